@@ -23,6 +23,8 @@ SORVANTA_SHOT_AREA(quit) {
             if (file.open(QIODevice::WriteOnly))
                 file.resize(qint64(256) << 20);
         }
+        // Put back as found: the areas after this one are rendered with their animations done.
+        const AnimationClock::Mode mode = AnimationClock::instance().mode();
         AnimationClock::instance().setMode(AnimationClock::Mode::Instant);
         WindowController window;
         window.setTerminateHandler([] {});
@@ -40,7 +42,7 @@ SORVANTA_SHOT_AREA(quit) {
             box->done(QMessageBox::Cancel);
         }
         session.save(QStringLiteral("scan-window-after-close"), &window);
-        AnimationClock::instance().setMode(AnimationClock::Mode::Real);
+        AnimationClock::instance().setMode(mode);
     }
     {
         const QList<int> sizes{16, 24, 32, 48, 64, 128, 256, 512};

@@ -99,6 +99,8 @@ SORVANTA_SHOT_AREA(review) {
     const auto sortDirection = Settings::sortDirection();
     Settings::setSortType(Settings::SortTypeSize);
     Settings::setSortDirection(Settings::SortDirectionDescending);
+    // Put back as found: the areas after this one are rendered with their animations done.
+    const AnimationClock::Mode mode = AnimationClock::instance().mode();
     AnimationClock::instance().setMode(AnimationClock::Mode::Instant);
     ReviewFixture fixture;
     const QSize size(1100, 700);
@@ -170,7 +172,7 @@ SORVANTA_SHOT_AREA(review) {
         if (report)
             session.save(QStringLiteral("report-no-other-copy"), report);
     }
-    AnimationClock::instance().setMode(AnimationClock::Mode::Real);
+    AnimationClock::instance().setMode(mode);
     Settings::setSortType(sortType);
     Settings::setSortDirection(sortDirection);
 }
