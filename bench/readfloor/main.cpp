@@ -3,9 +3,12 @@
 // the walk does), then, on 1, 4 and 8 threads taking runs of 256 files, opens each relative
 // to its open folder, reads it into a reused buffer up to one byte past its size (64 KiB at
 // most) and closes it: the one openat, one read and one close the compare stage makes per
-// file. Prints the system time of each pass in all and per file.
+// file. Prints the system time of each pass in all and per file, then the same passes with
+// every thread on a descriptor table of its own (unshare), as a measure of what the table's
+// lock and the shared descriptor lookups cost once several threads open files.
 //   readfloor DIR
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,11 +61,14 @@ double systemSeconds() {
     return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
 }
 
-void readAll(const std::vector<File>& files, int threads) {
+void readAll(const std::vector<File>& files, int threads, bool ownTables) {
     constexpr std::size_t kRun = 256;
     constexpr std::size_t kMost = 64 * 1024;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
+        // A copy of the table as it stands, the open folders with it; only this thread uses it.
+        if (ownTables && ::unshare(CLONE_FILES) != 0)
+            std::perror("unshare");
         std::vector<char> buffer(kMost);
         for (std::size_t begin = next.fetch_add(kRun); begin < files.size();
              begin = next.fetch_add(kRun)) {
@@ -105,13 +111,16 @@ int main(int argc, char** argv) {
     std::printf("files: %zu in %zu folders\n", files.size(), folders.size());
     if (files.empty())
         return 1;
-    readAll(files, 4); // warms the cache
-    for (const int threads : {1, 4, 8}) {
-        const double before = systemSeconds();
-        readAll(files, threads);
-        const double spent = systemSeconds() - before;
-        std::printf("read floor, %d threads: %.3f s system, %.2f us per file\n", threads, spent,
-                    spent * 1e6 / double(files.size()));
+    readAll(files, 4, false); // warms the cache
+    for (const bool ownTables : {false, true}) {
+        for (const int threads : {1, 4, 8}) {
+            const double before = systemSeconds();
+            readAll(files, threads, ownTables);
+            const double spent = systemSeconds() - before;
+            std::printf("read floor, %d threads%s: %.3f s system, %.2f us per file\n", threads,
+                        ownTables ? ", own descriptor tables" : "", spent,
+                        spent * 1e6 / double(files.size()));
+        }
     }
     for (const int fd : folders)
         ::close(fd);
