@@ -17,6 +17,7 @@
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"
 #include "Platform/Dispatch.h"
+#include "Platform/OpenFileLimit.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Velquor");
     QCoreApplication::setApplicationName("Sorvanta");
+    // As the application does at start-up.
+    raiseOpenFileLimit();
 
     bool withFolders = false;
     bool withHeaps = false;

@@ -8,8 +8,8 @@
 // lock and the shared descriptor lookups cost once several threads open files.
 //   readfloor DIR
 #include <dirent.h>
-#include <sched.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 #include "Shell/ApplicationMain.h"
 
 #include "Platform/Dispatch.h"
+#include "Platform/OpenFileLimit.h"
 #include "Platform/ui/TerminationSignalNotifier.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/WindowController.h"
@@ -47,6 +48,8 @@ int run(int argc, char** argv, const Started& started) {
     ApplicationLook::install();
     // Before any worker thread: the digest library is set up once, here.
     MD5HashInitialize();
+    // Room for the folders a scan keeps open, which the session's default limit does not give.
+    raiseOpenFileLimit();
 
     int result = 0;
     {

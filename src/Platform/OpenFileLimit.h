@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// What the scan would like to keep open: the folder descriptors of the compare stage take
+// at most a quarter of the limit, 4096 folders.
+constexpr std::uint64_t kOpenFilesWanted = 16384;
+
+// Raises the process's soft limit of open descriptors to |wanted|, or to its hard limit when
+// that is lower; never lowers it. Desktop sessions start programs with a soft limit of 1024,
+// which leaves the compare stage room for a few hundred open folders: it would open the
+// others by their full paths again and again. The hard limit is the administrator's and is
+// never passed. Answers the soft limit in force afterwards. Call before the scan's threads
+// start; programs started later inherit the raised limit.
+std::uint64_t raiseOpenFileLimit(std::uint64_t wanted = kOpenFilesWanted);
