@@ -136,11 +136,14 @@ void DuplicatesFilter::initDataForPossibleDuplicates() {
                                     b.items.front()->calctotalsize();
                          });
     }
-    m_bIsFilterCanceled.store(false);
     m_nCurrentFilterIndexInKeys = -1;
 }
 
 void DuplicatesFilter::filterDuplicates() {
+    // A stop from before this call is forgotten, but not one that reaches the working queue
+    // before the block below: the scan shows Stop as soon as it asks for the comparison, and
+    // clearing the flag when the block runs would let the whole comparison go on after it.
+    m_bIsFilterCanceled.store(false);
     auto self = shared_from_this();
     m_pWorkingQueue->async([self] {
         self->initDataForPossibleDuplicates();

@@ -213,6 +213,26 @@ TEST_F(DuplicatesFilterTest, StopBeforeAnyGroupLeavesNoSmallestSize) {
         EXPECT_FALSE(file->isCheckedForDuplicates());
 }
 
+TEST_F(DuplicatesFilterTest, AStopQueuedBeforeTheComparisonBeginsStillStopsIt) {
+    write("a.txt", content(1, 500));
+    write("b.txt", content(1, 500));
+    const BuiltTree built = buildTree(root());
+    FilterRun run(kAutomatic);
+    run.file(built.files);
+    // As the scan asks: the comparison from a block on the working queue, and the user's
+    // stop queued behind that block, ahead of the comparison's own.
+    run.queue.sync([&] {
+        run.filter->filterDuplicates();
+        run.filter->stopFilterDuplicates();
+    });
+    ASSERT_TRUE(TestSupport::waitFor([&] { return run.listener->result != nullptr; }));
+    EXPECT_EQ(run.listener->finishCount, 1);
+    EXPECT_TRUE(groupPaths(*run.listener->result).empty());
+    EXPECT_EQ(run.filter->getCurrentMinimalFileSize(), kAutomatic);
+    for (FileSystemItem* file : built.files)
+        EXPECT_FALSE(file->isCheckedForDuplicates());
+}
+
 TEST_F(DuplicatesFilterTest, AStopAfterTheComparisonChangesNothing) {
     write("a.txt", content(1, 500));
     write("b.txt", content(1, 500));

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -192,13 +193,15 @@ TEST_F(WindowControllerTest, AScanStoppedWhileComparingClaimsNoUniqueness) {
         return m_window->scanner() &&
                m_window->scanner()->getCurrentState() == FoldersScannerStateFilteringFiles;
     }));
-    ScanScreenVC* scan = m_window->scanScreenController();
+    // Guarded: a scan that went on to results after the stop would take its screen away.
+    QPointer<ScanScreenVC> scan = m_window->scanScreenController();
     ASSERT_TRUE(scan);
     // Stop is offered once the screen's next refresh has seen the comparison begin.
-    ASSERT_TRUE(TestSupport::waitFor([&] { return scan->isStopButtonEnabled(); }));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return scan && scan->isStopButtonEnabled(); }));
     scan->showResultsButtonPressed(); // Stop
-    ASSERT_TRUE(
-        TestSupport::waitFor([&] { return scan->noDuplicatesController() != nullptr; }, 20000));
+    ASSERT_TRUE(TestSupport::waitFor(
+        [&] { return !scan || scan->noDuplicatesController() != nullptr; }, 20000));
+    ASSERT_TRUE(scan) << "the scan went on to its results after the stop";
     NoDuplicatesVC* view = scan->noDuplicatesController();
     EXPECT_TRUE(view->scanStopped());
     EXPECT_EQ(view->label3()->plainString(), QStringLiteral("40 files checked."));
