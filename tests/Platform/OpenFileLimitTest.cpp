@@ -36,8 +36,8 @@ int inChild(rlim_t soft, rlim_t hard, bool (*check)(rlim_t soft, rlim_t hard)) {
 }
 
 TEST(OpenFileLimitTest, TheSoftLimitRisesToWhatTheScanWantsButNeverPastTheHardOne) {
-    const rlim_t hard = currentLimit().rlim_max == RLIM_INFINITY ? rlim_t(1) << 20
-                                                                  : currentLimit().rlim_max;
+    const rlim_t hard =
+        currentLimit().rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : currentLimit().rlim_max;
     const rlim_t soft = std::min<rlim_t>(1024, hard);
     // As a desktop session starts a program: the compare stage would keep a quarter of 1024.
     EXPECT_EQ(inChild(soft, hard,

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
         });
 
         auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [&, window] {
+        // Tied to the window: the timer outlives it while the workers are waited for.
+        QObject::connect(poll, &QTimer::timeout, window, [&, window] {
             if (!remove) {
                 // The last state seen while the window had a scanner: Quit lets go of it,
                 // and a timer may still fire before the event loop returns.
