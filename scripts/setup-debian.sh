@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
-    libssl-dev libglib2.0-dev zlib1g-dev libminizip-dev
+    libssl-dev libglib2.0-dev zlib1g-dev libminizip-dev liburing-dev
     libgtest-dev libgmock-dev
     pkexec coreutils dbus-daemon
     fonts-liberation fonts-inter locales

@@ -7,6 +7,7 @@
 #include "Walker/MD5Hash.h"
 
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,16 @@ public:
                                            std::uint64_t threshold) override {
         return firstLookOfFile(path, size, blockLength, threshold);
     }
+    void firstLooksIn(std::span<LookInFolder> files, std::uint64_t blockLength,
+                      std::uint64_t threshold) override {
+        thread_local std::vector<FirstLookRequest> requests;
+        requests.clear();
+        for (const LookInFolder& file : files)
+            requests.push_back({file.file.folderFd, file.file.name, file.size, std::nullopt});
+        firstLooksOfFiles(requests, blockLength, threshold);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            files[i].look = requests[i].look;
+    }
 };
 
 std::mutex g_standardMutex;
@@ -67,6 +78,12 @@ std::optional<std::uint64_t> ContentHasher::firstLookIn(const FileInFolder&, std
 std::optional<std::uint64_t> ContentHasher::firstLook(const QByteArray&, std::uint64_t,
                                                       std::uint64_t, std::uint64_t) {
     return std::nullopt;
+}
+
+void ContentHasher::firstLooksIn(std::span<LookInFolder> files, std::uint64_t blockLength,
+                                 std::uint64_t threshold) {
+    for (LookInFolder& file : files)
+        file.look = firstLookIn(file.file, file.size, blockLength, threshold);
 }
 
 std::shared_ptr<ContentHasher> ContentHasher::standard() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 // What the file separator reads files with: the whole-file and the three-piece digest.
 // The standard hasher reads the disk; a test hands the separator its own to count reads.
@@ -19,6 +20,14 @@ struct FileInFolder {
     int folderFd = -1;
     const char* name = nullptr;
     const FileSystemItem* item = nullptr;
+};
+
+// One file of a run whose first looks are asked for together, walked at `size` bytes; the
+// hasher sets `look` (nothing when the file cannot be read).
+struct LookInFolder {
+    FileInFolder file;
+    std::uint64_t size = 0;
+    std::optional<std::uint64_t> look;
 };
 
 class ContentHasher {
@@ -49,6 +58,11 @@ public:
     virtual std::optional<std::uint64_t> firstLook(const QByteArray& path, std::uint64_t size,
                                                    std::uint64_t blockLength,
                                                    std::uint64_t threshold);
+    // The first looks of a run of files, each as firstLookIn() answers it; a hasher that
+    // reads many files in one go does it here. Unless a hasher knows better, it asks
+    // firstLookIn() file by file.
+    virtual void firstLooksIn(std::span<LookInFolder> files, std::uint64_t blockLength,
+                              std::uint64_t threshold);
 
     // The hasher every separation made without one of its own uses: the one over the file
     // system's own reads (FileManagerUtils), unless a test has put another in its place.

@@ -148,10 +148,16 @@ void FileSeparator::runPass(const QList<FileSystemItem*>& items, Pass pass) {
                 std::shared_ptr<FileSeparator> self = weakSelf.lock();
                 if (!self)
                     return;
-                for (ComputedKey& computed : keys) {
+                if (pass == Pass::Look) {
                     if (self->m_bResultClosed.load())
                         return;
-                    self->computeKey(computed, pass);
+                    self->computeLooks(keys);
+                } else {
+                    for (ComputedKey& computed : keys) {
+                        if (self->m_bResultClosed.load())
+                            return;
+                        self->computeKey(computed, pass);
+                    }
                 }
                 workingQueue().async([self = std::move(self), keys = std::move(keys)] {
                     for (const ComputedKey& computed : keys) {
@@ -214,6 +220,53 @@ void FileSeparator::computeKey(ComputedKey& computed, Pass pass) {
     computed.key =
         folder ? m_hasher->hashforFilePartlyIn(in, size, m_nHashBlockSize, threshold)
                : m_hasher->hashforFilePartly(item->path(), size, m_nHashBlockSize, threshold);
+}
+
+void FileSeparator::computeLooks(std::vector<ComputedKey>& keys) {
+    // The files of the run that open through their folders are looked at together, so the
+    // hasher may read them in one go; the others (empty files, files without an open
+    // folder) one by one, as any pass takes them. Kept from run to run: a digest thread
+    // allocates next to nothing.
+    struct Run {
+        std::vector<LookInFolder> looks;
+        std::vector<std::size_t> keyOf;
+        std::vector<char> names;
+        std::vector<std::size_t> nameAt;
+        std::vector<std::shared_ptr<const FolderDescriptors::Descriptor>> folders;
+    };
+    thread_local Run run;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        ComputedKey& computed = keys[i];
+        const FileSystemItem* const item = computed.item;
+        const QByteArrayView name = item->nameView();
+        std::shared_ptr<const FolderDescriptors::Descriptor> folder;
+        if (item->logicalSize() > 0 && m_folders && name.size() <= NAME_MAX && !name.contains('\0'))
+            folder = m_folders->descriptorOf(item->parent());
+        if (!folder) {
+            computeKey(computed, Pass::Look);
+            continue;
+        }
+        run.nameAt.push_back(run.names.size());
+        run.names.insert(run.names.end(), name.begin(), name.end());
+        run.names.push_back('\0');
+        run.looks.push_back(
+            {FileInFolder{folder->fd(), nullptr, item}, std::uint64_t(item->logicalSize()), {}});
+        run.keyOf.push_back(i);
+        run.folders.push_back(std::move(folder));
+    }
+    if (!run.looks.empty()) {
+        for (std::size_t k = 0; k < run.looks.size(); ++k)
+            run.looks[k].file.name = run.names.data() + run.nameAt[k];
+        m_hasher->firstLooksIn(run.looks, m_nHashBlockSize, m_nHashMaxSize + 1);
+        // Unreadable: neither a fingerprint nor a key, so the file joins no set.
+        for (std::size_t k = 0; k < run.looks.size(); ++k)
+            keys[run.keyOf[k]].look = run.looks[k].look;
+    }
+    run.looks.clear();
+    run.keyOf.clear();
+    run.names.clear();
+    run.nameAt.clear();
+    run.folders.clear();
 }
 
 void FileSeparator::saveLook(FileSystemItem* item, std::uint64_t look) {

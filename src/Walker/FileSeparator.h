@@ -117,8 +117,9 @@ private:
 
     // About the bytes a pass reads of the file.
     std::uint64_t bytesToRead(const FileSystemItem* item, Pass pass) const;
-    // Runs on a digest thread: the key of one file.
+    // Run on a digest thread: the key of one file; the first looks of a run of files.
     void computeKey(ComputedKey& computed, Pass pass);
+    void computeLooks(std::vector<ComputedKey>& keys);
 
     const std::shared_ptr<ContentHasher> m_hasher;
     bool m_bIsSeparationCanceled = false;

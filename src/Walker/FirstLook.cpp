@@ -1,8 +1,10 @@
 #include "FirstLook.h"
 
+#include "Platform/BatchRead.h"
 #include "Platform/PathAt.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -104,16 +106,28 @@ std::optional<std::uint64_t> wholeFile(int fd, std::uint64_t size) {
     }
 }
 
-std::optional<std::uint64_t> pieces(int fd, std::uint64_t size, std::uint64_t blockLength) {
+// Where the three pieces of a file of `size` bytes lie, in the order they are mixed.
+std::array<std::uint64_t, 3> pieceOffsets(std::uint64_t size, std::uint64_t blockLength) {
     std::uint64_t endOffset = size - blockLength;
     std::uint64_t middleOffset = (size - blockLength) / 2;
     if (size >= kPageAlignFrom) {
         endOffset -= endOffset % kPageSize;
         middleOffset -= middleOffset % kPageSize;
     }
+    return {0, endOffset, middleOffset};
+}
+
+// The digest's own rule for when pieces are read; a block too long for one buffer is read
+// whole instead, which still tells differing files apart.
+bool readInPieces(std::uint64_t size, std::uint64_t blockLength, std::uint64_t threshold) {
+    return blockLength > 0 && size > 0 && size >= threshold && blockLength <= size / 3 &&
+           blockLength <= kChunk * 16;
+}
+
+std::optional<std::uint64_t> pieces(int fd, std::uint64_t size, std::uint64_t blockLength) {
     std::vector<char>& buffer = threadBuffer(std::size_t(blockLength));
     std::uint64_t running = 0;
-    for (const std::uint64_t offset : {std::uint64_t(0), endOffset, middleOffset}) {
+    for (const std::uint64_t offset : pieceOffsets(size, blockLength)) {
         // A piece that reaches the walked size has all the file holds there.
         const std::size_t toEnd = std::size_t(std::min<std::uint64_t>(size - offset, blockLength));
         const std::int64_t n = fill(fd, buffer.data(), std::size_t(blockLength), offset, toEnd);
@@ -136,11 +150,7 @@ std::optional<std::uint64_t> firstLookOfFile(int folderFd, const char* name, std
     if (raw < 0)
         return std::nullopt;
     const Descriptor file(raw);
-    // The digest's own rule for when pieces are read; a block too long for one buffer is
-    // read whole instead, which still tells differing files apart.
-    const bool inPieces = blockLength > 0 && size > 0 && size >= threshold &&
-                          blockLength <= size / 3 && blockLength <= kChunk * 16;
-    if (!inPieces)
+    if (!readInPieces(size, blockLength, threshold))
         return wholeFile(file.fd(), size);
     // Pieces are placed by the size the walk found; one that cannot be read whole (the file
     // shrank) just ends early, as the digest's pieces do. Three blocks are all that is read,
@@ -154,4 +164,97 @@ std::optional<std::uint64_t> firstLookOfFile(const QByteArray& path, std::uint64
     if (!at.isValid())
         return std::nullopt;
     return firstLookOfFile(at.dirFd(), at.name(), size, blockLength, threshold);
+}
+
+namespace {
+
+// One submission reads at most this many bytes for the fingerprints of a run; each thread
+// keeps a buffer of this length.
+constexpr std::size_t kRunBytes = 256 * 1024;
+constexpr std::size_t kRunFiles = 32;
+static_assert(3 * kChunk <= kRunBytes, "a file's pieces fit in one run");
+
+struct RunBuffers {
+    std::vector<char> bytes = std::vector<char>(kRunBytes);
+    std::vector<BatchRead::File> reads;
+    std::vector<std::size_t> requestOf;
+};
+
+RunBuffers& runBuffers() {
+    thread_local RunBuffers buffers;
+    return buffers;
+}
+
+// The bytes a run reads of the file, or 0 when it is not read with the others: a whole file
+// longer than one chunk is read in several, and longer pieces do not fit a run.
+std::size_t runBytesFor(std::uint64_t size, std::uint64_t blockLength, std::uint64_t threshold) {
+    if (readInPieces(size, blockLength, threshold))
+        return blockLength <= kChunk ? std::size_t(3 * blockLength) : 0;
+    // One byte past the walked size, so a file that grew shows it.
+    return size < kChunk ? std::size_t(size + 1) : 0;
+}
+
+// The fingerprint of a file read by a run, when it came back just as the walk found it.
+std::optional<std::uint64_t> lookOfRead(const BatchRead::File& read, std::uint64_t size) {
+    if (read.opened != 0)
+        return std::nullopt;
+    std::uint64_t running = 0;
+    for (int p = 0; p < read.pieceCount; ++p) {
+        const BatchRead::Piece& piece = read.pieces[p];
+        // A whole file asks one byte more than its size; pieces lie inside the file.
+        const std::uint64_t expected = read.pieceCount == 1 ? size : piece.length;
+        if (piece.result < 0 || std::uint64_t(piece.result) != expected)
+            return std::nullopt;
+        if (piece.result > 0)
+            running = mix(running, piece.into, std::size_t(piece.result));
+    }
+    return running;
+}
+
+} // namespace
+
+void firstLooksOfFiles(std::span<FirstLookRequest> files, std::uint64_t blockLength,
+                       std::uint64_t threshold) {
+    RunBuffers& run = runBuffers();
+    std::size_t next = 0;
+    while (next < files.size()) {
+        run.reads.clear();
+        run.requestOf.clear();
+        std::size_t used = 0;
+        for (; next < files.size() && run.reads.size() < kRunFiles; ++next) {
+            FirstLookRequest& request = files[next];
+            const std::size_t bytes = runBytesFor(request.size, blockLength, threshold);
+            if (bytes == 0) {
+                request.look = firstLookOfFile(request.folderFd, request.name, request.size,
+                                               blockLength, threshold);
+                continue;
+            }
+            if (used + bytes > kRunBytes)
+                break;
+            BatchRead::File read;
+            read.folderFd = request.folderFd;
+            read.name = request.name;
+            char* into = run.bytes.data() + used;
+            if (readInPieces(request.size, blockLength, threshold)) {
+                for (const std::uint64_t offset : pieceOffsets(request.size, blockLength)) {
+                    read.pieces[read.pieceCount++] = {offset, std::uint32_t(blockLength), into, 0};
+                    into += blockLength;
+                }
+            } else {
+                read.pieces[read.pieceCount++] = {0, std::uint32_t(bytes), into, 0};
+            }
+            used += bytes;
+            run.reads.push_back(read);
+            run.requestOf.push_back(next);
+        }
+        BatchRead::readFiles(run.reads);
+        for (std::size_t i = 0; i < run.reads.size(); ++i) {
+            FirstLookRequest& request = files[run.requestOf[i]];
+            request.look = lookOfRead(run.reads[i], request.size);
+            // Not as the walk found it: looked at on its own, as if the run had not been.
+            if (!request.look)
+                request.look = firstLookOfFile(request.folderFd, request.name, request.size,
+                                               blockLength, threshold);
+        }
+    }
 }

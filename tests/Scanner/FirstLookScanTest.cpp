@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "FileTree/FolderSystemItem.h"
+#include "Platform/BatchRead.h"
 #include "Platform/ReadOnlyFile.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
@@ -127,7 +128,10 @@ std::vector<QByteArray> describe(const DuplicatesContainer& container) {
 
 class FirstLookScanTest : public ::testing::Test {
 protected:
-    void TearDown() override { ContentHasher::setStandard(nullptr); }
+    void TearDown() override {
+        ContentHasher::setStandard(nullptr);
+        BatchRead::setRingAllowed(true);
+    }
 
     QByteArray root() const { return QFile::encodeName(m_dir.path()); }
     void write(const QByteArray& relative, const QByteArray& bytes) {
@@ -189,9 +193,14 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(FirstLookScanTest, ScanFindsTheSameGroupsFoldersAndHeapsAsDigestsAlone) {
+TEST_F(FirstLookScanTest, ScanFindsTheSameGroupsFoldersAndHeapsHoweverTheFilesAreRead) {
     writeTree();
     const std::vector<QByteArray> withFirstLook = scan();
+    // Read file by file instead of in runs through the kernel's ring: the same result.
+    BatchRead::setRingAllowed(false);
+    const std::vector<QByteArray> withPlainReads = scan();
+    BatchRead::setRingAllowed(true);
+    EXPECT_EQ(withFirstLook, withPlainReads);
     auto digestOnly = std::make_shared<DigestOnlyHasher>();
     ContentHasher::setStandard(digestOnly);
     const std::vector<QByteArray> withDigestsOnly = scan();

@@ -3,6 +3,7 @@
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/ScanTree.h"
 #include "FileTree/VolumeSystemItem.h"
+#include "Platform/BatchRead.h"
 #include "TestSupport.h"
 #include "Walker/ContentHasher.h"
 #include "Walker/FileManagerUtils.h"
@@ -15,8 +16,10 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,68 @@ TEST_F(FirstLookTest, AFileThatGrewIsReadToItsEnd) {
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a, *b);
     EXPECT_EQ(look(grown, 3000), a);
+}
+
+// A run's fingerprints are each file's own, read through the ring or plainly: files read
+// whole or in pieces, across several submissions, and every file that does not come back as
+// the walk found it (grown, shrunk, gone, a link, a folder, a FIFO, a device) answered as
+// when it is looked at alone.
+TEST_F(FirstLookTest, ARunsLooksAreEachFilesOwnLook) {
+    struct File {
+        std::string name;
+        QByteArray bytes;
+        std::uint64_t walked;
+    };
+    std::vector<File> files;
+    for (int i = 0; i < 45; ++i) {
+        const int size = 1 + 997 * i % 30000;
+        files.push_back({"r" + std::to_string(i), bytesOf(size, quint32(100 + i)), 0});
+    }
+    files.push_back({"three blocks", bytesOf(24576, 9), 0});
+    files.push_back({"large", bytesOf(100000, 10), 0});
+    files.push_back({"copy of large", bytesOf(100000, 10), 0});
+    files.push_back({"grown", bytesOf(5000, 11), 3000});
+    files.push_back({"shrunk", bytesOf(5000, 12), 6000});
+    files.push_back({"large shrunk", bytesOf(50000, 13), 100000});
+    for (File& file : files) {
+        write(file.name.c_str(), file.bytes);
+        if (file.walked == 0)
+            file.walked = std::uint64_t(file.bytes.size());
+    }
+    files.push_back({"gone", {}, 700});
+    ASSERT_EQ(::mkdir(path("folder").constData(), 0700), 0);
+    files.push_back({"folder", {}, 700});
+    ASSERT_EQ(::mkfifo(path("fifo").constData(), 0600), 0);
+    files.push_back({"fifo", {}, 700});
+    ASSERT_EQ(::symlink("large", path("link").constData()), 0);
+    files.push_back({"link", {}, 100000});
+
+    const int folder =
+        ::open(QFile::encodeName(m_dir.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    // The usual blocks, and blocks so long that whole files pass a chunk and pieces fill a
+    // run on their own.
+    const std::pair<std::uint64_t, std::uint64_t> blocks[] = {{kBlock, kThreshold}, {30000, 90001}};
+    for (const bool ring : {true, false}) {
+        BatchRead::setRingAllowed(ring);
+        for (const auto& [block, threshold] : blocks) {
+            std::vector<FirstLookRequest> requests;
+            for (const File& file : files)
+                requests.push_back({folder, file.name.c_str(), file.walked, std::nullopt});
+            firstLooksOfFiles(requests, block, threshold);
+            int read = 0;
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                const auto alone =
+                    firstLookOfFile(path(files[i].name.c_str()), files[i].walked, block, threshold);
+                EXPECT_EQ(requests[i].look, alone) << files[i].name << " ring " << ring;
+                read += alone.has_value();
+            }
+            EXPECT_EQ(read, int(files.size()) - 4);
+            EXPECT_EQ(requests[46].look, requests[47].look);
+        }
+    }
+    BatchRead::setRingAllowed(true);
+    ::close(folder);
 }
 
 // The file system's hasher with its first look, counting the digests it is asked for.
