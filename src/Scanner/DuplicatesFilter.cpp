@@ -238,6 +238,7 @@ void DuplicatesFilter::onSeparationFinished(size_t batch, ItemsByContentHash res
         m_arrFinishedResults.erase(ready);
         saveBatch(finishedBatch, finished);
     }
+    flushGroupReports();
     filterNextPossibleDuplicates();
 }
 
@@ -320,18 +321,31 @@ void DuplicatesFilter::notifyListenerAboutFilteredFilesCount(int32_t count, uint
                                : float(index) / float(m_arrPossibleDuplicates.size());
     const auto& heaps = m_pDuplicatesContainer->getHeaps();
     const uint64_t heapsSize = heaps ? heaps->getPossibleHeapsSize() : 0;
-    const uint64_t foldersSize = m_nPossibleDuplicateFoldersSize;
+    m_arrPendingReports.push_back(
+        {progress, heapsSize, m_nPossibleDuplicateFoldersSize, count, size, type});
+}
+
+void DuplicatesFilter::flushGroupReports() {
+    if (m_arrPendingReports.empty())
+        return;
+    std::vector<GroupReport> reports = std::move(m_arrPendingReports);
+    m_arrPendingReports.clear();
+    if (!m_pListener)
+        return;
     const bool fixedMode = !m_bAutoDefineMinimalFileSize;
-    Dispatch::mainQueue().async([listener = m_pListener, progress, heapsSize, foldersSize, count,
-                                 size, type, fixedMode] {
-        // Sets are compared type by type in fixed mode, so a group of one type closes the
-        // type before it.
-        if (fixedMode && type >= DuplicatesCategoryTypeVideo && type <= DuplicatesCategoryTypeOther)
-            listener->onFinishSearchDuplicatesFilesWithType(type - 1);
-        listener->onDuplicatesFilesFilterProgressChanged(progress);
-        listener->onChangedSizeOfPossibleHeapsAndSizeOfPossibleDuplicateFolders(heapsSize,
-                                                                                foldersSize);
-        listener->onFilteredFilesCountEachHasSizeWithType(count, size, type);
+    Dispatch::mainQueue().async([listener = m_pListener, reports = std::move(reports), fixedMode] {
+        for (const GroupReport& report : reports) {
+            // Sets are compared type by type in fixed mode, so a group of one type closes the
+            // type before it.
+            if (fixedMode && report.type >= DuplicatesCategoryTypeVideo &&
+                report.type <= DuplicatesCategoryTypeOther)
+                listener->onFinishSearchDuplicatesFilesWithType(report.type - 1);
+            listener->onDuplicatesFilesFilterProgressChanged(report.progress);
+            listener->onChangedSizeOfPossibleHeapsAndSizeOfPossibleDuplicateFolders(
+                report.heapsSize, report.foldersSize);
+            listener->onFilteredFilesCountEachHasSizeWithType(report.count, report.size,
+                                                              report.type);
+        }
     });
 }
 

@@ -98,6 +98,10 @@ private:
     void finishFilterDuplicates();
     void notifyListenerAboutFilteredFilesCount(int32_t count, uint64_t size, int type,
                                                size_t index);
+    // Sends the reports of the groups saved since the last flush in one main-queue block, in
+    // the order they were saved: a block per group would wake the main thread thousands of
+    // times a second on a tree of many small copies.
+    void flushGroupReports();
     void notifyListenerAboutResult();
     void updatePossibleDuplicateFolderInformationByFolder(FolderSystemItem* folder);
 
@@ -122,6 +126,16 @@ private:
     std::deque<size_t> m_arrStartedIndexes;
     std::map<size_t, ItemsByContentHash> m_arrFinishedResults;
     uint64_t m_nPossibleDuplicateFoldersSize = 0;
+    // A saved group's report, as taken on the working queue.
+    struct GroupReport {
+        float progress;
+        uint64_t heapsSize;
+        uint64_t foldersSize;
+        int32_t count;
+        uint64_t size;
+        int type;
+    };
+    std::vector<GroupReport> m_arrPendingReports;
     std::unordered_map<QString, uint64_t> m_arrPossibleDuplicateFolders;
     std::unordered_set<const FolderSystemItem*> m_arrPossibleDuplicateFoldersContainer;
 };
