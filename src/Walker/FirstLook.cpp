@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,12 +171,14 @@ namespace {
 
 // One submission reads at most this many bytes for the fingerprints of a run; each thread
 // keeps a buffer of this length.
-constexpr std::size_t kRunBytes = 256 * 1024;
+constexpr std::size_t kRunBytes = 128 * 1024;
 constexpr std::size_t kRunFiles = 32;
-static_assert(3 * kChunk <= kRunBytes, "a file's pieces fit in one run");
+static_assert(kChunk <= kRunBytes, "a whole file fits in one run");
 
 struct RunBuffers {
-    std::vector<char> bytes = std::vector<char>(kRunBytes);
+    // Left uninitialised: only the pages a run reads into are ever touched, so a thread
+    // whose runs are small files keeps a few pages of it, not the whole length.
+    std::unique_ptr<char[]> bytes{new char[kRunBytes]};
     std::vector<BatchRead::File> reads;
     std::vector<std::size_t> requestOf;
 };
@@ -189,7 +192,7 @@ RunBuffers& runBuffers() {
 // longer than one chunk is read in several, and longer pieces do not fit a run.
 std::size_t runBytesFor(std::uint64_t size, std::uint64_t blockLength, std::uint64_t threshold) {
     if (readInPieces(size, blockLength, threshold))
-        return blockLength <= kChunk ? std::size_t(3 * blockLength) : 0;
+        return 3 * blockLength <= kRunBytes ? std::size_t(3 * blockLength) : 0;
     // One byte past the walked size, so a file that grew shows it.
     return size < kChunk ? std::size_t(size + 1) : 0;
 }
@@ -234,7 +237,7 @@ void firstLooksOfFiles(std::span<FirstLookRequest> files, std::uint64_t blockLen
             BatchRead::File read;
             read.folderFd = request.folderFd;
             read.name = request.name;
-            char* into = run.bytes.data() + used;
+            char* into = run.bytes.get() + used;
             if (readInPieces(request.size, blockLength, threshold)) {
                 for (const std::uint64_t offset : pieceOffsets(request.size, blockLength)) {
                     read.pieces[read.pieceCount++] = {offset, std::uint32_t(blockLength), into, 0};
