@@ -5,8 +5,12 @@
 // most) and closes it: the one openat, one read and one close the compare stage makes per
 // file. Prints the system time of each pass in all and per file, then the same passes with
 // every thread on a descriptor table of its own (unshare), as a measure of what the table's
-// lock and the shared descriptor lookups cost once several threads open files.
+// lock and the shared descriptor lookups cost once several threads open files, and once more
+// through the compare stage's batch reader (runs of 32 files, each thread's own io_uring
+// where the kernel offers one).
 //   readfloor DIR
+#include "Platform/BatchRead.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -61,18 +65,41 @@ double systemSeconds() {
     return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
 }
 
-void readAll(const std::vector<File>& files, int threads, bool ownTables) {
+enum class Way { SharedTable, OwnTables, BatchReader };
+
+void readAll(const std::vector<File>& files, int threads, Way way) {
     constexpr std::size_t kRun = 256;
     constexpr std::size_t kMost = 64 * 1024;
+    constexpr std::size_t kBatch = 32;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         // A copy of the table as it stands, the open folders with it; only this thread uses it.
-        if (ownTables && ::unshare(CLONE_FILES) != 0)
+        if (way == Way::OwnTables && ::unshare(CLONE_FILES) != 0)
             std::perror("unshare");
-        std::vector<char> buffer(kMost);
+        std::vector<char> buffer(kMost * (way == Way::BatchReader ? kBatch : 1));
+        std::vector<BatchRead::File> batch;
         for (std::size_t begin = next.fetch_add(kRun); begin < files.size();
              begin = next.fetch_add(kRun)) {
-            for (std::size_t i = begin; i < std::min(files.size(), begin + kRun); ++i) {
+            const std::size_t end = std::min(files.size(), begin + kRun);
+            if (way == Way::BatchReader) {
+                for (std::size_t first = begin; first < end; first += kBatch) {
+                    batch.clear();
+                    for (std::size_t i = first; i < std::min(end, first + kBatch); ++i) {
+                        BatchRead::File file;
+                        file.folderFd = files[i].folderFd;
+                        file.name = files[i].name.c_str();
+                        file.pieces[0] = {0,
+                                          std::uint32_t(std::min<std::size_t>(
+                                              std::size_t(files[i].size) + 1, kMost)),
+                                          buffer.data() + kMost * (i - first), 0};
+                        file.pieceCount = 1;
+                        batch.push_back(file);
+                    }
+                    BatchRead::readFiles(batch);
+                }
+                continue;
+            }
+            for (std::size_t i = begin; i < end; ++i) {
                 const int fd = ::openat(files[i].folderFd, files[i].name.c_str(),
                                         O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
                 if (fd < 0)
@@ -111,17 +138,21 @@ int main(int argc, char** argv) {
     std::printf("files: %zu in %zu folders\n", files.size(), folders.size());
     if (files.empty())
         return 1;
-    readAll(files, 4, false); // warms the cache
-    for (const bool ownTables : {false, true}) {
+    readAll(files, 4, Way::SharedTable); // warms the cache
+    const char* ringNote = BatchRead::threadUsesRing() ? "" : " (no io_uring here: plain calls)";
+    for (const Way way : {Way::SharedTable, Way::OwnTables, Way::BatchReader}) {
         for (const int threads : {1, 4, 8}) {
             const double before = systemSeconds();
-            readAll(files, threads, ownTables);
+            readAll(files, threads, way);
             const double spent = systemSeconds() - before;
             std::printf("read floor, %d threads%s: %.3f s system, %.2f us per file\n", threads,
-                        ownTables ? ", own descriptor tables" : "", spent,
-                        spent * 1e6 / double(files.size()));
+                        way == Way::OwnTables     ? ", own descriptor tables"
+                        : way == Way::BatchReader ? ", batch reader"
+                                                  : "",
+                        spent, spent * 1e6 / double(files.size()));
         }
     }
+    std::printf("batch reader%s\n", *ringNote ? ringNote : ": each thread's own io_uring");
     for (const int fd : folders)
         ::close(fd);
     return 0;
