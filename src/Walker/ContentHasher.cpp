@@ -5,6 +5,7 @@
 #include "Platform/ReadOnlyFile.h"
 #include "Walker/FirstLook.h"
 #include "Walker/MD5Hash.h"
+#include "Walker/RunReader.h"
 
 #include <mutex>
 #include <vector>
@@ -30,6 +31,19 @@ public:
                                                std::uint64_t threshold) override {
         return FileManagerUtils::hashforFilePartlyWithSizeHashPartBlockLengthForFilesGreatherThan(
             ReadOnlyFile(file.folderFd, file.name), size, blockLength, threshold);
+    }
+    bool readsInRuns() const override { return true; }
+    void hashforFilesIn(std::span<HashInFolder> files) override {
+        thread_local std::vector<RunReader::Request> requests;
+        requests.clear();
+        for (const HashInFolder& file : files)
+            requests.push_back({file.file.folderFd, file.file.name, file.size, 0, {}});
+        RunReader::read(requests, [&](std::size_t index, const RunReader::Bytes* bytes) {
+            HashInFolder& file = files[index];
+            // Read whole in one piece, as the walk found it: that piece is the whole content.
+            file.digest = bytes ? MD5HashOfBytes(bytes->pieces[0].data(), bytes->pieces[0].size())
+                                : hashforFileIn(file.file);
+        });
     }
     bool hasFirstLook() const override { return true; }
     std::optional<std::uint64_t> firstLookIn(const FileInFolder& file, std::uint64_t size,
@@ -78,6 +92,11 @@ std::optional<std::uint64_t> ContentHasher::firstLookIn(const FileInFolder&, std
 std::optional<std::uint64_t> ContentHasher::firstLook(const QByteArray&, std::uint64_t,
                                                       std::uint64_t, std::uint64_t) {
     return std::nullopt;
+}
+
+void ContentHasher::hashforFilesIn(std::span<HashInFolder> files) {
+    for (HashInFolder& file : files)
+        file.digest = hashforFileIn(file.file);
 }
 
 void ContentHasher::firstLooksIn(std::span<LookInFolder> files, std::uint64_t blockLength,

@@ -22,6 +22,14 @@ struct FileInFolder {
     const FileSystemItem* item = nullptr;
 };
 
+// One file of a run whose whole-file digests are asked for together, walked at `size`
+// bytes; the hasher sets `digest` (nothing when the file cannot be read).
+struct HashInFolder {
+    FileInFolder file;
+    std::uint64_t size = 0;
+    std::optional<QString> digest;
+};
+
 // One file of a run whose first looks are asked for together, walked at `size` bytes; the
 // hasher sets `look` (nothing when the file cannot be read).
 struct LookInFolder {
@@ -47,6 +55,12 @@ public:
     virtual std::optional<QString> hashforFilePartlyIn(const FileInFolder& file, std::uint64_t size,
                                                        std::uint64_t blockLength,
                                                        std::uint64_t threshold);
+    // Whether the hasher reads a run of files in one go (the two calls below); the
+    // separator otherwise asks file by file, so that a stop drops the rest of a run.
+    virtual bool readsInRuns() const { return false; }
+    // The whole-file digests of a run of files, each as hashforFileIn() answers it. Unless a
+    // hasher knows better, it asks hashforFileIn() file by file.
+    virtual void hashforFilesIn(std::span<HashInFolder> files);
 
     // A quick fingerprint of the bytes the three-piece digest reads (see FirstLook.h), for a
     // first look that leaves out every file alone under its fingerprint before any digest.
@@ -58,9 +72,8 @@ public:
     virtual std::optional<std::uint64_t> firstLook(const QByteArray& path, std::uint64_t size,
                                                    std::uint64_t blockLength,
                                                    std::uint64_t threshold);
-    // The first looks of a run of files, each as firstLookIn() answers it; a hasher that
-    // reads many files in one go does it here. Unless a hasher knows better, it asks
-    // firstLookIn() file by file.
+    // The first looks of a run of files, each as firstLookIn() answers it. Unless a hasher
+    // knows better, it asks firstLookIn() file by file.
     virtual void firstLooksIn(std::span<LookInFolder> files, std::uint64_t blockLength,
                               std::uint64_t threshold);
 

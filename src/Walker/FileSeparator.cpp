@@ -148,10 +148,10 @@ void FileSeparator::runPass(const QList<FileSystemItem*>& items, Pass pass) {
                 std::shared_ptr<FileSeparator> self = weakSelf.lock();
                 if (!self)
                     return;
-                if (pass == Pass::Look) {
+                if (pass != Pass::Partial && self->m_hasher->readsInRuns()) {
                     if (self->m_bResultClosed.load())
                         return;
-                    self->computeLooks(keys);
+                    self->computeRun(keys, pass);
                 } else {
                     for (ComputedKey& computed : keys) {
                         if (self->m_bResultClosed.load())
@@ -222,13 +222,14 @@ void FileSeparator::computeKey(ComputedKey& computed, Pass pass) {
                : m_hasher->hashforFilePartly(item->path(), size, m_nHashBlockSize, threshold);
 }
 
-void FileSeparator::computeLooks(std::vector<ComputedKey>& keys) {
-    // The files of the run that open through their folders are looked at together, so the
-    // hasher may read them in one go; the others (empty files, files without an open
-    // folder) one by one, as any pass takes them. Kept from run to run: a digest thread
-    // allocates next to nothing.
+void FileSeparator::computeRun(std::vector<ComputedKey>& keys, Pass pass) {
+    // The files of the run that open through their folders are read together, so the hasher
+    // may take them in one go; the others (empty files, files without an open folder) one by
+    // one, as any pass takes them. Kept from run to run: a digest thread allocates next to
+    // nothing.
     struct Run {
         std::vector<LookInFolder> looks;
+        std::vector<HashInFolder> digests;
         std::vector<std::size_t> keyOf;
         std::vector<char> names;
         std::vector<std::size_t> nameAt;
@@ -243,26 +244,40 @@ void FileSeparator::computeLooks(std::vector<ComputedKey>& keys) {
         if (item->logicalSize() > 0 && m_folders && name.size() <= NAME_MAX && !name.contains('\0'))
             folder = m_folders->descriptorOf(item->parent());
         if (!folder) {
-            computeKey(computed, Pass::Look);
+            computeKey(computed, pass);
             continue;
         }
         run.nameAt.push_back(run.names.size());
         run.names.insert(run.names.end(), name.begin(), name.end());
         run.names.push_back('\0');
-        run.looks.push_back(
-            {FileInFolder{folder->fd(), nullptr, item}, std::uint64_t(item->logicalSize()), {}});
+        const FileInFolder in{folder->fd(), nullptr, item};
+        const auto size = std::uint64_t(item->logicalSize());
+        if (pass == Pass::Look)
+            run.looks.push_back({in, size, {}});
+        else
+            run.digests.push_back({in, size, {}});
         run.keyOf.push_back(i);
         run.folders.push_back(std::move(folder));
     }
-    if (!run.looks.empty()) {
-        for (std::size_t k = 0; k < run.looks.size(); ++k)
-            run.looks[k].file.name = run.names.data() + run.nameAt[k];
-        m_hasher->firstLooksIn(run.looks, m_nHashBlockSize, m_nHashMaxSize + 1);
+    if (!run.keyOf.empty()) {
+        // The names are in place only now that their buffer has stopped growing.
+        for (std::size_t k = 0; k < run.keyOf.size(); ++k) {
+            const char* name = run.names.data() + run.nameAt[k];
+            (pass == Pass::Look ? run.looks[k].file : run.digests[k].file).name = name;
+        }
         // Unreadable: neither a fingerprint nor a key, so the file joins no set.
-        for (std::size_t k = 0; k < run.looks.size(); ++k)
-            keys[run.keyOf[k]].look = run.looks[k].look;
+        if (pass == Pass::Look) {
+            m_hasher->firstLooksIn(run.looks, m_nHashBlockSize, m_nHashMaxSize + 1);
+            for (std::size_t k = 0; k < run.keyOf.size(); ++k)
+                keys[run.keyOf[k]].look = run.looks[k].look;
+        } else {
+            m_hasher->hashforFilesIn(run.digests);
+            for (std::size_t k = 0; k < run.keyOf.size(); ++k)
+                keys[run.keyOf[k]].key = std::move(run.digests[k].digest);
+        }
     }
     run.looks.clear();
+    run.digests.clear();
     run.keyOf.clear();
     run.names.clear();
     run.nameAt.clear();

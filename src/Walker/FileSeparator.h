@@ -117,9 +117,10 @@ private:
 
     // About the bytes a pass reads of the file.
     std::uint64_t bytesToRead(const FileSystemItem* item, Pass pass) const;
-    // Run on a digest thread: the key of one file; the first looks of a run of files.
+    // Run on a digest thread: the key of one file; the first looks or the whole-file
+    // digests of a run of files.
     void computeKey(ComputedKey& computed, Pass pass);
-    void computeLooks(std::vector<ComputedKey>& keys);
+    void computeRun(std::vector<ComputedKey>& keys, Pass pass);
 
     const std::shared_ptr<ContentHasher> m_hasher;
     bool m_bIsSeparationCanceled = false;

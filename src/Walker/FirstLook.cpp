@@ -1,14 +1,13 @@
 #include "FirstLook.h"
 
-#include "Platform/BatchRead.h"
 #include "Platform/PathAt.h"
+#include "Walker/RunReader.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <memory>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,97 +166,32 @@ std::optional<std::uint64_t> firstLookOfFile(const QByteArray& path, std::uint64
     return firstLookOfFile(at.dirFd(), at.name(), size, blockLength, threshold);
 }
 
-namespace {
-
-// One submission reads at most this many bytes for the fingerprints of a run; each thread
-// keeps a buffer of this length.
-constexpr std::size_t kRunBytes = 128 * 1024;
-constexpr std::size_t kRunFiles = 32;
-static_assert(kChunk <= kRunBytes, "a whole file fits in one run");
-
-struct RunBuffers {
-    // Left uninitialised: only the pages a run reads into are ever touched, so a thread
-    // whose runs are small files keeps a few pages of it, not the whole length.
-    std::unique_ptr<char[]> bytes{new char[kRunBytes]};
-    std::vector<BatchRead::File> reads;
-    std::vector<std::size_t> requestOf;
-};
-
-RunBuffers& runBuffers() {
-    thread_local RunBuffers buffers;
-    return buffers;
-}
-
-// The bytes a run reads of the file, or 0 when it is not read with the others: a whole file
-// longer than one chunk is read in several, and longer pieces do not fit a run.
-std::size_t runBytesFor(std::uint64_t size, std::uint64_t blockLength, std::uint64_t threshold) {
-    if (readInPieces(size, blockLength, threshold))
-        return 3 * blockLength <= kRunBytes ? std::size_t(3 * blockLength) : 0;
-    // One byte past the walked size, so a file that grew shows it.
-    return size < kChunk ? std::size_t(size + 1) : 0;
-}
-
-// The fingerprint of a file read by a run, when it came back just as the walk found it.
-std::optional<std::uint64_t> lookOfRead(const BatchRead::File& read, std::uint64_t size) {
-    if (read.opened != 0)
-        return std::nullopt;
-    std::uint64_t running = 0;
-    for (int p = 0; p < read.pieceCount; ++p) {
-        const BatchRead::Piece& piece = read.pieces[p];
-        // A whole file asks one byte more than its size; pieces lie inside the file.
-        const std::uint64_t expected = read.pieceCount == 1 ? size : piece.length;
-        if (piece.result < 0 || std::uint64_t(piece.result) != expected)
-            return std::nullopt;
-        if (piece.result > 0)
-            running = mix(running, piece.into, std::size_t(piece.result));
-    }
-    return running;
-}
-
-} // namespace
-
 void firstLooksOfFiles(std::span<FirstLookRequest> files, std::uint64_t blockLength,
                        std::uint64_t threshold) {
-    RunBuffers& run = runBuffers();
-    std::size_t next = 0;
-    while (next < files.size()) {
-        run.reads.clear();
-        run.requestOf.clear();
-        std::size_t used = 0;
-        for (; next < files.size() && run.reads.size() < kRunFiles; ++next) {
-            FirstLookRequest& request = files[next];
-            const std::size_t bytes = runBytesFor(request.size, blockLength, threshold);
-            if (bytes == 0) {
-                request.look = firstLookOfFile(request.folderFd, request.name, request.size,
-                                               blockLength, threshold);
-                continue;
-            }
-            if (used + bytes > kRunBytes)
-                break;
-            BatchRead::File read;
-            read.folderFd = request.folderFd;
-            read.name = request.name;
-            char* into = run.bytes.get() + used;
-            if (readInPieces(request.size, blockLength, threshold)) {
-                for (const std::uint64_t offset : pieceOffsets(request.size, blockLength)) {
-                    read.pieces[read.pieceCount++] = {offset, std::uint32_t(blockLength), into, 0};
-                    into += blockLength;
-                }
-            } else {
-                read.pieces[read.pieceCount++] = {0, std::uint32_t(bytes), into, 0};
-            }
-            used += bytes;
-            run.reads.push_back(read);
-            run.requestOf.push_back(next);
+    thread_local std::vector<RunReader::Request> requests;
+    requests.clear();
+    for (const FirstLookRequest& file : files) {
+        RunReader::Request request{file.folderFd, file.name, file.size, 0, {}};
+        if (readInPieces(file.size, blockLength, threshold)) {
+            request.pieceLength = blockLength;
+            request.offsets = pieceOffsets(file.size, blockLength);
         }
-        BatchRead::readFiles(run.reads);
-        for (std::size_t i = 0; i < run.reads.size(); ++i) {
-            FirstLookRequest& request = files[run.requestOf[i]];
-            request.look = lookOfRead(run.reads[i], request.size);
-            // Not as the walk found it: looked at on its own, as if the run had not been.
-            if (!request.look)
-                request.look = firstLookOfFile(request.folderFd, request.name, request.size,
-                                               blockLength, threshold);
-        }
+        requests.push_back(request);
     }
+    RunReader::read(requests, [&](std::size_t index, const RunReader::Bytes* bytes) {
+        FirstLookRequest& file = files[index];
+        if (!bytes) {
+            // Not as the walk found it, or not read with the others: looked at on its own.
+            file.look =
+                firstLookOfFile(file.folderFd, file.name, file.size, blockLength, threshold);
+            return;
+        }
+        std::uint64_t running = 0;
+        for (int p = 0; p < bytes->count; ++p) {
+            const std::string_view piece = bytes->pieces[std::size_t(p)];
+            if (!piece.empty())
+                running = mix(running, piece.data(), piece.size());
+        }
+        file.look = running;
+    });
 }

@@ -112,6 +112,13 @@ void MD5HashInitialize() {
     md5();
 }
 
+std::optional<QString> MD5HashOfBytes(const char* data, std::size_t length) {
+    Context context = startDigest();
+    if (!context || EVP_DigestUpdate(context.get(), data, length) != 1)
+        return std::nullopt;
+    return finishDigest(context.get());
+}
+
 std::optional<QString> MD5HashOfFile(const QByteArray& path, std::uint64_t readLength) {
     return MD5HashOfFile(ReadOnlyFile(path), readLength);
 }

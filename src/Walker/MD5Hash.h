@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -33,6 +34,9 @@ std::optional<QString> MD5HashOfFile(const QByteArray& path, std::uint64_t readL
 std::optional<QString> MD5HashOfFilePartly(const QByteArray& path, std::uint64_t readLength,
                                            std::uint64_t fileSize, std::uint64_t threshold,
                                            std::uint64_t blockLength);
+
+// The digest of bytes already read (a whole file taken in one read).
+std::optional<QString> MD5HashOfBytes(const char* data, std::size_t length);
 
 // The same two digests of a file already open (one that did not open gives no digest).
 std::optional<QString> MD5HashOfFile(const ReadOnlyFile& file, std::uint64_t readLength);

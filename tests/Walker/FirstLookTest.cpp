@@ -111,11 +111,11 @@ TEST_F(FirstLookTest, AFileThatGrewIsReadToItsEnd) {
     EXPECT_EQ(look(grown, 3000), a);
 }
 
-// A run's fingerprints are each file's own, read through the ring or plainly: files read
-// whole or in pieces, across several submissions, and every file that does not come back as
-// the walk found it (grown, shrunk, gone, a link, a folder, a FIFO, a device) answered as
-// when it is looked at alone.
-TEST_F(FirstLookTest, ARunsLooksAreEachFilesOwnLook) {
+// A run's fingerprints and whole-file digests are each file's own, read through the ring or
+// plainly: files read whole or in pieces, across several submissions, and every file that
+// does not come back as the walk found it (grown, shrunk, gone, a link, a folder, a FIFO)
+// answered as when it is read alone.
+TEST_F(FirstLookTest, ARunsLooksAndDigestsAreEachFilesOwn) {
     struct File {
         std::string name;
         QByteArray bytes;
@@ -168,6 +168,14 @@ TEST_F(FirstLookTest, ARunsLooksAreEachFilesOwnLook) {
             EXPECT_EQ(read, int(files.size()) - 4);
             EXPECT_EQ(requests[46].look, requests[47].look);
         }
+        std::vector<HashInFolder> digests;
+        for (const File& file : files)
+            digests.push_back({FileInFolder{folder, file.name.c_str(), nullptr}, file.walked, {}});
+        ContentHasher::standard()->hashforFilesIn(digests);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(digests[i].digest, FileManagerUtils::hashforFile(path(files[i].name.c_str())))
+                << files[i].name << " ring " << ring;
+        EXPECT_TRUE(digests[0].digest.has_value());
     }
     BatchRead::setRingAllowed(true);
     ::close(folder);
