@@ -10,9 +10,11 @@ namespace RunReader {
 namespace {
 
 // One submission reads at most this many bytes; each thread keeps a buffer of this length.
-constexpr std::size_t kRunBytes = 128 * 1024;
+// Small files, most of a home folder, go a few dozen to a run; pieces of larger files (three
+// blocks of 8 KiB) two to a run, which still opens, reads and closes both in one call.
+constexpr std::size_t kRunBytes = 64 * 1024;
 constexpr std::size_t kRunFiles = 32;
-static_assert(kWholeFileLimit <= kRunBytes, "a whole file fits in one run");
+static_assert(kWholeFileLimit <= kRunBytes, "a whole file and its byte more fit in one run");
 
 struct RunBuffers {
     // Left uninitialised: only the pages a run reads into are ever touched, so a thread
