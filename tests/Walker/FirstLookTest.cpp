@@ -148,8 +148,8 @@ TEST_F(FirstLookTest, ARunsLooksAndDigestsAreEachFilesOwn) {
     const int folder =
         ::open(QFile::encodeName(m_dir.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
-    // The usual blocks, and blocks so long that whole files pass a chunk and pieces fill a
-    // run on their own.
+    // The usual blocks, and blocks so long that whole files pass a chunk and pieces are too
+    // long for a run, so those files are read alone between the others.
     const std::pair<std::uint64_t, std::uint64_t> blocks[] = {{kBlock, kThreshold}, {30000, 90001}};
     for (const bool ring : {true, false}) {
         BatchRead::setRingAllowed(ring);
