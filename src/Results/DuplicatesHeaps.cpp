@@ -607,17 +607,24 @@ void DuplicatesHeaps::getSmallFilesThatNeedToBeCheckedForBetterHeaps(ItemsByKey&
         const auto& children = folder->childrenArray();
         if (children.empty())
             return;
-        // A child's path is its folder's and its name: the folder's is made once.
+        // A child's path is its folder's and its name: the folder's is made once, and the
+        // children's only when a path rule reaches inside the folder.
         QByteArray childPath = folder->path();
         if (!childPath.endsWith('/'))
             childPath.append('/');
         const qsizetype folderLength = childPath.size();
+        const bool pathRules = excludeChecker && excludeChecker->hasPathRulesInside(childPath);
         for (FileSystemItem* child : children) {
             if (excludeChecker) {
-                childPath.truncate(folderLength);
-                childPath.append(child->nameView());
-                if (excludeChecker->exclusionForPath(childPath, child->nameView()) !=
-                    ExcludeChecker::Exclusion::None) {
+                ExcludeChecker::Exclusion exclusion;
+                if (pathRules) {
+                    childPath.truncate(folderLength);
+                    childPath.append(child->nameView());
+                    exclusion = excludeChecker->exclusionForPath(childPath, child->nameView());
+                } else {
+                    exclusion = excludeChecker->exclusionForName(child->nameView());
+                }
+                if (exclusion != ExcludeChecker::Exclusion::None) {
                     found.push_back({child, Found::Kind::Excluded, 0});
                     continue;
                 }

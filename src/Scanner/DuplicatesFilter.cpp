@@ -63,7 +63,9 @@ void DuplicatesFilter::setListener(std::shared_ptr<DuplicatesFilterProgressListe
 }
 
 int DuplicatesFilter::generateFileTypeKeyForFileItem(const FileSystemItem* item) {
-    return FileType::typeOfFileAtPath(item->name());
+    // Asked for every scanned file: the name is read in place, not copied.
+    const QByteArrayView name = item->nameView();
+    return FileType::typeOfFileAtPath(QByteArray::fromRawData(name.data(), name.size()));
 }
 
 uint64_t DuplicatesFilter::generateFileSizeKeyForFileItem(const FileSystemItem* item) {
@@ -78,7 +80,22 @@ bool DuplicatesFilter::isNeedScanFileItem(FileSystemItem* item, bool includeHidd
     if (item->logicalSize() < 0 || uint64_t(item->logicalSize()) < m_nMinimalDuplicatesFileSize)
         return false;
     const auto& excludeChecker = m_pDuplicatesContainer->getExcludeChecker();
-    return !(excludeChecker && excludeChecker->isFileItemExcluded(item));
+    if (!excludeChecker)
+        return true;
+    // Files come in runs of one folder: whether a path rule reaches inside it is asked once a
+    // run, and where none does, the file's own path is never made.
+    const FolderSystemItem* folder = item->parent();
+    if (folder && folder != m_pRulesCheckedFolder) {
+        QByteArray path = folder->path();
+        if (!path.endsWith('/'))
+            path.append('/');
+        m_pRulesCheckedFolder = folder;
+        m_bFolderHasPathRules = excludeChecker->hasPathRulesInside(path);
+    }
+    if (folder && !m_bFolderHasPathRules)
+        return excludeChecker->exclusionForName(item->nameView()) ==
+               ExcludeChecker::Exclusion::None;
+    return !excludeChecker->isFileItemExcluded(item);
 }
 
 uint64_t DuplicatesFilter::addFileItem(FileSystemItem* item, bool markBeforeFilter,

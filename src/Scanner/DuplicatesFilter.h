@@ -126,6 +126,10 @@ private:
     std::deque<size_t> m_arrStartedIndexes;
     std::map<size_t, ItemsByContentHash> m_arrFinishedResults;
     uint64_t m_nPossibleDuplicateFoldersSize = 0;
+    // Filing: the folder whose files were filed last, and whether a path rule of the skip
+    // lists reaches inside it. Only the working queue files.
+    mutable const FolderSystemItem* m_pRulesCheckedFolder = nullptr;
+    mutable bool m_bFolderHasPathRules = true;
     // A saved group's report, as taken on the working queue.
     struct GroupReport {
         float progress;

@@ -327,7 +327,7 @@ void FoldersScanner::onFileItemScanned(FileSystemItem* item, std::array<uint64_t
     if (inSet < 2)
         return;
     const uint64_t size = uint64_t(std::max<int64_t>(0, item->logicalSize()));
-    const int type = FileType::typeOfFileAtPath(item->name());
+    const int type = DuplicatesFilter::generateFileTypeKeyForFileItem(item);
     // The first member of a set is counted together with the second.
     const uint64_t members = inSet == 2 ? 2 : 1;
     if (isTypeInSlots(type))

@@ -81,6 +81,26 @@ ExcludeChecker::Exclusion ExcludeChecker::exclusionForPath(QByteArrayView path,
             return Exclusion::Path;
         }
     }
+    return exclusionForName(name);
+}
+
+bool ExcludeChecker::hasPathRulesInside(QByteArrayView folderPath) const {
+    for (const QByteArray& listed : m_arrExcludeFiles) {
+        if (listed.startsWith(folderPath)) {
+            return true;
+        }
+    }
+    for (const QByteArray& folder : m_arrExcludeFolders) {
+        // Listed folders end in "/": one holding the folder is a prefix of its path, one
+        // inside it starts with its path (and is in the list above as well).
+        if (folderPath.startsWith(folder) || folder.startsWith(folderPath)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ExcludeChecker::Exclusion ExcludeChecker::exclusionForName(QByteArrayView name) const {
     if (m_arrExcludeExtensions.isEmpty()) {
         return Exclusion::None;
     }

@@ -46,6 +46,14 @@ public:
     // extension, lower-cased.
     Exclusion exclusionForPath(QByteArrayView path, QByteArrayView name) const;
 
+    // Whether a path rule can exclude anything directly inside the folder whose path, ending
+    // in "/", is `folderPath`: a listed path below it, or a listed folder holding it. When
+    // not, exclusionForPath() of each child is exclusionForName() of its name alone, and the
+    // children's paths need not be made.
+    bool hasPathRulesInside(QByteArrayView folderPath) const;
+    // The extension rule alone: Extension or None.
+    Exclusion exclusionForName(QByteArrayView name) const;
+
 private:
     bool m_bScanInHiddenFolders = false;
     // Lower-case extensions without their first character.

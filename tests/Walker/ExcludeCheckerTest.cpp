@@ -16,10 +16,16 @@ namespace {
 
 using Exclusion = ExcludeChecker::Exclusion;
 
-// The verdict for a path whose item name is its last component.
+// The verdict for a path whose item name is its last component. Where no path rule reaches
+// inside the path's folder, the name alone must give the same verdict.
 Exclusion verdict(const ExcludeChecker& checker, const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
-    return checker.exclusionForPath(path, slash < 0 ? path : path.mid(slash + 1));
+    const QByteArray name = slash < 0 ? path : path.mid(slash + 1);
+    const Exclusion byPath = checker.exclusionForPath(path, name);
+    if (slash >= 0 && !checker.hasPathRulesInside(path.left(slash + 1))) {
+        EXPECT_EQ(checker.exclusionForName(name), byPath) << path.toStdString();
+    }
+    return byPath;
 }
 
 struct PathCase {
@@ -53,6 +59,26 @@ TEST(ExcludeCheckerTest, FolderEntriesExcludeThemselvesAndWhatLiesBelowOnly) {
                                 {"/data/keeper", Exclusion::None},
                                 {"/home/u/notes.txt", Exclusion::None},
                             });
+}
+
+TEST(ExcludeCheckerTest, PathRulesReachInsideTheFoldersTheyHoldOrLieIn) {
+    const ExcludeChecker checker(false, {".tmp"}, {"/home/u/notes.txt"},
+                                 {"/usr", "/home/u/Music/old/"});
+    const std::pair<QByteArray, bool> cases[] = {
+        {"/usr/", true},               // a listed folder
+        {"/usr/share/doc/", true},     // inside one
+        {"/", true},                   // holding listed paths
+        {"/home/u/", true},            // a listed file directly inside
+        {"/home/u/Music/", true},      // a listed folder directly inside
+        {"/home/u/Music/new/", false}, // beside a listed folder
+        {"/home/u/Mus/", false},       // a name that only starts alike
+        {"/home/u/Pictures/", false},
+        {"/usr2/", false},
+    };
+    for (const auto& [folder, reached] : cases)
+        EXPECT_EQ(checker.hasPathRulesInside(folder), reached) << folder.toStdString();
+    EXPECT_EQ(checker.exclusionForName("a.TMP"), Exclusion::Extension);
+    EXPECT_EQ(checker.exclusionForName("a.txt"), Exclusion::None);
 }
 
 TEST(ExcludeCheckerTest, FileEntriesMatchTheExactPathOnly) {
