@@ -10,9 +10,10 @@ namespace RunReader {
 namespace {
 
 // One submission reads at most this many bytes; each thread keeps a buffer of this length.
-// Small files, most of a home folder, go a few dozen to a run; pieces of larger files (three
-// blocks of 8 KiB) two to a run, which still opens, reads and closes both in one call.
-constexpr std::size_t kRunBytes = 64 * 1024;
+// Small files, most of a home folder, go a dozen or more to a run; the pieces of a larger
+// file (three blocks of 8 KiB) one to a run, which still opens, reads and closes it in one
+// call instead of five.
+constexpr std::size_t kRunBytes = 32 * 1024;
 constexpr std::size_t kRunFiles = 32;
 static_assert(kWholeFileLimit <= kRunBytes, "a whole file and its byte more fit in one run");
 

@@ -7,13 +7,13 @@
 #include <string_view>
 
 // The compare stage's reads of many small files at once (see Platform/BatchRead.h): the
-// files of a run go to the kernel together, a few dozen and at most 64 KiB a submission,
+// files of a run go to the kernel together, up to 32 and at most 32 KiB a submission,
 // into one buffer of the calling thread kept from run to run.
 namespace RunReader {
 
 // A whole file of this many bytes or more is never read with others (it and one byte past
 // its size must fit a run).
-constexpr std::uint64_t kWholeFileLimit = 64 * 1024 - 1;
+constexpr std::uint64_t kWholeFileLimit = 32 * 1024 - 1;
 
 struct Request {
     // `name` (one component) inside the folder open as `folderFd`.
