@@ -244,9 +244,17 @@ void readFiles(std::span<File> files) {
     if (g_ringAllowed.load(std::memory_order_relaxed)) {
         Ring& ring = threadRing();
         if (ring.ready()) {
-            for (std::size_t first = 0; first < files.size(); first += kSlots)
-                ring.read(
-                    files.subspan(first, std::min<std::size_t>(kSlots, files.size() - first)));
+            for (std::size_t first = 0; first < files.size(); first += kSlots) {
+                const std::span<File> chunk =
+                    files.subspan(first, std::min<std::size_t>(kSlots, files.size() - first));
+                // A ring given up on the way leaves the rest of the run to the plain calls.
+                if (ring.ready()) {
+                    ring.read(chunk);
+                } else {
+                    for (File& file : chunk)
+                        readPlainly(file);
+                }
+            }
             // A failed open of a piece read through the ring says only that; the error
             // is its open's.
             for (File& file : files)
