@@ -15,10 +15,11 @@ namespace {
 std::atomic<bool> g_ringAllowed{true};
 
 // Files in flight in one submission, each in a descriptor slot of its own.
-constexpr unsigned kSlots = 32;
-// Each file: its open, its pieces and its close.
-constexpr unsigned kEntries = 256;
-static_assert(kSlots * (kMaxPieces + 2) <= kEntries);
+constexpr unsigned kSlots = 24;
+// Each file: its open, its pieces and its close; as many answers, and one for a cancel. The
+// ring's memory is the process's own, counted for every digest thread: no larger than that.
+constexpr unsigned kEntries = 128;
+static_assert(kSlots * (kMaxPieces + 2) + 1 <= kEntries);
 // A submission of files in the page cache ends in microseconds. One still running after
 // this long waits on something that may never come (a FIFO put in a file's place, with a
 // writer that sends nothing): what is left is cancelled, and comes back as unread.
@@ -129,7 +130,8 @@ private:
         bool made = false;
         for (const unsigned flags : wanted) {
             params = io_uring_params{};
-            params.flags = flags;
+            params.flags = flags | IORING_SETUP_CQSIZE;
+            params.cq_entries = kEntries;
             if (io_uring_queue_init_params(kEntries, &m_ring, &params) == 0) {
                 made = true;
                 break;
