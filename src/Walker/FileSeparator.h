@@ -45,7 +45,10 @@ public:
 // read again, and the files sharing one are keyed by their whole-file digests. Otherwise each
 // file is keyed by its three-piece digest and every key holding two or more files hashed in
 // pieces is confirmed by hashing those files whole. Either way two files end under one key
-// only when their whole contents are equal. A file that cannot be read joins no set.
+// only when their whole contents are equal. A file that cannot be read joins no set. A
+// hasher that reads in runs (the standard one) is handed each digest operation's files
+// together for the first looks and the whole-file digests, so small files are opened, read
+// and closed a run at a time.
 //
 // One separator serves one separation; make a new one for every set. All bookkeeping of
 // every separator runs on the one serial queue "fileseparator.working", so the fields need no
