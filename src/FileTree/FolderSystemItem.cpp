@@ -4,6 +4,7 @@
 #include "FileTree/VolumeSystemItem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -201,12 +202,19 @@ FileSystemItem* FolderSystemItem::childWithName(QByteArrayView name) const {
 }
 
 bool FolderSystemItem::isPackage() {
-    if (!(m_folderBits & kPackageChecked)) {
+    // Asked from several threads at once (the filing queue, the digest pool, the heaps'
+    // helpers): the answer is worked out by whoever comes first, possibly by two at once, and
+    // the bits are only ever added to, so every thread ends with the same answer.
+    std::atomic_ref<std::uint8_t> bits(m_folderBits);
+    std::uint8_t known = bits.load(std::memory_order_relaxed);
+    if (!(known & kPackageChecked)) {
         const QByteArray full = path();
         const bool package = isPackagePath(full) || full.endsWith(".framework");
-        m_folderBits = kPackageChecked | (package ? kPackage : 0);
+        known = bits.fetch_or(std::uint8_t(kPackageChecked | (package ? kPackage : 0)),
+                              std::memory_order_relaxed) |
+                kPackageChecked | (package ? kPackage : 0);
     }
-    return (m_folderBits & kPackage) != 0;
+    return (known & kPackage) != 0;
 }
 
 bool FolderSystemItem::isPackagePath(QByteArrayView path) {

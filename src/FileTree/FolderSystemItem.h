@@ -2,6 +2,7 @@
 
 #include "FileTree/FileSystemItem.h"
 
+#include <atomic>
 #include <span>
 #include <vector>
 
@@ -69,7 +70,10 @@ public:
     FileSystemItem* childWithName(QByteArrayView name) const;
 
     // Answers the package question in advance with yes.
-    void SetitsLeafPackage() { m_folderBits = kPackageChecked | kPackage; }
+    void SetitsLeafPackage() {
+        std::atomic_ref<std::uint8_t>(m_folderBits)
+            .fetch_or(kPackageChecked | kPackage, std::memory_order_relaxed);
+    }
     // Worked out once: marked by the walker, or the folder's name follows a package naming
     // rule (see isPackagePath), or the path ends in ".framework".
     bool isPackage();

@@ -160,6 +160,25 @@ TEST_F(FolderSystemItemTest, PackageAnswerByPathRules) {
     EXPECT_FALSE(root("/home/me")->isPackage());
 }
 
+// Filing, the digests and the heaps' helpers ask at once; under ThreadSanitizer a plain
+// cached answer shows as a race.
+TEST_F(FolderSystemItemTest, PackageAnswerAskedFromManyThreadsAtOnce) {
+    VolumeSystemItem* top = root("/opt");
+    std::vector<FolderSystemItem*> folders;
+    for (int i = 0; i < 64; ++i)
+        folders.push_back(folder(top, "f" + QByteArray::number(i) + (i % 2 ? "" : ".app")));
+    std::vector<int> packages(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < packages.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (FolderSystemItem* each : folders)
+                packages[t] += each->isPackage() ? 1 : 0;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(packages, std::vector<int>(4, 32));
+}
+
 TEST_F(FolderSystemItemTest, EmptyFolderAnswersNothing) {
     VolumeSystemItem* top = root();
     FolderSystemItem* empty = folder(top, "empty");
