@@ -25,6 +25,8 @@ constexpr qreal kBadgeHeight = 40;
 constexpr qreal kLeft = 8;
 constexpr qreal kRight = 8;
 constexpr qreal kSizeWidth = 70;
+// Below this width beside the size, a name shows little more than its first and last letters.
+constexpr qreal kLeastNameWidth = 100;
 constexpr qreal kNameFont = 13;
 constexpr qreal kSmallFont = 11;
 
@@ -52,6 +54,13 @@ FolderListCellView::Layout FolderListCellView::layoutFor(const QRectF& row, qrea
     const qreal textWidth = std::max<qreal>(0, layout.size.left() - 6 - textLeft);
     layout.name = QRectF(textLeft, row.top() + 6, textWidth, 19);
     layout.count = QRectF(textLeft, row.top() + 25, textWidth, 16);
+    if (textWidth >= kLeastNameWidth)
+        return layout;
+    layout.stacked = true;
+    const qreal lineEnd = layout.checkbox.left() - 8;
+    layout.name.setWidth(std::max<qreal>(0, lineEnd - textLeft));
+    layout.size =
+        QRectF(lineEnd - kSizeWidth, layout.count.top(), kSizeWidth, layout.count.height());
     return layout;
 }
 
@@ -132,13 +141,21 @@ void FolderListCellView::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(countColor(flags.selected));
     const QString count =
         PickerTexts::countLabel.arg(row->count).arg(row->facts ? row->facts->childCount : 0);
+    const QString size = FileSize::formatMemoryStringDot1(row->duplicateSize);
+    QRectF countRect = layout.count;
+    // Sharing its line with the size (in the count's font, so the two share one baseline),
+    // the count reaches up to the size's own text rather than to its column.
+    if (layout.stacked)
+        countRect.setRight(
+            std::max(countRect.right(),
+                     layout.size.right() - 8 - painter->fontMetrics().horizontalAdvance(size)));
     painter->drawText(
-        layout.count, Qt::AlignLeft | Qt::AlignVCenter,
-        painter->fontMetrics().elidedText(count, Qt::ElideRight, int(layout.count.width())));
-    painter->setFont(Fonts::fontWithName(QStringLiteral("HelveticaNeue"), 12));
+        countRect, Qt::AlignLeft | Qt::AlignVCenter,
+        painter->fontMetrics().elidedText(count, Qt::ElideRight, int(countRect.width())));
+    if (!layout.stacked)
+        painter->setFont(Fonts::fontWithName(QStringLiteral("HelveticaNeue"), 12));
     painter->setPen(sizeTextColor(flags.selected));
-    painter->drawText(layout.size, Qt::AlignRight | Qt::AlignVCenter,
-                      FileSize::formatMemoryStringDot1(row->duplicateSize));
+    painter->drawText(layout.size, Qt::AlignRight | Qt::AlignVCenter, size);
     painter->restore();
 }
 

@@ -32,6 +32,9 @@ public:
         QRectF count;
         QRectF size;
         QRectF checkbox;
+        // A row too narrow for the name beside the size: the name takes the whole first
+        // line and the size moves to the end of the second, after the count.
+        bool stacked = false;
     };
     // |badgeWidth|: the badge view's width for the row's badges.
     static Layout layoutFor(const QRectF& row, qreal badgeWidth);

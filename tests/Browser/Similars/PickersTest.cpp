@@ -728,3 +728,30 @@ TEST(PickerCheckboxLooksTest, TheTenLooksOfTheFolderBoxAndTheLink) {
 }
 
 } // namespace
+
+TEST(FolderListCellLayout, ANarrowRowGivesTheNameTheWholeFirstLine) {
+    struct Case {
+        qreal width;
+        bool stacked;
+    };
+    for (const Case& c : {Case{400, false}, Case{260, false}, Case{200, true}, Case{170, true}}) {
+        SCOPED_TRACE(c.width);
+        const FolderListCellView::Layout l =
+            FolderListCellView::layoutFor(QRectF(0, 0, c.width, 48), 39);
+        EXPECT_EQ(l.stacked, c.stacked);
+        // Nothing overlaps, and everything stays inside the row.
+        for (const QRectF& text : {l.name, l.count})
+            EXPECT_FALSE(text.intersects(l.size) || text.intersects(l.checkbox));
+        EXPECT_LE(l.size.right(), l.checkbox.left());
+        EXPECT_GE(l.name.left(), l.badge.right());
+        if (c.stacked) {
+            // The size shares the count's line; the name runs up to the checkbox.
+            EXPECT_EQ(l.size.top(), l.count.top());
+            EXPECT_EQ(l.name.right(), l.checkbox.left() - 8);
+        } else {
+            EXPECT_GE(l.name.width(), 100);
+        }
+    }
+    // At the lists' narrowest, the name has room for a word or two.
+    EXPECT_GE(FolderListCellView::layoutFor(QRectF(0, 0, 200, 48), 39).name.width(), 110);
+}
