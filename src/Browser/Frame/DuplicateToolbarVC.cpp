@@ -83,6 +83,12 @@ int widestSortButton(BlueTitleButton* button, int& measured) {
     return widest;
 }
 
+// The pills' title size, and the least it steps down to in a window too narrow for it.
+constexpr qreal kPillPoints = 13;
+constexpr qreal kLeastPillPoints = 9;
+// A pill's room on either side of its title.
+constexpr int kPillTitleMargin = 8;
+
 float share(std::uint64_t part, std::uint64_t total) {
     return static_cast<float>(static_cast<double>(part) / static_cast<double>(total ? total : 1));
 }
@@ -488,6 +494,24 @@ void DuplicateToolbarVC::fitButtonsToWidth() {
     const int room =
         width() - 16 - widestSortButton(m_sortByButton, m_widestSortButtonWidth) - 8 - 78;
     const double factor = room <= 0 || room >= natural ? 1.0 : double(room) / natural;
+    // Where not even the titles fit at their own widths (a very small screen), every pill's
+    // title steps down a little, so that the last pills and their size labels do not run
+    // off the window or under the sort button; a wider window gives the pills their own
+    // size back.
+    const auto titlesWidth = [this](qreal points) {
+        int total = 0;
+        for (const WhiteTitleButton* button : m_buttons) {
+            const QFontMetricsF metrics(Fonts::fontWithName(button->fontName(), points));
+            total += int(std::ceil(metrics.horizontalAdvance(button->title()))) + kPillTitleMargin;
+        }
+        return total;
+    };
+    qreal points = kPillPoints;
+    while (room > 0 && points > kLeastPillPoints && titlesWidth(points) > room)
+        points -= 0.5;
+    for (WhiteTitleButton* button : m_buttons)
+        if (button->pointSize() != points)
+            button->setPointSize(points);
     // A pill keeps at least the width of its title; the others give up the rest.
     std::array<int, std::tuple_size_v<decltype(m_buttons)>> widths{};
     std::array<bool, std::tuple_size_v<decltype(m_buttons)>> held{};
@@ -499,7 +523,8 @@ void DuplicateToolbarVC::fitButtonsToWidth() {
         for (std::size_t i = 0; i < m_buttons.size(); ++i) {
             const QFontMetricsF metrics(
                 Fonts::fontWithName(m_buttons[i]->fontName(), m_buttons[i]->pointSize()));
-            const int title = int(std::ceil(metrics.horizontalAdvance(m_buttons[i]->title()))) + 8;
+            const int title =
+                int(std::ceil(metrics.horizontalAdvance(m_buttons[i]->title()))) + kPillTitleMargin;
             if (!held[i] && naturalWidth(i) * scale < title) {
                 held[i] = true;
                 widths[i] = std::min(title, naturalWidth(i));

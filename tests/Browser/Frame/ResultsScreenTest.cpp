@@ -250,25 +250,37 @@ struct CountingDelegate : ToolbarProtocolDelegate {
 };
 
 TEST_F(ResultsScreenTest, ANarrowToolbarKeepsEveryPillsTitleWhole) {
-    // 960 points: a 1920 x 1080 screen at scale 2.
-    DuplicateToolbarVC toolbar;
-    toolbar.resize(960, 100);
-    toolbar.show();
-    QApplication::processEvents();
-    const QWidget* strip = toolbar.viewWithButtons();
-    int x = 0;
-    for (int i = 0; i < 10; ++i) {
-        WhiteTitleButton* pill = i == 0   ? toolbar.overviewButton()
-                                 : i == 1 ? toolbar.allFilesButton()
-                                 : i == 9 ? toolbar.heapsButton()
-                                          : toolbar.categoryButton(i - 2);
-        const QFontMetricsF metrics(Fonts::fontWithName(pill->fontName(), pill->pointSize()));
-        EXPECT_GE(pill->width(), std::ceil(metrics.horizontalAdvance(pill->title())) + 8)
-            << pill->title().toStdString();
-        EXPECT_EQ(pill->x(), x) << pill->title().toStdString(); // side by side, no overlap
-        x += pill->width();
+    // 960 points: a 1920 x 1080 screen at scale 2; 640 points: too narrow for the pills'
+    // titles at their own size, which step down until the row fits.
+    for (const int width : {960, 640}) {
+        SCOPED_TRACE(width);
+        DuplicateToolbarVC toolbar;
+        toolbar.resize(width, 100);
+        toolbar.show();
+        QApplication::processEvents();
+        const QWidget* strip = toolbar.viewWithButtons();
+        int x = 0;
+        for (int i = 0; i < 10; ++i) {
+            WhiteTitleButton* pill = i == 0   ? toolbar.overviewButton()
+                                     : i == 1 ? toolbar.allFilesButton()
+                                     : i == 9 ? toolbar.heapsButton()
+                                              : toolbar.categoryButton(i - 2);
+            if (width >= 960)
+                EXPECT_EQ(pill->pointSize(), 13);
+            else
+                EXPECT_TRUE(pill->pointSize() < 13 && pill->pointSize() >= 9);
+            const QFontMetricsF metrics(Fonts::fontWithName(pill->fontName(), pill->pointSize()));
+            EXPECT_GE(pill->width(), std::ceil(metrics.horizontalAdvance(pill->title())) + 8)
+                << pill->title().toStdString();
+            EXPECT_EQ(pill->x(), x) << pill->title().toStdString(); // side by side, no overlap
+            x += pill->width();
+        }
+        EXPECT_LE(strip->mapTo(&toolbar, QPoint(x, 0)).x(), toolbar.sortByButton()->x());
+        // Back at a wide window, the titles take their own size again.
+        toolbar.resize(1200, 100);
+        QApplication::processEvents();
+        EXPECT_EQ(toolbar.heapsButton()->pointSize(), 13);
     }
-    EXPECT_LE(strip->mapTo(&toolbar, QPoint(x, 0)).x(), toolbar.sortByButton()->x());
 }
 
 // Switching views changes the sort button's title ("Sort by Size" in Pictures, "Sort by
