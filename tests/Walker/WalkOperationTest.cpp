@@ -326,16 +326,39 @@ TEST_F(WalkTest, AFolderBelowAPathLongerThanTheSystemLimitIsWalked) {
     ::close(baseFd);
 }
 
+// The tree an ordinary user walks in the test below, from the test run as root.
+const char* const kLockedTreeVariable = "SORVANTA_WALK_LOCKED_TREE";
+
 TEST_F(WalkTest, FolderThatCannotBeOpenedIsSkipped) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root opens every folder";
     write("locked/inside", "i");
     write("reachable", "r");
     ASSERT_EQ(::chmod((base + "/locked").constData(), 0), 0);
-    walkAll({base});
+    if (::geteuid() != 0) {
+        walkAll({base});
+        ::chmod((base + "/locked").constData(), 0755);
+        EXPECT_EQ(recorder->results, std::vector<bool>{true});
+        EXPECT_EQ(paths(recorder->delivered()), std::set<QByteArray>{base + "/reachable"});
+        return;
+    }
+    // Root opens every folder: the walk runs as an ordinary user, in a child.
+    ASSERT_EQ(::chmod(base.constData(), 0755), 0);
+    const TestSupport::ChildTest child = TestSupport::runTestAsNobody(
+        "WalkTest.DISABLED_FolderThatCannotBeOpenedIsSkippedAsAnotherUser",
+        {{kLockedTreeVariable, base}});
     ::chmod((base + "/locked").constData(), 0755);
+    ASSERT_TRUE(child.ran) << child.whyNot.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+}
+
+// The child of the test above.
+TEST_F(WalkTest, DISABLED_FolderThatCannotBeOpenedIsSkippedAsAnotherUser) {
+    const QByteArray tree = qgetenv(kLockedTreeVariable);
+    ASSERT_FALSE(tree.isEmpty());
+    ASSERT_NE(::geteuid(), 0u);
+    walkAll({tree});
     EXPECT_EQ(recorder->results, std::vector<bool>{true});
-    EXPECT_EQ(paths(recorder->delivered()), std::set<QByteArray>{base + "/reachable"});
+    EXPECT_EQ(paths(recorder->delivered()), std::set<QByteArray>{tree + "/reachable"});
 }
 
 TEST_F(WalkTest, PseudoFileSystemIsNeverEntered) {

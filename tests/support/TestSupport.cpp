@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -20,9 +21,12 @@
 #include <set>
 #include <vector>
 
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace TestSupport {
@@ -105,6 +109,82 @@ QString isolateUserFolders() {
     // the desktop the tests run on. Tests of D-Bus services run a private bus of their own.
     qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + runtime + "/no-bus"));
     return root;
+}
+
+ChildTest runTestAsNobody(const char* test,
+                          const std::vector<std::pair<QByteArray, QByteArray>>& environment) {
+    constexpr uid_t kNobody = 65534;
+    constexpr int kCannotBecomeNobody = 77;
+    ChildTest result;
+    // A folder every user may enter, holding a copy of this program every user may run: the
+    // build folder may be closed to other users.
+    QByteArray shared = QFile::encodeName(isolateUserFolders()) + "/as-nobody-XXXXXX";
+    if (!::mkdtemp(shared.data()) || ::chmod(shared.constData(), 0755) != 0) {
+        result.whyNot = QStringLiteral("no folder for the child");
+        return result;
+    }
+    char self[PATH_MAX] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const QByteArray program = shared + "/test";
+    if (length <= 0 || (::link(self, program.constData()) != 0 &&
+                        !QFile::copy(QFile::decodeName(self), QFile::decodeName(program)))) {
+        result.whyNot = QStringLiteral("the test program could not be copied for the child");
+        return result;
+    }
+    ::chmod(program.constData(), 0755);
+    const QByteArray logPath = shared + "/output";
+    const int log = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0) {
+        result.whyNot = QStringLiteral("no file for the child's output");
+        return result;
+    }
+    // Everything the child needs is made before the fork: after it, only calls that are
+    // safe in a child of a threaded process.
+    const QByteArray filter = "--gtest_filter=" + QByteArray(test);
+    char alsoDisabled[] = "--gtest_also_run_disabled_tests";
+    char* const argv[] = {const_cast<char*>(program.constData()),
+                          const_cast<char*>(filter.constData()), alsoDisabled, nullptr};
+    std::vector<QByteArray> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const QByteArray variable(*entry);
+        const QByteArray name = variable.left(variable.indexOf('='));
+        if (std::none_of(environment.begin(), environment.end(),
+                         [&](const auto& added) { return added.first == name; }))
+            variables.push_back(variable);
+    }
+    for (const auto& [name, value] : environment)
+        variables.push_back(name + '=' + value);
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const bool root = ::geteuid() == 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                     ::setresuid(kNobody, kNobody, kNobody) != 0))
+            ::_exit(kCannotBecomeNobody);
+        ::dup2(log, 1);
+        ::dup2(log, 2);
+        ::execve(program.constData(), argv, envp.data());
+        ::_exit(kCannotBecomeNobody + 1);
+    }
+    ::close(log);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        result.whyNot = QStringLiteral("no child process");
+        return result;
+    }
+    QFile output(QFile::decodeName(logPath));
+    if (output.open(QIODevice::ReadOnly))
+        result.output = output.readAll();
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (result.exitCode == kCannotBecomeNobody) {
+        result.whyNot = QStringLiteral("the child cannot become user 65534 here");
+        return result;
+    }
+    result.ran = true;
+    return result;
 }
 
 struct QueueGate::State {

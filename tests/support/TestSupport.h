@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Dispatch {
 class Queue;
@@ -55,6 +57,24 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
 };
+
+// What a test of this program run in a child process as another user gave.
+struct ChildTest {
+    // False, with `whyNot`, when no child could run as that user here.
+    bool ran = false;
+    QString whyNot;
+    // The child program's exit status: 0 when the test passed.
+    int exitCode = -1;
+    // What the child wrote to its standard output and error.
+    QByteArray output;
+};
+
+// Runs the disabled test `test` ("Suite.DISABLED_Name") of this test program in a child
+// process as user and group 65534, with `environment` added, from a copy of the program
+// every user may run. For tests of what an ordinary user may not do, which root always may:
+// the tests may run as root. The child's files must be where that user can reach them.
+ChildTest runTestAsNobody(const char* test,
+                          const std::vector<std::pair<QByteArray, QByteArray>>& environment);
 
 // Empties the temporary per-user Trash ($XDG_DATA_HOME/Trash), so that what an earlier test
 // trashed under the same name cannot stand in a later test's way. Answers success.
