@@ -140,7 +140,12 @@ void DuplicatesFilter::initDataForPossibleDuplicates() {
         for (const auto& [size, items] : sizes) {
             if (m_bAutoDefineMinimalFileSize && items->size() < 2)
                 continue;
-            m_arrPossibleDuplicates.push_back({std::move(*items)});
+            // A size met once can hold no copies: its set keeps its place in the order (the
+            // progress counts it) but not its list.
+            if (items->size() < 2)
+                m_arrPossibleDuplicates.emplace_back();
+            else
+                m_arrPossibleDuplicates.push_back({std::move(*items)});
         }
     }
     // Emptied with their bucket arrays, which clear() would keep: the room serves the results.
