@@ -95,7 +95,10 @@ void readAll(const std::vector<File>& files, int threads, Way way) {
                         file.pieceCount = 1;
                         batch.push_back(file);
                     }
-                    BatchRead::readFiles(batch);
+                    // A ring that broke down mid-run leaves this pass's figure meaningless;
+                    // the buffer stays this thread's to the end, whatever the kernel writes.
+                    if (!BatchRead::readFiles(batch))
+                        std::fprintf(stderr, "readfloor: a ring broke down\n");
                 }
                 continue;
             }

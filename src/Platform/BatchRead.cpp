@@ -13,6 +13,7 @@ namespace BatchRead {
 namespace {
 
 std::atomic<bool> g_ringAllowed{true};
+thread_local int t_failingWaits = 0;
 
 // Files in flight in one submission, each in a descriptor slot of its own.
 constexpr unsigned kSlots = 24;
@@ -77,8 +78,9 @@ public:
 
     bool ready() const { return m_ready; }
 
-    // At most kSlots files.
-    void read(std::span<File> files) {
+    // At most kSlots files. False when the ring broke down with steps in flight, whose
+    // buffers the kernel may still write into.
+    bool read(std::span<File> files) {
         for (std::size_t i = 0; i < files.size(); ++i) {
             File& file = files[i];
             const unsigned slot = unsigned(i);
@@ -105,16 +107,23 @@ public:
         unsigned expected = 0;
         for (const File& file : files)
             expected += unsigned(file.pieceCount) + 2;
-        if (!submitAll()) {
+        switch (submitAll()) {
+        case Submitted::All:
+            return collect(files, expected);
+        case Submitted::None:
             // Nothing went in: this ring is given up and the files are read plainly.
             m_ready = false;
             io_uring_queue_exit(&m_ring);
             m_made = false;
             for (File& file : files)
                 readPlainly(file);
-            return;
+            return true;
+        case Submitted::Some:
+            break;
         }
-        collect(files, expected);
+        // Steps went in but their answers cannot be waited for.
+        m_ready = false;
+        return false;
     }
 
 private:
@@ -155,27 +164,39 @@ private:
         return true;
     }
 
-    // Whether every queued entry went in. With SUBMIT_ALL the kernel takes them all or,
+    enum class Submitted { All, None, Some };
+    // Whether the queued entries went in. With SUBMIT_ALL the kernel takes them all or,
     // failing as a whole, none; a busy completion queue or a signal is waited out.
-    bool submitAll() {
+    Submitted submitAll() {
+        bool some = false;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const int submitted = io_uring_submit(&m_ring);
+            some = some || submitted > 0;
             if (submitted >= 0 && io_uring_sq_ready(&m_ring) == 0)
-                return true;
+                return Submitted::All;
             if (submitted < 0 && submitted != -EINTR && submitted != -EAGAIN && submitted != -EBUSY)
-                return false;
+                break;
         }
-        return false;
+        return some ? Submitted::Some : Submitted::None;
     }
 
-    void collect(std::span<File> files, unsigned expected) {
+    static int waitFor(io_uring* ring, io_uring_cqe** cqe, __kernel_timespec* patience) {
+        if (t_failingWaits > 0) {
+            --t_failingWaits;
+            return -EIO;
+        }
+        return patience ? io_uring_wait_cqe_timeout(ring, cqe, patience)
+                        : io_uring_wait_cqe(ring, cqe);
+    }
+
+    // False when the ring could no longer be waited on before every step answered.
+    bool collect(std::span<File> files, unsigned expected) {
         bool cancelled = false;
         int failures = 0;
         while (expected > 0) {
             io_uring_cqe* cqe = nullptr;
             __kernel_timespec patience{kPatienceSeconds, 0};
-            const int waited = cancelled ? io_uring_wait_cqe(&m_ring, &cqe)
-                                         : io_uring_wait_cqe_timeout(&m_ring, &cqe, &patience);
+            const int waited = waitFor(&m_ring, &cqe, cancelled ? nullptr : &patience);
             if (waited == -EINTR)
                 continue;
             if (waited == -ETIME) {
@@ -189,9 +210,10 @@ private:
                 if (++failures < kMostWaitFailures)
                     continue;
                 // A ring that can no longer be waited on: the steps not answered count as
-                // failed, and this thread reads plainly from now on.
+                // failed, the kernel may still answer them into their buffers, and this
+                // thread reads plainly from now on.
                 m_ready = false;
-                return;
+                return false;
             }
             failures = 0;
             const std::uint64_t data = io_uring_cqe_get_data64(cqe);
@@ -202,6 +224,7 @@ private:
             record(files, data, result);
             --expected;
         }
+        return true;
     }
 
     void cancelEverything() {
@@ -242,17 +265,22 @@ Ring& threadRing() {
 
 } // namespace
 
-void readFiles(std::span<File> files) {
+bool readFiles(std::span<File> files) {
     if (g_ringAllowed.load(std::memory_order_relaxed)) {
         Ring& ring = threadRing();
         if (ring.ready()) {
+            bool buffersBack = true;
             for (std::size_t first = 0; first < files.size(); first += kSlots) {
                 const std::span<File> chunk =
                     files.subspan(first, std::min<std::size_t>(kSlots, files.size() - first));
-                // A ring given up on the way leaves the rest of the run to the plain calls.
-                if (ring.ready()) {
-                    ring.read(chunk);
+                if (!buffersBack) {
+                    // Not read into buffers the kernel may still write to.
+                    for (File& file : chunk)
+                        file.opened = -ECANCELED;
+                } else if (ring.ready()) {
+                    buffersBack = ring.read(chunk);
                 } else {
+                    // A ring given up on the way leaves the rest of the run to the plain calls.
                     for (File& file : chunk)
                         readPlainly(file);
                 }
@@ -263,11 +291,12 @@ void readFiles(std::span<File> files) {
                 if (file.opened < 0)
                     for (int p = 0; p < file.pieceCount; ++p)
                         file.pieces[p].result = file.opened;
-            return;
+            return buffersBack;
         }
     }
     for (File& file : files)
         readPlainly(file);
+    return true;
 }
 
 bool threadUsesRing() {
@@ -280,6 +309,10 @@ void setRingAllowed(bool allowed) {
 
 bool ringAllowed() {
     return g_ringAllowed.load();
+}
+
+void failRingWaitsForTesting(int count) {
+    t_failingWaits = count;
 }
 
 } // namespace BatchRead

@@ -40,9 +40,13 @@ struct File {
     int opened = 0;
 };
 
-// Opens, reads and closes every file of `files`, in any order. Any thread; the buffers are
-// the caller's and stay untouched once this returns.
-void readFiles(std::span<File> files);
+// Opens, reads and closes every file of `files`, in any order. Any thread. Answers true
+// when the buffers are the caller's again and stay untouched from then on: always, but for
+// one case. When this thread's ring breaks down with reads still in flight (the kernel no
+// longer answers its waits), the files not answered count as unread (-ECANCELED), the call
+// answers false, and the kernel may yet write into any of the pieces' buffers: the caller
+// must never read, reuse or free them again. The thread then uses the plain calls.
+[[nodiscard]] bool readFiles(std::span<File> files);
 
 // Whether the calling thread's reads go through its ring (sets the ring up on first call).
 bool threadUsesRing();
@@ -50,5 +54,8 @@ bool threadUsesRing();
 // For tests: false makes every later call use the plain calls, on every thread.
 void setRingAllowed(bool allowed);
 bool ringAllowed();
+// For tests: the calling thread's next `count` waits for its ring's answers fail, as those
+// of a ring the kernel no longer answers would.
+void failRingWaitsForTesting(int count);
 
 } // namespace BatchRead

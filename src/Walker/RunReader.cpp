@@ -3,6 +3,7 @@
 #include "Platform/BatchRead.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace RunReader {
@@ -24,6 +25,14 @@ struct RunBuffers {
     std::vector<BatchRead::File> reads;
     std::vector<std::size_t> requestOf;
 };
+
+// Buffers a broken-down ring may still read into: never freed, never used again.
+void abandon(std::unique_ptr<char[]> bytes) {
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<char[]>> abandoned;
+    const std::lock_guard lock(mutex);
+    abandoned.push_back(std::move(bytes));
+}
 
 RunBuffers& runBuffers() {
     thread_local RunBuffers buffers;
@@ -90,7 +99,15 @@ void read(std::span<const Request> requests,
             run.reads.push_back(read);
             run.requestOf.push_back(next);
         }
-        BatchRead::readFiles(run.reads);
+        if (!BatchRead::readFiles(run.reads)) {
+            // The kernel may still write into this buffer: it is left to it for good, and
+            // the run's files are read again on their own.
+            abandon(std::move(run.bytes));
+            run.bytes.reset(new char[kRunBytes]);
+            for (const std::size_t index : run.requestOf)
+                take(index, nullptr);
+            continue;
+        }
         for (std::size_t i = 0; i < run.reads.size(); ++i) {
             const std::size_t index = run.requestOf[i];
             Bytes bytes;

@@ -84,7 +84,7 @@ protected:
             }
             run.files.push_back(file);
         }
-        BatchRead::readFiles(run.files);
+        EXPECT_TRUE(BatchRead::readFiles(run.files));
         return run;
     }
 
@@ -195,5 +195,66 @@ TEST_P(BatchReadTest, ThreadsReadTheirOwnRunsAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, BatchReadTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Ring" : "PlainCalls"; });
+
+// A ring the kernel stops answering: the call says its buffers are not the caller's again,
+// nothing more is read into them (the later submissions of the run neither), and the thread
+// goes on with the plain calls. On a thread of its own, whose ring no other test uses.
+TEST(BatchReadBreakdown, ARingThatStopsAnsweringLeavesItsBuffersAndTheRestOfTheRunUnread) {
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    constexpr int kFiles = 60; // three submissions
+    constexpr int kSize = 400;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i) {
+        names.push_back("b" + std::to_string(i));
+        ASSERT_TRUE(TestSupport::writeFile(base + '/' + QByteArray::fromStdString(names.back()),
+                                           bytesOf(kSize, unsigned(i))));
+    }
+    const int folder = ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    bool skipped = false;
+    std::thread([&] {
+        if (!BatchRead::threadUsesRing()) {
+            skipped = true;
+            return;
+        }
+        std::vector<char> buffers(std::size_t(kFiles) * (kSize + 1), '\0');
+        const auto files = [&] {
+            std::vector<BatchRead::File> run(static_cast<std::size_t>(kFiles));
+            for (std::size_t i = 0; i < run.size(); ++i) {
+                run[i].folderFd = folder;
+                run[i].name = names[i].c_str();
+                run[i].pieces[0] = {0, kSize + 1, buffers.data() + i * (kSize + 1), 0};
+                run[i].pieceCount = 1;
+            }
+            return run;
+        };
+        std::vector<BatchRead::File> broken = files();
+        BatchRead::failRingWaitsForTesting(1 << 20);
+        EXPECT_FALSE(BatchRead::readFiles(broken));
+        BatchRead::failRingWaitsForTesting(0);
+        for (const BatchRead::File& file : broken) {
+            EXPECT_EQ(file.opened, -ECANCELED);
+            EXPECT_EQ(file.pieces[0].result, -ECANCELED);
+        }
+        EXPECT_FALSE(BatchRead::threadUsesRing());
+        // Fresh buffers: the plain calls read every file.
+        std::vector<char> fresh(buffers.size());
+        buffers.swap(fresh);
+        std::vector<BatchRead::File> again = files();
+        EXPECT_TRUE(BatchRead::readFiles(again));
+        for (int i = 0; i < kFiles; ++i) {
+            const BatchRead::File& file = again[std::size_t(i)];
+            ASSERT_EQ(file.pieces[0].result, kSize) << i;
+            EXPECT_EQ(QByteArray(file.pieces[0].into, kSize), bytesOf(kSize, unsigned(i))) << i;
+        }
+        // The broken ring's buffers are never handed back: kept to the end of the process.
+        static std::vector<char> keep;
+        keep.swap(fresh);
+    }).join();
+    ::close(folder);
+    if (skipped)
+        GTEST_SKIP() << "this kernel offers no io_uring with descriptor slots";
+}
 
 } // namespace

@@ -1,0 +1,72 @@
+// The compare stage's run reads when the ring under them breaks down: the files of that run
+// are handed back to be read on their own, and the next run reads into a fresh buffer.
+#include "Platform/BatchRead.h"
+#include "Walker/RunReader.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QByteArray contentOf(int i) {
+    return QByteArray::number(i).repeated(i % 50 + 1);
+}
+
+TEST(RunReaderTest, ARunWhoseRingBreaksDownIsHandedBackToBeReadAlone) {
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    constexpr int kFiles = 40;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i) {
+        names.push_back("r" + std::to_string(i));
+        ASSERT_TRUE(TestSupport::writeFile(base + '/' + QByteArray::fromStdString(names.back()),
+                                           contentOf(i)));
+    }
+    const int folder = ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    std::vector<RunReader::Request> requests;
+    for (int i = 0; i < kFiles; ++i)
+        requests.push_back({folder, names[std::size_t(i)].c_str(),
+                            std::uint64_t(contentOf(i).size()), 0, {}});
+    bool skipped = false;
+    std::thread([&] {
+        if (!BatchRead::threadUsesRing()) {
+            skipped = true;
+            return;
+        }
+        std::vector<int> seen(kFiles, 0);
+        int withBytes = 0;
+        BatchRead::failRingWaitsForTesting(1 << 20);
+        RunReader::read(requests, [&](std::size_t index, const RunReader::Bytes* bytes) {
+            ++seen[index];
+            withBytes += bytes != nullptr;
+        });
+        BatchRead::failRingWaitsForTesting(0);
+        // Every file once; those of the broken run without bytes, the later runs by the
+        // plain calls into a new buffer, with their own bytes.
+        EXPECT_EQ(seen, std::vector<int>(kFiles, 1));
+        EXPECT_LT(withBytes, kFiles);
+        std::vector<QByteArray> read(kFiles);
+        RunReader::read(requests, [&](std::size_t index, const RunReader::Bytes* bytes) {
+            if (bytes)
+                read[index] = QByteArray(bytes->pieces[0].data(), qsizetype(bytes->pieces[0].size()));
+        });
+        for (int i = 0; i < kFiles; ++i)
+            EXPECT_EQ(read[std::size_t(i)], contentOf(i)) << i;
+    }).join();
+    ::close(folder);
+    if (skipped)
+        GTEST_SKIP() << "this kernel offers no io_uring with descriptor slots";
+}
+
+} // namespace
