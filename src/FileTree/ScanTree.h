@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -62,6 +63,19 @@ public:
     // before anything reads the tree from another thread; the lists stay valid, but may move.
     void trimChildrenLists();
 
+    // The file clock (nanoseconds since 1970) as the scan began to read its files' contents.
+    // A file whose change time is later may have been written after its bytes were compared,
+    // so its copy records no identity and is never removed. (One tick of that clock, a few
+    // milliseconds, is given the benefit of the doubt: a file written just before the scan
+    // must stay removable.) Before a scan reads contents, no file is taken as changed.
+    void setContentsReadSince(std::int64_t fileClockNs) {
+        m_contentsReadSince.store(fileClockNs, std::memory_order_release);
+    }
+    std::optional<std::int64_t> contentsReadSince() const {
+        const std::int64_t since = m_contentsReadSince.load(std::memory_order_acquire);
+        return since == kNotRead ? std::nullopt : std::optional<std::int64_t>(since);
+    }
+
     // Bytes of arena memory handed out or used by children lists, for the memory benchmark.
     std::size_t bytesInUse() const;
     // Bytes held by children lists (their capacity), part of bytesInUse().
@@ -92,6 +106,8 @@ private:
     std::vector<std::pair<void*, void (*)(void*)>> m_adopted;
     std::unordered_map<const void*, void*> m_attached;
     std::atomic<std::ptrdiff_t> m_childrenBytes{0};
+    static constexpr std::int64_t kNotRead = INT64_MAX;
+    std::atomic<std::int64_t> m_contentsReadSince{kNotRead};
     std::mutex m_enteredMutex;
     std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> m_enteredFolders;
 };

@@ -47,6 +47,14 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                     m_scannedIdentity.modificationTimeNs =
                         std::int64_t(info.st_mtim.tv_sec) * 1000000000 +
                         std::int64_t(info.st_mtim.tv_nsec);
+                    // Changed once the scan began reading contents: the bytes compared may
+                    // be older than what this identity sees, and the remover would take the
+                    // file for the copy it compared. It records nothing, so the remover
+                    // refuses it and counts it as no unchanged copy of its group.
+                    const std::optional<std::int64_t> since =
+                        m_pTree ? m_pTree->contentsReadSince() : std::nullopt;
+                    if (since && *m_scannedIdentity.changeTimeNs > *since)
+                        m_scannedIdentity = {};
                 } else {
                     // The clock the kernel stamps change times with: whatever changes from
                     // now on gets this time or a later one.

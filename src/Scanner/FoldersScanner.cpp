@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -360,6 +361,13 @@ void FoldersScanner::startFilterDuplicatesFiles() {
     // The walk's threads grew the lists in their own allocator pools; the room the trim left
     // there would otherwise stay resident through the comparison.
     returnFreeMemoryToSystem();
+    // From here on contents are read: in the clock the kernel stamps change times with.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const std::int64_t readSince =
+        std::int64_t(now.tv_sec) * 1000000000 + std::int64_t(now.tv_nsec);
+    for (ScanTree* tree : trimmed)
+        tree->setContentsReadSince(readSince);
     m_pStartSearchDuplicatesDate.store(nowNanoseconds());
     m_pDuplicatesFilterWorkingQueue->async(
         [filter = m_pDuplicatesFilter] { filter->filterDuplicates(); });

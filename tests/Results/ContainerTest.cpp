@@ -3,7 +3,10 @@
 #include "Platform/Dispatch.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -499,3 +502,24 @@ TEST_F(ContainerTest, GroupNumbersStayUniqueWhenGroupsAreMadeOnWorkers) {
 }
 
 } // namespace
+
+// A file written after the scan began reading contents may hold other bytes than those it
+// compared: its copy records no identity, which the remover refuses (and counts as no
+// unchanged copy of the group); a file written before keeps its identity.
+TEST_F(ContainerTest, ACopyWrittenAfterContentsWereReadRecordsNoIdentity) {
+    FileSystemItem* before = file(root, "before.bin", 10);
+    const auto coarseNow = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    };
+    // A few ticks of the file clock apart on either side.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    tree->setContentsReadSince(coarseNow());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    FileSystemItem* after = file(root, "after.bin", 10);
+    ASSERT_TRUE(container->addGroupWithItems({before, after}));
+    EXPECT_NE(copyOf(before)->getScannedIdentity().inode, 0u);
+    EXPECT_TRUE(copyOf(before)->getScannedIdentity().modificationTimeNs.has_value());
+    EXPECT_EQ(copyOf(after)->getScannedIdentity(), DuplicateItem::ScannedIdentity{});
+}

@@ -1,7 +1,7 @@
 // The compare stage's run reads when the ring under them breaks down: the files of that run
 // are handed back to be read on their own, and the next run reads into a fresh buffer.
-#include "Platform/BatchRead.h"
 #include "Walker/RunReader.h"
+#include "Platform/BatchRead.h"
 
 #include "TestSupport.h"
 
@@ -36,8 +36,8 @@ TEST(RunReaderTest, ARunWhoseRingBreaksDownIsHandedBackToBeReadAlone) {
     ASSERT_GE(folder, 0);
     std::vector<RunReader::Request> requests;
     for (int i = 0; i < kFiles; ++i)
-        requests.push_back({folder, names[std::size_t(i)].c_str(),
-                            std::uint64_t(contentOf(i).size()), 0, {}});
+        requests.push_back(
+            {folder, names[std::size_t(i)].c_str(), std::uint64_t(contentOf(i).size()), 0, {}});
     bool skipped = false;
     std::thread([&] {
         if (!BatchRead::threadUsesRing()) {
@@ -59,7 +59,8 @@ TEST(RunReaderTest, ARunWhoseRingBreaksDownIsHandedBackToBeReadAlone) {
         std::vector<QByteArray> read(kFiles);
         RunReader::read(requests, [&](std::size_t index, const RunReader::Bytes* bytes) {
             if (bytes)
-                read[index] = QByteArray(bytes->pieces[0].data(), qsizetype(bytes->pieces[0].size()));
+                read[index] =
+                    QByteArray(bytes->pieces[0].data(), qsizetype(bytes->pieces[0].size()));
         });
         for (int i = 0; i < kFiles; ++i)
             EXPECT_EQ(read[std::size_t(i)], contentOf(i)) << i;
