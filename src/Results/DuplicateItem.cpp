@@ -9,6 +9,7 @@
 #include "FileTree/ScanTree.h"
 #include "Platform/PathAt.h"
 
+#include <algorithm>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -57,11 +58,16 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                         m_scannedIdentity = {};
                 } else {
                     // The clock the kernel stamps change times with: whatever changes from
-                    // now on gets this time or a later one.
+                    // now on gets this time or a later one. What changed below after the scan
+                    // began reading contents may have changed after it was compared, so it
+                    // counts from then.
                     timespec now{};
                     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-                    m_scannedIdentity.recordedAtNs =
+                    std::int64_t recordedAt =
                         std::int64_t(now.tv_sec) * 1000000000 + std::int64_t(now.tv_nsec);
+                    if (const auto since = m_pTree ? m_pTree->contentsReadSince() : std::nullopt)
+                        recordedAt = std::min(recordedAt, *since + 1);
+                    m_scannedIdentity.recordedAtNs = recordedAt;
                 }
             }
             m_bIsPackage =

@@ -505,9 +505,12 @@ TEST_F(ContainerTest, GroupNumbersStayUniqueWhenGroupsAreMadeOnWorkers) {
 
 // A file written after the scan began reading contents may hold other bytes than those it
 // compared: its copy records no identity, which the remover refuses (and counts as no
-// unchanged copy of the group); a file written before keeps its identity.
+// unchanged copy of the group); a file written before keeps its identity. A folder copy
+// takes what changed below it since then as changed.
 TEST_F(ContainerTest, ACopyWrittenAfterContentsWereReadRecordsNoIdentity) {
     FileSystemItem* before = file(root, "before.bin", 10);
+    FolderSystemItem* left = folder(root, "left");
+    FolderSystemItem* right = folder(root, "right");
     const auto coarseNow = [] {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
@@ -515,11 +518,16 @@ TEST_F(ContainerTest, ACopyWrittenAfterContentsWereReadRecordsNoIdentity) {
     };
     // A few ticks of the file clock apart on either side.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    tree->setContentsReadSince(coarseNow());
+    const std::int64_t readSince = coarseNow();
+    tree->setContentsReadSince(readSince);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     FileSystemItem* after = file(root, "after.bin", 10);
     ASSERT_TRUE(container->addGroupWithItems({before, after}));
     EXPECT_NE(copyOf(before)->getScannedIdentity().inode, 0u);
     EXPECT_TRUE(copyOf(before)->getScannedIdentity().modificationTimeNs.has_value());
     EXPECT_EQ(copyOf(after)->getScannedIdentity(), DuplicateItem::ScannedIdentity{});
+
+    ASSERT_TRUE(container->addGroupWithItems({left, right}));
+    EXPECT_NE(copyOf(left)->getScannedIdentity().inode, 0u);
+    EXPECT_EQ(copyOf(left)->getScannedIdentity().recordedAtNs, readSince + 1);
 }
