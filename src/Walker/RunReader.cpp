@@ -26,12 +26,13 @@ struct RunBuffers {
     std::vector<std::size_t> requestOf;
 };
 
-// Buffers a broken-down ring may still read into: never freed, never used again.
+// Buffers a broken-down ring may still read into: never used again, and never freed, not
+// even as the process ends (the list itself is never destroyed).
 void abandon(std::unique_ptr<char[]> bytes) {
     static std::mutex mutex;
-    static std::vector<std::unique_ptr<char[]>> abandoned;
+    static auto* const abandoned = new std::vector<std::unique_ptr<char[]>>;
     const std::lock_guard lock(mutex);
-    abandoned.push_back(std::move(bytes));
+    abandoned->push_back(std::move(bytes));
 }
 
 RunBuffers& runBuffers() {
