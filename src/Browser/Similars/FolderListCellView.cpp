@@ -11,6 +11,7 @@
 #include "Toolkit/Palette.h"
 
 #include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHelpEvent>
 #include <QIcon>
@@ -63,6 +64,23 @@ FolderListCellView::Layout FolderListCellView::layoutFor(const QRectF& row, qrea
         QRectF(lineEnd - kSizeWidth, layout.count.top(), kSizeWidth, layout.count.height());
     return layout;
 }
+
+namespace {
+
+// Where the count is drawn. Sharing its line with the size (in the count's font, so the two
+// share one baseline), it reaches up to the size's own text rather than to its column.
+QRectF shownCountRect(const FolderListCellView::Layout& layout, const QString& size) {
+    QRectF count = layout.count;
+    if (layout.stacked) {
+        const QFontMetricsF metrics(
+            Fonts::fontWithName(QStringLiteral("HelveticaNeue"), kSmallFont));
+        count.setRight(
+            std::max(count.right(), layout.size.right() - 8 - metrics.horizontalAdvance(size)));
+    }
+    return count;
+}
+
+} // namespace
 
 QColor FolderListCellView::countColor(bool selected) {
     const QColor c = Palette::sizeLabelColor();
@@ -142,13 +160,7 @@ void FolderListCellView::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString count =
         PickerTexts::countLabel.arg(row->count).arg(row->facts ? row->facts->childCount : 0);
     const QString size = FileSize::formatMemoryStringDot1(row->duplicateSize);
-    QRectF countRect = layout.count;
-    // Sharing its line with the size (in the count's font, so the two share one baseline),
-    // the count reaches up to the size's own text rather than to its column.
-    if (layout.stacked)
-        countRect.setRight(
-            std::max(countRect.right(),
-                     layout.size.right() - 8 - painter->fontMetrics().horizontalAdvance(size)));
+    const QRectF countRect = shownCountRect(layout, size);
     painter->drawText(
         countRect, Qt::AlignLeft | Qt::AlignVCenter,
         painter->fontMetrics().elidedText(count, Qt::ElideRight, int(countRect.width())));
@@ -172,10 +184,11 @@ bool FolderListCellView::helpEvent(QHelpEvent* event, QAbstractItemView* list,
     const Layout layout = layoutFor(option.rect, prepareBadges(*row, 1.0));
     const QPointF at = event->pos();
     QString text;
-    if (layout.size.contains(at))
-        text = tips.size;
-    else if (layout.count.contains(at))
+    // The count as drawn first: on a narrow row it reaches into the size's column.
+    if (shownCountRect(layout, FileSize::formatMemoryStringDot1(row->duplicateSize)).contains(at))
         text = tips.count;
+    else if (layout.size.contains(at))
+        text = tips.size;
     else if (layout.badge.contains(at))
         text = tips.badge;
     if (text.isEmpty())
