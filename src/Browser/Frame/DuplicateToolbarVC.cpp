@@ -507,7 +507,7 @@ void DuplicateToolbarVC::fitButtonsToWidth() {
         return total;
     };
     qreal points = kPillPoints;
-    while (room > 0 && points > kLeastPillPoints && titlesWidth(points) > room)
+    while (factor < 1.0 && room > 0 && points > kLeastPillPoints && titlesWidth(points) > room)
         points -= 0.5;
     for (WhiteTitleButton* button : m_buttons)
         if (button->pointSize() != points)
