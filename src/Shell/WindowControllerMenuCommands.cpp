@@ -45,24 +45,6 @@ bool hasOverlayStep(MenuCommand command) {
     }
 }
 
-using ToolbarCommand = void (DuplicateToolbarVC::*)(WhiteTitleButton*);
-
-// The toolbar's action and button for a category command's toolbar index (0 to 9).
-std::pair<ToolbarCommand, WhiteTitleButton*> toolbarCommand(DuplicateToolbarVC* toolbar,
-                                                            int index) {
-    static constexpr ToolbarCommand commands[] = {
-        &DuplicateToolbarVC::overviewButtonPressed, &DuplicateToolbarVC::allFilesButtonPressed,
-        &DuplicateToolbarVC::picturesButtonPressed, &DuplicateToolbarVC::moviesButtonPressed,
-        &DuplicateToolbarVC::musicButtonPressed,    &DuplicateToolbarVC::documentsButtonPressed,
-        &DuplicateToolbarVC::archivesButtonPressed, &DuplicateToolbarVC::othersButtonPressed,
-        &DuplicateToolbarVC::foldersButtonPressed,  &DuplicateToolbarVC::heapsButtonPressed};
-    WhiteTitleButton* button = index == 0   ? toolbar->overviewButton()
-                               : index == 1 ? toolbar->allFilesButton()
-                               : index == 9 ? toolbar->heapsButton()
-                                            : toolbar->categoryButton(index - 2);
-    return {commands[index], button};
-}
-
 } // namespace
 
 void WindowController::performMenuCommand(MenuCommand command, QAction* sender) {
@@ -75,8 +57,8 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
     const int toolbarIndex = MainMenuRules::toolbarButtonOfCommand(command);
     if (toolbarIndex >= 0) {
         if (DuplicateToolbarVC* toolbar = results ? results->duplicatesToolbar() : nullptr) {
-            const auto [action, button] = toolbarCommand(toolbar, toolbarIndex);
-            (toolbar->*action)(button);
+            toolbar->viewButtonPressed(CategoryLooks::kLooks[toolbarIndex].type,
+                                       toolbar->buttons()[toolbarIndex]);
         }
         return;
     }

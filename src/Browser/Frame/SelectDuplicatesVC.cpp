@@ -521,8 +521,8 @@ void SelectDuplicatesVC::showDuplicateItemInCategory(const std::shared_ptr<Dupli
     if (!group)
         return;
     auto category = group->getCategory();
-    const int type = category ? category->getType() : -2;
-    if (type >= 0 && type <= 6)
+    const int type = category ? category->getType() : DuplicatesCategoryTypeUnknown;
+    if (DuplicatesCategoryTypes::isCategory(type))
         m_duplicatesToolbar->pressButtonForCategoryType(type);
     if (m_fileListVC)
         m_fileListVC->selectRowByGroup(group);
@@ -548,7 +548,7 @@ void SelectDuplicatesVC::showHeapFromFolderCategoryWithPath(const QByteArray& pa
 
 void SelectDuplicatesVC::showGroupArrayWithType(
     std::vector<std::shared_ptr<DuplicatesGroup>> groups, int type) {
-    if (type >= -1 && type <= 6)
+    if (type == DuplicatesCategoryTypeUnknown || DuplicatesCategoryTypes::isCategory(type))
         m_duplicatesToolbar->pressButtonForCategoryType(type);
     if (m_fileListVC)
         m_fileListVC->setDuplicatesGroupArrayWithType(std::move(groups), type);

@@ -566,7 +566,7 @@ void SelectedFilesVC::validateSortMenu() {
 void SelectedFilesVC::updateSorting() {
     const int type = Settings::sortType();
     const int direction = Settings::sortDirection();
-    if (type >= 0 && type <= 6)
+    if (Settings::isSortType(type))
         m_arrRemoveList.reorder([type, direction](Items& items) {
             SelectedFilesSort::sortItems(items, type, direction);
         });
