@@ -239,7 +239,7 @@ void ScanScreenVC::updateInformation() {
     }
     chart.setSize(ScanChartView::kSimilarsBar, int64_t(running->getPossibleHeapsSize()));
     chart.setDuplicatesSize(ScanChartView::kSimilarsBar, int64_t(running->getActualHeapsSize()));
-    for (int type = 0; type < ScanChartView::kFileCategoryCount; ++type)
+    for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type)
         chart.setDuplicatesProcessed(type, running->isFinishSearchDuplicatesOfType(type));
     chart.updateScannedFilesValuesAnimated();
     chart.updateDuplicatesValuesAnimated();
@@ -398,7 +398,7 @@ void ScanScreenVC::updateInformationUsingDuplicatesContainer(const DuplicatesCon
     chart.setDuplicatesSize(ScanChartView::kSimilarsBar, heapsSize);
     chart.updateScannedFilesValuesAnimated();
     chart.updateDuplicatesValuesAnimated();
-    for (int type = 0; type < ScanChartView::kFileCategoryCount; ++type)
+    for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type)
         chart.setDuplicatesProcessed(type, true);
 }
 
