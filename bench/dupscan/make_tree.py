@@ -15,8 +15,12 @@ Profiles:
         of 2 to 4); a dozen identical folders and a few sets of similar folders; names of
         the usual kinds (IMG_0001.jpg, "Screenshot 2021-03-04 at 10.11.png",
         "report-final (2).pdf").
+  similar  N folders of F shared files (--copies N, default 800; --shared F, default 50)
+        plus one file of each folder's own: every pair of folders is similar, as a few
+        hundred dated backups of one folder are.
 
-Usage: make_tree.py TARGET [--profile many|small|big|home] [--files N] [--sets N] [--seed N]
+Usage: make_tree.py TARGET [--profile many|small|big|home|similar] [--files N] [--sets N]
+                    [--copies N] [--shared F] [--seed N]
 """
 import argparse
 import math
@@ -84,6 +88,19 @@ def make_big(target):
             write_file(name, data)
             count += 1
     return count, 10
+
+
+def make_similar(target, copies, shared, rng):
+    originals = [rng.randbytes(1000 + 37 * i) for i in range(shared)]
+    count = 0
+    for c in range(copies):
+        folder = os.path.join(target, f"backup-{c:04}")
+        os.makedirs(folder, exist_ok=True)
+        for i, data in enumerate(originals):
+            write_file(os.path.join(folder, f"shared{i:03}.dat"), data)
+        write_file(os.path.join(folder, "own.dat"), c.to_bytes(8, "little") + rng.randbytes(992))
+        count += shared + 1
+    return count, copies
 
 
 # --- the home profile -------------------------------------------------------------------
@@ -272,15 +289,19 @@ def content(pool, seed, size, offset):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("target")
-    parser.add_argument("--profile", choices=("many", "small", "big", "home"), default="many")
+    parser.add_argument("--profile", choices=("many", "small", "big", "home", "similar"), default="many")
     parser.add_argument("--files", type=int)
     parser.add_argument("--sets", type=int)
+    parser.add_argument("--copies", type=int, default=800)
+    parser.add_argument("--shared", type=int, default=50)
     parser.add_argument("--seed", type=int, default=6)
     args = parser.parse_args()
     rng = random.Random(args.seed)
 
     if args.profile == "big":
         count, folders = make_big(args.target)
+    elif args.profile == "similar":
+        count, folders = make_similar(args.target, args.copies, args.shared, rng)
     elif args.profile == "home":
         count, folders = make_home(args.target, args.files or 400000, rng)
     else:
