@@ -30,6 +30,11 @@ public:
         return m_arrHeapsWithDuplicatesFolder;
     }
     std::vector<std::shared_ptr<DuplicatesHeap>> buildAllSubHeapsArray() const;
+    // The same heaps with their partner numbers, in increasing number, without a copy.
+    const std::vector<std::pair<uint64_t, std::shared_ptr<DuplicatesHeap>>>&
+    getSubHeapsByPartner() const {
+        return m_arrHeaps;
+    }
     uint64_t getCountOfHeapsInGroup() const { return m_arrHeaps.size(); }
     // Whether `folder` is the second folder of one of the heaps (held apart ones not).
     bool isSecondFolderForHeaps(const FolderSystemItem* folder) const;

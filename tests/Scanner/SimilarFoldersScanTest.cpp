@@ -107,7 +107,7 @@ TEST(SimilarFoldersScanTest, HeapsAreThePairsSharingTwoGroupsWorkedOutFromTheTre
         const QByteArray folder = data->getFolderSystemItem()->path();
         for (const auto& heap : group->buildAllSubHeapsArray()) {
             found[folder][heap->getSecondFolderItem()->path()] = {heap->getHeapSize(),
-                                                                 heap->getCountOfGroups()};
+                                                                  heap->getCountOfGroups()};
             // What the pair shares, worked out when asked, agrees with its figures.
             EXPECT_EQ(heap->getGroups().size(), heap->getCountOfGroups());
             uint64_t sum = 0;
