@@ -71,8 +71,8 @@ bool run() {
             return FileSystemItem::initWithPathSize(*tree, fileName, folder, size, 0, false, size);
         };
         for (int g = 0; g < kShared; ++g)
-            groups[std::size_t(g)] << file("shared" + QByteArray::number(g) + ".jpg",
-                                           100000 + 37 * g);
+            groups[std::size_t(g)]
+                << file("shared" + QByteArray::number(g) + ".jpg", 100000 + 37 * g);
         file("own.txt", 1000);
     }
     root->calctotalsizeex();
@@ -127,7 +127,8 @@ bool run() {
     UiBench::printFigure("similar copies folder picker", timer.elapsed());
 
     const auto& heaps = container->getHeaps();
-    const auto group = heaps->getHeapsGroupForFolderData(*heaps->getAllFoldersData().begin()->second);
+    const auto group =
+        heaps->getHeapsGroupForFolderData(*heaps->getAllFoldersData().begin()->second);
     if (!group || group->getCountOfHeapsInGroup() != std::size_t(kFolders - 1))
         return false;
     const auto heap = group->buildAllSubHeapsArray().front();
