@@ -122,12 +122,12 @@ TEST_F(PrivilegedRemovalRulesTest, AnItemThatIsNotTheOneScannedIsRefused) {
         {"a file asked for as a folder",
          path("file-as-folder"),
          nullptr,
-         [](Identity& i) { i.kind = Identity::Folder; },
+         [](Identity& i) { i.isFolder = true; },
          {path("file-as-folder")}},
         {"a folder asked for as a file",
          path("folder-as-file"),
          nullptr,
-         [](Identity& i) { i.kind = Identity::File; },
+         [](Identity& i) { i.isFolder = false; },
          {path("folder-as-file/x")}},
         {"a folder that gained a file",
          path("folder-grown"),
@@ -166,14 +166,14 @@ TEST_F(PrivilegedRemovalRulesTest, AnItemThatIsNotTheOneScannedIsRefused) {
     }
     EXPECT_EQ(contents(path("replaced")), "abcd");
 
-    // A folder that lost files since the scan (an attempt without rights removed part of it)
-    // is still the one asked for.
+    // A folder that lost entries since the scan is no longer the copy compared either.
     write(path("folder-shrunk/x"), "x");
     write(path("folder-shrunk/sub/y"), "y");
     const Identity shrunk = identityOf(path("folder-shrunk"));
     ASSERT_TRUE(TestSupport::removeTree(path("folder-shrunk/sub")));
-    EXPECT_TRUE(remover.removeFileAtPath(path("folder-shrunk"), shrunk));
-    EXPECT_FALSE(exists(path("folder-shrunk")));
+    EXPECT_FALSE(remover.removeFileAtPath(path("folder-shrunk"), shrunk));
+    EXPECT_EQ(remover.lastToolError(), ESTALE);
+    EXPECT_EQ(contents(path("folder-shrunk/x")), "x");
     // Asked again as they are now, they go.
     EXPECT_TRUE(remover.removeFileAtPath(path("replaced"), identityOf(path("replaced"))));
     EXPECT_TRUE(remover.removeFileAtPath(path("folder-grown"), identityOf(path("folder-grown"))));

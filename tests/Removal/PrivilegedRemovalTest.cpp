@@ -121,8 +121,13 @@ TEST_F(PrivilegedRemovalTest, RemovesAllowedPathsAndReusesTheRunningTool) {
     const pid_t tool = remover.toolProcessId();
     ASSERT_GT(tool, 0);
 
+    // A folder holding a link is no copy the scan could have compared whole.
+    EXPECT_FALSE(remover.removeFileAtPath(path("folder"), identityOf(path("folder"))));
+    EXPECT_EQ(remover.lastToolError(), ESTALE);
+    EXPECT_TRUE(exists(path("folder/inner/link")));
+    ASSERT_EQ(::unlink(path("folder/inner/link").constData()), 0);
     const auto folder = identityOf(path("folder"));
-    EXPECT_EQ(folder.size, 4u) << "deep.txt alone counts";
+    EXPECT_EQ(folder.entries.size(), 2u) << "inner and deep.txt; .DS_Store is never listed";
     EXPECT_TRUE(remover.removeFileAtPath(path("folder"), folder));
     EXPECT_FALSE(exists(path("folder")));
     EXPECT_TRUE(exists(path("outside/kept")));

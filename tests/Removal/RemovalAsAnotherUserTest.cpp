@@ -204,7 +204,7 @@ QByteArray makeTree(const QByteArray& name) {
     return ::mkdir(tree.constData(), 0755) == 0 ? tree : QByteArray();
 }
 
-TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneRemovedBeforeIsGone) {
+TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneGoneFromItsFolderIsRemoved) {
     for (const bool toTrash : {true, false}) {
         SCOPED_TRACE(toTrash ? "to the Trash" : "permanently");
         const QByteArray tree = makeTree(toTrash ? "user-trash" : "user-delete");
@@ -229,8 +229,15 @@ TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneRemovedBeforeIs
         ASSERT_EQ(child.exitCode, 0) << child.log.constData();
 
         // The copy behind the closed folder: not removed, for want of permission, still there.
-        const auto kept = reportLines(child.report, "kept");
-        ASSERT_EQ(kept.size(), 1u) << child.report.constData();
+        // The copy whose folder became a file is not known to be gone: the folder that held
+        // it is not there (as when its disk was taken away).
+        auto kept = reportLines(child.report, "kept");
+        ASSERT_EQ(kept.size(), 2u) << child.report.constData();
+        std::sort(kept.begin(), kept.end(),
+                  [](const auto& a, const auto& b) { return a.value(1) < b.value(1); });
+        EXPECT_EQ(kept[1].value(1), tree + "/moved/c.bin");
+        EXPECT_EQ(kept[1].value(0).toInt(), DuplicatesRemover::DiskNotReachableError);
+        EXPECT_EQ(kept[1].value(2), "The disk is not reachable");
         EXPECT_EQ(kept[0].value(1), tree + "/locked/a.bin");
         EXPECT_EQ(kept[0].value(0).toInt(), FileManager::NoReadPermissionError);
         EXPECT_TRUE(kept[0].value(2).contains(std::strerror(EACCES))) << kept[0].value(2).data();
@@ -238,15 +245,14 @@ TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneRemovedBeforeIs
         EXPECT_EQ(::lstat((tree + "/locked/a.bin").constData(), &st), 0);
         EXPECT_EQ(readAll(tree + "/locked/a.bin"), "the bytes of group a");
 
-        // The copies someone else took away before the run (the file, or its folder now a
-        // file) count as removed, and nothing else does.
+        // The copy someone else took away from its folder before the run counts as removed,
+        // and nothing else does.
         std::vector<QByteArray> removed;
         for (const auto& line : reportLines(child.report, "removed"))
             removed.push_back(line.value(0));
-        std::sort(removed.begin(), removed.end());
-        EXPECT_EQ(removed, (std::vector<QByteArray>{tree + "/gone/b.bin", tree + "/moved/c.bin"}));
+        EXPECT_EQ(removed, (std::vector<QByteArray>{tree + "/gone/b.bin"}));
         EXPECT_EQ(reportLines(child.report, "size").front().value(0).toULongLong(),
-                  QByteArray("the bytes of group b").size() * 2u);
+                  QByteArray("the bytes of group b").size() * 1u);
         if (toTrash) {
             EXPECT_TRUE(reportLines(child.report, "trashinfo").empty()) << "no record is left";
         } else {
