@@ -19,7 +19,8 @@ std::int64_t nanoseconds(const timespec& time) {
 // The folder at `at` as it is now: no entry listed (its leftovers are
 // names the scan never lists), and anything changed below from now on counts as a change.
 std::shared_ptr<const ScannedCopy> identityNow(const PathAtNoFollow& at, const QByteArray& path) {
-    struct stat st {}, parent{};
+    struct stat st {
+    }, parent{};
     if (!at.stat(&st) || !S_ISDIR(st.st_mode) || ::fstat(at.dirFd(), &parent) != 0)
         return nullptr;
     // The clock the kernel stamps change times with: whatever changes from now on gets this

@@ -22,7 +22,7 @@ bool isEmptyFolderCanHaveFiles(const FileManager& fileManager, const QByteArray&
 // folder since it was listed stays, and so does the folder. False with `error` on a failure;
 // `asListed` then gets the folder's identity as the attempt left it, for the privileged
 // tool (which takes nothing changed in it later), or nothing when it could not be read.
-bool deleteEmptyFolder(const QByteArray& path, const QList<QByteArray>& leftovers,
-                       FileError* error, std::shared_ptr<const ScannedCopy>* asListed);
+bool deleteEmptyFolder(const QByteArray& path, const QList<QByteArray>& leftovers, FileError* error,
+                       std::shared_ptr<const ScannedCopy>* asListed);
 
 } // namespace EmptyFolderCleanup

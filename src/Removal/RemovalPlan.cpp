@@ -87,8 +87,7 @@ std::vector<RemovalPlan::Step> RemovalPlan::make(const std::vector<Item>& items,
         step.allCopiesAllowed = allowRemovingAllCopies && !group->anyStays;
         steps.push_back(std::move(step));
     }
-    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
-        return a.path.size() > b.path.size();
-    });
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const Step& a, const Step& b) { return a.path.size() > b.path.size(); });
     return steps;
 }

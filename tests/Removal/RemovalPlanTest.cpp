@@ -84,9 +84,9 @@ TEST(RemovalPlanTest, OnlyCopiesThatStayAndAreNotTheRemovedFileKeepTheGroup) {
 
 TEST(RemovalPlanTest, AGroupWithNoCopyLeftGoesOnlyWithTheAllowance) {
     const std::vector<Item> items = {item("/a/x", 0, 1), item("/b/x", 0, 2)};
-    const std::vector<std::vector<Copy>> groups = {
-        {{"/a/x", recorded("/a/x", 1), false}, {"/b/x", recorded("/b/x", 2), false},
-         {"/c/x", recorded("/c/x", 3), true}}};
+    const std::vector<std::vector<Copy>> groups = {{{"/a/x", recorded("/a/x", 1), false},
+                                                    {"/b/x", recorded("/b/x", 2), false},
+                                                    {"/c/x", recorded("/c/x", 3), true}}};
     for (const bool allowed : {false, true}) {
         const auto steps = RemovalPlan::make(items, groups, allowed);
         ASSERT_EQ(steps.size(), 2u);

@@ -29,8 +29,8 @@ TEST(ScannedCopyTest, ACopyCrossesTheChannelWhole) {
     file.inode = 2;
     for (const ScannedCopy& copy : {folderCopy(), file, ScannedCopy{}}) {
         const std::string bytes = copy.encode();
-        const auto decoded = ScannedCopy::decode(
-            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        const auto decoded =
+            ScannedCopy::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         ASSERT_TRUE(decoded.has_value()) << copy.path;
         EXPECT_EQ(*decoded, copy) << copy.path;
     }
