@@ -3,6 +3,7 @@
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "Platform/AuthorizationManager.h"
+#include "Platform/PathAtNoFollow.h"
 #include "Removal/DuplicatesRootRemover.h"
 #include "Removal/EmptyFolderCleanup.h"
 #include "Removal/RemovalPlan.h"
@@ -15,6 +16,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +33,62 @@ QByteArray parentOf(const QByteArray& path) {
 
 FileError makeError(int code, const char* text) {
     return FileError{code, QString::fromUtf8(text)};
+}
+
+// EACCES or EPERM when this process may not remove one of the entries of the folder open at
+// `fd` (taken over), or the folder's own entries; 0 otherwise, or when that cannot be told
+// (the removal itself then reports).
+int permissionToRemoveEntries(int fd) {
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    struct stat folder {};
+    const uid_t self = ::geteuid();
+    int refused = ::fstat(::dirfd(dir), &folder) != 0 ? 0
+                  : ::faccessat(::dirfd(dir), ".", W_OK | X_OK, AT_EACCESS) != 0
+                      ? (errno == EACCES || errno == EPERM ? errno : 0)
+                      : 0;
+    // In a folder with the sticky bit only one's own entries go (root's go anyway).
+    const bool sticky = (folder.st_mode & S_ISVTX) && folder.st_uid != self && self != 0;
+    while (refused == 0) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const char* name = entry->d_name;
+        struct stat st {};
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+            ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (sticky && st.st_uid != self)
+            refused = EPERM;
+        else if (S_ISDIR(st.st_mode)) {
+            const int sub =
+                ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0)
+                refused = permissionToRemoveEntries(sub);
+        }
+    }
+    ::closedir(dir);
+    return refused;
+}
+
+// The same for the folder at `path` with everything in it.
+int permissionToRemoveWhole(const QByteArray& path) {
+    const PathAtNoFollow at(path);
+    struct stat parent {
+    }, st{};
+    if (!at.isValid() || ::fstat(at.dirFd(), &parent) != 0 || !at.stat(&st))
+        return 0;
+    const uid_t self = ::geteuid();
+    if (::faccessat(at.dirFd(), ".", W_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM))
+        return errno;
+    if ((parent.st_mode & S_ISVTX) && parent.st_uid != self && st.st_uid != self && self != 0)
+        return EPERM;
+    const int fd = ::openat(at.dirFd(), at.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd < 0 ? 0 : permissionToRemoveEntries(fd);
 }
 
 } // namespace
@@ -353,8 +415,13 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
 
 void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
     const QByteArray& path = m_arrItemsForRemove[index].path;
+    const auto& copy = m_arrItemsForRemove[index].scanned;
     FileError error;
-    if (m_pFileManager.removeItemAtPath(path, &error)) {
+    // A folder copy this process may not remove whole would be left half removed by its
+    // own attempt, and then no longer be the copy the privileged tool may take.
+    if (const int refused = copy && copy->isFolder ? permissionToRemoveWhole(path) : 0) {
+        error = FileManager::errorForErrno(refused, true, path);
+    } else if (m_pFileManager.removeItemAtPath(path, &error)) {
         onDuplicateItemRemoveSucceed(index);
         return;
     }

@@ -316,6 +316,36 @@ TEST(RemovalAsAnotherUser, AKeptFolderMountedOverByTheRemovedOneKeepsNothing) {
     }
 }
 
+// A folder copy holding a folder its user may not change is not begun on: its own attempt
+// would stop half-way and leave neither the copy nor anything the privileged tool could
+// prove to be it.
+TEST(RemovalAsAnotherUser, AFolderCopyItsUserMayNotRemoveWholeIsLeftWhole) {
+    const QByteArray tree = makeTree("halfway");
+    ASSERT_FALSE(tree.isEmpty());
+    for (const char* side : {"/keep/f", "/rm/f"}) {
+        ASSERT_TRUE(TestSupport::writeFile(tree + side + "/x.bin", "the first file"));
+        ASSERT_TRUE(TestSupport::writeFile(tree + side + "/sub/y.bin", "the second file"));
+    }
+    ASSERT_TRUE(TestSupport::writeFile(tree + "/keep/only here.txt", "nowhere else"));
+    const QByteArray whole = contentSignature(tree + "/rm/f");
+    if (::geteuid() == 0)
+        giveTree(tree, kNobody);
+    ASSERT_EQ(::chmod((tree + "/rm/f/sub").constData(), 0555), 0);
+
+    const ChildRun child = runChild(tree, "halfway", false, ChildSetup::OrdinaryUser);
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    ASSERT_EQ(child.exitCode, 0) << child.log.constData();
+    const auto kept = reportLines(child.report, "kept");
+    ASSERT_EQ(kept.size(), 1u) << child.report.constData();
+    EXPECT_EQ(kept[0].value(1), tree + "/rm/f");
+    EXPECT_EQ(kept[0].value(0).toInt(), FileManager::NoWritePermissionError);
+    EXPECT_EQ(contentSignature(tree + "/rm/f"), whole);
+    EXPECT_TRUE(reportLines(child.report, "lost").empty()) << child.report.constData();
+    ::chmod((tree + "/rm/f/sub").constData(), 0755);
+    TestSupport::removeTree(tree);
+}
+
 // A folder copy the application's re-check cannot read to the end (a folder inside that its
 // user may not open) goes to the privileged tool with the scan's whole record of it, and the
 // tool, with rights to read everything, runs the same check to the end: a file in there
@@ -397,6 +427,7 @@ TEST(RemovalChild, DISABLED_Run) {
     const QList<QByteArray> toRemove =
         role == "bind"         ? QList<QByteArray>{"rm/x.bin"}
         : role == "unreadable" ? QList<QByteArray>{"rm/d", "rm/e"}
+        : role == "halfway"    ? QList<QByteArray>{"rm/f"}
                                : QList<QByteArray>{"locked/a.bin", "gone/b.bin", "moved/c.bin"};
     for (const QByteArray& relative : toRemove) {
         const auto copy = copyAt(relative);
@@ -435,6 +466,8 @@ TEST(RemovalChild, DISABLED_Run) {
             else
                 ::close(fd);
         }
+    } else if (role == "halfway") {
+        // Nothing changes after the scan.
     } else {
         ASSERT_EQ(::chmod((tree + "/locked").constData(), 0), 0);
         ASSERT_EQ(::unlink((tree + "/gone/b.bin").constData()), 0);
@@ -443,7 +476,10 @@ TEST(RemovalChild, DISABLED_Run) {
         ASSERT_TRUE(TestSupport::writeFile(tree + "/moved", "now a file"));
     }
 
-    const QByteArray toolPath = qgetenv(kToolVariable);
+    // No tool for the copy this user may not remove whole: what its own attempt leaves
+    // shows.
+    const QByteArray toolPath =
+        role == "halfway" ? QByteArray("/nonexistent/Tarvique") : qgetenv(kToolVariable);
     DuplicatesRootRemover rootRemover(QFile::decodeName(toolPath));
     auto remover = DuplicatesRemover::create(FileManager::defaultManager(), &rootRemover);
     auto listener = std::make_shared<RecordingListener>();
@@ -476,7 +512,7 @@ TEST(RemovalChild, DISABLED_Run) {
         setReadRights(true);
         for (const char* name : {"d", "e"})
             ::chmod((tree + "/rm/" + name + "/secret").constData(), 0755);
-    } else if (role != "bind") {
+    } else if (role != "bind" && role != "halfway") {
         ::chmod((tree + "/locked").constData(), 0755);
     }
     for (const QString& lost : groupsWithoutARealCopy(tree, groups))
