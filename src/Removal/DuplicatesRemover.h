@@ -50,9 +50,14 @@ using RemoteDisksInfo = QMap<QByteArray, QString>;
 // of the two errors below. Only a group whose copies the user all chose, with removing all
 // copies allowed, needs no copy to stay.
 //
-// A copy counts as already gone only when its own path answers ENOENT or ENOTDIR; any other
-// failure to read it is a failure with its reason (a permission failure of a permanent
-// removal goes to the privileged tool). The disk has the last word on every outcome.
+// A copy counts as already gone only when the folder that held it is still the scanned one
+// and its name is missing there; a folder gone or replaced (a disk taken away) leaves it
+// not removed, as not reachable. Any other failure to read it is a failure with its reason
+// (a permission failure of a permanent removal goes to the privileged tool, with the copy's
+// whole recorded identity, which the tool checks again to the end). The plan
+// (RemovalPlan), the re-check (ScannedCopy) and the empty-folder clean-up
+// (EmptyFolderCleanup) are pieces of their own; this class runs them. The disk has the last
+// word on every outcome.
 //
 // Threads: started, read and told its results on the main thread. Its bookkeeping runs on
 // the serial queue "com.velquor.remove.duplicates.work", the file work of the one copy in

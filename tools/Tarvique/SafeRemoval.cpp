@@ -18,8 +18,8 @@ namespace {
 // system's root is how they are found when the tool starts; from then on only their device
 // and inode count.
 const char* const kSystemFolders[] = {"/bin",   "/boot",  "/dev",    "/efi", "/etc",  "/lib",
-                                      "/lib32", "/lib64", "/libx32", "/opt", "/proc", "/root",
-                                      "/run",   "/sbin",  "/sys",    "/usr", "/var"};
+                                      "/lib32", "/lib64", "/libx32", "/opt", "/proc", "/run",
+                                      "/sbin",  "/sys",   "/usr",    "/var"};
 
 struct FileId {
     dev_t device;
