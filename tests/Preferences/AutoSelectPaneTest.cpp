@@ -63,7 +63,7 @@ TEST_F(AutoSelectPaneTest, TheEntryPointRaisesTheConflictSheetAndOkMovesTheFolde
     QStringList never = Settings::createDefaultNeverSelectFoldersArray() << downloads;
     EXPECT_EQ(Settings::autoNeverSelectFolders(), never);
     EXPECT_EQ(pane->shownList(), never << QString());
-    EXPECT_EQ(pane->selectedListRows(), QList<int>{3});
+    EXPECT_EQ(pane->selectedListRows(), QList<int>{int(never.size()) - 1});
 }
 
 TEST_F(AutoSelectPaneTest, CancelDropsTheWholePendingChange) {
