@@ -8,7 +8,7 @@
 #include "Screens/AttributedText.h"
 #include "Screens/FlowTexts.h"
 #include "Screens/ScreenButtonImages.h"
-#include "Shell/ScreenAnimation.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Shell/ShareTexts.h"
 #include "Shell/SharingService.h"
 #include "Shell/WindowSharing.h"

@@ -8,7 +8,7 @@
 #include "Screens/ProgressBarScanner.h"
 #include "Screens/ScanChartView.h"
 #include "Screens/ScreenProtocols.h"
-#include "Shell/ScreenAnimation.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/ButtonWithTrackingArea.h"

@@ -9,7 +9,7 @@
 #include "Screens/ScreenProtocols.h"
 #include "Screens/WelcomeScreenView.h"
 #include "Shell/FolderBookmarks.h"
-#include "Shell/ScreenAnimation.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/CoverFlowAccessoryController.h"

@@ -16,7 +16,7 @@
 #include "Screens/NoDuplicatesVC.h"
 #include "Screens/ScanScreenVC.h"
 #include "Shell/AboutWC.h"
-#include "Shell/ScreenAnimation.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Shell/SharingService.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"

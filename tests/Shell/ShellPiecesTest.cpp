@@ -9,7 +9,7 @@
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
 #include "Shell/FolderBookmarks.h"
-#include "Shell/ScreenAnimation.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"

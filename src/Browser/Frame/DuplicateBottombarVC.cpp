@@ -9,7 +9,7 @@
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
-#include "Shell/ScreenAnimation.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Shell/ShareTexts.h"
 #include "Shell/SharingService.h"
 #include "Shell/WindowSharing.h"

@@ -25,7 +25,7 @@
 #include "Results/HeapsFolderData.h"
 #include "Results/HeapsGroup.h"
 #include "Screens/CongratulationsVC.h"
-#include "Shell/ScreenAnimation.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/Fonts.h"

@@ -21,7 +21,7 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/ProgressBarRemover.h"
-#include "Shell/ScreenAnimation.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/BlueTitleButton.h"
 #include "Toolkit/FocusRing.h"
 #include "Toolkit/Fonts.h"

@@ -10,7 +10,7 @@
 #include "Categories/FileSize.h"
 #include "Categories/Settings.h"
 #include "Promo/PromoManager.h"
-#include "Shell/ScreenAnimation.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Shell/SharingService.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
