@@ -6,7 +6,7 @@
 #include "Promo/ZembrookDialogWC.h"
 #include "Shell/AboutWC.h"
 #include "Shell/Updater.h"
-#include "Shell/WindowSharing.h"
+#include "Sharing/WindowSharing.h"
 
 #include <QAction>
 #include <QMenu>

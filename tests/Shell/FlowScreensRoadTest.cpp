@@ -13,7 +13,7 @@
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
 #include "Shell/AboutWC.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"

@@ -17,7 +17,7 @@
 #include "Screens/ScanScreenVC.h"
 #include "Shell/AboutWC.h"
 #include "Toolkit/ScreenAnimation.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"
 #include "Toolkit/Alert.h"

@@ -7,7 +7,7 @@
 #include "Screens/NoDuplicatesVC.h"
 #include "Screens/ProgressBarRemover.h"
 #include "Shell/AboutWC.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Palette.h"

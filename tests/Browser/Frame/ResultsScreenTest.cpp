@@ -11,7 +11,7 @@
 #include "Categories/Settings.h"
 #include "Promo/PromoManager.h"
 #include "Toolkit/ScreenAnimation.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/BlueTitleButton.h"
