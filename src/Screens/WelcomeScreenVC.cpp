@@ -8,7 +8,7 @@
 #include "Promo/ZembrookDialogWC.h"
 #include "Screens/ScreenProtocols.h"
 #include "Screens/WelcomeScreenView.h"
-#include "Shell/FolderBookmarks.h"
+#include "Toolkit/FolderBookmarks.h"
 #include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"

@@ -8,7 +8,7 @@
 #include "Screens/ScanChartView.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
-#include "Shell/FolderBookmarks.h"
+#include "Toolkit/FolderBookmarks.h"
 #include "Toolkit/ScreenAnimation.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Shell/WindowController.h"
