@@ -2,7 +2,7 @@
 
 #include "Browser/Common/ClearSearchButton.h"
 #include "Browser/Common/ListKeys.h"
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/GroupList/FileListCellView.h"
 #include "Browser/GroupList/FileListView.h"
 #include "Browser/GroupList/GroupListModel.h"

@@ -2,7 +2,7 @@
 
 #include "Browser/Common/ClearSearchButton.h"
 #include "Browser/Common/ListKeys.h"
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Similars/FolderListCellView.h"
 #include "Browser/Similars/HeapsPickerVC.h"
 #include "Browser/Similars/PickerList.h"

@@ -2,7 +2,7 @@
 
 #include "../../Results/ResultFixture.h"
 
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/GroupList/GroupListRows.h"
 #include "Categories/Settings.h"
 

@@ -2,7 +2,7 @@
 #include "../../Results/ResultFixture.h"
 #include "OverviewFixture.h"
 
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Categories/FileSize.h"
 #include "Platform/Dispatch.h"
