@@ -8,10 +8,10 @@
 #include "Screens/InterimScreenVC.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
-#include "Toolkit/ScreenAnimation.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WindowPlacement.h"
 
 #include <QPropertyAnimation>

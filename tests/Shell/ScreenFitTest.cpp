@@ -15,9 +15,8 @@
 #include "Results/DuplicatesManager.h"
 #include "Screens/NoDuplicatesVC.h"
 #include "Screens/ScanScreenVC.h"
-#include "Shell/AboutWC.h"
-#include "Toolkit/ScreenAnimation.h"
 #include "Sharing/SharingService.h"
+#include "Shell/AboutWC.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"
 #include "Toolkit/Alert.h"
@@ -27,6 +26,7 @@
 #include "Toolkit/PreviewPanel.h"
 #include "Toolkit/QuickLookController.h"
 #include "Toolkit/RestorePreferencesButton.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WindowPlacement.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "Sharing/ShareTexts.h"
 #include "Promo/PromoManager.h"
 #include "Sharing/SharingService.h"
-#include "Shell/Updater.h"
 #include "Sharing/WindowSharing.h"
+#include "Shell/Updater.h"
 
 #include <QAction>
 #include <QUrl>

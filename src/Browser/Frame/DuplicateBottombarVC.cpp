@@ -9,13 +9,13 @@
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
-#include "Toolkit/ScreenAnimation.h"
 #include "Sharing/ShareTexts.h"
 #include "Sharing/SharingService.h"
 #include "Sharing/WindowSharing.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "SelectDuplicatesVC.h"
 
-#include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Common/CategoryStateManager.h"
+#include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/ToolbarView.h"
@@ -25,13 +25,13 @@
 #include "Results/HeapsFolderData.h"
 #include "Results/HeapsGroup.h"
 #include "Screens/CongratulationsVC.h"
-#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/QLPreviewViewMod.h"
 #include "Toolkit/QuickLookVC.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QEvent>

@@ -3,10 +3,10 @@
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Common/ApplicationChooser.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Copies/CustomPathControl.h"
 #include "Browser/Copies/DuplicateSelectionCellView.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
-#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
