@@ -18,6 +18,7 @@
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -276,6 +277,9 @@ TEST_F(SelectedFilesTest, NameSortIsNaturalAndDirectionsFlip) {
     group({"album.jpg", "album.jpg"}, 20, '2', 1);
     group({"Photo 2.jpg", "Photo 2.jpg"}, 30, '3', 1);
     SelectedFilesVC& panel = openPanel();
+    // Every reorder below goes through the panel's model.
+    QAbstractItemModelTester tester(panel.tableViewSelectedFiles()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(names(panel), (QStringList{"Photo 2.jpg", "album.jpg", "Photo 10.jpg"}))
         << "size, largest first";
     panel.sortByNamePressed();
