@@ -15,6 +15,8 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/WelcomeScreenVC.h"
+#include "Shell/AboutWC.h"
+#include "Shell/SharingService.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -149,6 +151,11 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
     case MenuCommand::AddFolderToScan:
         AppNotification::CreateAddFolderNotification();
         return;
+    case MenuCommand::Help:
+        // The maker's guide to the application; a desktop that opens no web link says so in
+        // the same alert as every other link that could not be opened.
+        SharingService::openURL(AboutWC::productTourURL());
+        return;
     case MenuCommand::ShowOverlay:
         if (results) {
             results->updateOverlayHintFrameValues();
@@ -163,8 +170,8 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
         selectDuplicatesInFoldersPressed();
         return;
     default:
-        // The help item, the overlay's hide command (its overlay step is all it does) and
-        // items with their own handlers.
+        // The overlay's hide command (its overlay step is all it does) and items with their
+        // own handlers.
         return;
     }
 }

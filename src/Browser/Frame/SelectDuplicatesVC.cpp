@@ -209,7 +209,7 @@ void SelectDuplicatesVC::resizeEvent(QResizeEvent* event) {
     if (m_clipView)
         m_clipView->setGeometry(0, kReviewTopMargin, width(), height() - kReviewTopMargin);
     if (m_snapshotView)
-        m_snapshotView->raise();
+        raiseBelowReviewPanel(m_snapshotView);
     refreshHelpRectangles();
 }
 
@@ -270,7 +270,7 @@ void SelectDuplicatesVC::showOverview() {
     overview->loadAllViewsWithVisiblePieChart(m_overviewPiechartVisible);
     ScreenAnimation::setAlphaValue(overview, 0);
     overview->show();
-    overview->raise();
+    raiseBelowReviewPanel(overview);
     m_overviewVC = overview;
     if (m_firstLoad)
         m_firstLoad = false;
@@ -305,7 +305,7 @@ void SelectDuplicatesVC::showSelectedFilesViewForCategory(int type) {
         picture->setPixmap(m_categorySplitView->grab());
         picture->setGeometry(m_categorySplitView->geometry());
         picture->show();
-        picture->raise();
+        raiseBelowReviewPanel(picture);
         snapshot = picture;
         m_snapshotView = picture;
     }
@@ -313,7 +313,7 @@ void SelectDuplicatesVC::showSelectedFilesViewForCategory(int type) {
     m_duplicateBottombarViewContainer->show();
     placeSplit(m_categorySplitView);
     m_categorySplitView->hide();
-    m_categorySplitView->raise();
+    raiseBelowReviewPanel(m_categorySplitView);
     m_categorySplitView->setDelegate(this);
     m_quickLookAndSelectionSplitView->setDelegate(this);
 
@@ -370,7 +370,7 @@ void SelectDuplicatesVC::showHeapView() {
     m_duplicateBottombarViewContainer->show();
     placeSplit(m_heapsSplitView);
     m_heapsSplitView->show();
-    m_heapsSplitView->raise();
+    raiseBelowReviewPanel(m_heapsSplitView);
     m_heapsSplitView->setDelegate(this);
     m_heapsSelectionSplitView->setDelegate(this);
 
@@ -555,6 +555,16 @@ void SelectDuplicatesVC::showGroupArrayWithType(
 }
 
 // ---- Review panel.
+
+void SelectDuplicatesVC::raiseBelowReviewPanel(QWidget* view) {
+    view->raise();
+    // The open review panel stays above every view of the screen until it closes; only the
+    // congratulations screen, which replaces the whole screen, comes over it.
+    if (m_clipView)
+        m_clipView->raise();
+    if (m_congratulationsVC)
+        m_congratulationsVC->raise();
+}
 
 void SelectDuplicatesVC::openSelectedFilesView() {
     if (m_selectedFilesVC)

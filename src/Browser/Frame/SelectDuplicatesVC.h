@@ -201,6 +201,8 @@ private:
 
     // Fades the overview out and releases it once hidden, unless it was shown again.
     void hideOverviewAndDropItUnlessShownAgain();
+    // Raises |view| over the screen's other views but under the review panel.
+    void raiseBelowReviewPanel(QWidget* view);
     void buildLayout();
     void placeSplit(SplitViewWithDivider* split);
     static void applyLayerStaffForContainerAndView(QWidget* container, QWidget* view);
