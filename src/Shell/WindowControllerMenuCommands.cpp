@@ -15,8 +15,8 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/WelcomeScreenVC.h"
+#include "Sharing/SharingService.h"
 #include "Shell/AboutWC.h"
-#include "Shell/SharingService.h"
 
 #include <QAbstractItemView>
 #include <QAction>
