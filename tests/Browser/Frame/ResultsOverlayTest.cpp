@@ -3,6 +3,8 @@
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
+#include "Browser/GroupList/FileListVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
 #include "Categories/Settings.h"
 #include "Hints/OverlayInfoController.h"
 #include "Hints/OverlayInfoView.h"

@@ -4,9 +4,11 @@
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
+#include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/GroupList/FileListVC.h"
+#include "Browser/Overview/OverviewVC.h"
 #include "Browser/Review/SelectedFilesSort.h"
 #include "Browser/Review/SelectedFilesTexts.h"
 #include "Browser/Review/SelectedFilesVC.h"

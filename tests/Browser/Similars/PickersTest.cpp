@@ -9,6 +9,7 @@
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Common/CategoryStateManager.h"
+#include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Similars/FolderListCellView.h"
 #include "Browser/Similars/FolderPickerVC.h"
