@@ -1,5 +1,5 @@
-#include "../../Results/ResultFixture.h"
 #include "FakeApplications.h"
+#include "ResultFixture.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Common/ApplicationChooser.h"

@@ -1,4 +1,4 @@
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
 #include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
 #include "Browser/Common/CategoryStateManager.h"
 #include "Browser/GroupList/GroupListRows.h"

@@ -1,6 +1,6 @@
 // The overview's charts and hints under the pointer, over real scans.
-#include "../../Results/ResultFixture.h"
 #include "OverviewFixture.h"
+#include "ResultFixture.h"
 
 #include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"

@@ -1,6 +1,6 @@
 // The review panel without a removal: its label and buttons, the rows' check boxes under the
 // last-copy guard, sorting, the highlighted row and the context menu.
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"

@@ -1,4 +1,4 @@
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
