@@ -6,6 +6,7 @@
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/GroupList/FileListVC.h"
+#include "Browser/Review/SelectedFilesVC.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
 #include "Platform/KeyEvent.h"

@@ -11,7 +11,7 @@
 #include "Results/DuplicatesManager.h"
 #include "Scanner/FoldersScanner.h"
 #include "Scanner/FoldersScannerListener.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/AnimationClock.h"
 

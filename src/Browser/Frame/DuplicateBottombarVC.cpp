@@ -10,13 +10,13 @@
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/FlowTexts.h"
-#include "Shell/ScreenAnimation.h"
-#include "Shell/ShareTexts.h"
-#include "Shell/SharingService.h"
-#include "Shell/WindowSharing.h"
+#include "Sharing/ShareTexts.h"
+#include "Sharing/SharingService.h"
+#include "Sharing/WindowSharing.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QLabel>
