@@ -163,6 +163,8 @@ public:
     ScanScreenVC* scanScreenController() const;
     SelectDuplicatesVC* selectDuplicatesController() const;
     FoldersScanner* scanner() const { return m_pScanner.get(); }
+    // How many scans this window has started.
+    int scansStarted() const { return m_scansStarted; }
     QWidget* contentView() const;
     ButtonWithTrackingArea* quitButton() const { return m_quitButton; }
     ButtonWithTrackingArea* minimizeButton() const { return m_minimizeButton; }
@@ -288,6 +290,7 @@ private:
     bool m_restartScanningAfterReturningFromFullscreen = false;
     // A restart is on its way to its scan (window shrinking, welcome screen, delay).
     bool m_restartInProgress = false;
+    int m_scansStarted = 0;
     // The all-out choice of the rescan under way.
     bool m_bAllOutRescan = false;
 

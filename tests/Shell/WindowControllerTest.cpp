@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class WindowControllerTest : public ::testing::Test {
@@ -282,6 +284,66 @@ TEST_F(WindowControllerTest, RestartScanRescansTheLastFoldersThroughTheWelcomeSc
     EXPECT_EQ(m_window->lastSelectedFolders(), folders);
     EXPECT_TRUE(Settings::forceFullHashCalculation());
     EXPECT_TRUE(FileSeparator::useForcedFullHashCalculation());
+}
+
+TEST_F(WindowControllerTest, TwoRescanRequestsInARowStartOneScanFromEveryEntryPoint) {
+    WindowController* window = m_window.get();
+    int started = 0;
+    const auto startedSince = [&] { return window->scansStarted() - started; };
+    AnimationClock::instance().setMode(AnimationClock::Mode::Manual);
+    // Moves the clock until |done|, letting the scans' threads report between steps.
+    const auto settle = [&](const std::function<bool()>& done) {
+        for (int step = 0; step < 400 && !done(); ++step) {
+            AnimationClock::instance().advance(50);
+            TestSupport::spinFor(5);
+        }
+        return done();
+    };
+    const auto resultsShown = [&] {
+        return screensAre(false, false, false, true) && !window->isShowResultsPending() &&
+               window->selectDuplicatesController()->resultsViewShown();
+    };
+    const auto noDuplicatesShown = [&] {
+        return window->scanScreenController() &&
+               window->scanScreenController()->noDuplicatesController() && !window->scanner();
+    };
+
+    // The no-duplicates view's "Rescan the same folders", clicked twice.
+    window->startScanFolders({makeFolder(QStringLiteral("unique"), false)});
+    ASSERT_TRUE(settle(noDuplicatesShown));
+    started = window->scansStarted();
+    NoDuplicatesVC* view = window->scanScreenController()->noDuplicatesController();
+    view->rescanButtonPressed();
+    view->rescanButtonPressed();
+    ASSERT_TRUE(settle([&] { return startedSince() > 0 && noDuplicatesShown(); }));
+    settle([] { return false; }); // any second start would come by now
+    EXPECT_EQ(startedSince(), 1) << "the no-duplicates view's link";
+
+    // Rescan twice from the results, the question turned off.
+    window->startScanFolders({makeFolder(QStringLiteral("copies"), true)});
+    ASSERT_TRUE(settle(resultsShown));
+    started = window->scansStarted();
+    window->restartScan(window->restartScanMenuItem);
+    window->restartScan(window->restartScanMenuItem);
+    ASSERT_TRUE(settle([&] { return startedSince() > 0 && resultsShown(); }));
+    settle([] { return false; });
+    EXPECT_EQ(startedSince(), 1) << "the results screen's Rescan";
+
+    // Rescan twice on the interim screen, the first while the window shrinks.
+    NotificationCenter::defaultCenter().post(QStringLiteral("BackToInterimScreen"));
+    ASSERT_TRUE(settle([&] { return screensAre(false, true, false, false); }));
+    started = window->scansStarted();
+    window->restartScan(window->allOutRestartScanMenuItem);
+    AnimationClock::instance().advance(100);
+    window->restartScan(window->restartScanMenuItem);
+    ASSERT_TRUE(settle([&] { return startedSince() > 0 && resultsShown(); }));
+    settle([] { return false; });
+    EXPECT_EQ(startedSince(), 1) << "the interim screen's Rescan";
+    EXPECT_TRUE(FileSeparator::useForcedFullHashCalculation()) << "the first request's scan";
+
+    // Once that scan started, a new request is a new rescan.
+    window->restartScan(window->restartScanMenuItem);
+    ASSERT_TRUE(settle([&] { return startedSince() == 2 && resultsShown(); }));
 }
 
 TEST_F(WindowControllerTest, NewScanAsksAndGoesBackToAnEmptyWelcomeScreen) {
