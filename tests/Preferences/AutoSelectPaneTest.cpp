@@ -63,7 +63,9 @@ TEST_F(AutoSelectPaneTest, TheEntryPointRaisesTheConflictSheetAndOkMovesTheFolde
     QStringList never = Settings::createDefaultNeverSelectFoldersArray() << downloads;
     EXPECT_EQ(Settings::autoNeverSelectFolders(), never);
     EXPECT_EQ(pane->shownList(), never << QString());
-    EXPECT_EQ(pane->selectedListRows(), QList<int>{3});
+    // The moved folder's row, after the default entries.
+    EXPECT_EQ(pane->selectedListRows(),
+              QList<int>{int(Settings::createDefaultNeverSelectFoldersArray().size())});
 }
 
 TEST_F(AutoSelectPaneTest, CancelDropsTheWholePendingChange) {

@@ -15,6 +15,7 @@
 #include "Screens/NoDuplicatesVC.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
+#include "Shell/AboutWC.h"
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
@@ -625,3 +626,24 @@ TEST_F(WindowControllerTest, SheetsHangBelowTheResultsToolbarOrTheReviewPanelsTo
 }
 
 } // namespace
+
+TEST_F(WindowControllerTest, AboutIsModalOverTheMainWindowAtOneFixedSize) {
+    m_window->showAboutScreen();
+    QPointer<AboutWC> about = m_window->aboutWindowController();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->parentWidget(), m_window.get());
+    EXPECT_TRUE(about->isWindow());
+    EXPECT_EQ(about->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(about->isModal());
+    EXPECT_FALSE(about->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(about->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(about->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(about->minimumSize(), about->maximumSize());
+    EXPECT_TRUE(m_window->isAnyOtherWindowsOpened());
+    // The main window takes no input while it is open.
+    EXPECT_EQ(QApplication::activeModalWidget(), about.data());
+    about->close();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return about.isNull(); }));
+    EXPECT_FALSE(m_window->isAnyOtherWindowsOpened());
+}
