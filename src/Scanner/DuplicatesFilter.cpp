@@ -159,6 +159,19 @@ void DuplicatesFilter::initDataForPossibleDuplicates() {
                          });
     }
     m_nCurrentFilterIndexInKeys = -1;
+    m_arrEarlySets.clear();
+    m_nEarlySetsStarted = 0;
+    m_arrStartedEarly.clear();
+    for (size_t index = 0; index < m_arrPossibleDuplicates.size(); ++index) {
+        const auto& items = m_arrPossibleDuplicates[index].items;
+        if (items.size() >= 2 &&
+            uint64_t(std::max<int64_t>(0, items.front()->logicalSize())) >= kEarlyStartFileSize)
+            m_arrEarlySets.push_back(index);
+    }
+    std::stable_sort(m_arrEarlySets.begin(), m_arrEarlySets.end(), [this](size_t a, size_t b) {
+        return m_arrPossibleDuplicates[a].items.front()->logicalSize() >
+               m_arrPossibleDuplicates[b].items.front()->logicalSize();
+    });
 }
 
 void DuplicatesFilter::filterDuplicates() {
@@ -199,24 +212,51 @@ void DuplicatesFilter::stopFilterDuplicates() {
 }
 
 void DuplicatesFilter::filterNextPossibleDuplicates() {
+    // Large sets first, so that their long digests overlap the many short ones.
+    while (!m_bIsFilterCanceled.load() && m_arrRunningSeparators.size() < kSeparationsInFlight &&
+           m_nEarlySetsStarted < m_arrEarlySets.size()) {
+        const size_t index = m_arrEarlySets[m_nEarlySetsStarted++];
+        // Only sets the order has not reached yet: the others have been started in it.
+        if (int64_t(index) <= m_nCurrentFilterIndexInKeys)
+            continue;
+        m_arrStartedEarly.insert(index);
+        filterFiles({index});
+    }
     while (!m_bIsFilterCanceled.load() && m_arrRunningSeparators.size() < kSeparationsInFlight) {
         std::vector<size_t> batch;
         size_t files = 0;
+        bool reachedEarly = false;
         while (files < kFilesPerSeparation) {
             size_t next = size_t(m_nCurrentFilterIndexInKeys + 1);
             while (next < m_arrPossibleDuplicates.size() &&
                    m_arrPossibleDuplicates[next].items.size() < 2)
                 ++next;
+            if (next < m_arrPossibleDuplicates.size() && m_arrStartedEarly.count(next)) {
+                // A set started early: the separations before it go first in the order.
+                if (!batch.empty())
+                    break;
+                m_nCurrentFilterIndexInKeys = int64_t(next);
+                m_arrStartedEarly.erase(next);
+                m_arrStartedIndexes.push_back(next);
+                reachedEarly = true;
+                break;
+            }
             m_nCurrentFilterIndexInKeys = int64_t(next);
             if (next >= m_arrPossibleDuplicates.size())
                 break;
             batch.push_back(next);
             files += m_arrPossibleDuplicates[next].items.size();
         }
-        if (batch.empty())
+        if (batch.empty()) {
+            if (reachedEarly)
+                continue;
             break;
+        }
         filterFiles(std::move(batch));
     }
+    saveFinishedInOrder();
+    // (While the order has not reached its end, a separation is running: the loops above
+    // start one unless stopped.)
     if (m_arrRunningSeparators.empty() && m_arrFinishedResults.empty())
         finishFilterDuplicates();
 }
@@ -229,7 +269,8 @@ void DuplicatesFilter::filterFiles(std::vector<size_t> indexes) {
             std::make_shared<FolderDescriptors>(FolderDescriptors::defaultCapacity());
     separator->useFolderDescriptors(m_pFolderDescriptors);
     m_arrRunningSeparators.emplace(batch, separator);
-    m_arrStartedIndexes.push_back(batch);
+    if (!m_arrStartedEarly.count(batch))
+        m_arrStartedIndexes.push_back(batch);
     QList<FileSystemItem*> items;
     for (size_t index : indexes) {
         const auto& set = m_arrPossibleDuplicates[index].items;
@@ -250,6 +291,10 @@ void DuplicatesFilter::onSeparationFinished(size_t batch, ItemsByContentHash res
         return;
     }
     m_arrFinishedResults.emplace(batch, std::move(result));
+    filterNextPossibleDuplicates();
+}
+
+void DuplicatesFilter::saveFinishedInOrder() {
     while (!m_arrStartedIndexes.empty()) {
         const auto ready = m_arrFinishedResults.find(m_arrStartedIndexes.front());
         if (ready == m_arrFinishedResults.end())
@@ -261,7 +306,6 @@ void DuplicatesFilter::onSeparationFinished(size_t batch, ItemsByContentHash res
         saveBatch(finishedBatch, finished);
     }
     flushGroupReports();
-    filterNextPossibleDuplicates();
 }
 
 void DuplicatesFilter::saveBatch(size_t batch, ItemsByContentHash& result) {
@@ -312,6 +356,7 @@ void DuplicatesFilter::discardBatch(size_t batch) {
     }
     m_arrBatchIndexes.erase(found);
     std::erase(m_arrStartedIndexes, batch);
+    m_arrStartedEarly.erase(batch);
 }
 
 void DuplicatesFilter::saveHashHeaps(ItemsByContentHash& result, size_t index) {
@@ -380,6 +425,8 @@ void DuplicatesFilter::finishFilterDuplicates() {
     // before the folder stages need the room.
     m_arrBatchIndexes.clear();
     m_arrStartedIndexes.clear();
+    m_arrStartedEarly.clear();
+    std::vector<size_t>().swap(m_arrEarlySets);
     m_arrFinishedResults.clear();
     std::vector<SizeSet>().swap(m_arrPossibleDuplicates);
     notifyListenerAboutResult();
