@@ -15,6 +15,7 @@
 #include "Walker/FolderDescriptors.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -93,9 +94,35 @@ bool DuplicatesFilter::isNeedScanFileItem(FileSystemItem* item, bool includeHidd
         m_bFolderHasPathRules = excludeChecker->hasPathRulesInside(path);
     }
     if (folder && !m_bFolderHasPathRules)
-        return excludeChecker->exclusionForName(item->nameView()) ==
-               ExcludeChecker::Exclusion::None;
+        return !isExcludedByName(*excludeChecker, item->nameView());
     return !excludeChecker->isFileItemExcluded(item);
+}
+
+bool DuplicatesFilter::isExcludedByName(const ExcludeChecker& checker, QByteArrayView name) const {
+    if (m_pRecentExtensionsChecker != &checker) {
+        m_arrRecentExtensions.fill({});
+        m_pRecentExtensionsChecker = &checker;
+    }
+    const QByteArrayView extension = FileType::pathExtensionView(name);
+    constexpr qsizetype kRecentLength = qsizetype(sizeof(RecentExtension::bytes));
+    RecentExtension* slot = nullptr;
+    if (extension.size() <= kRecentLength) {
+        std::size_t hash = std::size_t(extension.size()) * 131;
+        for (const char c : extension)
+            hash = hash * 31 + static_cast<unsigned char>(c);
+        slot = &m_arrRecentExtensions[hash % m_arrRecentExtensions.size()];
+        if (slot->length == extension.size() &&
+            std::memcmp(slot->bytes, extension.data(), std::size_t(extension.size())) == 0)
+            return slot->excluded;
+    }
+    // The extension rule reads the name's extension alone.
+    const bool excluded = checker.exclusionForName(name) != ExcludeChecker::Exclusion::None;
+    if (slot) {
+        std::memcpy(slot->bytes, extension.data(), std::size_t(extension.size()));
+        slot->length = std::int8_t(extension.size());
+        slot->excluded = excluded;
+    }
+    return excluded;
 }
 
 uint64_t DuplicatesFilter::addFileItem(FileSystemItem* item, bool markBeforeFilter,

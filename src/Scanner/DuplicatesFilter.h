@@ -2,6 +2,7 @@
 
 #include "Walker/FileSeparator.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class DuplicatesContainer;
+class ExcludeChecker;
 class DuplicatesFilterProgressListener;
 class FolderDescriptors;
 class FolderSystemItem;
@@ -144,6 +146,17 @@ private:
     // lists reaches inside it. Only the working queue files.
     mutable const FolderSystemItem* m_pRulesCheckedFolder = nullptr;
     mutable bool m_bFolderHasPathRules = true;
+    // Filing: whether the skip lists exclude a name, by its extension (the files of a folder
+    // mostly share a few): the short extensions met last, in a small table found by a cheap
+    // hash of their bytes, for the checker they were asked of.
+    bool isExcludedByName(const ExcludeChecker& checker, QByteArrayView name) const;
+    struct RecentExtension {
+        char bytes[15];
+        std::int8_t length = -1;
+        bool excluded = false;
+    };
+    mutable std::array<RecentExtension, 64> m_arrRecentExtensions{};
+    mutable const ExcludeChecker* m_pRecentExtensionsChecker = nullptr;
     // A saved group's report, as taken on the working queue.
     struct GroupReport {
         float progress;

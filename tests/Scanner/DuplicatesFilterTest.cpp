@@ -1,6 +1,7 @@
 #include "ScanFixture.h"
 #include "TestSupport.h"
 
+#include "Categories/Settings.h"
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
 #include "FileTree/VolumeSystemItem.h"
@@ -130,6 +131,38 @@ TEST_F(DuplicatesFilterTest, FilingFollowsSizeHiddenAndTypeRules) {
     EXPECT_EQ(run.file({built.node("three/a.jpg"), built.node("three/b.jpg"),
                         built.node("three/d.pdf"), built.node("three/c.jpg")}),
               (std::vector<uint64_t>{1, 2, 1, 3}));
+}
+
+// Filing remembers the skip lists' answer per extension: files whose extensions come and go
+// within one folder, in either case, short and long, each get their own extension's answer.
+TEST_F(DuplicatesFilterTest, ExcludedExtensionsAreSkippedWhateverTheOrderOfFiling) {
+    const QStringList saved = Settings::excludeExtensions();
+    Settings::setExcludeExtensions(
+        {QStringLiteral(".skip"), QStringLiteral(".averyverylongextension")});
+    struct RestoreSettings {
+        QStringList saved;
+        ~RestoreSettings() { Settings::setExcludeExtensions(saved); }
+    } restore{saved};
+    const char* const names[] = {"a.skip",
+                                 "b.txt",
+                                 "c.SKIP",
+                                 "d.txt",
+                                 "e.skip",
+                                 "f",
+                                 "g.averyverylongextension",
+                                 "h.averyverylongextensiom",
+                                 "i.Skip",
+                                 "j.skipp"};
+    // (The answer counts the files of the same type and size filed so far.)
+    const uint64_t expected[] = {0, 1, 0, 2, 0, 1, 0, 2, 0, 3};
+    for (const char* name : names)
+        write(QByteArray("one/") + name, content(1, 100));
+    const BuiltTree built = buildTree(root());
+    FilterRun run(0);
+    std::vector<FileSystemItem*> inOrder;
+    for (const char* name : names)
+        inOrder.push_back(built.node(QByteArray("one/") + name));
+    EXPECT_EQ(run.file(inOrder), std::vector<uint64_t>(std::begin(expected), std::end(expected)));
 }
 
 TEST_F(DuplicatesFilterTest, GroupsOnlyWholeContentCopiesAndNeverOneFileTwice) {
