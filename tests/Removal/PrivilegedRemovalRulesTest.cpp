@@ -425,6 +425,7 @@ void raceSwaps(const QByteArray& a, const QByteArray& b,
                const QMap<QString, QByteArray>& groups, const QByteArray& root) {
     make(a, "the item asked for");
     make(b, "the item swapped in");
+    const QByteArray asked = contentSignature(a);
     const QByteArray other = contentSignature(b);
     std::atomic<bool> stop{false};
     // Held by the swapper for each swap, and by the test while it looks at both names.
@@ -464,9 +465,12 @@ void raceSwaps(const QByteArray& a, const QByteArray& b,
             ASSERT_EQ(remover.lastToolError(), ESTALE);
             ++refused;
         }
-        // The swapped-in item is whole under one of the two names.
+        // The swapped-in item is whole under one of the two names, and so is the asked-for
+        // item (a fresh one after a removal): a refusal took nothing from it.
         std::lock_guard lock(swapping);
         ASSERT_TRUE(contentSignature(a) == other || contentSignature(b) == other)
+            << "after " << removed << " removals and " << refused << " refusals";
+        ASSERT_TRUE(contentSignature(a) == asked || contentSignature(b) == asked)
             << "after " << removed << " removals and " << refused << " refusals";
     }
     stop = true;
