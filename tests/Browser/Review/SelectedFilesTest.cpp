@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -256,6 +257,9 @@ TEST_F(SelectedFilesTest, LastCopyCheckBoxFollowsTheAllowAllSetting) {
     EXPECT_EQ(sheet->text(), QStringLiteral("Attention"));
     EXPECT_EQ(sheet->informativeText(),
               QStringLiteral("All copies of the file \"t.txt\" will be selected for removal."));
+    // Return would answer Cancel: the question that lets the last copy go defaults to it.
+    EXPECT_EQ(static_cast<QAbstractButton*>(sheet->defaultButton()),
+              sheet->button(QMessageBox::Cancel));
     sheet->button(QMessageBox::Cancel)->click();
     EXPECT_FALSE(three[0]->isSelected());
     ASSERT_TRUE(TestSupport::waitFor([&] {
