@@ -46,6 +46,9 @@ struct SelectedFilesTest : ResultFixture {
     }
     void TearDown() override {
         screen.reset();
+        // The views the screen dropped go now, not in the next test (a dropped copies table
+        // remembers its copy for the category when it goes).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AnimationClock::instance().setMode(AnimationClock::Mode::Real);
         ResultFixture::TearDown();
     }
