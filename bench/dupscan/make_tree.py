@@ -15,8 +15,16 @@ Profiles:
         of 2 to 4); a dozen identical folders and a few sets of similar folders; names of
         the usual kinds (IMG_0001.jpg, "Screenshot 2021-03-04 at 10.11.png",
         "report-final (2).pdf").
+  scale N small files (1,000,000 unless --files says otherwise) for the figures at scale:
+        200 files a folder in folders of 100 folders, sizes 100 to 4,000 bytes drawn evenly,
+        so every file shares its size with hundreds of others; one file in ten is a copy of
+        an earlier file (of any folder), the others have their own content.
+  similar  N folders of F shared files (--copies N, default 800; --shared F, default 50)
+        plus one file of each folder's own: every pair of folders is similar, as a few
+        hundred dated backups of one folder are.
 
-Usage: make_tree.py TARGET [--profile many|small|big|home] [--files N] [--sets N] [--seed N]
+Usage: make_tree.py TARGET [--profile many|small|big|home|scale|similar] [--files N]
+                    [--sets N] [--copies N] [--shared F] [--seed N]
 """
 import argparse
 import math
@@ -84,6 +92,19 @@ def make_big(target):
             write_file(name, data)
             count += 1
     return count, 10
+
+
+def make_similar(target, copies, shared, rng):
+    originals = [rng.randbytes(1000 + 37 * i) for i in range(shared)]
+    count = 0
+    for c in range(copies):
+        folder = os.path.join(target, f"backup-{c:04}")
+        os.makedirs(folder, exist_ok=True)
+        for i, data in enumerate(originals):
+            write_file(os.path.join(folder, f"shared{i:03}.dat"), data)
+        write_file(os.path.join(folder, "own.dat"), c.to_bytes(8, "little") + rng.randbytes(992))
+        count += shared + 1
+    return count, copies
 
 
 # --- the home profile -------------------------------------------------------------------
@@ -255,6 +276,29 @@ def make_home(target, files, rng):
     return count, len(folders) + 12 * 2 + 15
 
 
+def make_scale(target, files, rng):
+    pool = os.urandom(16 << 20)
+    per_folder = 200
+    folders = 0
+    written = []  # (seed, size, offset) of every original
+    count = 0
+    folder = None
+    while count < files:
+        if count % per_folder == 0:
+            folder = os.path.join(target, f"t{folders // 100:04}", f"d{folders % 100:02}")
+            os.makedirs(folder)
+            folders += 1
+        name = os.path.join(folder, f"f{count % per_folder:03}.dat")
+        if written and count % 10 == 9:
+            seed, size, offset = written[rng.randrange(len(written))]
+        else:
+            seed, size, offset = count, rng.randint(100, 4000), rng.randrange(len(pool))
+            written.append((seed, size, offset))
+        write_file(name, content(pool, seed, size, offset))
+        count += 1
+    return count, folders + (folders + 99) // 100
+
+
 def content(pool, seed, size, offset):
     if size == 0:
         return b""
@@ -272,15 +316,22 @@ def content(pool, seed, size, offset):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("target")
-    parser.add_argument("--profile", choices=("many", "small", "big", "home"), default="many")
+    parser.add_argument("--profile", choices=("many", "small", "big", "home", "scale", "similar"),
+                        default="many")
     parser.add_argument("--files", type=int)
     parser.add_argument("--sets", type=int)
+    parser.add_argument("--copies", type=int, default=800)
+    parser.add_argument("--shared", type=int, default=50)
     parser.add_argument("--seed", type=int, default=6)
     args = parser.parse_args()
     rng = random.Random(args.seed)
 
     if args.profile == "big":
         count, folders = make_big(args.target)
+    elif args.profile == "scale":
+        count, folders = make_scale(args.target, args.files or 1000000, rng)
+    elif args.profile == "similar":
+        count, folders = make_similar(args.target, args.copies, args.shared, rng)
     elif args.profile == "home":
         count, folders = make_home(args.target, args.files or 400000, rng)
     else:

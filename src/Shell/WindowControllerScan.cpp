@@ -16,9 +16,9 @@
 #include "Screens/InterimScreenVC.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
-#include "Shell/FolderBookmarks.h"
 #include "Toolkit/Alert.h"
 #include "Toolkit/AnimationClock.h"
+#include "Toolkit/FolderBookmarks.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -63,9 +63,8 @@ TEST_F(AutoSelectPaneTest, TheEntryPointRaisesTheConflictSheetAndOkMovesTheFolde
     QStringList never = Settings::createDefaultNeverSelectFoldersArray() << downloads;
     EXPECT_EQ(Settings::autoNeverSelectFolders(), never);
     EXPECT_EQ(pane->shownList(), never << QString());
-    // The moved folder's row, after the default entries.
-    EXPECT_EQ(pane->selectedListRows(),
-              QList<int>{int(Settings::createDefaultNeverSelectFoldersArray().size())});
+    // The moved folder's row is chosen, after the defaults (if any).
+    EXPECT_EQ(pane->selectedListRows(), QList<int>{int(never.indexOf(downloads))});
 }
 
 TEST_F(AutoSelectPaneTest, CancelDropsTheWholePendingChange) {

@@ -1,14 +1,17 @@
 #include "SelectDuplicatesVC.h"
 
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
-#include "Browser/Frame/CategoryStateManager.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/ToolbarView.h"
+#include "Browser/GroupList/FileListVC.h"
 #include "Browser/Overview/OverviewVC.h"
 #include "Browser/Review/SelectedFilesVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
 #include "Browser/Similars/HeapFilesSelectorVC.h"
 #include "Browser/Similars/HeapView.h"
+#include "Browser/Similars/HeapsPickerVC.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
 #include "FileTree/FolderSystemItem.h"
@@ -25,13 +28,13 @@
 #include "Results/HeapsFolderData.h"
 #include "Results/HeapsGroup.h"
 #include "Screens/CongratulationsVC.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/QLPreviewViewMod.h"
 #include "Toolkit/QuickLookVC.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QEvent>
@@ -528,8 +531,8 @@ void SelectDuplicatesVC::showDuplicateItemInCategory(const std::shared_ptr<Dupli
     if (!group)
         return;
     auto category = group->getCategory();
-    const int type = category ? category->getType() : -2;
-    if (type >= 0 && type <= 6)
+    const int type = category ? category->getType() : DuplicatesCategoryTypeUnknown;
+    if (DuplicatesCategoryTypes::isCategory(type))
         m_duplicatesToolbar->pressButtonForCategoryType(type);
     if (m_fileListVC)
         m_fileListVC->selectRowByGroup(group);
@@ -555,7 +558,7 @@ void SelectDuplicatesVC::showHeapFromFolderCategoryWithPath(const QByteArray& pa
 
 void SelectDuplicatesVC::showGroupArrayWithType(
     std::vector<std::shared_ptr<DuplicatesGroup>> groups, int type) {
-    if (type >= -1 && type <= 6)
+    if (type == DuplicatesCategoryTypeUnknown || DuplicatesCategoryTypes::isCategory(type))
         m_duplicatesToolbar->pressButtonForCategoryType(type);
     if (m_fileListVC)
         m_fileListVC->setDuplicatesGroupArrayWithType(std::move(groups), type);

@@ -8,12 +8,12 @@
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeaps.h"
 #include "Results/DuplicatesManager.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/DarkImageName.h"
 #include "Toolkit/MyScroller.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/ViewMasks.h"
 #include "Toolkit/WhiteTitleButton.h"
 

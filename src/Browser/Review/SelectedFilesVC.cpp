@@ -22,12 +22,12 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/ProgressBarRemover.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/BlueTitleButton.h"
 #include "Toolkit/FocusRing.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/QuickLookController.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
 #include "Toolkit/WhiteTitleButton.h"
 
@@ -693,7 +693,7 @@ void SelectedFilesVC::validateSortMenu() {
 void SelectedFilesVC::updateSorting() {
     const int type = Settings::sortType();
     const int direction = Settings::sortDirection();
-    if (type >= 0 && type <= 6)
+    if (Settings::isSortType(type))
         m_arrRemoveList.reorder([type, direction](Items& items) {
             SelectedFilesSort::sortItems(items, type, direction);
         });
