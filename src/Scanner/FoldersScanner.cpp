@@ -11,6 +11,7 @@
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
+#include "Results/DuplicatesHeaps.h"
 #include "Scanner/DuplicatesFilter.h"
 #include "Scanner/DuplicatesFolderFilter.h"
 #include "Scanner/FoldersScannerListener.h"
@@ -505,21 +506,6 @@ void FoldersScanner::onHeapsSizeChanged(uint64_t size, float progress) {
     });
 }
 
-namespace {
-
-// Drops a map in which no key holds two or more items: nothing in it can be compared.
-void dropIfNothingToCompare(std::optional<DuplicatesHeaps::ItemsByKey>& map) {
-    if (!map)
-        return;
-    for (const auto& [key, items] : *map) {
-        if (items.size() >= 2)
-            return;
-    }
-    map.reset();
-}
-
-} // namespace
-
 void FoldersScanner::finishFilteringDuplicatesFoldersWithResultContainer(
     const std::shared_ptr<DuplicatesContainer>& container) {
     for (;;) {
@@ -543,16 +529,16 @@ void FoldersScanner::finishFilteringDuplicatesFoldersWithResultContainer(
         if (smallItemsPass && !smallItemsPassRuns())
             continue;
 
-        std::optional<DuplicatesHeaps::ItemsByKey> files;
-        std::optional<DuplicatesHeaps::ItemsByKey> folders;
+        std::optional<SmallItemsPass::ItemsByKey> files;
+        std::optional<SmallItemsPass::ItemsByKey> folders;
         bool changed = false;
         if (smallItemsPass) {
             files.emplace();
             folders.emplace();
-            heaps->getSmallFilesThatNeedToBeCheckedForBetterHeaps(*files, *folders, *container,
-                                                                  m_bIncludeHiddenFiles, &changed);
-            dropIfNothingToCompare(files);
-            dropIfNothingToCompare(folders);
+            SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(
+                *heaps, *files, *folders, *container, m_bIncludeHiddenFiles, &changed);
+            SmallItemsPass::dropIfNothingToCompare(files);
+            SmallItemsPass::dropIfNothingToCompare(folders);
         }
         if (files || folders) {
             setStateOnMainQueueUnlessStopped(FoldersScannerStateCheckingSmallItems);
@@ -575,73 +561,24 @@ void FoldersScanner::finishFilteringDuplicatesFoldersWithResultContainer(
     });
 }
 
-// Stage 5: the small-items pass.
+// Stage 5: the small-items pass (SmallItemsPass), one set at a time, each started as the
+// previous one reports.
 
 void FoldersScanner::separateAdditionalSmallFiles(
-    std::optional<DuplicatesHeaps::ItemsByKey> files,
-    std::optional<DuplicatesHeaps::ItemsByKey> folders,
+    std::optional<SmallItemsPass::ItemsByKey> files,
+    std::optional<SmallItemsPass::ItemsByKey> folders,
     const std::shared_ptr<DuplicatesContainer>& container) {
-    {
-        std::lock_guard lock(m_smallItemsMutex);
-        m_smallFiles = std::move(files);
-        m_smallFolders = std::move(folders);
-    }
+    m_smallItemsPass.setItemsToCompare(std::move(files), std::move(folders));
     separateNextAdditionalSmallItemsToContainer(container);
-}
-
-std::optional<QString>
-FoldersScanner::getNextKeyForGroups(std::optional<DuplicatesHeaps::ItemsByKey>& groups) {
-    if (!groups)
-        return std::nullopt;
-    for (const auto& [key, items] : *groups) {
-        if (items.size() >= 2)
-            return key;
-    }
-    groups.reset();
-    return std::nullopt;
-}
-
-void FoldersScanner::separateItemsGroupWithKey(
-    const QString& key, DuplicatesHeaps::ItemsByKey& groups, bool isFolders,
-    const std::shared_ptr<DuplicatesContainer>& container) {
-    const auto found = groups.find(key);
-    std::vector<FileSystemItem*> items = std::move(found->second);
-    groups.erase(found);
-    const auto self = shared_from_this();
-    if (isFolders) {
-        std::vector<FolderSystemItem*> foldersToCompare;
-        for (FileSystemItem* item : items)
-            foldersToCompare.push_back(item->asFolder());
-        auto separator = std::make_shared<FolderSeparatorForContainer>();
-        m_pCurrentFolderSeparator = separator;
-        separator->separateItemsToContainerWithListener(std::move(foldersToCompare), container,
-                                                        self);
-    } else {
-        auto separator = std::make_shared<FileSeparatorForContainer>();
-        m_pCurrentFileSeparator = separator;
-        separator->separateItemsToContainerWithListener(
-            QList<FileSystemItem*>(items.begin(), items.end()), container, self);
-    }
 }
 
 void FoldersScanner::separateNextAdditionalSmallItemsToContainer(
     const std::shared_ptr<DuplicatesContainer>& container) {
-    {
-        std::lock_guard lock(m_smallItemsMutex);
-        if (m_eCurrentState.load() != FoldersScannerStateStopped) {
-            if (const auto key = getNextKeyForGroups(m_smallFiles)) {
-                separateItemsGroupWithKey(*key, *m_smallFiles, false, container);
-                return;
-            }
-            if (const auto key = getNextKeyForGroups(m_smallFolders)) {
-                separateItemsGroupWithKey(*key, *m_smallFolders, true, container);
-                return;
-            }
-        }
-        m_smallFiles.reset();
-        m_smallFolders.reset();
-    }
-    finishFilteringDuplicatesFoldersWithResultContainer(container);
+    const auto self = shared_from_this();
+    if (!m_smallItemsPass.separateNextAdditionalSmallItemsToContainer(
+            container, self, self,
+            [this] { return m_eCurrentState.load() == FoldersScannerStateStopped; }))
+        finishFilteringDuplicatesFoldersWithResultContainer(container);
 }
 
 void FoldersScanner::addCountOfDuplicatesToSmallDuplicatsInHeaps(uint64_t count) {
@@ -651,12 +588,8 @@ void FoldersScanner::addCountOfDuplicatesToSmallDuplicatsInHeaps(uint64_t count)
 void FoldersScanner::onFinishFileSeparator(FileSeparatorForContainer* separator,
                                            const ItemsByContentHash& result,
                                            const std::shared_ptr<DuplicatesContainer>& container) {
-    {
-        std::lock_guard lock(m_smallItemsMutex);
-        if (separator != m_pCurrentFileSeparator.get())
-            return;
-        m_pCurrentFileSeparator.reset();
-    }
+    if (!m_smallItemsPass.finishFileSeparator(separator))
+        return;
     for (auto it = result.cbegin(); it != result.cend(); ++it) {
         if (!it.value().isEmpty() && (*it.value().cbegin())->getDuplicateItem())
             addCountOfDuplicatesToSmallDuplicatsInHeaps(uint64_t(it.value().size()));
@@ -667,12 +600,8 @@ void FoldersScanner::onFinishFileSeparator(FileSeparatorForContainer* separator,
 void FoldersScanner::onFinishFolderSeparator(
     FolderSeparatorForContainer* separator, const FolderSets& result,
     const std::shared_ptr<DuplicatesContainer>& container) {
-    {
-        std::lock_guard lock(m_smallItemsMutex);
-        if (separator != m_pCurrentFolderSeparator.get())
-            return;
-        m_pCurrentFolderSeparator.reset();
-    }
+    if (!m_smallItemsPass.finishFolderSeparator(separator))
+        return;
     for (const auto& set : result) {
         if (!set.empty() && set.front()->getDuplicateItem())
             addCountOfDuplicatesToSmallDuplicatsInHeaps(set.size());
@@ -681,11 +610,7 @@ void FoldersScanner::onFinishFolderSeparator(
 }
 
 void FoldersScanner::stopHeapsAdditionalSmallFilesSearch() {
-    std::lock_guard lock(m_smallItemsMutex);
-    if (m_pCurrentFileSeparator)
-        m_pCurrentFileSeparator->stop();
-    if (m_pCurrentFolderSeparator)
-        m_pCurrentFolderSeparator->stop();
+    m_smallItemsPass.stop();
 }
 
 uint64_t FoldersScanner::getCountOfUnreadableFolders() const {

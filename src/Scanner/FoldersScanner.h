@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Results/DuplicatesHeaps.h"
 #include "Results/HeapsValidateProgressListener.h"
 #include "Scanner/DuplicatesFilterProgressListener.h"
 #include "Scanner/DuplicatesFolderFilterListener.h"
 #include "Scanner/FileSeparatorForContainer.h"
 #include "Scanner/FolderSeparatorForContainer.h"
+#include "Scanner/SmallItemsPass.h"
 #include "Walker/CSWalkOperationDelegate.h"
 #include "Walker/PWalkerDelegate.h"
 
@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -170,16 +169,12 @@ private:
     void
     startFilterDuplicatesFoldersInContainer(const std::shared_ptr<DuplicatesContainer>& container);
     void stopFilterDuplicatesFolders();
-    void separateAdditionalSmallFiles(std::optional<DuplicatesHeaps::ItemsByKey> files,
-                                      std::optional<DuplicatesHeaps::ItemsByKey> folders,
+    void separateAdditionalSmallFiles(std::optional<SmallItemsPass::ItemsByKey> files,
+                                      std::optional<SmallItemsPass::ItemsByKey> folders,
                                       const std::shared_ptr<DuplicatesContainer>& container);
+    // The next set of the small-items pass, or the end of the pass when none is left.
     void separateNextAdditionalSmallItemsToContainer(
         const std::shared_ptr<DuplicatesContainer>& container);
-    static std::optional<QString>
-    getNextKeyForGroups(std::optional<DuplicatesHeaps::ItemsByKey>& groups);
-    void separateItemsGroupWithKey(const QString& key, DuplicatesHeaps::ItemsByKey& groups,
-                                   bool isFolders,
-                                   const std::shared_ptr<DuplicatesContainer>& container);
     void addCountOfDuplicatesToSmallDuplicatsInHeaps(uint64_t count);
     void stopHeapsAdditionalSmallFilesSearch();
     void finishFilteringDuplicatesFoldersWithResultContainer(
@@ -227,11 +222,6 @@ private:
     std::atomic<bool> m_bListenerTold{false};
     std::function<void(FoldersScannerState)> m_stateChangeHandler;
 
-    // The small-items pass of this scan. The stages run it one step at a time, but stop()
-    // reads the current separators from the main thread, hence the lock.
-    std::mutex m_smallItemsMutex;
-    std::optional<DuplicatesHeaps::ItemsByKey> m_smallFiles;
-    std::optional<DuplicatesHeaps::ItemsByKey> m_smallFolders;
-    std::shared_ptr<FileSeparatorForContainer> m_pCurrentFileSeparator;
-    std::shared_ptr<FolderSeparatorForContainer> m_pCurrentFolderSeparator;
+    // The small-items pass of this scan.
+    SmallItemsPass m_smallItemsPass;
 };
