@@ -438,7 +438,7 @@ void SelectedFilesVC::updateAllButtonsAndLabels() {
     std::uint64_t n = 0, folders = 0, size = 0;
     if (container) {
         n = container->getItemsCountInRemoveList();
-        if (const auto category = container->getCategoryWithType(6))
+        if (const auto category = container->getCategoryWithType(DuplicatesCategoryTypeFolder))
             folders = category->getCountOfActualSelectedItems();
         size = container->getRemoveListTotalSize();
     }
