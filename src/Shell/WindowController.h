@@ -166,6 +166,8 @@ public:
     // The results screen as the menu reaches it; null while it is not shown.
     ResultsScreenMenu* resultsScreenMenu() const;
     FoldersScanner* scanner() const { return m_pScanner.get(); }
+    // How many scans this window has started.
+    int scansStarted() const { return m_scansStarted; }
     QWidget* contentView() const;
     ButtonWithTrackingArea* quitButton() const { return m_quitButton; }
     ButtonWithTrackingArea* minimizeButton() const { return m_minimizeButton; }
@@ -295,6 +297,7 @@ private:
     bool m_restartScanningAfterReturningFromFullscreen = false;
     // A restart is on its way to its scan (window shrinking, welcome screen, delay).
     bool m_restartInProgress = false;
+    int m_scansStarted = 0;
     // The all-out choice of the rescan under way.
     bool m_bAllOutRescan = false;
 

@@ -392,6 +392,34 @@ TEST_F(OverviewCalculationsTest, TieAtTheTenthPlaceKeepsEveryTiedHeap) {
     EXPECT_TRUE(eachPairOnce(recorder->easyHeaps));
 }
 
+TEST_F(OverviewCalculationsTest, CopiesOfOneFolderWhosePairsAllTieGiveABoundedAnswer) {
+    // Forty similar folders: 780 pairs, every heap of the same size.
+    std::vector<ResultFixture::File> files;
+    std::vector<QByteArray> names;
+    for (int folder = 0; folder < 40; ++folder) {
+        const QByteArray name = "copy" + QByteArray::number(folder);
+        names.push_back(name + "/own.txt");
+        names.push_back(name + "/a.txt");
+        names.push_back(name + "/b.txt");
+    }
+    for (const QByteArray& name : names) {
+        const QByteArray content = name.endsWith("own.txt") ? name
+                                   : name.endsWith("a.txt") ? QByteArray(300, 'a')
+                                                            : QByteArray(500, 'b');
+        files.push_back({name.constData(), content});
+    }
+    ResultFixture fixture;
+    fixture.write(files);
+    fixture.build(true);
+
+    auto recorder = std::make_shared<Recorder>();
+    manager.calculateTenBiggestHeapsWithDelegate(recorder);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return recorder->calls == 1; }));
+    // The ten asked for and the ties with the tenth, up to as many again.
+    EXPECT_EQ(halfSizes(recorder->tenBiggestHeaps), std::vector<std::uint64_t>(20, 800));
+    EXPECT_TRUE(eachPairOnce(recorder->tenBiggestHeaps));
+}
+
 TEST_F(OverviewCalculationsTest, WithoutFoldersOfOneHeapEasyHeapsAreTheBiggest) {
     // Three folders, each pair sharing two groups of its own: every folder forms two heaps.
     ScannedResult fixture;

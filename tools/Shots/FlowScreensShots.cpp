@@ -57,6 +57,15 @@ SORVANTA_SHOT_AREA(flow) {
         session.save(QStringLiteral("noduplicates-stopped"), &host);
     }
     {
+        // Three folders could not be read: the files met are not all the files there are.
+        Host host(kScanScreen);
+        auto* view = new NoDuplicatesVC(&host);
+        view->setGeometry(host.rect());
+        view->showViewAnimatiedWithFoldersArrayAndScannedFiles({QStringLiteral("/home/user")},
+                                                               52340, false, 3);
+        session.save(QStringLiteral("noduplicates-unreadable-folders"), &host);
+    }
+    {
         Settings::setDefineMinimalDuplicatesFileSizeAutomatically(false);
         Settings::setMinDuplicatesFileSize(1048576);
         Host host(kScanScreen);

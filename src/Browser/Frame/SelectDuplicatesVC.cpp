@@ -80,6 +80,13 @@ template <typename T>
 void dropController(QPointer<T>& controller) {
     if (!controller)
         return;
+    // Until its deferred deletion the dropped view still lives, alone in a window of its
+    // own whose focus child is its table: it must hear no key or command meant for the
+    // screen's views any more.
+    auto& center = NotificationCenter::defaultCenter();
+    center.removeObserver(controller.data());
+    for (const QObject* child : controller->template findChildren<QObject*>())
+        center.removeObserver(child);
     controller->hide();
     controller->setParent(nullptr);
     controller->deleteLater();

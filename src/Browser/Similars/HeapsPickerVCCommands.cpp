@@ -36,7 +36,8 @@ PickerCheckboxLook HeapsPickerVC::checkboxLookForRow(int index) const {
     facts.lastInSecond = heap.isHasLastItemsInSecondFolder();
     facts.mainFolderName = displayNameOf(heap.getMainFolderItem());
     const QByteArray path = row->facts ? row->facts->path : QByteArray();
-    for (const auto& copy : heap.getDuplicateItems().items()) {
+    const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
+    for (const auto& copy : copies.items()) {
         if (copy->parentFolderPathView() != path)
             continue;
         const auto group = copy->getGroup();

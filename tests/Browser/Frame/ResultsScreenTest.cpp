@@ -457,6 +457,25 @@ TEST_F(ResultsScreenTest, BottombarSummaryAndRemoveButton) {
     EXPECT_TRUE(bar.selectedFilesLabel()->text().startsWith(QStringLiteral("1 file ")));
 }
 
+TEST_F(ResultsScreenTest, BottombarSaysOnceHowManyFoldersCouldNotBeRead) {
+    SelectDuplicatesVC& s = makeScreen();
+    DuplicateBottombarVC* bar = s.duplicatesBottombar();
+    EXPECT_TRUE(bar->unreadableFoldersLabel()->isHidden());
+    // The scan's walk counts them in the result's tree.
+    root->scanTree().addUnreadableFolder();
+    root->scanTree().addUnreadableFolder();
+    AppNotification::CreateDuplicatesContainerDataChangedNotification();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !bar->unreadableFoldersLabel()->isHidden(); }));
+    EXPECT_EQ(bar->unreadableFoldersLabel()->text(),
+              QStringLiteral("2 folders could not be read."));
+    // What was cleaned comes after it, never over it.
+    bar->addDeletedSize(1000);
+    for (int step = 0; step < 100; ++step)
+        AnimationClock::instance().advance(50);
+    EXPECT_EQ(ScreenAnimation::alphaValue(bar->sharingView()), 1.0);
+    EXPECT_GE(bar->sharingView()->x(), bar->unreadableFoldersLabel()->geometry().right());
+}
+
 TEST_F(ResultsScreenTest, CountUpTakesSixtyStepsAndSharesTheShownSize) {
     DuplicateBottombarVC bar;
     bar.resize(1000, 45);
