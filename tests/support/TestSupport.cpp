@@ -25,6 +25,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,8 +113,13 @@ QString isolateUserFolders() {
     return root;
 }
 
-ChildTest runTestAsNobody(const char* test,
-                          const std::vector<std::pair<QByteArray, QByteArray>>& environment) {
+namespace {
+
+enum class ChildKind { AsNobody, PrivateMounts };
+
+ChildTest runChildTest(const char* test,
+                       const std::vector<std::pair<QByteArray, QByteArray>>& environment,
+                       ChildKind kind) {
     constexpr uid_t kNobody = 65534;
     constexpr int kCannotBecomeNobody = 77;
     ChildTest result;
@@ -161,8 +168,14 @@ ChildTest runTestAsNobody(const char* test,
     const bool root = ::geteuid() == 0;
     const pid_t child = ::fork();
     if (child == 0) {
-        if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                     ::setresuid(kNobody, kNobody, kNobody) != 0))
+        if (kind == ChildKind::AsNobody && root &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+             ::setresuid(kNobody, kNobody, kNobody) != 0))
+            ::_exit(kCannotBecomeNobody);
+        // Mounts made in the child stay in its own namespace, and go with it.
+        if (kind == ChildKind::PrivateMounts &&
+            (!root || ::unshare(CLONE_NEWNS) != 0 ||
+             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
             ::_exit(kCannotBecomeNobody);
         ::dup2(log, 1);
         ::dup2(log, 2);
@@ -180,11 +193,36 @@ ChildTest runTestAsNobody(const char* test,
         result.output = output.readAll();
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (result.exitCode == kCannotBecomeNobody) {
-        result.whyNot = QStringLiteral("the child cannot become user 65534 here");
+        result.whyNot = kind == ChildKind::AsNobody
+                            ? QStringLiteral("the child cannot become user 65534 here")
+                            : QStringLiteral("no private mount namespace can be made here "
+                                             "(it takes root)");
+        return result;
+    }
+    // A child that found it may not mount what its test needs skips, and says why.
+    const qsizetype skipped = result.output.indexOf("[  SKIPPED ]");
+    if (kind == ChildKind::PrivateMounts && skipped >= 0 && result.exitCode == 0) {
+        const qsizetype why = result.output.lastIndexOf("Skipped", skipped);
+        result.whyNot = why >= 0
+                            ? QString::fromUtf8(result.output.mid(why, skipped - why)).trimmed()
+                            : QStringLiteral("the child skipped its test");
         return result;
     }
     result.ran = true;
     return result;
+}
+
+} // namespace
+
+ChildTest runTestAsNobody(const char* test,
+                          const std::vector<std::pair<QByteArray, QByteArray>>& environment) {
+    return runChildTest(test, environment, ChildKind::AsNobody);
+}
+
+ChildTest
+runTestInPrivateMounts(const char* test,
+                       const std::vector<std::pair<QByteArray, QByteArray>>& environment) {
+    return runChildTest(test, environment, ChildKind::PrivateMounts);
 }
 
 struct QueueGate::State {

@@ -76,6 +76,13 @@ struct ChildTest {
 ChildTest runTestAsNobody(const char* test,
                           const std::vector<std::pair<QByteArray, QByteArray>>& environment);
 
+// Runs the disabled test `test` of this test program in a child process in a mount
+// namespace of its own (root only), so that it may mount, remount and unmount file systems
+// that nobody else sees and that go with the child. `ran` is false, with `whyNot`, where no
+// such namespace can be made, and where the child skipped its test (the reason it gave).
+ChildTest runTestInPrivateMounts(const char* test,
+                                 const std::vector<std::pair<QByteArray, QByteArray>>& environment);
+
 // Empties the temporary per-user Trash ($XDG_DATA_HOME/Trash), so that what an earlier test
 // trashed under the same name cannot stand in a later test's way. Answers success.
 bool emptyUserTrash();
