@@ -239,14 +239,14 @@ TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneRemovedBeforeIs
         EXPECT_EQ(readAll(tree + "/locked/a.bin"), "the bytes of group a");
 
         // The copies someone else took away before the run (the file, or its folder now a
-        // file) count as removed, and nothing else does.
-        std::vector<QByteArray> removed;
-        for (const auto& line : reportLines(child.report, "removed"))
-            removed.push_back(line.value(0));
-        std::sort(removed.begin(), removed.end());
-        EXPECT_EQ(removed, (std::vector<QByteArray>{tree + "/gone/b.bin", tree + "/moved/c.bin"}));
-        EXPECT_EQ(reportLines(child.report, "size").front().value(0).toULongLong(),
-                  QByteArray("the bytes of group b").size() * 2u);
+        // file) leave the result as already gone: the run removed nothing and counts nothing.
+        std::vector<QByteArray> gone;
+        for (const auto& line : reportLines(child.report, "gone"))
+            gone.push_back(line.value(0));
+        std::sort(gone.begin(), gone.end());
+        EXPECT_EQ(gone, (std::vector<QByteArray>{tree + "/gone/b.bin", tree + "/moved/c.bin"}));
+        EXPECT_TRUE(reportLines(child.report, "removed").empty()) << child.report.constData();
+        EXPECT_EQ(reportLines(child.report, "size").front().value(0).toULongLong(), 0u);
         if (toTrash) {
             EXPECT_TRUE(reportLines(child.report, "trashinfo").empty()) << "no record is left";
         } else {
@@ -352,6 +352,8 @@ TEST(RemovalChild, DISABLED_Run) {
         for (const QByteArray& removedPath : batch)
             report += "removed\t" + removedPath + "\n";
     }
+    for (const QByteArray& gonePath : listener->gone)
+        report += "gone\t" + gonePath + "\n";
     const std::vector<NotRemovedInfo> notRemoved =
         remover->getNotRemovedInfo().value_or(std::vector<NotRemovedInfo>());
     for (const auto& info : notRemoved) {
