@@ -20,9 +20,8 @@ enum class NotRemovedReason {
 
 // Every reason, in the order the report names them.
 inline constexpr NotRemovedReason kNotRemovedReasons[] = {
-    NotRemovedReason::ChangedAfterScan, NotRemovedReason::LastCopy,
-    NotRemovedReason::NotChecked,       NotRemovedReason::ReadOnly,
-    NotRemovedReason::DiskFull,         NotRemovedReason::NotReachable,
+    NotRemovedReason::ChangedAfterScan, NotRemovedReason::LastCopy, NotRemovedReason::NotChecked,
+    NotRemovedReason::ReadOnly,         NotRemovedReason::DiskFull, NotRemovedReason::NotReachable,
     NotRemovedReason::NoPermission,     NotRemovedReason::Other,
 };
 
