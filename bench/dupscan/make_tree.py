@@ -15,8 +15,12 @@ Profiles:
         of 2 to 4); a dozen identical folders and a few sets of similar folders; names of
         the usual kinds (IMG_0001.jpg, "Screenshot 2021-03-04 at 10.11.png",
         "report-final (2).pdf").
+  scale N small files (1,000,000 unless --files says otherwise) for the figures at scale:
+        200 files a folder in folders of 100 folders, sizes 100 to 4,000 bytes drawn evenly,
+        so every file shares its size with hundreds of others; one file in ten is a copy of
+        an earlier file (of any folder), the others have their own content.
 
-Usage: make_tree.py TARGET [--profile many|small|big|home] [--files N] [--sets N] [--seed N]
+Usage: make_tree.py TARGET [--profile many|small|big|home|scale] [--files N] [--sets N] [--seed N]
 """
 import argparse
 import math
@@ -255,6 +259,29 @@ def make_home(target, files, rng):
     return count, len(folders) + 12 * 2 + 15
 
 
+def make_scale(target, files, rng):
+    pool = os.urandom(16 << 20)
+    per_folder = 200
+    folders = 0
+    written = []  # (seed, size, offset) of every original
+    count = 0
+    folder = None
+    while count < files:
+        if count % per_folder == 0:
+            folder = os.path.join(target, f"t{folders // 100:04}", f"d{folders % 100:02}")
+            os.makedirs(folder)
+            folders += 1
+        name = os.path.join(folder, f"f{count % per_folder:03}.dat")
+        if written and count % 10 == 9:
+            seed, size, offset = written[rng.randrange(len(written))]
+        else:
+            seed, size, offset = count, rng.randint(100, 4000), rng.randrange(len(pool))
+            written.append((seed, size, offset))
+        write_file(name, content(pool, seed, size, offset))
+        count += 1
+    return count, folders + (folders + 99) // 100
+
+
 def content(pool, seed, size, offset):
     if size == 0:
         return b""
@@ -272,7 +299,7 @@ def content(pool, seed, size, offset):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("target")
-    parser.add_argument("--profile", choices=("many", "small", "big", "home"), default="many")
+    parser.add_argument("--profile", choices=("many", "small", "big", "home", "scale"), default="many")
     parser.add_argument("--files", type=int)
     parser.add_argument("--sets", type=int)
     parser.add_argument("--seed", type=int, default=6)
@@ -281,6 +308,8 @@ def main():
 
     if args.profile == "big":
         count, folders = make_big(args.target)
+    elif args.profile == "scale":
+        count, folders = make_scale(args.target, args.files or 1000000, rng)
     elif args.profile == "home":
         count, folders = make_home(args.target, args.files or 400000, rng)
     else:

@@ -84,6 +84,9 @@ public:
     // value (never 3328: the item was not refused for want of a Trash).
     virtual bool trashItemAtPath(const QByteArray& path, FileError* error) const;
 
+    // The user's own Trash folder, under $XDG_DATA_HOME (by default ~/.local/share/Trash).
+    static QByteArray homeTrashPath();
+
     // The names of a folder's entries, "." and ".." left out. Answers false with `error`
     // set when the folder cannot be listed.
     virtual bool contentsOfDirectoryAtPath(const QByteArray& path, QList<QByteArray>* names,

@@ -182,7 +182,7 @@ std::shared_ptr<AutoselectSnapshot> takeAutoselectSnapshot() {
     snapshot->groups = snapshot->container->getAllFilesGroups();
     snapshot->groupEnds.reserve(snapshot->groups.size());
     std::uint64_t copies = 0; // a hint: the typed categories' copies
-    for (int type = 0; type <= 6; ++type)
+    for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type)
         if (const auto category = snapshot->container->getCategoryWithType(type))
             copies += category->getTotalCount();
     // In three passes over flat lists, with the next entries' memory asked for ahead: a

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FileTree/DuplicatesCategoryType.h"
+#include "Toolkit/MenuCommand.h"
+
 #include <QString>
 
 #include <array>
@@ -7,57 +10,8 @@
 #include <functional>
 #include <optional>
 
-// The main menu's commands. Every item of the main window's menu bar stands for one of
-// them; items that only open a window or share (About, Share, support, Hide, Quit, the
-// updater, a submenu) are `Other`.
-enum class MenuCommand {
-    Other,
-    ShowPreferences,
-    RateSorvanta,
-    FullScreen,
-    NewScan,
-    PathMenuItem,
-    AddFolderToScan,
-    Scan,
-    // The welcome screen's start for one all-out scan, beside Scan.
-    AllOutScan,
-    RestartScan,
-    RevealInFinder,
-    GetInfo,
-    OpenFile,
-    Find,
-    ShowOverview,
-    ShowAllFiles,
-    ShowPictures,
-    ShowMovies,
-    ShowMusic,
-    ShowDocuments,
-    ShowArchives,
-    ShowOthers,
-    ShowFolders,
-    ShowHeaps,
-    AutoSelectDuplicates,
-    SelectNewestCopies,
-    SelectOldestCopies,
-    SelectAnyCopies,
-    SelectDuplicatesInFolders,
-    DeselectAllDuplicates,
-    AutoSelectInGroup,
-    NewestSelectInGroup,
-    OldestSelectInGroup,
-    AnySelectInGroup,
-    DeselectInGroup,
-    ShowSelectedDuplicates,
-    ShowOverlay,
-    HideHelperOverlay,
-    Help,
-    // Opens the promotional panel of cleanup tools.
-    CleanUpTools,
-};
-
 // What the menu's rules read of the application, taken afresh at every validation. The
-// toolbar button is its index: 0 Overview, 1 All Files, 2 to 8 the categories of types 0
-// to 6, 9 Similars, -1 none.
+// toolbar button is its position in the toolbar's table (CategoryLooks), -1 for none.
 struct MainMenuState {
     bool sheetOpen = false;
     bool fullScreen = false;
@@ -83,7 +37,8 @@ struct MainMenuState {
     bool haveSelectedFile = false;
     std::uint64_t allFilesSize = 0;
     bool hasAllFilesGroups = false;
-    std::array<std::uint64_t, 7> categoryTotalCounts{};
+    // A category's total count at its type.
+    std::array<std::uint64_t, DuplicatesCategoryTypes::kCount> categoryTotalCounts{};
     std::uint64_t heapsTotalSize = 0;
     std::uint64_t removeListCount = 0;
 };
@@ -104,7 +59,7 @@ struct MenuItemRule {
 
 namespace MainMenuRules {
 
-// The toolbar button a category command stands for (0 to 9), or -1.
+// The toolbar button a view command stands for (its position), or -1.
 int toolbarButtonOfCommand(MenuCommand command);
 
 // validateMenuItem: for |command| in |state|. Posting "MainMenuIsActive" is the caller's.

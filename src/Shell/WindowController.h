@@ -286,6 +286,8 @@ private:
     bool m_showWelcomeScreenAfterReturningFromFullscreen = false;
     bool m_showInterimScreenAfterReturningFromFullscreen = false;
     bool m_restartScanningAfterReturningFromFullscreen = false;
+    // A restart is on its way to its scan (window shrinking, welcome screen, delay).
+    bool m_restartInProgress = false;
     // The all-out choice of the rescan under way.
     bool m_bAllOutRescan = false;
 

@@ -20,6 +20,7 @@
 #include "Screens/InterimScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
 #include "Shell/WindowBackgroundView.h"
+#include "Toolkit/CategoryLooks.h"
 #include "Toolkit/Palette.h"
 
 #include <QAction>
@@ -142,28 +143,12 @@ void WindowController::buildMenuBar() {
                 MenuCommand::ShowSelectedDuplicates, keys(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 
     QMenu* view = m_menuBar->addMenu(QStringLiteral("View"));
-    const struct {
-        const char* title;
-        MenuCommand command;
-        Qt::Key key;
-    } categories[] = {
-        {"Overview", MenuCommand::ShowOverview, Qt::Key_1},
-        {"All Files", MenuCommand::ShowAllFiles, Qt::Key_2},
-        {"Pictures", MenuCommand::ShowPictures, Qt::Key_3},
-        {"Movies", MenuCommand::ShowMovies, Qt::Key_4},
-        {"Music", MenuCommand::ShowMusic, Qt::Key_5},
-        {"Documents", MenuCommand::ShowDocuments, Qt::Key_6},
-        {"Archives", MenuCommand::ShowArchives, Qt::Key_7},
-        {"Others", MenuCommand::ShowOthers, Qt::Key_8},
-        {"Folders", MenuCommand::ShowFolders, Qt::Key_9},
-        {"Similars", MenuCommand::ShowHeaps, Qt::Key_0},
-    };
     // One category shows at a time: the items carry radio marks.
     auto* shown = new QActionGroup(view);
     shown->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (const auto& category : categories) {
-        QAction* item = addMenuItem(view, QLatin1String(category.title), category.command,
-                                    keys(Qt::CTRL | category.key));
+    for (const CategoryLooks::Look& look : CategoryLooks::kLooks) {
+        QAction* item = addMenuItem(view, QLatin1String(look.title), look.command,
+                                    keys(Qt::CTRL | look.menuKey));
         item->setCheckable(true);
         shown->addAction(item);
     }
@@ -270,12 +255,8 @@ MainMenuState WindowController::currentMenuState() const {
         s.viewState = results->state();
         if (const DuplicateToolbarVC* toolbar = results->duplicatesToolbar()) {
             const WhiteTitleButton* selected = toolbar->selectedButton();
-            const WhiteTitleButton* buttons[] = {
-                toolbar->overviewButton(),  toolbar->allFilesButton(),  toolbar->categoryButton(0),
-                toolbar->categoryButton(1), toolbar->categoryButton(2), toolbar->categoryButton(3),
-                toolbar->categoryButton(4), toolbar->categoryButton(5), toolbar->categoryButton(6),
-                toolbar->heapsButton()};
-            for (int index = 0; selected && index < 10; ++index) {
+            const auto& buttons = toolbar->buttons();
+            for (int index = 0; selected && index < CategoryLooks::kViewCount; ++index) {
                 if (buttons[index] == selected)
                     s.selectedToolbarButton = index;
             }
@@ -293,7 +274,7 @@ MainMenuState WindowController::currentMenuState() const {
     if (const auto container = DuplicatesManager::sharedManager().duplicateContainer()) {
         s.allFilesSize = container->getAllFilesSize();
         s.hasAllFilesGroups = !container->getAllFilesGroups().empty();
-        for (int type = 0; type < 7; ++type) {
+        for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
             if (const auto category = container->getCategoryWithType(type))
                 s.categoryTotalCounts[static_cast<std::size_t>(type)] = category->getTotalCount();
         }

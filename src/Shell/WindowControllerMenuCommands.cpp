@@ -15,6 +15,8 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/WelcomeScreenVC.h"
+#include "Shell/AboutWC.h"
+#include "Shell/SharingService.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -45,24 +47,6 @@ bool hasOverlayStep(MenuCommand command) {
     }
 }
 
-using ToolbarCommand = void (DuplicateToolbarVC::*)(WhiteTitleButton*);
-
-// The toolbar's action and button for a category command's toolbar index (0 to 9).
-std::pair<ToolbarCommand, WhiteTitleButton*> toolbarCommand(DuplicateToolbarVC* toolbar,
-                                                            int index) {
-    static constexpr ToolbarCommand commands[] = {
-        &DuplicateToolbarVC::overviewButtonPressed, &DuplicateToolbarVC::allFilesButtonPressed,
-        &DuplicateToolbarVC::picturesButtonPressed, &DuplicateToolbarVC::moviesButtonPressed,
-        &DuplicateToolbarVC::musicButtonPressed,    &DuplicateToolbarVC::documentsButtonPressed,
-        &DuplicateToolbarVC::archivesButtonPressed, &DuplicateToolbarVC::othersButtonPressed,
-        &DuplicateToolbarVC::foldersButtonPressed,  &DuplicateToolbarVC::heapsButtonPressed};
-    WhiteTitleButton* button = index == 0   ? toolbar->overviewButton()
-                               : index == 1 ? toolbar->allFilesButton()
-                               : index == 9 ? toolbar->heapsButton()
-                                            : toolbar->categoryButton(index - 2);
-    return {commands[index], button};
-}
-
 } // namespace
 
 void WindowController::performMenuCommand(MenuCommand command, QAction* sender) {
@@ -75,8 +59,8 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
     const int toolbarIndex = MainMenuRules::toolbarButtonOfCommand(command);
     if (toolbarIndex >= 0) {
         if (DuplicateToolbarVC* toolbar = results ? results->duplicatesToolbar() : nullptr) {
-            const auto [action, button] = toolbarCommand(toolbar, toolbarIndex);
-            (toolbar->*action)(button);
+            toolbar->viewButtonPressed(CategoryLooks::kLooks[toolbarIndex].type,
+                                       toolbar->buttons()[toolbarIndex]);
         }
         return;
     }
@@ -167,6 +151,11 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
     case MenuCommand::AddFolderToScan:
         AppNotification::CreateAddFolderNotification();
         return;
+    case MenuCommand::Help:
+        // The maker's guide to the application; a desktop that opens no web link says so in
+        // the same alert as every other link that could not be opened.
+        SharingService::openURL(AboutWC::productTourURL());
+        return;
     case MenuCommand::ShowOverlay:
         if (results) {
             results->updateOverlayHintFrameValues();
@@ -181,8 +170,8 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
         selectDuplicatesInFoldersPressed();
         return;
     default:
-        // The help item, the overlay's hide command (its overlay step is all it does) and
-        // items with their own handlers.
+        // The overlay's hide command (its overlay step is all it does) and items with their
+        // own handlers.
         return;
     }
 }

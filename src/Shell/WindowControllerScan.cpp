@@ -90,6 +90,7 @@ void WindowController::cancelPendingRequests() {
 void WindowController::startScanFolders(const QStringList& paths, bool allOut) {
     // A hand-over still pending from an earlier scan must not replace this scan's screen.
     cancelPendingRequests();
+    m_restartInProgress = false;
     m_selectedFoldersArray = paths;
     m_arrLastSelectedFolders = paths;
     showScanScreenFrom(ScreenTransitionRight, [this, paths, allOut](bool) {
@@ -206,9 +207,13 @@ void WindowController::performRestartScan() {
         toggleFullScreen();
         return;
     }
+    // One restart at a time, whichever way it was asked for: until its scan starts, every
+    // further request (a second click on a link, a second Rescan during the window's
+    // shrink) is refused, as a second scan would stop the first.
     if ((m_selectDuplicatesController && m_selectDuplicatesController->animating()) ||
-        m_welcomeScreenController)
+        m_welcomeScreenController || m_restartInProgress)
         return;
+    m_restartInProgress = true;
     // The results leave before the window shrinks, never squeezed into the small window.
     if (!m_interimScreenController)
         hideSelectDuplicatesVCTo(ScreenTransitionRight);

@@ -5,12 +5,15 @@
 #include "FileTree/ScanTree.h"
 #include "Platform/Dispatch.h"
 #include "Platform/OperationQueue.h"
+#include "Platform/PathAt.h"
 #include "Walker/DigestPool.h"
 #include "Walker/FolderDescriptors.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +25,10 @@ const char kEmptyFileKeySuffix[] = ":#filename#";
 // many bytes to read.
 constexpr qsizetype kMaxFilesPerDigestRun = 64;
 constexpr std::uint64_t kMaxBytesPerDigestRun = 1024 * 1024;
+// From this size on a file hashed whole is first asked its identity on disk: a hard link of
+// a file already in the pass is not read again. Below it, the question would cost about as
+// much as the read it spares.
+constexpr std::int64_t kSameFileCheckFrom = 64 * 1024;
 
 // The key of an empty file: no content to read, so files group by name. A name that is not
 // UTF-8 is written byte for byte after a "/", which no name can hold, so two different
@@ -112,8 +119,78 @@ void FileSeparator::start(QList<FileSystemItem*> items,
     notifyListener();
 }
 
-void FileSeparator::runPass(const QList<FileSystemItem*>& items, Pass pass) {
+QList<FileSystemItem*> FileSeparator::setAsideSameFiles(const QList<FileSystemItem*>& items) {
+    m_sameFiles.clear();
+    m_keysOfLinkedFiles.clear();
+    std::vector<std::pair<std::pair<dev_t, ino_t>, FileSystemItem*>> identities;
+    for (FileSystemItem* item : items) {
+        if (item->logicalSize() < kSameFileCheckFrom)
+            continue;
+        struct stat info {};
+        const QByteArrayView name = item->nameView();
+        std::shared_ptr<const FolderDescriptors::Descriptor> folder;
+        if (m_folders && name.size() <= NAME_MAX && !name.isEmpty() && !name.contains('\0'))
+            folder = m_folders->descriptorOf(item->parent());
+        bool known = false;
+        if (folder) {
+            char text[NAME_MAX + 1];
+            std::memcpy(text, name.data(), std::size_t(name.size()));
+            text[name.size()] = '\0';
+            known = ::fstatat(folder->fd(), text, &info, AT_SYMLINK_NOFOLLOW) == 0;
+        } else {
+            known = PathAt::stat(item->path(), &info);
+        }
+        // Only a file with other names can share its content this way.
+        if (known && S_ISREG(info.st_mode) && info.st_nlink > 1)
+            identities.push_back({{info.st_dev, info.st_ino}, item});
+    }
+    if (identities.empty())
+        return items;
+    // The first of each identity, in the order of the pass, is read; the others wait for it.
+    std::stable_sort(identities.begin(), identities.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QSet<FileSystemItem*> setAside;
+    for (std::size_t i = 0; i < identities.size();) {
+        std::size_t end = i + 1;
+        while (end < identities.size() && identities[end].first == identities[i].first)
+            ++end;
+        if (end - i >= 2) {
+            FileSystemItem* const read = identities[i].second;
+            m_keysOfLinkedFiles.emplace(read, std::nullopt);
+            for (std::size_t k = i + 1; k < end; ++k) {
+                m_sameFiles.emplace_back(identities[k].second, read);
+                setAside.insert(identities[k].second);
+            }
+        }
+        i = end;
+    }
+    if (setAside.isEmpty())
+        return items;
+    QList<FileSystemItem*> toRead;
+    toRead.reserve(items.size() - setAside.size());
+    for (FileSystemItem* item : items) {
+        if (setAside.contains(item))
+            item->setIsCheckedForDuplicates(true);
+        else
+            toRead.append(item);
+    }
+    return toRead;
+}
+
+void FileSeparator::keySameFiles() {
+    for (const auto& [item, read] : m_sameFiles) {
+        const auto found = m_keysOfLinkedFiles.find(read);
+        if (found != m_keysOfLinkedFiles.end())
+            fileUnderKey(item, found->second, false);
+    }
+    m_sameFiles.clear();
+    m_keysOfLinkedFiles.clear();
+}
+
+void FileSeparator::runPass(const QList<FileSystemItem*>& givenItems, Pass pass) {
     m_currentPass = pass;
+    const QList<FileSystemItem*> items =
+        pass == Pass::Full ? setAsideSameFiles(givenItems) : givenItems;
     m_nCountOfItemsRestToSeparate = static_cast<std::uint64_t>(items.size());
     const std::weak_ptr<FileSeparator> weakSelf = weak_from_this();
     // Digests of small files take microseconds: one operation and one hop to the working
@@ -322,6 +399,16 @@ void FileSeparator::saveKey(FileSystemItem* item, const std::optional<ContentHas
     if (m_nCountOfItemsRestToSeparate == 0)
         return;
     --m_nCountOfItemsRestToSeparate;
+    if (!m_keysOfLinkedFiles.empty()) {
+        if (const auto linked = m_keysOfLinkedFiles.find(item); linked != m_keysOfLinkedFiles.end())
+            linked->second = key;
+    }
+    fileUnderKey(item, key, hashedInPieces);
+    countSaved();
+}
+
+void FileSeparator::fileUnderKey(FileSystemItem* item, const std::optional<ContentHashKey>& key,
+                                 bool hashedInPieces) {
     if (key) {
         const auto grouped = m_arrItemsByFileContentHash.find(*key);
         if (grouped != m_arrItemsByFileContentHash.end()) {
@@ -339,7 +426,6 @@ void FileSeparator::saveKey(FileSystemItem* item, const std::optional<ContentHas
             m_loneFiles.insert(*key, LoneFile{item, hashedInPieces});
         }
     }
-    countSaved();
 }
 
 void FileSeparator::countSaved() {
@@ -374,10 +460,15 @@ void FileSeparator::finish() {
             item->setIsCheckedForDuplicates(false);
         m_loneFiles.clear();
         m_looks.clear();
+        m_sameFiles.clear();
+        m_keysOfLinkedFiles.clear();
         m_arrItemsByFileContentHash.clear();
         reportWhenDrained();
         return;
     }
+    // The hard links set aside take the keys of the files read in their place.
+    if (m_currentPass == Pass::Full)
+        keySameFiles();
     if (m_currentPass == Pass::Look) {
         // Files alone under their fingerprint have no copy; the others are hashed whole (a
         // fingerprint only says they may be equal).

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class FileSystemItem;
@@ -107,6 +108,14 @@ private:
     void runPass(const QList<FileSystemItem*>& items, Pass pass);
     void saveKey(FileSystemItem* item, const std::optional<ContentHashKey>& key,
                  bool hashedInPieces);
+    // Files the item under the key (nothing for no key), as the pass's saves do.
+    void fileUnderKey(FileSystemItem* item, const std::optional<ContentHashKey>& key,
+                      bool hashedInPieces);
+    // Full pass: leaves out of `items` every large file that is the same file on disk as
+    // one before it (hard links), remembering which; they get that file's key once it is
+    // known, so one content is read once however many names it has.
+    QList<FileSystemItem*> setAsideSameFiles(const QList<FileSystemItem*>& items);
+    void keySameFiles();
     void saveLook(FileSystemItem* item, std::uint64_t look);
     void countSaved();
     // The files that share their fingerprint with another, in the order of the set.
@@ -142,6 +151,10 @@ private:
         bool hashedInPieces = false;
     };
     QHash<ContentHashKey, LoneFile> m_loneFiles;
+    // Full pass: the files set aside as the same file as an earlier one (first), and the keys
+    // of those earlier files as they are saved.
+    std::vector<std::pair<FileSystemItem*, FileSystemItem*>> m_sameFiles;
+    std::unordered_map<FileSystemItem*, std::optional<ContentHashKey>> m_keysOfLinkedFiles;
     // The fingerprints of the first look, with their files.
     std::vector<std::pair<std::uint64_t, FileSystemItem*>> m_looks;
     Pass m_currentPass = Pass::Partial;

@@ -368,9 +368,11 @@ private:
 
 TEST(VolumeTrash, FollowsTheTrashSpecificationOnAVolumeOfItsOwn) {
     const TestSupport::ChildTest child =
-        TestSupport::runTestInPrivateMounts("VolumeTrashChild.DISABLED_Run", {});
+        TestSupport::runTestWithMounts("VolumeTrashChild.DISABLED_Run", {}, {});
     if (!child.ran)
         GTEST_SKIP() << child.whyNot.toStdString();
+    if (child.exitCode == 0 && child.output.contains("[  SKIPPED ]"))
+        GTEST_SKIP() << "the child could not mount the volume it needs";
     EXPECT_EQ(child.exitCode, 0) << child.output.constData();
 }
 

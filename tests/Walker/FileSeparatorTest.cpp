@@ -274,6 +274,45 @@ TEST_F(FileSeparatorTest, AFileOfThreeBlocksNeverMeetsAnotherWhosePiecesItIs) {
         EXPECT_EQ(m_hasher->callsFor(item->path()).size(), 1);
 }
 
+// Hard links are one file: its content is read whole once, and every name of it gets that
+// digest (the size filter then keeps one name per file); a copy is still read on its own.
+TEST_F(FileSeparatorTest, AFileWithManyNamesIsReadWholeOnce) {
+    const QByteArray original = patternBytes(kLarge, 14);
+    FileSystemItem* a = file("a", original);
+    FileSystemItem* other = file("other", changedAt(original, kOutsideThePieces));
+    FileSystemItem* copy = file("copy", original);
+    FileSystemItem* link1 = node("link1", kLarge);
+    FileSystemItem* link2 = node("link2", kLarge);
+    ASSERT_EQ(::link(a->path().constData(), link1->path().constData()), 0);
+    ASSERT_EQ(::link(a->path().constData(), link2->path().constData()), 0);
+    FileSystemItem* otherLink = node("other-link", kLarge);
+    ASSERT_EQ(::link(other->path().constData(), otherLink->path().constData()), 0);
+
+    for (const bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced full hashing" : "pieces first");
+        FileSeparator::setUseForcedFullHashCalculation(forced);
+        m_hasher = std::make_shared<CountingHasher>();
+        const ItemsByContentHash result = separate({link1, a, other, copy, link2, otherLink});
+        EXPECT_EQ(result, ItemsByContentHash({{md5Of(original), Set({a, link1, link2, copy})},
+                                              {md5Of(changedAt(original, kOutsideThePieces)),
+                                               Set({other, otherLink})}}));
+        const auto wholeReads = [&](FileSystemItem* item) {
+            int count = 0;
+            for (const CountingHasher::Call& call : m_hasher->callsFor(item->path()))
+                count += call.kind == CountingHasher::Whole ? 1 : 0;
+            return count;
+        };
+        // The first name in the set's order is the one read.
+        EXPECT_EQ(wholeReads(link1), 1);
+        EXPECT_EQ(wholeReads(a), 0);
+        EXPECT_EQ(wholeReads(link2), 0);
+        EXPECT_EQ(wholeReads(copy), 1);
+        EXPECT_EQ(wholeReads(other) + wholeReads(otherLink), 1);
+        for (FileSystemItem* item : {link1, a, other, copy, link2, otherLink})
+            EXPECT_TRUE(item->isCheckedForDuplicates());
+    }
+}
+
 TEST_F(FileSeparatorTest, ForcedFullHashingReadsEveryFileWholeOnce) {
     FileSeparator::setUseForcedFullHashCalculation(true);
     const QByteArray original = patternBytes(kLarge, 3);

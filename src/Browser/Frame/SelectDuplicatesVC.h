@@ -96,14 +96,7 @@ public:
 
     // ---- Toolbar delegate.
     void overviewPressed() override { showOverview(); }
-    void allFilesPressed() override { showSelectedFilesViewForCategory(-1); }
-    void picturesPressed() override { showSelectedFilesViewForCategory(0); }
-    void moviesPressed() override { showSelectedFilesViewForCategory(1); }
-    void musicPressed() override { showSelectedFilesViewForCategory(2); }
-    void documentsPressed() override { showSelectedFilesViewForCategory(3); }
-    void archivesPressed() override { showSelectedFilesViewForCategory(4); }
-    void othersPressed() override { showSelectedFilesViewForCategory(5); }
-    void foldersPressed() override { showSelectedFilesViewForCategory(6); }
+    void categoryPressed(int type) override { showSelectedFilesViewForCategory(type); }
     void heapsPressed() override { showHeapView(); }
 
     // ---- View swaps and tear-downs.
@@ -208,6 +201,8 @@ private:
 
     // Fades the overview out and releases it once hidden, unless it was shown again.
     void hideOverviewAndDropItUnlessShownAgain();
+    // Raises |view| over the screen's other views but under the review panel.
+    void raiseBelowReviewPanel(QWidget* view);
     void buildLayout();
     void placeSplit(SplitViewWithDivider* split);
     static void applyLayerStaffForContainerAndView(QWidget* container, QWidget* view);

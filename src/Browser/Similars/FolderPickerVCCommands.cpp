@@ -83,7 +83,9 @@ void FolderPickerVC::checkBoxPressed() {
     const bool on = m_list->checkbox()->state() == 1;
     const bool allow = Settings::allowRemovingAllDuplicateCopies();
     if (allow && on && group->isHasLastItems() && Settings::showRemoveLastInHeapsMessage()) {
-        const QString name = row->folder ? QFile::decodeName(row->folder->name()) : QString();
+        // A scanned top folder keeps its whole path as its name: the question names its last
+        // component, as the rows do.
+        const QString name = row->folder ? row->folder->displayName() : QString();
         const std::weak_ptr<HeapsGroup> weakGroup = group;
         const FolderSystemItem* folder = row->folder;
         PickerShared::askLastCopies(

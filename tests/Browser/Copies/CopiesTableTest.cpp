@@ -494,6 +494,20 @@ TEST_F(CopiesTableTest, LastCopyWithTheSettingOnAsksFirst) {
     t.lastCopyAlert()->reject();
     EXPECT_FALSE(copyOf(dx)->isSelected());
 
+    // Return on the question is its default button, Cancel: the last copy stays, and no
+    // other row of the table is ticked by that Return.
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.lastCopyAlert() == nullptr; }));
+    t.checkboxPressed(3, true);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.lastCopyAlert() != nullptr; }));
+    QMessageBox* question = t.lastCopyAlert();
+    ASSERT_TRUE(question->defaultButton());
+    EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Cancel"));
+    QTest::keyClick(question, Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.lastCopyAlert() == nullptr; }));
+    EXPECT_FALSE(copyOf(dx)->isSelected());
+    for (auto* node : {ax, bx, cx})
+        EXPECT_TRUE(copyOf(node)->isSelected());
+
     t.checkboxPressed(3, true);
     ASSERT_TRUE(TestSupport::waitFor([&] { return t.lastCopyAlert() != nullptr; }));
     t.lastCopyAlert()->checkBox()->setChecked(true);

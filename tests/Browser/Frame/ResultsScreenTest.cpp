@@ -238,14 +238,11 @@ TEST_F(ResultsScreenTest, OverlayScreensOfEachState) {
 struct CountingDelegate : ToolbarProtocolDelegate {
     QStringList calls;
     void overviewPressed() override { calls << "overview"; }
-    void allFilesPressed() override { calls << "all"; }
-    void picturesPressed() override { calls << "pictures"; }
-    void moviesPressed() override { calls << "movies"; }
-    void musicPressed() override { calls << "music"; }
-    void documentsPressed() override { calls << "documents"; }
-    void archivesPressed() override { calls << "archives"; }
-    void othersPressed() override { calls << "others"; }
-    void foldersPressed() override { calls << "folders"; }
+    void categoryPressed(int type) override {
+        static const char* const kNames[] = {"pictures", "movies", "music",  "documents",
+                                             "archives", "others", "folders"};
+        calls << (type < 0 ? "all" : kNames[type]);
+    }
     void heapsPressed() override { calls << "heaps"; }
 };
 
@@ -260,11 +257,7 @@ TEST_F(ResultsScreenTest, ANarrowToolbarKeepsEveryPillsTitleWhole) {
         QApplication::processEvents();
         const QWidget* strip = toolbar.viewWithButtons();
         int x = 0;
-        for (int i = 0; i < 10; ++i) {
-            WhiteTitleButton* pill = i == 0   ? toolbar.overviewButton()
-                                     : i == 1 ? toolbar.allFilesButton()
-                                     : i == 9 ? toolbar.heapsButton()
-                                              : toolbar.categoryButton(i - 2);
+        for (WhiteTitleButton* pill : toolbar.buttons()) {
             if (width >= 960)
                 EXPECT_EQ(pill->pointSize(), 13);
             else
@@ -295,11 +288,7 @@ TEST_F(ResultsScreenTest, TheToolbarRowStaysInPlaceWhenTheViewChanges) {
         QApplication::processEvents();
         const auto pills = [&toolbar] {
             QList<QRect> rects;
-            for (int i = 0; i < 10; ++i) {
-                WhiteTitleButton* pill = i == 0   ? toolbar.overviewButton()
-                                         : i == 1 ? toolbar.allFilesButton()
-                                         : i == 9 ? toolbar.heapsButton()
-                                                  : toolbar.categoryButton(i - 2);
+            for (WhiteTitleButton* pill : toolbar.buttons()) {
                 rects << QRect(pill->mapTo(&toolbar, QPoint(0, 0)), pill->size());
             }
             return rects;

@@ -516,6 +516,8 @@ TEST_F(PickersTest, LastCopiesQuestionCancelRestoresTheBoxAndOkSelectsThem) {
               "You are selecting the last copies of duplicates in the folder \"gamma\" "
               "including the original ones.");
     EXPECT_EQ(alert->checkBox()->text(), "Do not show this message again");
+    ASSERT_TRUE(alert->defaultButton());
+    EXPECT_EQ(alert->defaultButton()->text(), "Cancel") << "Return never lets the last copies go";
     answer(alert, "Cancel", true);
     settle();
     EXPECT_EQ(folders().list()->checkbox()->state(), 0);
