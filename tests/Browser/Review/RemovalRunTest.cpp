@@ -2,6 +2,7 @@
 // Trash of a temporary home and every question answered by the test.
 #include "../../Removal/RemoverFixture.h"
 #include "ScanResultListener.h"
+#include "StallingDisk.h"
 
 #include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
@@ -720,6 +721,88 @@ TEST_F(RemovalRunTest, TheToolbarWaitsForTheEndOfTheRun) {
     toolbar->backButtonPressed();
     EXPECT_EQ(backs, 1);
     NotificationCenter::defaultCenter().removeObserver(this);
+    expectEachGroupKeepsACopy();
+}
+
+// A disk whose driver stops answering during a run (a FUSE file system the test stalls):
+// the panel's main thread never sends it a request, neither while painting nor for the
+// run's ticks, and Stop is answered at once. The run ends once the call in flight returns.
+TEST(RemovalRunStalledDisk, ThePanelNeverWaitsOnAStalledDiskAndStopIsAnsweredAtOnce) {
+    const TestSupport::ChildTest child =
+        TestSupport::runTestWithMounts("RemovalRunTest.DISABLED_StalledDiskChild", {}, {});
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    if (child.exitCode == 0 && child.output.contains("[  SKIPPED ]"))
+        GTEST_SKIP() << "no FUSE file system can be mounted here";
+    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
+}
+
+// In a private mount namespace (above).
+TEST_F(RemovalRunTest, DISABLED_StalledDiskChild) {
+    QTemporaryDir backing(tempHome() + "/backing-XXXXXX");
+    ASSERT_TRUE(backing.isValid());
+    const QByteArray backingPath = QFile::encodeName(backing.path());
+    ASSERT_EQ(::mkdir(path("disk").constData(), 0755), 0);
+    StallingDisk disk(backingPath, path("disk"));
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no FUSE file system can be mounted here";
+
+    // Copies kept on the home disk, and their copies on the stalling disk, selected.
+    scan();
+    QList<QList<QByteArray>> pairs;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray name = "n" + QByteArray::number(i) + ".txt";
+        const QByteArray contents(1000 + 10 * i, char('a' + i));
+        write("keep/" + name, contents);
+        ASSERT_TRUE(TestSupport::writeFile(backingPath + "/photos/" + name, contents));
+        pairs.append({"keep/" + name, "disk/photos/" + name});
+    }
+    m_groups = pairs;
+    scan();
+    for (const auto& pair : pairs) {
+        const auto made = group(pair);
+        ASSERT_EQ(made.size(), 2u);
+        RemoverFixture::select(made[1]);
+    }
+    DuplicatesManager::sharedManager().setDuplicateContainer(m_container);
+    Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
+    Settings::setShowRemovePermanentlyMessage(false);
+    SelectedFilesVC* panel = openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->removeList().size(), 4u);
+
+    disk.watch(pid_t(::gettid()));
+    disk.stall();
+    panel->removeButton()->click();
+    // The remover's worker waits in the stalled driver.
+    ASSERT_TRUE(TestSupport::waitFor([&] { return disk.held() > 0; }, 20000));
+    EXPECT_TRUE(panel->removeIsOn());
+    // The window goes on: its ticks, reloads and paints never reach the disk.
+    for (int i = 0; i < 5; ++i) {
+        panel->reloadTable();
+        panel->updateAllButtonsAndLabels();
+        EXPECT_FALSE(m_screen->grab().isNull());
+        TestSupport::spinFor(60);
+    }
+    EXPECT_TRUE(panel->isSelectedFileExists() || panel->selectedDuplicateIndex() < 0);
+    // Stop is taken at once; the run ends when the one call in flight comes back.
+    panel->removeButton()->click();
+    EXPECT_TRUE(panel->removeIsOn());
+    EXPECT_EQ(disk.watchedRequests(), 0) << "the main thread sent the stalled disk a request";
+    EXPECT_FALSE(disk.timedOut()) << "the main thread waited on the stalled disk";
+    EXPECT_GT(disk.held(), 0) << "the stall held until the test let it go";
+    disk.release();
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+    EXPECT_FALSE(panel->removeIsOn());
+    EXPECT_EQ(disk.watchedRequests(), 0);
+    disk.watch(0);
+
+    // At most the copy in hand went; the stopped run left the rest.
+    int removed = 0;
+    for (int i = 0; i < 4; ++i)
+        removed += int(!exists("disk/photos/n" + QByteArray::number(i) + ".txt"));
+    EXPECT_LE(removed, 1);
+    EXPECT_EQ(Settings::cleanedFileCount(), std::uint64_t(removed));
     expectEachGroupKeepsACopy();
 }
 
