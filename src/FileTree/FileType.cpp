@@ -8,6 +8,9 @@
 #include <QHash>
 #include <QtGlobal>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -87,8 +90,41 @@ DuplicatesCategoryType typeOfFileAtPath(const QString& path) {
                             []() -> const UTIDynamicTypes& { return UTIDynamicTypes::shared(); });
 }
 
+// The type of files with this extension (raw bytes), remembered per thread.
+static DuplicatesCategoryType typeOfExtension(QByteArrayView extensionView);
+
 DuplicatesCategoryType typeOfFileAtPath(const QByteArray& path) {
     const QByteArrayView extensionView = pathExtensionView(path);
+    // Asked for every scanned file, and the files of a folder mostly share a few extensions:
+    // a small table of the short extensions met last, found by a cheap hash of the bytes,
+    // answers most files without hashing the extension for the table below.
+    struct Recent {
+        char bytes[15];
+        std::int8_t length = -1;
+        DuplicatesCategoryType type = DuplicatesCategoryTypeOther;
+    };
+    constexpr qsizetype kRecentLength = qsizetype(sizeof(Recent::bytes));
+    thread_local std::array<Recent, 64> recent;
+    Recent* slot = nullptr;
+    if (extensionView.size() <= kRecentLength) {
+        std::size_t hash = std::size_t(extensionView.size()) * 131;
+        for (const char c : extensionView)
+            hash = hash * 31 + static_cast<unsigned char>(c);
+        slot = &recent[hash % recent.size()];
+        if (slot->length == extensionView.size() &&
+            std::memcmp(slot->bytes, extensionView.data(), std::size_t(extensionView.size())) == 0)
+            return slot->type;
+    }
+    const DuplicatesCategoryType type = typeOfExtension(extensionView);
+    if (slot) {
+        std::memcpy(slot->bytes, extensionView.data(), std::size_t(extensionView.size()));
+        slot->length = std::int8_t(extensionView.size());
+        slot->type = type;
+    }
+    return type;
+}
+
+static DuplicatesCategoryType typeOfExtension(QByteArrayView extensionView) {
     const QByteArray extension =
         QByteArray::fromRawData(extensionView.data(), extensionView.size());
     // An extension's type never changes once known (the shared cache keeps it for the whole

@@ -72,9 +72,9 @@ public:
 
     // The file clock (nanoseconds since 1970) as the scan began to read its files' contents.
     // A file whose change time is later may have been written after its bytes were compared,
-    // so its copy records no identity and is never removed. (One tick of that clock, a few
-    // milliseconds, is given the benefit of the doubt: a file written just before the scan
-    // must stay removable.) Before a scan reads contents, no file is taken as changed.
+    // so its copy records no identity and is never removed. That clock moves a tick (a few
+    // milliseconds) at a time, so a change time equal to it may be later still: it counts as
+    // changed too. Before a scan reads contents, no file is taken as changed.
     void setContentsReadSince(std::int64_t fileClockNs) {
         m_contentsReadSince.store(fileClockNs, std::memory_order_release);
     }

@@ -13,11 +13,12 @@ namespace {
 // the system (and reading some of them blocks or changes state), or points that mount
 // something else when entered.
 constexpr std::string_view kPseudoTypes[] = {
-    "proc",       "sysfs",           "devtmpfs",    "devpts",     "cgroup",   "cgroup2",
-    "tracefs",    "debugfs",         "securityfs",  "pstore",     "bpf",      "configfs",
-    "fusectl",    "mqueue",          "hugetlbfs",   "binfmt_misc", "autofs",  "rpc_pipefs",
-    "nsfs",       "efivarfs",        "selinuxfs",   "nfsd",       "fuse.gvfsd-fuse",
-    "fuse.portal", "fuse.lxcfs",     "fuse.doc",
+    "proc",        "sysfs",    "devtmpfs",        "devpts",      "cgroup",
+    "cgroup2",     "tracefs",  "debugfs",         "securityfs",  "pstore",
+    "bpf",         "configfs", "fusectl",         "mqueue",      "hugetlbfs",
+    "binfmt_misc", "autofs",   "rpc_pipefs",      "nsfs",        "efivarfs",
+    "selinuxfs",   "nfsd",     "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs",
+    "fuse.doc",
 };
 
 } // namespace

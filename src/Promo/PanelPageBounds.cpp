@@ -45,6 +45,18 @@ int familyOf(const Name& name) {
     return 0;
 }
 
+// Elements inside a line: their tags leave a run of text unbroken. Every other tag begins
+// or ends a block, and a line with it.
+bool isInline(const Name& name) {
+    for (const char* word :
+         {"a",     "b",   "i",    "u",   "s",    "em",   "strong", "span",   "font",
+          "small", "big", "sub",  "sup", "code", "tt",   "cite",   "q",      "abbr",
+          "kbd",   "var", "samp", "del", "ins",  "mark", "nobr",   "strike", "img"})
+        if (is(name, word))
+            return true;
+    return false;
+}
+
 bool isBoundary(const Name& name) {
     for (const char* word : {"table", "ul", "ol", "dl", "select", "body", "html"})
         if (is(name, word))
@@ -66,10 +78,13 @@ class OpenElements {
 public:
     int depth() const { return m_depth; }
     int tableDepth() const { return m_tables; }
+    int listDepth() const { return m_lists; }
     void push(const Name& name) {
         m_names[std::size_t(m_depth++)] = name;
         if (is(name, "table"))
             ++m_tables;
+        if (isList(name))
+            ++m_lists;
     }
     // Pops down to and with the innermost open |name|, if there is one.
     void closeTo(const Name& name) {
@@ -94,14 +109,22 @@ public:
     }
 
 private:
+    static bool isList(const Name& name) {
+        return is(name, "ul") || is(name, "ol") || is(name, "dl");
+    }
     void popTo(int index) {
-        while (m_depth > index)
-            if (is(m_names[std::size_t(--m_depth)], "table"))
+        while (m_depth > index) {
+            const Name& name = m_names[std::size_t(--m_depth)];
+            if (is(name, "table"))
                 --m_tables;
+            if (isList(name))
+                --m_lists;
+        }
     }
     std::array<Name, std::size_t(kMaxDepth) + 1> m_names{};
     int m_depth = 0;
     int m_tables = 0;
+    int m_lists = 0;
 };
 
 } // namespace
@@ -137,8 +160,23 @@ Measure measure(QByteArrayView page) {
         }
         return size;
     };
+    // The longest run of text with no space to break a line at; tags do not break it.
+    qsizetype unbroken = 0;
+    const auto text = [&](qsizetype from, qsizetype to) {
+        for (qsizetype j = from; j < to; ++j) {
+            if (isSpace(data[j]))
+                unbroken = 0;
+            else if (++unbroken > kMaxUnbrokenText)
+                return false;
+        }
+        return true;
+    };
     while (i < size) {
         const qsizetype lt = find(i, "<");
+        if (!text(i, lt)) {
+            result.verdict = Verdict::TextUnbroken;
+            return result;
+        }
         if (lt >= size)
             break;
         i = lt + 1;
@@ -167,6 +205,8 @@ Measure measure(QByteArrayView page) {
             // A "<" that starts no tag is text.
             continue;
         }
+        if (!isInline(name))
+            unbroken = 0;
         const qsizetype end = tagEnd(n);
         const bool selfClosing = end < size && end > n && data[end - 1] == '/';
         i = end + 1;
@@ -194,6 +234,17 @@ Measure measure(QByteArrayView page) {
                 return result;
             }
             result.tableDepth = std::max(result.tableDepth, open.tableDepth());
+            if (open.listDepth() > kMaxListDepth) {
+                result.verdict = Verdict::ListsTooDeep;
+                return result;
+            }
+            if (familyOf(name) == 5 && open.tableDepth() > 0) {
+                result.tableCellWeight += 1 << (open.tableDepth() - 1);
+                if (result.tableCellWeight > kMaxTableCellWeight) {
+                    result.verdict = Verdict::TooManyCells;
+                    return result;
+                }
+            }
         }
         // The text of a script or style element is no markup.
         if (is(name, "script") || is(name, "style") || is(name, "textarea") || is(name, "title")) {

@@ -12,23 +12,41 @@
 // beyond a small stack of open elements.
 namespace PanelPageBounds {
 
-// The bounds. A real panel page is a few kilobytes of a few hundred elements.
-inline constexpr qint64 kMaxPageBytes = 256 * 1024;
-inline constexpr int kMaxElements = 4000;
-inline constexpr int kMaxDepth = 32;
-inline constexpr int kMaxTableDepth = 4;
+// The bounds, measured so that the browser lays out any page within them in well under
+// 100 ms (uibench panelpage). A real panel page is a few kilobytes of a few hundred elements.
+// The browser lays a table cell out again for every table around it, at a cost far above
+// any other element's: cells are weighed by 2 to the power of their table's depth less one,
+// and their weight is bounded apart from the elements. Lists nest at a cost of their own,
+// and a run of text with nowhere to break a line costs more the longer it is.
+inline constexpr qint64 kMaxPageBytes = 32 * 1024;
+inline constexpr int kMaxElements = 1000;
+inline constexpr int kMaxDepth = 16;
+inline constexpr int kMaxTableDepth = 3;
+inline constexpr int kMaxTableCellWeight = 128;
+inline constexpr int kMaxListDepth = 4;
+inline constexpr int kMaxUnbrokenText = 512;
 // A style sheet or an image of the page's own folder beyond these is not loaded.
 inline constexpr qint64 kMaxStyleSheetBytes = 128 * 1024;
 inline constexpr qint64 kMaxImageBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxImageSide = 4096;
 
-enum class Verdict { Accepted, TooLarge, TooManyElements, TooDeep, TablesTooDeep };
+enum class Verdict {
+    Accepted,
+    TooLarge,
+    TooManyElements,
+    TooDeep,
+    TablesTooDeep,
+    TooManyCells,
+    ListsTooDeep,
+    TextUnbroken
+};
 
 struct Measure {
     Verdict verdict = Verdict::Accepted;
     int elements = 0;
     int depth = 0;
     int tableDepth = 0;
+    int tableCellWeight = 0;
     bool accepted() const { return verdict == Verdict::Accepted; }
 };
 

@@ -54,6 +54,13 @@ DuplicatesContainer::DuplicatesContainer(bool withHeaps)
 
 DuplicatesContainer::~DuplicatesContainer() = default;
 
+uint64_t DuplicatesContainer::getCountOfUnreadableFolders() const {
+    // Every root of one scan lies in the scan's one tree, which counted them.
+    return m_arrRoots.isEmpty() || !m_arrRoots.front()
+               ? 0
+               : m_arrRoots.front()->scanTree().countOfUnreadableFolders();
+}
+
 void DuplicatesContainer::saveRoots(const QList<FileSystemItem*>& roots) {
     std::vector<std::shared_ptr<ScanTree>> trees;
     for (FileSystemItem* root : roots) {

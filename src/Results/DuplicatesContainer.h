@@ -48,6 +48,9 @@ public:
     // Replaces the roots (and holds their trees).
     void saveRoots(const QList<FileSystemItem*>& roots);
     const QList<FileSystemItem*>& getRoots() const { return m_arrRoots; }
+    // The folders the scan could not read (wholly or in part), as its walk counted them; 0
+    // before the roots are saved.
+    uint64_t getCountOfUnreadableFolders() const;
 
     // The nodes that stand for `path`: every root at or under it, or the one node inside a
     // root that the path names. Empty when there is none. A final "/" makes no difference.

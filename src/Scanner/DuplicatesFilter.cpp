@@ -15,6 +15,7 @@
 #include "Walker/FolderDescriptors.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -91,9 +92,35 @@ bool DuplicatesFilter::isNeedScanFileItem(FileSystemItem* item, bool includeHidd
         m_bFolderHasPathRules = excludeChecker->hasPathRulesInside(path);
     }
     if (folder && !m_bFolderHasPathRules)
-        return excludeChecker->exclusionForName(item->nameView()) ==
-               ExcludeChecker::Exclusion::None;
+        return !isExcludedByName(*excludeChecker, item->nameView());
     return !excludeChecker->isFileItemExcluded(item);
+}
+
+bool DuplicatesFilter::isExcludedByName(const ExcludeChecker& checker, QByteArrayView name) const {
+    if (m_pRecentExtensionsChecker != &checker) {
+        m_arrRecentExtensions.fill({});
+        m_pRecentExtensionsChecker = &checker;
+    }
+    const QByteArrayView extension = FileType::pathExtensionView(name);
+    constexpr qsizetype kRecentLength = qsizetype(sizeof(RecentExtension::bytes));
+    RecentExtension* slot = nullptr;
+    if (extension.size() <= kRecentLength) {
+        std::size_t hash = std::size_t(extension.size()) * 131;
+        for (const char c : extension)
+            hash = hash * 31 + static_cast<unsigned char>(c);
+        slot = &m_arrRecentExtensions[hash % m_arrRecentExtensions.size()];
+        if (slot->length == extension.size() &&
+            std::memcmp(slot->bytes, extension.data(), std::size_t(extension.size())) == 0)
+            return slot->excluded;
+    }
+    // The extension rule reads the name's extension alone.
+    const bool excluded = checker.exclusionForName(name) != ExcludeChecker::Exclusion::None;
+    if (slot) {
+        std::memcpy(slot->bytes, extension.data(), std::size_t(extension.size()));
+        slot->length = std::int8_t(extension.size());
+        slot->excluded = excluded;
+    }
+    return excluded;
 }
 
 uint64_t DuplicatesFilter::addFileItem(FileSystemItem* item, bool markBeforeFilter,
@@ -157,6 +184,19 @@ void DuplicatesFilter::initDataForPossibleDuplicates() {
                          });
     }
     m_nCurrentFilterIndexInKeys = -1;
+    m_arrEarlySets.clear();
+    m_nEarlySetsStarted = 0;
+    m_arrStartedEarly.clear();
+    for (size_t index = 0; index < m_arrPossibleDuplicates.size(); ++index) {
+        const auto& items = m_arrPossibleDuplicates[index].items;
+        if (items.size() >= 2 &&
+            uint64_t(std::max<int64_t>(0, items.front()->logicalSize())) >= kEarlyStartFileSize)
+            m_arrEarlySets.push_back(index);
+    }
+    std::stable_sort(m_arrEarlySets.begin(), m_arrEarlySets.end(), [this](size_t a, size_t b) {
+        return m_arrPossibleDuplicates[a].items.front()->logicalSize() >
+               m_arrPossibleDuplicates[b].items.front()->logicalSize();
+    });
 }
 
 void DuplicatesFilter::filterDuplicates() {
@@ -197,24 +237,51 @@ void DuplicatesFilter::stopFilterDuplicates() {
 }
 
 void DuplicatesFilter::filterNextPossibleDuplicates() {
+    // Large sets first, so that their long digests overlap the many short ones.
+    while (!m_bIsFilterCanceled.load() && m_arrRunningSeparators.size() < kSeparationsInFlight &&
+           m_nEarlySetsStarted < m_arrEarlySets.size()) {
+        const size_t index = m_arrEarlySets[m_nEarlySetsStarted++];
+        // Only sets the order has not reached yet: the others have been started in it.
+        if (int64_t(index) <= m_nCurrentFilterIndexInKeys)
+            continue;
+        m_arrStartedEarly.insert(index);
+        filterFiles({index});
+    }
     while (!m_bIsFilterCanceled.load() && m_arrRunningSeparators.size() < kSeparationsInFlight) {
         std::vector<size_t> batch;
         size_t files = 0;
+        bool reachedEarly = false;
         while (files < kFilesPerSeparation) {
             size_t next = size_t(m_nCurrentFilterIndexInKeys + 1);
             while (next < m_arrPossibleDuplicates.size() &&
                    m_arrPossibleDuplicates[next].items.size() < 2)
                 ++next;
+            if (next < m_arrPossibleDuplicates.size() && m_arrStartedEarly.count(next)) {
+                // A set started early: the separations before it go first in the order.
+                if (!batch.empty())
+                    break;
+                m_nCurrentFilterIndexInKeys = int64_t(next);
+                m_arrStartedEarly.erase(next);
+                m_arrStartedIndexes.push_back(next);
+                reachedEarly = true;
+                break;
+            }
             m_nCurrentFilterIndexInKeys = int64_t(next);
             if (next >= m_arrPossibleDuplicates.size())
                 break;
             batch.push_back(next);
             files += m_arrPossibleDuplicates[next].items.size();
         }
-        if (batch.empty())
+        if (batch.empty()) {
+            if (reachedEarly)
+                continue;
             break;
+        }
         filterFiles(std::move(batch));
     }
+    saveFinishedInOrder();
+    // (While the order has not reached its end, a separation is running: the loops above
+    // start one unless stopped.)
     if (m_arrRunningSeparators.empty() && m_arrFinishedResults.empty())
         finishFilterDuplicates();
 }
@@ -227,7 +294,8 @@ void DuplicatesFilter::filterFiles(std::vector<size_t> indexes) {
             std::make_shared<FolderDescriptors>(FolderDescriptors::defaultCapacity());
     separator->useFolderDescriptors(m_pFolderDescriptors);
     m_arrRunningSeparators.emplace(batch, separator);
-    m_arrStartedIndexes.push_back(batch);
+    if (!m_arrStartedEarly.count(batch))
+        m_arrStartedIndexes.push_back(batch);
     QList<FileSystemItem*> items;
     for (size_t index : indexes) {
         const auto& set = m_arrPossibleDuplicates[index].items;
@@ -248,6 +316,10 @@ void DuplicatesFilter::onSeparationFinished(size_t batch, ItemsByContentHash res
         return;
     }
     m_arrFinishedResults.emplace(batch, std::move(result));
+    filterNextPossibleDuplicates();
+}
+
+void DuplicatesFilter::saveFinishedInOrder() {
     while (!m_arrStartedIndexes.empty()) {
         const auto ready = m_arrFinishedResults.find(m_arrStartedIndexes.front());
         if (ready == m_arrFinishedResults.end())
@@ -259,7 +331,6 @@ void DuplicatesFilter::onSeparationFinished(size_t batch, ItemsByContentHash res
         saveBatch(finishedBatch, finished);
     }
     flushGroupReports();
-    filterNextPossibleDuplicates();
 }
 
 void DuplicatesFilter::saveBatch(size_t batch, ItemsByContentHash& result) {
@@ -310,6 +381,7 @@ void DuplicatesFilter::discardBatch(size_t batch) {
     }
     m_arrBatchIndexes.erase(found);
     std::erase(m_arrStartedIndexes, batch);
+    m_arrStartedEarly.erase(batch);
 }
 
 void DuplicatesFilter::saveHashHeaps(ItemsByContentHash& result, size_t index) {
@@ -378,6 +450,8 @@ void DuplicatesFilter::finishFilterDuplicates() {
     // before the folder stages need the room.
     m_arrBatchIndexes.clear();
     m_arrStartedIndexes.clear();
+    m_arrStartedEarly.clear();
+    std::vector<size_t>().swap(m_arrEarlySets);
     m_arrFinishedResults.clear();
     std::vector<SizeSet>().swap(m_arrPossibleDuplicates);
     notifyListenerAboutResult();

@@ -3,6 +3,7 @@
 #include "FileTree/DuplicatesCategoryType.h"
 #include "Walker/FileSeparator.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class DuplicatesContainer;
+class ExcludeChecker;
 class DuplicatesFilterProgressListener;
 class FolderDescriptors;
 class FolderSystemItem;
@@ -79,6 +81,11 @@ public:
     // (whole sets, in order).
     static constexpr size_t kSeparationsInFlight = 32;
     static constexpr size_t kFilesPerSeparation = 256;
+    // Sets of files at least this large are started first, largest first, each on its own:
+    // a large file's digest runs on one thread, and started last (sizes ascend in the order
+    // of comparison) the largest would leave the other digest threads idle at the end.
+    // Their groups are still saved in the order of comparison.
+    static constexpr uint64_t kEarlyStartFileSize = 1024 * 1024;
 
 private:
     // The files of one type and logical size.
@@ -92,6 +99,8 @@ private:
     // Starts one separation of the sets `indexes`; answers its number (its first set).
     void filterFiles(std::vector<size_t> indexes);
     void onSeparationFinished(size_t batch, ItemsByContentHash result);
+    // Saves the finished separations whose sets come next in the order of comparison.
+    void saveFinishedInOrder();
     void saveBatch(size_t batch, ItemsByContentHash& result);
     // A separation whose result is not kept: its files count as never compared.
     void discardBatch(size_t batch);
@@ -126,13 +135,31 @@ private:
     // separation ends) when the comparison ends, so no folder stays held open after it.
     std::shared_ptr<FolderDescriptors> m_pFolderDescriptors;
     std::map<size_t, std::vector<size_t>> m_arrBatchIndexes;
+    // Separations in the order of comparison, as far as the order has been reached: a set
+    // started early joins when the order reaches it, so saving follows the order.
     std::deque<size_t> m_arrStartedIndexes;
+    // The sets of large files, largest first, and how many of them have been started early.
+    std::vector<size_t> m_arrEarlySets;
+    size_t m_nEarlySetsStarted = 0;
+    // The first set of each separation started early (its batch number).
+    std::unordered_set<size_t> m_arrStartedEarly;
     std::map<size_t, ItemsByContentHash> m_arrFinishedResults;
     uint64_t m_nPossibleDuplicateFoldersSize = 0;
     // Filing: the folder whose files were filed last, and whether a path rule of the skip
     // lists reaches inside it. Only the working queue files.
     mutable const FolderSystemItem* m_pRulesCheckedFolder = nullptr;
     mutable bool m_bFolderHasPathRules = true;
+    // Filing: whether the skip lists exclude a name, by its extension (the files of a folder
+    // mostly share a few): the short extensions met last, in a small table found by a cheap
+    // hash of their bytes, for the checker they were asked of.
+    bool isExcludedByName(const ExcludeChecker& checker, QByteArrayView name) const;
+    struct RecentExtension {
+        char bytes[15];
+        std::int8_t length = -1;
+        bool excluded = false;
+    };
+    mutable std::array<RecentExtension, 64> m_arrRecentExtensions{};
+    mutable const ExcludeChecker* m_pRecentExtensionsChecker = nullptr;
     // A saved group's report, as taken on the working queue.
     struct GroupReport {
         float progress;

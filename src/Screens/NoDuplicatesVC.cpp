@@ -6,12 +6,12 @@
 #include "Screens/AttributedText.h"
 #include "Screens/FlowTexts.h"
 #include "Screens/ScreenButtonImages.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/NoDupsUnderlineButton.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Walker/ExcludeChecker.h"
 
 #include <QFile>

@@ -8,13 +8,13 @@
 #include "Screens/ProgressBarScanner.h"
 #include "Screens/ScanChartView.h"
 #include "Screens/ScreenProtocols.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/DarkImageName.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 
 #include <QPainter>
 

@@ -356,7 +356,8 @@ void calculateBiggestEasyForRemoveHeapsWithDelegate(
 
 Heaps pleaseCalculateBiggestHeapsWithMaxResultCount(
     const std::shared_ptr<DuplicatesContainer>& container, std::size_t maxResultCount) {
-    const auto snapshot = takeHeapsSnapshot(container);
+    const auto snapshot =
+        takeHeapsSnapshot(container, std::max<std::size_t>(20, 2 * maxResultCount));
     return computeBiggestHeaps(*snapshot, maxResultCount);
 }
 

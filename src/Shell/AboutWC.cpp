@@ -1,7 +1,7 @@
 #include "AboutWC.h"
 
 #include "Promo/PromoManager.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/DarkBlueUnderlineTitleButton.h"
 #include "Toolkit/DarkImageName.h"

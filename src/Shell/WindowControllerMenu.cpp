@@ -3,22 +3,13 @@
 // command may run.
 #include "WindowController.h"
 
-#include "Browser/Copies/DuplicateSelectionVC.h"
-#include "Browser/Frame/DuplicateToolbarVC.h"
-#include "Browser/Frame/SelectDuplicatesVC.h"
-#include "Browser/GroupList/FileListVC.h"
-#include "Browser/Review/SelectedFilesVC.h"
-#include "Browser/Similars/FolderPickerVC.h"
-#include "Browser/Similars/HeapFilesSelectorVC.h"
-#include "FileTree/FileSystemItem.h"
+#include "Browser/Common/ResultsScreenMenu.h"
 #include "Platform/KeyEvent.h"
 #include "Platform/NotificationCenter.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeaps.h"
 #include "Results/DuplicatesManager.h"
-#include "Screens/InterimScreenVC.h"
-#include "Screens/WelcomeScreenVC.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/CategoryLooks.h"
 #include "Toolkit/Palette.h"
@@ -33,8 +24,6 @@
 #include <QMenuBar>
 #include <QWindow>
 
-#include <sys/stat.h>
-
 namespace {
 
 constexpr const char* kCommandProperty = "menuCommand";
@@ -42,11 +31,6 @@ constexpr const char* kAlternateProperty = "menuAlternate";
 
 QKeySequence keys(QKeyCombination combination) {
     return QKeySequence(combination);
-}
-
-bool existsOnDisk(const QByteArray& path) {
-    struct stat info {};
-    return !path.isEmpty() && ::lstat(path.constData(), &info) == 0;
 }
 
 } // namespace
@@ -233,42 +217,15 @@ MainMenuState WindowController::currentMenuState() const {
     s.sheetOpen = isAnySheetOpen();
     s.fullScreen = inFullScreenMode();
     s.keyWindow = isActiveWindow();
-    s.welcome = bool(m_welcomeScreenController);
+    s.welcome = !m_welcomeScreenController.isNull();
     // Only read here: validating must never reopen a gate a started scan has closed.
-    s.welcomeCanScan = s.welcome && m_welcomeScreenController->canStartScan();
-    s.interim = bool(m_interimScreenController);
-    const SelectDuplicatesVC* results = m_selectDuplicatesController;
+    s.welcomeCanScan = s.welcome && welcomeCanStartScan();
+    s.interim = !m_interimScreenController.isNull();
+    const ResultsScreenMenu* results = resultsScreenMenu();
     s.results = results != nullptr;
     if (results) {
-        const SelectedFilesVC* panel = results->selectedFilesVC();
-        const DuplicateSelectionVC* copies = results->duplicateSelectionVC();
-        const FolderPickerVC* picker = results->folderPickerVC();
-        const HeapFilesSelectorVC* twoFolder = results->heapFilesSelectorVC();
-        s.reviewPanel = panel != nullptr;
-        s.removalRunning = panel && panel->removeIsOn();
-        s.groupList = results->fileListVC() != nullptr;
-        s.copiesTable = copies != nullptr;
-        s.copiesTableCanDeselect = copies && copies->isAnyFilesForDeselect();
-        s.folderPicker = picker != nullptr;
-        s.folderPickerCanDeselect = picker && picker->isAnyDuplicatesForDeselect();
-        s.twoFolderTable = twoFolder != nullptr;
-        s.viewState = results->state();
-        if (const DuplicateToolbarVC* toolbar = results->duplicatesToolbar()) {
-            const WhiteTitleButton* selected = toolbar->selectedButton();
-            const auto& buttons = toolbar->buttons();
-            for (int index = 0; selected && index < CategoryLooks::kViewCount; ++index) {
-                if (buttons[index] == selected)
-                    s.selectedToolbarButton = index;
-            }
-        }
-        FileSystemItem* twoFolderFile = twoFolder ? twoFolder->getSelectedFileItem() : nullptr;
         MainMenuRules::SelectedFileFacts facts;
-        facts.reviewPanel = s.reviewPanel;
-        facts.reviewPanelFileExists = panel && panel->isSelectedFileExists();
-        facts.viewState = s.viewState;
-        facts.copiesTableFileExists = copies && copies->isSelectedFileExists();
-        facts.twoFolderHasFile = twoFolderFile != nullptr;
-        facts.twoFolderFileExists = [twoFolderFile] { return existsOnDisk(twoFolderFile->path()); };
+        results->fillMenuState(s, facts);
         s.haveSelectedFile = MainMenuRules::doWeHaveSelectedFile(facts);
     }
     if (const auto container = DuplicatesManager::sharedManager().duplicateContainer()) {

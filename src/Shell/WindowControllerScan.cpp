@@ -16,9 +16,9 @@
 #include "Screens/InterimScreenVC.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
-#include "Shell/FolderBookmarks.h"
 #include "Toolkit/Alert.h"
 #include "Toolkit/AnimationClock.h"
+#include "Toolkit/FolderBookmarks.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -101,6 +101,7 @@ void WindowController::startScanFolders(const QStringList& paths, bool allOut) {
         if (m_pScanner)
             m_pScanner->stop();
         listener->setScanner(scanner.get());
+        ++m_scansStarted;
         m_pScanListener = listener;
         m_pScanner = scanner;
         scanner->includeHiddenFiles(Settings::scanInHiddenFolders());
@@ -179,6 +180,9 @@ void WindowController::newScan() {
 }
 
 void WindowController::restartScan(QAction* sender) {
+    // A request while a restart is on its way changes nothing of it (not its all-out choice).
+    if (m_restartInProgress)
+        return;
     m_bAllOutRescan = sender && sender->text() == QLatin1String("All-out Rescan Current Folders");
     // Where the scan found nothing (the no-duplicates screen) there are no results to lose,
     // so there is nothing to ask.

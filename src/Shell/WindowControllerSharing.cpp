@@ -4,9 +4,9 @@
 
 #include "Preferences/PreferencesWC.h"
 #include "Promo/ZembrookDialogWC.h"
+#include "Sharing/WindowSharing.h"
 #include "Shell/AboutWC.h"
 #include "Shell/Updater.h"
-#include "Shell/WindowSharing.h"
 
 #include <QAction>
 #include <QMenu>

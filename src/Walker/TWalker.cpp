@@ -206,9 +206,9 @@ void TWalker::IterateFolderStack() {
             item.isVolumeTop = isTopOfVolume(item.path, m_reader.device(), m_reader.inode());
         } else if (std::uint64_t(m_reader.device()) != item.device ||
                    std::uint64_t(m_reader.inode()) != item.inode ||
-                   m_reader.isOnPseudoFileSystem()) {
-            // Replaced since it was listed, or a pseudo file system the mount table did not
-            // know (one mounted since, or devtmpfs, which calls itself tmpfs).
+                   (item.isVolumeTop && m_reader.isOnPseudoFileSystem())) {
+            // Replaced since it was listed, or a mount of a pseudo file system the mount
+            // table did not know (one mounted since, or devtmpfs, which calls itself tmpfs).
             m_reader.close();
             item.folderItem->markNotWhollySeen();
             continue;

@@ -41,18 +41,6 @@ public:
     // A disk's own failures: a trash or removal attempt under a prefix fails with the errno
     // value given (a read-only, full or vanished disk), as the file manager reports it.
     std::vector<std::pair<QByteArray, int>> failWithErrno;
-    // Items under a prefix cannot be read: their look-up fails with EIO.
-    QByteArray unreadablePrefix;
-
-    FileAttributes attributesOfItemAtPath(const QByteArray& path) const override {
-        if (!unreadablePrefix.isEmpty() && path.startsWith(unreadablePrefix)) {
-            FileAttributes attributes;
-            attributes.error = EIO;
-            return attributes;
-        }
-        return FileManager::attributesOfItemAtPath(path);
-    }
-
     bool trashItemAtPath(const QByteArray& path, FileError* error) const override {
         record(path);
         bool ok = false;

@@ -1,15 +1,20 @@
 #include "ScanFixture.h"
 #include "TestSupport.h"
 
+#include "Categories/Settings.h"
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
 #include "FileTree/VolumeSystemItem.h"
 #include "Platform/Dispatch.h"
 #include "Platform/UserDefaults.h"
+#include "Results/DuplicateItem.h"
+#include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
+#include "Results/DuplicatesGroup.h"
 #include "Scanner/DuplicatesFilter.h"
 #include "Scanner/DuplicatesFilterProgressListener.h"
 #include "Scanner/PromoPanelGate.h"
+#include "Walker/ContentHasher.h"
 #include "Walker/FileSeparator.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -32,8 +38,9 @@ public:
     void onDuplicatesFilesFilterProgressChanged(float) override {}
     void onChangedSizeOfPossibleHeapsAndSizeOfPossibleDuplicateFolders(uint64_t,
                                                                        uint64_t) override {}
-    void onFilteredFilesCountEachHasSizeWithType(int32_t count, uint64_t, int type) override {
+    void onFilteredFilesCountEachHasSizeWithType(int32_t count, uint64_t size, int type) override {
         filtered.push_back({count, type});
+        sizes.push_back(size);
     }
     void onFinishSearchDuplicatesFilesWithType(int type) override { finishedTypes.insert(type); }
     void onFinishFilterWithResultContainer(
@@ -43,6 +50,7 @@ public:
     }
 
     std::vector<std::pair<int32_t, int>> filtered;
+    std::vector<uint64_t> sizes;
     std::set<int> finishedTypes;
     int finishCount = 0;
     std::shared_ptr<DuplicatesContainer> result;
@@ -125,6 +133,38 @@ TEST_F(DuplicatesFilterTest, FilingFollowsSizeHiddenAndTypeRules) {
               (std::vector<uint64_t>{1, 2, 1, 3}));
 }
 
+// Filing remembers the skip lists' answer per extension: files whose extensions come and go
+// within one folder, in either case, short and long, each get their own extension's answer.
+TEST_F(DuplicatesFilterTest, ExcludedExtensionsAreSkippedWhateverTheOrderOfFiling) {
+    const QStringList saved = Settings::excludeExtensions();
+    Settings::setExcludeExtensions(
+        {QStringLiteral(".skip"), QStringLiteral(".averyverylongextension")});
+    struct RestoreSettings {
+        QStringList saved;
+        ~RestoreSettings() { Settings::setExcludeExtensions(saved); }
+    } restore{saved};
+    const char* const names[] = {"a.skip",
+                                 "b.txt",
+                                 "c.SKIP",
+                                 "d.txt",
+                                 "e.skip",
+                                 "f",
+                                 "g.averyverylongextension",
+                                 "h.averyverylongextensiom",
+                                 "i.Skip",
+                                 "j.skipp"};
+    // (The answer counts the files of the same type and size filed so far.)
+    const uint64_t expected[] = {0, 1, 0, 2, 0, 1, 0, 2, 0, 3};
+    for (const char* name : names)
+        write(QByteArray("one/") + name, content(1, 100));
+    const BuiltTree built = buildTree(root());
+    FilterRun run(0);
+    std::vector<FileSystemItem*> inOrder;
+    for (const char* name : names)
+        inOrder.push_back(built.node(QByteArray("one/") + name));
+    EXPECT_EQ(run.file(inOrder), std::vector<uint64_t>(std::begin(expected), std::end(expected)));
+}
+
 TEST_F(DuplicatesFilterTest, GroupsOnlyWholeContentCopiesAndNeverOneFileTwice) {
     write("a/small.txt", content(1, 500));
     write("b/small.txt", content(1, 500));
@@ -187,6 +227,88 @@ TEST_F(DuplicatesFilterTest, FixedModeClosesTheTypeBeforeEachSavedGroup) {
     ASSERT_TRUE(run.compare(built.files));
     EXPECT_EQ(run.listener->finishedTypes, (std::set<int>{1}));
     EXPECT_EQ(run.listener->filtered, (std::vector<std::pair<int32_t, int>>{{2, 0}, {2, 2}}));
+}
+
+// The file system's hasher, noting the order in which files are first read.
+class OrderRecordingHasher final : public ContentHasher {
+public:
+    explicit OrderRecordingHasher(std::shared_ptr<ContentHasher> inner)
+        : m_inner(std::move(inner)) {}
+    std::optional<QString> hashforFile(const QByteArray& path) override {
+        return m_inner->hashforFile(path);
+    }
+    std::optional<QString> hashforFilePartly(const QByteArray& path, std::uint64_t size,
+                                             std::uint64_t block,
+                                             std::uint64_t threshold) override {
+        return m_inner->hashforFilePartly(path, size, block, threshold);
+    }
+    std::optional<QString> hashforFileIn(const FileInFolder& file) override {
+        return m_inner->hashforFileIn(file);
+    }
+    bool readsInRuns() const override { return true; }
+    void hashforFilesIn(std::span<HashInFolder> files) override { m_inner->hashforFilesIn(files); }
+    bool hasFirstLook() const override { return true; }
+    void firstLooksIn(std::span<LookInFolder> files, std::uint64_t block,
+                      std::uint64_t threshold) override {
+        {
+            std::lock_guard lock(m_mutex);
+            for (const LookInFolder& file : files)
+                m_sizes.push_back(file.size);
+        }
+        m_inner->firstLooksIn(files, block, threshold);
+    }
+    std::vector<std::uint64_t> sizesInReadOrder() {
+        std::lock_guard lock(m_mutex);
+        return m_sizes;
+    }
+
+private:
+    std::shared_ptr<ContentHasher> m_inner;
+    std::mutex m_mutex;
+    std::vector<std::uint64_t> m_sizes;
+};
+
+// Sets of large files are read before the many small ones (so their long digests do not come
+// last, alone), yet every group is saved and reported in the order of comparison.
+TEST_F(DuplicatesFilterTest, LargeSetsAreReadFirstAndSavedInTheOrderOfComparison) {
+    constexpr int kSmallSets = 300;
+    for (int i = 0; i < kSmallSets; ++i) {
+        write("s/a" + QByteArray::number(i) + ".bin", content(i, 100 + i));
+        write("s/b" + QByteArray::number(i) + ".bin", content(i, 100 + i));
+    }
+    constexpr int kLargeSize = int(DuplicatesFilter::kEarlyStartFileSize);
+    write("l/a1.bin", content(1000, kLargeSize));
+    write("l/b1.bin", content(1000, kLargeSize));
+    write("l/a2.bin", content(1001, 2 * kLargeSize));
+    write("l/b2.bin", content(1001, 2 * kLargeSize));
+    const BuiltTree built = buildTree(root());
+
+    auto hasher = std::make_shared<OrderRecordingHasher>(ContentHasher::standard());
+    ContentHasher::setStandard(hasher);
+    FilterRun run(0);
+    const bool compared = run.compare(built.files);
+    ContentHasher::setStandard(nullptr);
+    ASSERT_TRUE(compared);
+
+    std::vector<uint64_t> expected;
+    for (int i = 0; i < kSmallSets; ++i)
+        expected.push_back(uint64_t(100 + i));
+    expected.push_back(uint64_t(kLargeSize));
+    expected.push_back(uint64_t(2 * kLargeSize));
+    EXPECT_EQ(run.listener->sizes, expected);
+    std::vector<uint64_t> inCategory;
+    for (const auto& category : run.listener->result->getCategories())
+        for (const auto& group : category->getGroups())
+            inCategory.push_back(group->getItems().front()->getFileItemSize());
+    EXPECT_EQ(inCategory, expected);
+
+    // The large files were among the first read, the largest set first.
+    const std::vector<uint64_t> order = hasher->sizesInReadOrder();
+    const auto firstOf = [&](uint64_t size) {
+        return std::find(order.begin(), order.end(), size) - order.begin();
+    };
+    EXPECT_LT(firstOf(2 * kLargeSize), firstOf(kLargeSize));
+    EXPECT_LT(firstOf(kLargeSize), firstOf(uint64_t(100 + kSmallSets / 2)));
 }
 
 TEST_F(DuplicatesFilterTest, StopBeforeAnyGroupLeavesNoSmallestSize) {

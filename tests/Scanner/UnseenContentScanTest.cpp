@@ -130,8 +130,7 @@ TEST_F(UnseenContentScanTest, AFolderHoldingAnUnreadableSubfolderIsNotIdentical)
     }
     // Root reads every folder: the scan runs as an ordinary user, in a child.
     const TestSupport::ChildTest child = TestSupport::runTestAsNobody(
-        "UnseenContentScanTest.DISABLED_UnreadableSubfolderAsAnotherUser",
-        {{kTreeVariable, base}});
+        "UnseenContentScanTest.DISABLED_UnreadableSubfolderAsAnotherUser", {{kTreeVariable, base}});
     ::chmod((base + "/locked2/X/sub").constData(), 0755);
     ASSERT_TRUE(child.ran) << child.whyNot.toStdString();
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
@@ -154,8 +153,8 @@ TEST_F(UnseenContentScanTest, DISABLED_UnreadableSubfolderAsAnotherUser) {
 TEST_F(UnseenContentScanTest, MountsAreEnteredOnceAndPseudoOnesMarkTheirFolders) {
     writePair(base, "plain", 10);
     writePair(base, "proc", 60);
-    for (const char* folder : {"/proc1/X/m", "/proc2/X/m", "/vol", "/src", "/twice1", "/twice2",
-                               "/cyc/inner/back"})
+    for (const char* folder :
+         {"/proc1/X/m", "/proc2/X/m", "/vol", "/src", "/twice1", "/twice2", "/cyc/inner/back"})
         ASSERT_TRUE(QDir().mkpath(QFile::decodeName(base + folder)));
     write(base + "/src/s1.dat", 70);
     write(base + "/cyc/c.dat", 71);

@@ -1,8 +1,8 @@
-#include "Shell/ShareTexts.h"
+#include "Sharing/ShareTexts.h"
 #include "Promo/PromoManager.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
+#include "Sharing/WindowSharing.h"
 #include "Shell/Updater.h"
-#include "Shell/WindowSharing.h"
 
 #include <QAction>
 #include <QUrl>

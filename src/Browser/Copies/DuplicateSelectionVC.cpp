@@ -1,6 +1,7 @@
 #include "Browser/Copies/DuplicateSelectionVC.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Common/CopiesTable.h"
 #include "Browser/Common/LastCopyAlert.h"
 #include "Browser/Common/ListKeys.h"
@@ -8,7 +9,6 @@
 #include "Browser/Copies/CopiesTableTexts.h"
 #include "Browser/Copies/DuplicateSelectionCellView.h"
 #include "Browser/Copies/DuplicateSelectionModel.h"
-#include "Browser/Frame/CategoryStateManager.h"
 #include "Categories/AppNotification.h"
 #include "Categories/DateText.h"
 #include "Categories/Settings.h"

@@ -1,14 +1,17 @@
 #include "SelectDuplicatesVC.h"
 
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
-#include "Browser/Frame/CategoryStateManager.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/ToolbarView.h"
+#include "Browser/GroupList/FileListVC.h"
 #include "Browser/Overview/OverviewVC.h"
 #include "Browser/Review/SelectedFilesVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
 #include "Browser/Similars/HeapFilesSelectorVC.h"
 #include "Browser/Similars/HeapView.h"
+#include "Browser/Similars/HeapsPickerVC.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
 #include "FileTree/FolderSystemItem.h"
@@ -25,13 +28,13 @@
 #include "Results/HeapsFolderData.h"
 #include "Results/HeapsGroup.h"
 #include "Screens/CongratulationsVC.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/QLPreviewViewMod.h"
 #include "Toolkit/QuickLookVC.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QEvent>
@@ -77,6 +80,13 @@ template <typename T>
 void dropController(QPointer<T>& controller) {
     if (!controller)
         return;
+    // Until its deferred deletion the dropped view still lives, alone in a window of its
+    // own whose focus child is its table: it must hear no key or command meant for the
+    // screen's views any more.
+    auto& center = NotificationCenter::defaultCenter();
+    center.removeObserver(controller.data());
+    for (const QObject* child : controller->template findChildren<QObject*>())
+        center.removeObserver(child);
     controller->hide();
     controller->setParent(nullptr);
     controller->deleteLater();

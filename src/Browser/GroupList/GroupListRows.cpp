@@ -70,39 +70,49 @@ void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>
     m_filterText.clear();
 }
 
+namespace {
+
+constexpr std::int32_t kFoldersText = 0;
+constexpr std::int32_t kOthersText = 1;
+
+} // namespace
+
 void GroupListRows::fillTypeTexts(const GroupListEntry& entry) const {
+    if (m_typeTexts.empty()) {
+        m_typeTexts.emplace_back(QStringLiteral("aaa"), QStringLiteral("Folders"));
+        m_typeTexts.emplace_back(QStringLiteral("zzz"), QStringLiteral("Others"));
+    }
     if (entry.firstNode->isDir()) {
-        entry.typeKey = QStringLiteral("aaa");
-        entry.typeTitle = QStringLiteral("Folders");
+        entry.typeText = kFoldersText;
         return;
     }
     const QByteArrayView extension = FileType::pathExtensionView(entry.firstNode->nameView());
     if (extension.isEmpty()) {
-        entry.typeKey = QStringLiteral("zzz");
-        entry.typeTitle = QStringLiteral("Others");
+        entry.typeText = kOthersText;
         return;
     }
     const QByteArray raw = QByteArray::fromRawData(extension.data(), extension.size());
     auto known = m_extensionTexts.constFind(raw);
     if (known == m_extensionTexts.cend()) {
         const QString decoded = QFile::decodeName(raw);
-        known = m_extensionTexts.insert(extension.toByteArray(),
-                                        {decoded.toCaseFolded(), decoded.toUpper()});
+        known = m_extensionTexts.insert(extension.toByteArray(), std::int32_t(m_typeTexts.size()));
+        m_typeTexts.emplace_back(decoded.toCaseFolded(), decoded.toUpper());
     }
-    entry.typeKey = known->first;
-    entry.typeTitle = known->second;
+    entry.typeText = *known;
+}
+
+std::int32_t GroupListRows::typeTextOf(const GroupListEntry& entry) const {
+    if (entry.typeText < 0)
+        fillTypeTexts(entry);
+    return entry.typeText;
 }
 
 const QString& GroupListRows::typeKeyOf(const GroupListEntry& entry) const {
-    if (entry.typeKey.isNull())
-        fillTypeTexts(entry);
-    return entry.typeKey;
+    return m_typeTexts[std::size_t(typeTextOf(entry))].first;
 }
 
 const QString& GroupListRows::typeTitleOf(const GroupListEntry& entry) const {
-    if (entry.typeTitle.isNull())
-        fillTypeTexts(entry);
-    return entry.typeTitle;
+    return m_typeTexts[std::size_t(typeTextOf(entry))].second;
 }
 
 bool GroupListRows::buildNameKeysStep(std::size_t maxEntries) {
@@ -119,7 +129,7 @@ bool GroupListRows::buildNameKeysStep(std::size_t maxEntries) {
 bool GroupListRows::buildTypeTextsStep(std::size_t maxEntries) {
     const std::size_t end = std::min(m_entries.size(), m_typeTextsNext + maxEntries);
     for (; m_typeTextsNext < end; ++m_typeTextsNext)
-        typeKeyOf(m_entries[m_typeTextsNext]);
+        typeTextOf(m_entries[m_typeTextsNext]);
     return typeTextsBuilt();
 }
 
@@ -220,15 +230,46 @@ void GroupListRows::sortIndices(std::vector<std::uint32_t>& indices, int sortTyp
         return;
     if (sortType == 3 || sortType == 6)
         buildNameKeys();
-    if (sortType == 2 || sortType == 3 || sortType == 6) {
+    if (sortType == 2) {
+        // The few type texts are put in order once; each entry is then sorted by the rank of
+        // its key, which orders the entries exactly as comparing their keys would (A to Z
+        // with direction 1, equal keys in the source order).
+        for (std::uint32_t index : indices)
+            typeTextOf(m_entries[index]);
+        std::vector<std::int32_t> byKey(m_typeTexts.size());
+        for (std::size_t t = 0; t < byKey.size(); ++t)
+            byKey[t] = std::int32_t(t);
+        const auto keyOf = [this](std::int32_t t) {
+            return QStringView(m_typeTexts[std::size_t(t)].first);
+        };
+        std::sort(byKey.begin(), byKey.end(),
+                  [&](std::int32_t a, std::int32_t b) { return keyOf(a).compare(keyOf(b)) < 0; });
+        std::vector<std::uint64_t> rankOf(byKey.size());
+        std::uint64_t rank = 0;
+        for (std::size_t k = 0; k < byKey.size(); ++k) {
+            if (k > 0 && keyOf(byKey[k - 1]).compare(keyOf(byKey[k])) != 0)
+                ++rank;
+            rankOf[std::size_t(byKey[k])] = rank;
+        }
+        std::vector<std::uint64_t> keyed;
+        keyed.reserve(indices.size());
+        for (std::uint32_t index : indices) {
+            const std::uint64_t r = rankOf[std::size_t(m_entries[index].typeText)];
+            keyed.push_back((descending ? r : rank - r) << 32 | index);
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            indices[i] = std::uint32_t(keyed[i]);
+        return;
+    }
+    if (sortType == 3 || sortType == 6) {
         // Text keys: A to Z with direction 1; equal keys keep the source order either way.
         std::vector<std::pair<QStringView, std::uint32_t>> keyed;
         keyed.reserve(indices.size());
         for (std::uint32_t index : indices) {
             const GroupListEntry& e = m_entries[index];
-            const QStringView key = sortType == 2   ? QStringView(typeKeyOf(e))
-                                    : sortType == 3 ? QStringView(e.nameKey).left(e.stemLength)
-                                                    : QStringView(e.nameKey);
+            const QStringView key =
+                sortType == 3 ? QStringView(e.nameKey).left(e.stemLength) : QStringView(e.nameKey);
             keyed.emplace_back(key, index);
         }
         std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
@@ -295,17 +336,25 @@ void GroupListRows::addSections(const std::vector<std::uint32_t>& sorted, int so
         titles = {QStringLiteral("Selected"), QStringLiteral("Not Selected")};
         order = sortDirection == 1 ? std::vector<int>{0, 1} : std::vector<int>{1, 0};
     } else {
-        // One section per kind, in the reverse of the order in which the kinds first occur.
+        // One section per kind, in the reverse of the order in which the kinds first occur;
+        // each type text is looked up by its title once.
         std::unordered_map<QString, int> known;
+        std::vector<int> sectionOfText(m_typeTexts.size(), -1);
         for (std::size_t i = 0; i < sorted.size(); ++i) {
-            const GroupListEntry& e = m_entries[sorted[i]];
-            const QString& kind = typeTitleOf(e);
-            auto found = known.find(kind);
-            if (found == known.end()) {
-                found = known.emplace(kind, int(titles.size())).first;
-                titles.push_back(kind);
+            const std::int32_t text = typeTextOf(m_entries[sorted[i]]);
+            if (std::size_t(text) >= sectionOfText.size())
+                sectionOfText.resize(m_typeTexts.size(), -1);
+            int& section = sectionOfText[std::size_t(text)];
+            if (section < 0) {
+                const QString& kind = m_typeTexts[std::size_t(text)].second;
+                auto found = known.find(kind);
+                if (found == known.end()) {
+                    found = known.emplace(kind, int(titles.size())).first;
+                    titles.push_back(kind);
+                }
+                section = found->second;
             }
-            sectionOf[i] = found->second;
+            sectionOf[i] = section;
         }
         for (int section = int(titles.size()) - 1; section >= 0; --section)
             order.push_back(section);
@@ -390,7 +439,8 @@ std::size_t GroupListRows::memoryUsage() const {
                         // A node of the group map: its pointer, index, hash link and bucket.
                         m_entryOfGroup.size() * 4 * sizeof(void*);
     for (const GroupListEntry& e : m_entries)
-        bytes += stringBytes(e.nameKey) + stringBytes(e.typeKey) + stringBytes(e.typeTitle) +
-                 stringBytes(e.searchNames);
+        bytes += stringBytes(e.nameKey) + stringBytes(e.searchNames);
+    for (const auto& [key, title] : m_typeTexts)
+        bytes += stringBytes(key) + stringBytes(title);
     return bytes;
 }

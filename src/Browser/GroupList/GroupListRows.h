@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -26,11 +27,11 @@ struct GroupListEntry {
     // Name and path orders: the name case-folded, and its length without the extension.
     QString nameKey;
     qsizetype stemLength = 0;
-    // Type order and icons: the first copy's extension case-folded ("aaa" for a folder,
-    // "zzz" without extension) and the section title ("Folders", "Others" or the extension
-    // in upper case).
-    mutable QString typeKey;
-    mutable QString typeTitle;
+    // Type order and icons: which of the list's type texts is the first copy's (-1 until
+    // known): its extension case-folded ("aaa" for a folder, "zzz" without extension) and the
+    // section title ("Folders", "Others" or the extension in upper case). An index, since a
+    // few texts serve every group.
+    mutable std::int32_t typeText = -1;
     // Search: the copies' names case-folded and joined by "/".
     QString searchNames;
 };
@@ -121,6 +122,7 @@ private:
     void filter(const QString& foldedText);
     void sortIndices(std::vector<std::uint32_t>& indices, int sortType, int sortDirection);
     void addSections(const std::vector<std::uint32_t>& sorted, int sortType, int sortDirection);
+    std::int32_t typeTextOf(const GroupListEntry& entry) const;
 
     std::vector<GroupListEntry> m_entries;
     std::unordered_map<const DuplicatesGroup*, std::uint32_t> m_entryOfGroup;
@@ -131,8 +133,11 @@ private:
     std::size_t m_nameKeysNext = 0;    // the entries before it have their name keys
     std::size_t m_typeTextsNext = 0;   // the entries before it have their type texts
     std::size_t m_searchNamesNext = 0; // the entries before it have their search names
-    // Few extensions serve many groups: their texts are made once and shared.
-    mutable QHash<QByteArray, std::pair<QString, QString>> m_extensionTexts;
+    // Few extensions serve many groups: their texts (key, title) are made once, the folders'
+    // and the others' first, and each extension's raw bytes name its texts.
+    // A deque: the texts handed out by reference stay where they are as more are made.
+    mutable std::deque<std::pair<QString, QString>> m_typeTexts;
+    mutable QHash<QByteArray, std::int32_t> m_extensionTexts;
     // The last search and the entries it kept, in source order: a search text that contains
     // the last one only looks among those.
     QString m_filterText;

@@ -22,12 +22,12 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/ProgressBarRemover.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/BlueTitleButton.h"
 #include "Toolkit/FocusRing.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/QuickLookController.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
 #include "Toolkit/WhiteTitleButton.h"
 

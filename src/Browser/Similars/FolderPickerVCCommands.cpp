@@ -45,7 +45,8 @@ bool FolderPickerVC::folderHasDuplicatesToRemove(const HeapsGroup* group, const 
         const auto heap = group->getHeapForKey(key);
         if (!heap)
             continue;
-        for (const auto& copy : heap->getDuplicateItems().items())
+        const OrderedSet<DuplicateItem> copies = heap->getDuplicateItems();
+        for (const auto& copy : copies.items())
             if (copy->parentFolderPathView() == path && PickerShared::maySelectUnderGuard(*copy))
                 return true;
     }

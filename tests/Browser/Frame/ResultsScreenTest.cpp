@@ -1,22 +1,28 @@
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
+#include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/ProgressBarMini.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Frame/ToolbarView.h"
+#include "Browser/GroupList/FileListVC.h"
+#include "Browser/Overview/OverviewVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
+#include "Browser/Similars/HeapFilesSelectorVC.h"
 #include "Browser/Similars/HeapView.h"
+#include "Browser/Similars/HeapsPickerVC.h"
 #include "Categories/FileSize.h"
 #include "Categories/Settings.h"
 #include "Promo/PromoManager.h"
-#include "Shell/ScreenAnimation.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/BlueTitleButton.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QAction>
@@ -449,6 +455,25 @@ TEST_F(ResultsScreenTest, BottombarSummaryAndRemoveButton) {
     EXPECT_EQ(bar.refreshCount(), before + 1);
     EXPECT_FALSE(bar.removeButton()->disabled());
     EXPECT_TRUE(bar.selectedFilesLabel()->text().startsWith(QStringLiteral("1 file ")));
+}
+
+TEST_F(ResultsScreenTest, BottombarSaysOnceHowManyFoldersCouldNotBeRead) {
+    SelectDuplicatesVC& s = makeScreen();
+    DuplicateBottombarVC* bar = s.duplicatesBottombar();
+    EXPECT_TRUE(bar->unreadableFoldersLabel()->isHidden());
+    // The scan's walk counts them in the result's tree.
+    root->scanTree().addUnreadableFolder();
+    root->scanTree().addUnreadableFolder();
+    AppNotification::CreateDuplicatesContainerDataChangedNotification();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !bar->unreadableFoldersLabel()->isHidden(); }));
+    EXPECT_EQ(bar->unreadableFoldersLabel()->text(),
+              QStringLiteral("2 folders could not be read."));
+    // What was cleaned comes after it, never over it.
+    bar->addDeletedSize(1000);
+    for (int step = 0; step < 100; ++step)
+        AnimationClock::instance().advance(50);
+    EXPECT_EQ(ScreenAnimation::alphaValue(bar->sharingView()), 1.0);
+    EXPECT_GE(bar->sharingView()->x(), bar->unreadableFoldersLabel()->geometry().right());
 }
 
 TEST_F(ResultsScreenTest, CountUpTakesSixtyStepsAndSharesTheShownSize) {

@@ -473,7 +473,10 @@ TEST_F(RemovalRunTest, TheReportNamesEachReasonWithItsCountAndOnlyWhatLeftIsClea
     ASSERT_TRUE(QFile::remove(QFile::decodeName(path("k/last.txt"))));
     m_files.refuseRemovalPrefix = path("q/");
     m_files.failWithErrno = {{path("s/"), EROFS}, {path("u/"), ENOSPC}, {path("w/"), ENOTCONN}};
-    m_files.unreadablePrefix = path("x/");
+    // The kept copy's folder is another one now (as on a disk taken away and another put
+    // in its place): whether a copy stays is not known.
+    ASSERT_EQ(::rename(path("x").constData(), path("x-moved").constData()), 0);
+    ASSERT_EQ(::mkdir(path("x").constData(), 0755), 0);
     ASSERT_TRUE(QFile::remove(QFile::decodeName(path("h/gone.txt"))));
     SelectedFilesVC* panel = openPanel();
     ASSERT_EQ(panel->removeList().size(), 9u);
@@ -511,7 +514,6 @@ TEST_F(RemovalRunTest, TheReportNamesEachReasonWithItsCountAndOnlyWhatLeftIsClea
     for (const char* kept : {"b/ch.txt", "l/last.txt", "q/perm.txt", "s/ro.txt", "u/full.txt",
                              "w/away.txt", "y/nc.txt"})
         EXPECT_TRUE(exists(kept)) << kept;
-    m_files.unreadablePrefix.clear();
     RemovalSession::setRemoverFactory({});
     expectEachGroupKeepsACopy();
 }

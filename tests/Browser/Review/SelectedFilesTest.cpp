@@ -1,12 +1,14 @@
 // The review panel without a removal: its label and buttons, the rows' check boxes under the
 // last-copy guard, sorting, the highlighted row and the context menu.
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
+#include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/GroupList/FileListVC.h"
+#include "Browser/Overview/OverviewVC.h"
 #include "Browser/Review/SelectedFilesSort.h"
 #include "Browser/Review/SelectedFilesTexts.h"
 #include "Browser/Review/SelectedFilesVC.h"
@@ -21,6 +23,7 @@
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -279,6 +282,9 @@ TEST_F(SelectedFilesTest, NameSortIsNaturalAndDirectionsFlip) {
     group({"album.jpg", "album.jpg"}, 20, '2', 1);
     group({"Photo 2.jpg", "Photo 2.jpg"}, 30, '3', 1);
     SelectedFilesVC& panel = openPanel();
+    // Every reorder below goes through the panel's model.
+    QAbstractItemModelTester tester(panel.tableViewSelectedFiles()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(names(panel), (QStringList{"Photo 2.jpg", "album.jpg", "Photo 10.jpg"}))
         << "size, largest first";
     panel.sortByNamePressed();

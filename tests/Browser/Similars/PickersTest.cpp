@@ -8,7 +8,8 @@
 #include "ScanScreenFixture.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
+#include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Similars/FolderListCellView.h"
 #include "Browser/Similars/FolderPickerVC.h"
