@@ -1,6 +1,6 @@
-// Removal on real file systems as a user plugs them in: a read-only disk and a full one.
-// Each case runs in a child process in a mount namespace of its own (where the tests may
-// mount), on real files scanned into a result. What the run says
+// Removal on real file systems as a user plugs them in: a read-only disk, a full one and one
+// unmounted during the run. Each case runs in a child process in a mount namespace of its
+// own (where the tests may mount), on real files scanned into a result. What the run says
 // of each copy is checked against the disk: nothing is claimed removed that is still in its
 // place, each copy's reason is the true one, the privileged tool is never started for a
 // read-only or full disk, and every group keeps a real copy, found by content.
@@ -33,6 +33,10 @@ TEST(RemovalOnRealDisks, AReadOnlyDiskIsSaidAsSuchAndNeverOfferedToThePrivileged
 
 TEST(RemovalOnRealDisks, AFullDiskIsSaidAsSuchAndLeavesNoTrashBehind) {
     runInChild("RealDiskChild.DISABLED_Full");
+}
+
+TEST(RemovalOnRealDisks, ADiskUnmountedDuringTheRunIsNotReportedCleaned) {
+    runInChild("RealDiskChild.DISABLED_Unmounted");
 }
 
 // The cases, each in its own child (above).
@@ -94,8 +98,8 @@ protected:
     }
     static std::vector<NotRemovedReason> reasons(const DuplicatesRemover& remover) {
         std::vector<NotRemovedReason> found;
-        for (const NotRemovedInfo& info : remover.getNotRemovedInfo().value_or(
-                 std::vector<NotRemovedInfo>()))
+        for (const NotRemovedInfo& info :
+             remover.getNotRemovedInfo().value_or(std::vector<NotRemovedInfo>()))
             found.push_back(notRemovedReasonOf(info.error));
         return found;
     }
@@ -108,8 +112,7 @@ TEST_F(RealDiskChild, DISABLED_ReadOnly) {
         GTEST_SKIP() << "no file system can be mounted here";
     const Items copies = copiesOn("stick", 3);
     ASSERT_EQ(copies.size(), 3u);
-    ASSERT_EQ(::mount(nullptr, path("stick").constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                      nullptr),
+    ASSERT_EQ(::mount(nullptr, path("stick").constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
               0);
     for (const bool toTrash : {true, false}) {
         SCOPED_TRACE(toTrash ? "to the Trash" : "permanently");
@@ -170,6 +173,56 @@ TEST_F(RealDiskChild, DISABLED_Full) {
     EXPECT_EQ(tool.starts(), 0);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(exists("stick/photos/copy" + QByteArray::number(i) + ".dat"));
+}
+
+TEST_F(RealDiskChild, DISABLED_Unmounted) {
+    if (!mountTmpfs("stick", "size=1m"))
+        GTEST_SKIP() << "no file system can be mounted here";
+    const Items copies = copiesOn("stick", 6);
+    ASSERT_EQ(copies.size(), 6u);
+    // The stick as it stays after it is taken away, for the check at the end.
+    const int stickFd = ::open(path("stick").constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(stickFd, 0);
+    RecordingFileManager files;
+    std::atomic<bool> unmounted{false};
+    const QByteArray stick = path("stick");
+    // Taken away right after the first copy went.
+    files.afterAttempt = [&](const QByteArray&) {
+        if (!unmounted.exchange(true))
+            ::umount2(stick.constData(), MNT_DETACH);
+    };
+    CountingTool tool;
+    DuplicatesRootRemover rootRemover(tool.path());
+    auto remover = DuplicatesRemover::create(files, &rootRemover);
+    auto listener = std::make_shared<RecordingListener>();
+    run(remover, copies, listener, false, false);
+    ASSERT_TRUE(unmounted);
+
+    // Claimed removed: exactly the copies no longer on the stick.
+    std::vector<QByteArray> stillThere, claimed;
+    std::uint64_t claimedSize = 0;
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray name = "copy" + QByteArray::number(i) + ".dat";
+        struct stat st {};
+        if (::fstatat(stickFd, ("photos/" + name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            stillThere.push_back(path("stick/photos/" + name));
+    }
+    for (const auto& batch : listener->batches)
+        for (const QByteArray& removed : batch) {
+            claimed.push_back(removed);
+            claimedSize += 100 + QByteArray(removed).replace(".dat", "").right(1).toUInt();
+        }
+    ::close(stickFd);
+    EXPECT_EQ(claimed.size(), 1u) << "only the copy removed before the stick went";
+    for (const QByteArray& removed : claimed)
+        EXPECT_EQ(std::count(stillThere.begin(), stillThere.end(), removed), 0)
+            << removed.constData();
+    EXPECT_EQ(stillThere.size(), 5u);
+    EXPECT_EQ(remover->getTotalRemovedSize(), claimedSize);
+    // The others are not gone: their disk is not there, and the report says so.
+    EXPECT_TRUE(listener->gone.empty());
+    EXPECT_EQ(reasons(*remover), std::vector<NotRemovedReason>(5, NotRemovedReason::NotReachable));
+    EXPECT_EQ(tool.starts(), 0);
 }
 
 } // namespace

@@ -10,8 +10,9 @@
 // every request waits until the test lets it go, as a network share or a USB driver that
 // stopped answering would make it wait. A request from the thread named as the watched one
 // is never held (it is answered with EIO at once, so that a fault shows as a failure and not
-// as a hung test) and is counted. A stall that lasts 15 s ends on its own (timedOut()). Needs libfuse3 and the right to mount (root in a private
-// mount namespace); isMounted() says whether it came up.
+// as a hung test) and is counted. A stall that lasts 15 s ends on its own (timedOut()). Needs
+// libfuse3 and the right to mount (root in a private mount namespace); isMounted() says whether it
+// came up.
 class StallingDisk final {
 public:
     StallingDisk(const QByteArray& backing, const QByteArray& mountPoint);
