@@ -19,16 +19,20 @@
 #include "Screens/ProgressBarRemover.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
+#include "Toolkit/WhiteTitleButton.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -139,6 +143,20 @@ SORVANTA_SHOT_AREA(review) {
         QApplication::processEvents();
         SelectedFilesVC* panel = screen.selectedFilesVC();
         session.save(QStringLiteral("selection"), &screen, size);
+
+        // Worked by keyboard: Tab round to Remove, which shows the focus ring.
+        QApplication::setActiveWindow(&screen);
+        QApplication::processEvents();
+        for (int i = 0; i < 12 && QApplication::focusWidget() != panel->removeButton(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(focus ? focus : panel->tableViewSelectedFiles(), &tab);
+            QApplication::processEvents();
+        }
+        if (QApplication::focusWidget() != panel->removeButton())
+            std::fprintf(stderr, "shots: the focus did not reach Remove\n");
+        session.save(QStringLiteral("focus-on-remove"), &screen, size);
+        panel->tableViewSelectedFiles()->setFocus(Qt::MouseFocusReason);
 
         // A highlighted row, an unchecked copy that is now its group's last one, a copy that
         // left the disk.
