@@ -366,7 +366,7 @@ private:
     bool m_mounted = false;
 };
 
-TEST(VolumeTrash, FollowsTheTrashSpecificationOnAVolumeOfItsOwn) {
+TEST(VolumeTrash, FollowsTheFreedesktopTrashRulesOnAVolumeOfItsOwn) {
     const TestSupport::ChildTest child =
         TestSupport::runTestWithMounts("VolumeTrashChild.DISABLED_Run", {}, {});
     if (!child.ran)
