@@ -190,7 +190,7 @@ void SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(
 }
 
 void SmallItemsPass::fillResultDict(ItemsByKey& result, const ItemsByKey& smallItems,
-                                     const ItemsByKey& smallDuplicates) {
+                                    const ItemsByKey& smallDuplicates) {
     for (const auto& [key, items] : smallItems) {
         if (items.empty())
             continue;

@@ -39,12 +39,9 @@ public:
     // needs no new comparison. `isContainerChanged` (when given) answers whether that
     // category held any copy. Runs on the calling thread, spread over the pool as the heaps'
     // validation is (DuplicatesHeaps::setValidationConcurrency).
-    static void getSmallFilesThatNeedToBeCheckedForBetterHeaps(const DuplicatesHeaps& heaps,
-                                                               ItemsByKey& files,
-                                                               ItemsByKey& folders,
-                                                               DuplicatesContainer& container,
-                                                               bool withHiddenFolders,
-                                                               bool* isContainerChanged);
+    static void getSmallFilesThatNeedToBeCheckedForBetterHeaps(
+        const DuplicatesHeaps& heaps, ItemsByKey& files, ItemsByKey& folders,
+        DuplicatesContainer& container, bool withHiddenFolders, bool* isContainerChanged);
     // Drops a map in which no key holds two or more items: nothing in it can be compared.
     static void dropIfNothingToCompare(std::optional<ItemsByKey>& map);
 
