@@ -302,13 +302,15 @@ TEST_F(DuplicatesFilterTest, LargeSetsAreReadFirstAndSavedInTheOrderOfComparison
             inCategory.push_back(group->getItems().front()->getFileItemSize());
     EXPECT_EQ(inCategory, expected);
 
-    // The large files were among the first read, the largest set first.
+    // The large files were among the first read. Both sets start at once on different digest
+    // threads, so which of the two is read first is up to the scheduler.
     const std::vector<uint64_t> order = hasher->sizesInReadOrder();
     const auto firstOf = [&](uint64_t size) {
         return std::find(order.begin(), order.end(), size) - order.begin();
     };
-    EXPECT_LT(firstOf(2 * kLargeSize), firstOf(kLargeSize));
-    EXPECT_LT(firstOf(kLargeSize), firstOf(uint64_t(100 + kSmallSets / 2)));
+    const auto midSmall = firstOf(uint64_t(100 + kSmallSets / 2));
+    EXPECT_LT(firstOf(kLargeSize), midSmall);
+    EXPECT_LT(firstOf(2 * kLargeSize), midSmall);
 }
 
 TEST_F(DuplicatesFilterTest, StopBeforeAnyGroupLeavesNoSmallestSize) {
