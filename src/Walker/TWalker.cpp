@@ -153,6 +153,7 @@ void TWalker::IterateFolderStack() {
     bool first = true;
     StackItem_Folder item;
     while (!isCancelled() && m_stackCollection.popItem(item)) {
+        offerWaitingFolder();
         const bool isTopFolder = first && top;
         first = false;
         if (!m_reader.open(item.path, isTopFolder))
@@ -198,6 +199,19 @@ void TWalker::IterateFolderStack() {
         m_reader.close();
     }
     m_stackCollection.clearStack();
+}
+
+void TWalker::offerWaitingFolder() {
+    // Folders are offered as they are met, so a walker whose waiting folders hold no more
+    // sub-folders (a wide tree of leaf folders) would read them all alone while the others
+    // sit idle. While it still holds a folder besides the one it reads, it offers the one
+    // waiting longest (the largest share of its work, being nearest the top) to an idle
+    // walker, without waiting, as it offers a folder it meets.
+    const StackItem_Folder* waiting = m_stackCollection.bottomItem();
+    if (!waiting || m_shared.pendingWork.load() >= WalkShared::kWalkerCount)
+        return;
+    if (tryDispacthWork(waiting->path, false, waiting->device, waiting->inode, waiting->folderItem))
+        m_stackCollection.dropBottomItem();
 }
 
 std::int64_t TWalker::ProcesFileSystemElement(const CatalogReader::Entry& entry,

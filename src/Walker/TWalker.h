@@ -94,6 +94,8 @@ private:
     void main();
     bool isCancelled() const;
     void IterateFolderStack();
+    // Hands the folder waiting longest on the own stack to an idle walker, if any.
+    void offerWaitingFolder();
     std::int64_t ProcesFileSystemElement(const CatalogReader::Entry& entry,
                                          const StackItem_Folder& item, NewNodes& found);
     void queueNewNodes(NewNodes& found);
