@@ -19,8 +19,12 @@ Profiles:
         200 files a folder in folders of 100 folders, sizes 100 to 4,000 bytes drawn evenly,
         so every file shares its size with hundreds of others; one file in ten is a copy of
         an earlier file (of any folder), the others have their own content.
+  similar  N folders of F shared files (--copies N, default 800; --shared F, default 50)
+        plus one file of each folder's own: every pair of folders is similar, as a few
+        hundred dated backups of one folder are.
 
-Usage: make_tree.py TARGET [--profile many|small|big|home|scale] [--files N] [--sets N] [--seed N]
+Usage: make_tree.py TARGET [--profile many|small|big|home|scale|similar] [--files N]
+                    [--sets N] [--copies N] [--shared F] [--seed N]
 """
 import argparse
 import math
@@ -88,6 +92,19 @@ def make_big(target):
             write_file(name, data)
             count += 1
     return count, 10
+
+
+def make_similar(target, copies, shared, rng):
+    originals = [rng.randbytes(1000 + 37 * i) for i in range(shared)]
+    count = 0
+    for c in range(copies):
+        folder = os.path.join(target, f"backup-{c:04}")
+        os.makedirs(folder, exist_ok=True)
+        for i, data in enumerate(originals):
+            write_file(os.path.join(folder, f"shared{i:03}.dat"), data)
+        write_file(os.path.join(folder, "own.dat"), c.to_bytes(8, "little") + rng.randbytes(992))
+        count += shared + 1
+    return count, copies
 
 
 # --- the home profile -------------------------------------------------------------------
@@ -299,9 +316,12 @@ def content(pool, seed, size, offset):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("target")
-    parser.add_argument("--profile", choices=("many", "small", "big", "home", "scale"), default="many")
+    parser.add_argument("--profile", choices=("many", "small", "big", "home", "scale", "similar"),
+                        default="many")
     parser.add_argument("--files", type=int)
     parser.add_argument("--sets", type=int)
+    parser.add_argument("--copies", type=int, default=800)
+    parser.add_argument("--shared", type=int, default=50)
     parser.add_argument("--seed", type=int, default=6)
     args = parser.parse_args()
     rng = random.Random(args.seed)
@@ -310,6 +330,8 @@ def main():
         count, folders = make_big(args.target)
     elif args.profile == "scale":
         count, folders = make_scale(args.target, args.files or 1000000, rng)
+    elif args.profile == "similar":
+        count, folders = make_similar(args.target, args.copies, args.shared, rng)
     elif args.profile == "home":
         count, folders = make_home(args.target, args.files or 400000, rng)
     else:

@@ -5,7 +5,8 @@
 //
 // Each subcommand lives in its own file (ScanBench.cpp, ResultsBench.cpp, ...) and says
 // there what it measures. Everything runs on Qt's offscreen platform with the settings in
-// a temporary home, so the user's own are never touched.
+// a temporary home, so the user's own are never touched. UIBENCH_FIGURE="name" runs only that
+// one of the results figures of other files.
 #include "UiBench.h"
 
 #include "Platform/Dispatch.h"
@@ -79,7 +80,11 @@ ResultsFigure::ResultsFigure(const char* name, FigureRun run) {
 
 bool runResultsFigures() {
     bool ok = true;
+    // UIBENCH_FIGURE names the one figure to run, for measuring it alone.
+    const QByteArray only = qgetenv("UIBENCH_FIGURE");
     for (const auto& [name, run] : resultsFigures()) {
+        if (!only.isEmpty() && only != name.c_str())
+            continue;
         // Each figure starts on a quiet process: work the last one left on the threads (a
         // computation over its result, that result being freed) is not charged to the next.
         Dispatch::waitUntilIdle(60000);

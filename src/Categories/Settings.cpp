@@ -140,7 +140,12 @@ QStringList createDefaultAutoSelectFoldersArray() {
 }
 
 QStringList createDefaultNeverSelectFoldersArray() {
-    return inHome({"Movies/iMovie Events", "Movies/iMovie Projects", "Music/iTunes"});
+    // The macOS defaults are the folders of managed media libraries (video and music
+    // applications that keep their own copies of the user's files). The Linux media
+    // applications (Shotwell, digiKam, Rhythmbox, Kdenlive) keep the user's files in the
+    // ordinary folders and only their own databases elsewhere, which the skip list already
+    // leaves out: there is no such folder to name, and the list starts empty.
+    return {};
 }
 
 SortType sortType() {

@@ -59,6 +59,11 @@ enum SortType : int {
     SortTypeSelected = 5,
     SortTypePath = 6,
 };
+// The sort keys are numbered from 0 to the last, SortTypePath.
+inline constexpr int kSortTypeCount = SortTypePath + 1;
+constexpr bool isSortType(int type) {
+    return type >= SortTypeSize && type < kSortTypeCount;
+}
 
 enum SortDirection : int {
     SortDirectionAscending = 0,

@@ -174,7 +174,7 @@ protected:
     std::int8_t _isCheckedForDuplicates = 0;
     Kind m_kind;
     // Folder state packed here to keep the folder node small: bit 0 package question
-    // answered, bit 1 is a package.
+    // answered, bit 1 is a package, bit 2 not wholly seen by the walk.
     std::uint8_t m_folderBits = 0;
 
     friend class FolderSystemItem;

@@ -224,3 +224,14 @@ bool FolderSystemItem::isPackagePath(QByteArrayView path) {
     const QByteArrayView last = slash >= 0 ? path.sliced(slash + 1) : path;
     return last.size() >= 5 && last.endsWith(".app");
 }
+
+void FolderSystemItem::markNotWhollySeen() {
+    // The thread that sets a folder's bit goes on up; one that finds it set stops, as every
+    // folder above was marked (or is being marked) by the thread that set it.
+    for (FolderSystemItem* folder = this; folder; folder = folder->parent()) {
+        const std::uint8_t before = std::atomic_ref<std::uint8_t>(folder->m_folderBits)
+                                        .fetch_or(kNotWhollySeen, std::memory_order_relaxed);
+        if (before & kNotWhollySeen)
+            return;
+    }
+}

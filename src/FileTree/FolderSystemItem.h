@@ -74,6 +74,18 @@ public:
         std::atomic_ref<std::uint8_t>(m_folderBits)
             .fetch_or(kPackageChecked | kPackage, std::memory_order_relaxed);
     }
+    // The walk left something of this folder unseen: an entry it made no node for (a
+    // symbolic link, a FIFO, socket or device, a Trash, a mount point or alias it did not
+    // enter), an entry or a folder it could not read. Marks this folder and every folder
+    // above it; nothing is stored but a bit of the node. Safe from any thread.
+    void markNotWhollySeen();
+    // False once this folder or a folder below it was marked: its content is not wholly in
+    // the tree, so it is never identical to another folder.
+    bool isWhollySeen() const {
+        std::atomic_ref<std::uint8_t> bits(const_cast<std::uint8_t&>(m_folderBits));
+        return (bits.load(std::memory_order_relaxed) & kNotWhollySeen) == 0;
+    }
+
     // Worked out once: marked by the walker, or the folder's name follows a package naming
     // rule (see isPackagePath), or the path ends in ".framework".
     bool isPackage();
@@ -92,6 +104,7 @@ protected:
 
     static constexpr std::uint8_t kPackageChecked = 0x1;
     static constexpr std::uint8_t kPackage = 0x2;
+    static constexpr std::uint8_t kNotWhollySeen = 0x4;
 
     FileSystemItem** m_children = nullptr;
     std::uint32_t m_childCount = 0;

@@ -59,15 +59,22 @@ public:
     // per folder of the scan would otherwise stay for the tree's life).
     void forgetEnteredFolders();
 
+    // Counts a folder whose content a walk of this scan could not read (wholly or in part:
+    // no permission, an I/O error). Safe from any thread.
+    void addUnreadableFolder() { m_unreadableFolders.fetch_add(1, std::memory_order_relaxed); }
+    std::uint64_t countOfUnreadableFolders() const {
+        return m_unreadableFolders.load(std::memory_order_relaxed);
+    }
+
     // Trims every folder's children list to its entries. Call it once a walk has ended and
     // before anything reads the tree from another thread; the lists stay valid, but may move.
     void trimChildrenLists();
 
     // The file clock (nanoseconds since 1970) as the scan began to read its files' contents.
     // A file whose change time is later may have been written after its bytes were compared,
-    // so its copy records no identity and is never removed. (One tick of that clock, a few
-    // milliseconds, is given the benefit of the doubt: a file written just before the scan
-    // must stay removable.) Before a scan reads contents, no file is taken as changed.
+    // so its copy records no identity and is never removed. That clock moves a tick (a few
+    // milliseconds) at a time, so a change time equal to it may be later still: it counts as
+    // changed too. Before a scan reads contents, no file is taken as changed.
     void setContentsReadSince(std::int64_t fileClockNs) {
         m_contentsReadSince.store(fileClockNs, std::memory_order_release);
     }
@@ -108,6 +115,7 @@ private:
     std::atomic<std::ptrdiff_t> m_childrenBytes{0};
     static constexpr std::int64_t kNotRead = INT64_MAX;
     std::atomic<std::int64_t> m_contentsReadSince{kNotRead};
+    std::atomic<std::uint64_t> m_unreadableFolders{0};
     std::mutex m_enteredMutex;
     std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> m_enteredFolders;
 };

@@ -9,7 +9,7 @@
 
 // Starts a helper tool with administrator rights. The tool is run through a launcher
 // command, "pkexec" by default, which has polkit ask for the administrator password
-// (the polkit action of the tool decides how long a granted password is kept). The
+// (the polkit action of the tool asks for it at every start, never keeping it). The
 // environment variable SORVANTA_PRIVILEGE_LAUNCHER (a command split at spaces; empty runs
 // the tool directly) or setLauncher() replaces the launcher, so tests run the real tool
 // without pkexec.

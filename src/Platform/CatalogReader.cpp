@@ -141,8 +141,14 @@ CatalogReader::Status CatalogReader::readBulk(std::vector<Entry>& out, std::size
             entry.kind = Kind::Other;
         } else {
             struct stat st;
-            if (::fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // gone since the folder was listed
+            // An automount point is looked at, not mounted.
+            if (::fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+                if (errno == ENOENT)
+                    continue; // gone since the folder was listed
+                entry.kind = Kind::Unreadable;
+                out.push_back(entry);
+                continue;
+            }
             entry.device = st.st_dev;
             entry.inode = st.st_ino;
             entry.logicalSize = st.st_size;

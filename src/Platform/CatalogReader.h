@@ -24,7 +24,9 @@ public:
     static constexpr std::uint16_t kInvisibleFlag = 0x4000;
     static constexpr std::uint16_t kAliasFlag = 0x8000;
 
-    enum class Kind : std::uint8_t { File, Directory, Link, Other };
+    // Unreadable: listed, but its kind and sizes could not be read (no search permission on
+    // the folder, an I/O error).
+    enum class Kind : std::uint8_t { File, Directory, Link, Other, Unreadable };
 
     struct Entry {
         QByteArrayView name; // valid until the next readBulk() or close()

@@ -226,7 +226,7 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
 
     TrashFolders folders;
     QByteArray recordedPath;
-    const QByteArray home = QByteArray(g_get_user_data_dir()) + "/Trash";
+    const QByteArray home = FileManager::homeTrashPath();
     struct stat homeStat {};
     // The home Trash belongs to the user: it is reached by its path as the user set it.
     const bool homeVolume = g_mkdir_with_parents(home.constData(), 0700) == 0 &&
@@ -437,4 +437,8 @@ FileError FileManager::errorForErrno(int errnoValue, bool writing, const QByteAr
     error.description = QStringLiteral("%1: %2").arg(
         QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errnoValue)));
     return error;
+}
+
+QByteArray FileManager::homeTrashPath() {
+    return QByteArray(g_get_user_data_dir()) + "/Trash";
 }

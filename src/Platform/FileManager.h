@@ -80,6 +80,9 @@ public:
     // home one, and a volume where no Trash can be made answer 3328.
     virtual bool trashItemAtPath(const QByteArray& path, FileError* error) const;
 
+    // The user's own Trash folder, under $XDG_DATA_HOME (by default ~/.local/share/Trash).
+    static QByteArray homeTrashPath();
+
     // The names of a folder's entries, "." and ".." left out. Answers false with `error`
     // set when the folder cannot be listed.
     virtual bool contentsOfDirectoryAtPath(const QByteArray& path, QList<QByteArray>* names,

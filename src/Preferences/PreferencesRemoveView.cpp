@@ -3,10 +3,6 @@
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
 #include "Preferences/PreferencesTexts.h"
-#include "Results/DuplicateItem.h"
-#include "Results/DuplicatesContainer.h"
-#include "Results/DuplicatesGroup.h"
-#include "Results/DuplicatesManager.h"
 #include "Selection/SettingsRestore.h"
 #include "Toolkit/CommonBlackButton.h"
 #include "Toolkit/RestorePreferencesButton.h"
@@ -70,20 +66,8 @@ void PreferencesRemoveView::onAllowRemovingAllCopiesButtonPressed() {
     }
     Settings::setAllowRemovingAllDuplicateCopies(false);
     AppNotification::CreateDuplicateItemSelectionChangedNotification();
-    const auto container = DuplicatesManager::sharedManager().duplicateContainer();
-    if (!container)
-        return;
-    // With the allowance gone no group may stay fully selected. All deselections form one
-    // batch, so the views refresh once rather than once per copy.
-    DuplicatesGroup::BeginSelectionGroup();
-    const auto groups = container->getAllFilesGroups();
-    for (const auto& group : groups) {
-        if (group->getSelectedCountWithDuplicatesFolderContent() != group->getTotalCount())
-            continue;
-        for (const auto& item : group->getItems())
-            item->deselectItem();
-    }
-    DuplicatesGroup::EndSelectionGroup();
+    // With the allowance gone no group may stay fully selected.
+    Settings::deselectFullySelectedGroups();
 }
 
 void PreferencesRemoveView::onRemoveEmptyFoldersButtonPressed() {

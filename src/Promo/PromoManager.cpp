@@ -433,10 +433,11 @@ bool PromoManager::downloadAndSaveZembrookWithVersion(qint32 version, const QUrl
         PromoFolders::buildLocalPathForFutureZembrookFolderWithVersion(version);
     if (!folder)
         return false;
-    // On the removal list until the panel is recorded: a quit or a crash before that leaves
-    // the folder to the next start's clean-up.
-    PromoFolders::addPendingRemoval(*folder);
+    // Whatever lies at the path goes first (its removal forgets the path on the removal
+    // list); then the path goes on the list until the panel is recorded, so a quit or a crash
+    // before that leaves the folder to the next start's clean-up.
     PromoFolders::removeZembrookFolder(*folder);
+    PromoFolders::addPendingRemoval(*folder);
     if (!QDir().mkpath(*folder)) {
         PromoFolders::removeZembrookFolder(*folder);
         return false;

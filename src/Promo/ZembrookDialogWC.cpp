@@ -1,5 +1,6 @@
 #include "Promo/ZembrookDialogWC.h"
 
+#include "Promo/PanelPageBounds.h"
 #include "Promo/PromoManager.h"
 #include "Promo/PromoSettings.h"
 #include "Promo/PromoWorkspace.h"
@@ -8,9 +9,12 @@
 #include "Toolkit/Palette.h"
 #include "Toolkit/WindowPlacement.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextDocument>
@@ -18,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -71,6 +76,23 @@ int roundHalfAway(double value) {
     return static_cast<int>(std::lround(value));
 }
 
+// At most |limit| + 1 bytes of the file at |path|: enough to tell that it is over |limit|
+// without reading a file of any size.
+std::optional<QByteArray> readAtMost(const QString& path, qint64 limit) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(limit + 1);
+}
+
+// Whether the user is working in a list of another window (typing its keys): an automatic
+// panel then opens without taking the keyboard.
+bool listHasTheKeyboard() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && qobject_cast<const QAbstractItemView*>(focus) &&
+           focus->window()->isActiveWindow();
+}
+
 } // namespace
 
 // The page view: loads images and style sheets only from the page's own folder.
@@ -83,7 +105,40 @@ public:
         if (!isLocalURL(resolved) ||
             !isInsideFolder(pathOfLocalURL(resolved), m_owner->pageFolder()))
             return {};
-        return QTextBrowser::loadResource(type, resolved);
+        const QString path = pathOfLocalURL(resolved);
+        switch (type) {
+        case QTextDocument::HtmlResource:
+        case QTextDocument::MarkdownResource: {
+            // A page over the bounds is refused whole, before the browser parses any of it.
+            const std::optional<QByteArray> page = readAtMost(path, PanelPageBounds::kMaxPageBytes);
+            if (!page)
+                return {};
+            if (!PanelPageBounds::measure(*page).accepted()) {
+                m_owner->m_pageRefused = true;
+                return kBrokenPage;
+            }
+            return *page;
+        }
+        case QTextDocument::StyleSheetResource: {
+            const std::optional<QByteArray> sheet =
+                readAtMost(path, PanelPageBounds::kMaxStyleSheetBytes);
+            if (!sheet || sheet->size() > PanelPageBounds::kMaxStyleSheetBytes)
+                return {};
+            return *sheet;
+        }
+        case QTextDocument::ImageResource: {
+            // Read from its header only: a picture too large to decode quickly is left out.
+            QImageReader reader(path);
+            const QSize imageSize = reader.size();
+            if (QFileInfo(path).size() > PanelPageBounds::kMaxImageBytes || !imageSize.isValid() ||
+                imageSize.width() > PanelPageBounds::kMaxImageSide ||
+                imageSize.height() > PanelPageBounds::kMaxImageSide)
+                return {};
+            return QTextBrowser::loadResource(type, resolved);
+        }
+        default:
+            return QTextBrowser::loadResource(type, resolved);
+        }
     }
 
 private:
@@ -91,9 +146,14 @@ private:
 };
 
 void ZembrookDialogWC::pleaseShowWindow() {
+    showPanel(true);
+}
+
+void ZembrookDialogWC::showPanel(bool takeKeyboard) {
     if (ZembrookDialogWC* panel = openPanel()) {
         panel->raise();
-        panel->activateWindow();
+        if (takeKeyboard)
+            panel->activateWindow();
         return;
     }
     // Transient for the main window and centred on it; the active window stands in only
@@ -102,10 +162,17 @@ void ZembrookDialogWC::pleaseShowWindow() {
     auto* panel = new ZembrookDialogWC(owner ? owner : QApplication::activeWindow());
     openPanel() = panel;
     WindowPlacement::attachToMainWindow(panel, false);
+    if (!takeKeyboard) {
+        // Comes up beside the list the user is typing in: not modal, not active, until
+        // the user turns to it.
+        panel->setWindowModality(Qt::NonModal);
+        panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
     panel->windowDidLoad();
     panel->show();
     panel->raise();
-    panel->activateWindow();
+    if (takeKeyboard)
+        panel->activateWindow();
 }
 
 void ZembrookDialogWC::pleaseShowWindowIfNeedAutomaticallyForDuplicatesCount(
@@ -146,7 +213,8 @@ ZembrookDialogWC::decidePolicyForNavigation(const QUrl& target, const QString& p
 
 ZembrookDialogWC::ZembrookDialogWC(QWidget* parent) : QDialog(parent) {
     setObjectName(QString::fromLatin1(kInterfaceName));
-    setWindowTitle(PromoManager::getAppName());
+    // A title of its own, so the task bar and window lists tell it from the main window.
+    setWindowTitle(kWindowTitle);
     setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -194,6 +262,7 @@ void ZembrookDialogWC::windowDidLoad() {
                                      : clamped;
     }
     const std::optional<QUrl> url = manager.getZembrookURL();
+    m_pageRefused = false;
     if (url) {
         m_pageFolder = folderOfPage(*url);
         m_pBrowser->setSource(*url);
@@ -225,7 +294,7 @@ void ZembrookDialogWC::pleaseShowWindowWhenHelpCloses() {
         QTimer::singleShot(kHelpWatchMs, qApp, &ZembrookDialogWC::pleaseShowWindowWhenHelpCloses);
         return;
     }
-    pleaseShowWindow();
+    showPanel(!listHasTheKeyboard());
 }
 
 void ZembrookDialogWC::reject() {

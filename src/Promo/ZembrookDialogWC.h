@@ -19,11 +19,14 @@ class ZembrookDialogWC final : public QDialog {
 
 public:
     static constexpr const char* kInterfaceName = "ZembrookDialogWC";
+    static inline const QString kWindowTitle = QStringLiteral("Cleanup Tools");
 
     // Shows the panel, or raises the one already open.
     static void pleaseShowWindow();
     // Shows the panel once no help overlay is on screen or on its way (setHelpStillToCome):
-    // the automatic panel never covers the help and never comes before it.
+    // the automatic panel never covers the help and never comes before it. While the user
+    // works in a list of the main window it opens without taking the keyboard (and without
+    // holding the main window modal).
     static void pleaseShowWindowWhenHelpCloses();
     // Tells whether a help overlay is about to be shown (on first start, the results
     // screen's first help while a scan runs or its results come in); none, or a test that
@@ -54,6 +57,9 @@ public:
     // Sizes the window to the page in force and loads the page (or the "Oops" page).
     void windowDidLoad();
     QTextBrowser* browser() const { return m_pBrowser; }
+    // True when the last page asked for was over the bounds (PanelPageBounds) and the
+    // fallback page stands in for it.
+    bool pageRefused() const { return m_pageRefused; }
     QString pageFolder() const { return m_pageFolder; }
 
 public Q_SLOTS:
@@ -61,9 +67,11 @@ public Q_SLOTS:
 
 private:
     class PanelBrowser;
+    static void showPanel(bool takeKeyboard);
     void hiddenCloseButtonPressed();
     void onLinkClicked(const QUrl& link);
 
     QTextBrowser* m_pBrowser = nullptr;
     QString m_pageFolder;
+    bool m_pageRefused = false;
 };

@@ -5,6 +5,8 @@
 #include "Platform/AuthorizationManager.h"
 #include "Platform/PathAtNoFollow.h"
 #include "Removal/DuplicatesRootRemover.h"
+#include "Removal/EmptyFolderCleanup.h"
+#include "Removal/RemovalPlan.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
@@ -14,12 +16,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-const char* const kFolderLeftovers[] = {".DS_Store", "Thumbs.db", ".localized"};
 
 QByteArray parentOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -30,6 +33,62 @@ QByteArray parentOf(const QByteArray& path) {
 
 FileError makeError(int code, const char* text) {
     return FileError{code, QString::fromUtf8(text)};
+}
+
+// EACCES or EPERM when this process may not remove one of the entries of the folder open at
+// `fd` (taken over), or the folder's own entries; 0 otherwise, or when that cannot be told
+// (the removal itself then reports).
+int permissionToRemoveEntries(int fd) {
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    struct stat folder {};
+    const uid_t self = ::geteuid();
+    int refused = ::fstat(::dirfd(dir), &folder) != 0 ? 0
+                  : ::faccessat(::dirfd(dir), ".", W_OK | X_OK, AT_EACCESS) != 0
+                      ? (errno == EACCES || errno == EPERM ? errno : 0)
+                      : 0;
+    // In a folder with the sticky bit only one's own entries go (root's go anyway).
+    const bool sticky = (folder.st_mode & S_ISVTX) && folder.st_uid != self && self != 0;
+    while (refused == 0) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const char* name = entry->d_name;
+        struct stat st {};
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+            ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (sticky && st.st_uid != self)
+            refused = EPERM;
+        else if (S_ISDIR(st.st_mode)) {
+            const int sub =
+                ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0)
+                refused = permissionToRemoveEntries(sub);
+        }
+    }
+    ::closedir(dir);
+    return refused;
+}
+
+// The same for the folder at `path` with everything in it.
+int permissionToRemoveWhole(const QByteArray& path) {
+    const PathAtNoFollow at(path);
+    struct stat parent {
+    }, st{};
+    if (!at.isValid() || ::fstat(at.dirFd(), &parent) != 0 || !at.stat(&st))
+        return 0;
+    const uid_t self = ::geteuid();
+    if (::faccessat(at.dirFd(), ".", W_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM))
+        return errno;
+    if ((parent.st_mode & S_ISVTX) && parent.st_uid != self && st.st_uid != self && self != 0)
+        return EPERM;
+    const int fd = ::openat(at.dirFd(), at.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd < 0 ? 0 : permissionToRemoveEntries(fd);
 }
 
 } // namespace
@@ -70,63 +129,35 @@ constexpr std::size_t kListenerStep = 4096;
 
 } // namespace
 
-// The model may be read on the main thread only, so everything the queues will need is
-// taken there first: each copy's path and size, what it looked like when scanned, and the
-// copies of its group that stay. First every copy of the run is noted, then each is
-// planned; both a step at a time. The model may change between steps: the run's own copies
-// are fixed at the start and a copy outside the run is never removed by it, so a plan made
-// against a later state only ever has fewer copies to keep, each checked on disk anyway.
+// The model may be read on the main thread only, so everything the plan needs is taken
+// there first, a step at a time: each chosen copy's path and size, what it looked like when
+// scanned, and every copy of its group. The plan itself (RemovalPlan) is then made on the
+// working queue. The model may change between steps: the run's own copies are fixed at the
+// start and a copy outside the run is never removed by it, so what a later step reads only
+// ever has fewer copies to keep, each checked on disk anyway.
 class DuplicatesRemover::Planner {
 public:
-    Planner(const Items& items, bool allowRemovingAllCopies)
-        : m_items(items), m_allowRemovingAllCopies(allowRemovingAllCopies) {}
+    explicit Planner(const Items& items) : m_items(items) {
+        // Sized once: growing a table of a hundred thousand entries at once would make one
+        // step far longer than the others.
+        m_input.reserve(m_items.size());
+        m_snapshots.reserve(qsizetype(m_items.size()) * 2);
+    }
 
-    // False once the plan is complete.
+    // False once everything has been taken.
     bool step() {
         const std::size_t end = std::min(m_items.size(), m_next + kPlanStep);
-        if (m_next == 0 && !m_noted) {
-            // Sized once: growing a table of a hundred thousand entries at once would make
-            // one step far longer than the others.
-            m_inRun.reserve(qsizetype(m_items.size()));
-            m_runPaths.reserve(qsizetype(m_items.size()));
-            m_snapshots.reserve(qsizetype(m_items.size()) * 2);
-        }
-        if (!m_noted) {
-            for (; m_next < end; ++m_next)
-                note(m_items[m_next]);
-            if (m_next == m_items.size()) {
-                m_noted = true;
-                m_next = 0;
-                m_plan.reserve(m_items.size());
-            }
-            return true;
-        }
         for (; m_next < end; ++m_next) {
-            // A copy that left the result since the run was asked for (an exclusion between
-            // two steps) is no longer the run's to remove, nor to count as removed.
-            const auto& item = m_items[m_next];
-            if (item && !item->getFileItemPath().isEmpty() && item->getGroup())
-                m_plan.push_back(plan(item));
+            if (m_items[m_next])
+                take(m_items[m_next]);
         }
         return m_next < m_items.size();
     }
 
-    std::vector<Planned> takePlan() { return std::move(m_plan); }
+    std::vector<RemovalPlan::Item> takeItems() { return std::move(m_input); }
+    std::vector<std::vector<RemovalPlan::Copy>> takeGroups() { return std::move(m_groups); }
 
 private:
-    void note(const std::shared_ptr<DuplicateItem>& item) {
-        if (!item)
-            return;
-        m_inRun.insert(item.get());
-        const FileSystemItem* node = item->getFileSystemItem();
-        if (!item->getFileItemPath().isEmpty()) {
-            m_runPaths.insert(item->getFileItemPath());
-            // Only a folder of the run can take other copies along with it.
-            if (!node || node->isDir())
-                m_runFolderPaths.insert(item->getFileItemPath());
-        }
-    }
-
     std::shared_ptr<const ScannedCopy> snapshotOf(const DuplicateItem& item) {
         auto found = m_snapshots.constFind(&item);
         if (found != m_snapshots.constEnd())
@@ -136,61 +167,44 @@ private:
         return copy;
     }
 
-    // The path itself or one of its folders is removed by this run.
-    bool isRemovedByRun(QByteArray path) const {
-        if (m_runPaths.contains(path))
-            return true;
-        while (!m_runFolderPaths.isEmpty() && !path.isEmpty()) {
-            if (m_runFolderPaths.contains(path))
-                return true;
-            const qsizetype slash = path.lastIndexOf('/');
-            path.truncate(slash > 0 ? slash : 0);
+    void take(const std::shared_ptr<DuplicateItem>& item) {
+        RemovalPlan::Item input;
+        input.item = item;
+        input.path = item->getFileItemPath();
+        input.parentPath = item->getParentFolderItemPath();
+        input.size = item->getFileItemSize();
+        const FileSystemItem* node = item->getFileSystemItem();
+        input.mayHoldCopies = !node || node->isDir();
+        // A copy that left the result since the run was asked for (an exclusion between
+        // two steps) is no longer the run's to remove, nor to count as removed.
+        if (const auto group = item->getGroup(); group && !input.path.isEmpty()) {
+            input.scanned = snapshotOf(*item);
+            input.group = groupIndex(*group);
         }
-        return false;
+        m_input.push_back(std::move(input));
     }
 
-    Planned plan(const std::shared_ptr<DuplicateItem>& item) {
-        Planned planned;
-        planned.item = item;
-        planned.path = item->getFileItemPath();
-        planned.parentPath = item->getParentFolderItemPath();
-        planned.size = item->getFileItemSize();
-        planned.scanned = snapshotOf(*item);
-        const auto group = item->getGroup();
-        if (!group)
-            return planned;
-        std::vector<std::shared_ptr<const ScannedCopy>> candidates;
-        std::vector<std::shared_ptr<const ScannedCopy>> removed;
-        bool anyStays = false;
-        for (const auto& other : group->getItems()) {
+    std::size_t groupIndex(const DuplicatesGroup& group) {
+        auto found = m_groupIndex.constFind(&group);
+        if (found != m_groupIndex.constEnd())
+            return found.value();
+        std::vector<RemovalPlan::Copy> copies;
+        for (const auto& other : group.getItems()) {
             if (!other || other->getFileItemPath().isEmpty())
                 continue;
-            const bool goes = m_inRun.contains(other.get()) || other->isSelected() ||
-                              isRemovedByRun(other->getFileItemPath());
-            anyStays = anyStays || !goes;
-            if (auto copy = snapshotOf(*other))
-                (goes ? removed : candidates).push_back(std::move(copy));
+            copies.push_back({other->getFileItemPath(), snapshotOf(*other), other->isSelected()});
         }
-        // A copy that is the very file of one the run removes (a hard link, the same item
-        // under two names) keeps nothing.
-        for (auto& candidate : candidates) {
-            if (std::none_of(removed.begin(), removed.end(),
-                             [&](const auto& gone) { return candidate->isSameItemAs(*gone); }))
-                planned.keepers.push_back(std::move(candidate));
-        }
-        planned.allCopiesAllowed = m_allowRemovingAllCopies && !anyStays;
-        return planned;
+        m_groups.push_back(std::move(copies));
+        m_groupIndex.insert(&group, m_groups.size() - 1);
+        return m_groups.size() - 1;
     }
 
     Items m_items;
-    bool m_allowRemovingAllCopies;
     std::size_t m_next = 0;
-    bool m_noted = false;
-    QSet<const DuplicateItem*> m_inRun;
-    QSet<QByteArray> m_runPaths;
-    QSet<QByteArray> m_runFolderPaths;
+    std::vector<RemovalPlan::Item> m_input;
+    std::vector<std::vector<RemovalPlan::Copy>> m_groups;
+    QHash<const DuplicatesGroup*, std::size_t> m_groupIndex;
     QHash<const DuplicateItem*, std::shared_ptr<const ScannedCopy>> m_snapshots;
-    std::vector<Planned> m_plan;
 };
 
 void DuplicatesRemover::removeDuplicateItemsFromContainerWithListenerToTrashAndRemoveEmptyFolders(
@@ -209,24 +223,30 @@ void DuplicatesRemover::removeDuplicateItemsFromContainerWithListenerToTrashAndR
 
     auto self = shared_from_this();
     // The allowance as it is when the user confirmed the run.
-    auto planner = std::make_shared<Planner>(items, Settings::allowRemovingAllDuplicateCopies());
+    const bool allowRemovingAllCopies = Settings::allowRemovingAllDuplicateCopies();
+    auto planner = std::make_shared<Planner>(items);
     // A stop while planning leaves the rest unplanned: the run then ends without removing.
     m_mainWork.add([self, planner] { return !self->m_bStopRequested && planner->step(); });
-    m_mainWork.addOnce([self, planner, toTrash, removeEmptyFolders] {
-        self->beginRemoveWithPlan(planner->takePlan(), toTrash, removeEmptyFolders);
+    m_mainWork.addOnce([self, planner, allowRemovingAllCopies, toTrash, removeEmptyFolders] {
+        self->beginRemoveWithPlan(planner->takeItems(), planner->takeGroups(),
+                                  allowRemovingAllCopies, toTrash, removeEmptyFolders);
     });
 }
 
-void DuplicatesRemover::beginRemoveWithPlan(std::vector<Planned> plan, bool toTrash,
+void DuplicatesRemover::beginRemoveWithPlan(std::vector<RemovalPlan::Item> items,
+                                            std::vector<std::vector<RemovalPlan::Copy>> groups,
+                                            bool allowRemovingAllCopies, bool toTrash,
                                             bool removeEmptyFolders) {
-    m_nCountOfItems = plan.size();
+    m_nCountOfItems = std::uint64_t(std::count_if(items.begin(), items.end(), [](const auto& i) {
+        return !i.path.isEmpty() && i.group.has_value();
+    }));
     auto self = shared_from_this();
-    m_pWorkingQueue->async([self, plan = std::move(plan), toTrash, removeEmptyFolders]() mutable {
-        // A copy inside a folder is handled before anything higher up.
-        std::stable_sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) {
-            return a.path.size() > b.path.size();
-        });
-        self->m_arrItemsForRemove = std::move(plan);
+    m_pWorkingQueue->async([self, items = std::move(items), groups = std::move(groups),
+                            allowRemovingAllCopies, toTrash, removeEmptyFolders]() mutable {
+        self->m_arrItemsForRemove = RemovalPlan::make(items, groups, allowRemovingAllCopies);
+        // The model's copies go back to the main thread to be let go there.
+        auto release = std::make_shared<std::vector<RemovalPlan::Item>>(std::move(items));
+        Dispatch::mainQueue().async([release] { release->clear(); });
         self->m_bIsNeedRemoveToTrash = toTrash;
         self->m_bIsNeedRemoveEmptyFolders = removeEmptyFolders;
         self->m_nCurrentRemoveItemIndex = -1;
@@ -301,11 +321,13 @@ DuplicatesRemover::Check DuplicatesRemover::checkBeforeRemove(const Planned& pla
     if (planned.path.isEmpty() || !planned.scanned)
         return Check::Changed;
     bool unreadable = false;
-    switch (planned.scanned->stateOnDisk(m_pFileManager, readError)) {
+    switch (planned.scanned->stateOnDisk(readError)) {
     case ScannedCopy::DiskState::Gone:
         return Check::Vanished;
     case ScannedCopy::DiskState::Changed:
         return Check::Changed;
+    case ScannedCopy::DiskState::DiskNotReachable:
+        return Check::DiskNotReachable;
     case ScannedCopy::DiskState::Unreadable:
         unreadable = true;
         break;
@@ -315,15 +337,19 @@ DuplicatesRemover::Check DuplicatesRemover::checkBeforeRemove(const Planned& pla
     // Even a copy that cannot be read goes to nobody unless another copy stays.
     if (!planned.allCopiesAllowed &&
         std::none_of(planned.keepers.begin(), planned.keepers.end(),
-                     [&](const auto& keeper) { return keeper->isUnchangedOnDisk(m_pFileManager); }))
+                     [](const auto& keeper) { return keeper->isUnchangedOnDisk(); }))
         return Check::NoOtherCopy;
     return unreadable ? Check::Unreadable : Check::Ready;
 }
 
-bool DuplicatesRemover::isGoneFromDisk(const QByteArray& path, bool* unreadable) const {
-    const FileAttributes attributes = m_pFileManager.attributesOfItemAtPath(path);
+bool DuplicatesRemover::isGoneFromDisk(std::size_t index, bool* unreadable) const {
+    const Planned& planned = m_arrItemsForRemove[index];
+    const FileAttributes attributes = m_pFileManager.attributesOfItemAtPath(planned.path);
     *unreadable = !attributes.exists() && !attributes.isGone() && !attributes.throughLink;
-    return attributes.isGone();
+    // Missing from its path is gone only while the folder that held it is the scanned one:
+    // a disk taken away in the meantime leaves the copy where it was.
+    return attributes.isGone() && planned.scanned &&
+           planned.scanned->stateOnDisk() == ScannedCopy::DiskState::Gone;
 }
 
 void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTrash) {
@@ -340,6 +366,10 @@ void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTra
     case Check::NoOtherCopy:
         onDuplicateItemRemoveFailedWithURLWithError(
             index, {}, makeError(NoOtherCopyLeftError, "No other copy is left"));
+        return;
+    case Check::DiskNotReachable:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, makeError(DiskNotReachableError, "The disk is not reachable"));
         return;
     case Check::Unreadable:
         failUnreadableItem(index, toTrash, readError);
@@ -361,12 +391,9 @@ void DuplicatesRemover::failUnreadableItem(std::size_t index, bool toTrash, int 
     const FileError error = FileManager::errorForErrno(readError ? readError : EIO, false, path);
     const auto& scanned = m_arrItemsForRemove[index].scanned;
     const bool toolRemoved =
-        !toTrash &&
-        usingRootRemovePathWithPrevRemoveError(
-            path, error,
-            scanned ? DuplicatesRootRemover::identityOfScannedCopy(*scanned) : std::nullopt);
+        !toTrash && usingRootRemovePathWithPrevRemoveError(path, error, scanned);
     bool unreadable = false;
-    const bool gone = isGoneFromDisk(path, &unreadable);
+    const bool gone = isGoneFromDisk(index, &unreadable);
     if (gone || (toolRemoved && unreadable))
         onDuplicateItemRemoveSucceed(index);
     else
@@ -379,7 +406,7 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
     bool unreadable = false;
     // A failed move counts only when the copy is seen gone: one that cannot be read any
     // more is not known to be anywhere but where it was.
-    if (!m_pFileManager.trashItemAtPath(path, &error) && !isGoneFromDisk(path, &unreadable)) {
+    if (!m_pFileManager.trashItemAtPath(path, &error) && !isGoneFromDisk(index, &unreadable)) {
         onDuplicateItemRemoveFailedWithURLWithError(index, path, error);
         return;
     }
@@ -388,22 +415,25 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
 
 void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
     const QByteArray& path = m_arrItemsForRemove[index].path;
+    const auto& copy = m_arrItemsForRemove[index].scanned;
     FileError error;
-    if (m_pFileManager.removeItemAtPath(path, &error)) {
+    // A folder copy this process may not remove whole would be left half removed by its
+    // own attempt, and then no longer be the copy the privileged tool may take.
+    if (const int refused = copy && copy->isFolder ? permissionToRemoveWhole(path) : 0) {
+        error = FileManager::errorForErrno(refused, true, path);
+    } else if (m_pFileManager.removeItemAtPath(path, &error)) {
         onDuplicateItemRemoveSucceed(index);
         return;
     }
     const std::optional<FileError> reported =
         error.isError() ? std::optional<FileError>(error) : std::nullopt;
     const auto& scanned = m_arrItemsForRemove[index].scanned;
-    const bool toolRemoved = usingRootRemovePathWithPrevRemoveError(
-        path, reported,
-        scanned ? DuplicatesRootRemover::identityOfScannedCopy(*scanned) : std::nullopt);
+    const bool toolRemoved = usingRootRemovePathWithPrevRemoveError(path, reported, scanned);
     // Whatever the tool answered, the disk has the last word: a copy seen gone was
     // removed, one still there was not; one that cannot be seen went only if the tool said
     // so.
     bool unreadable = false;
-    if (isGoneFromDisk(path, &unreadable) || (toolRemoved && unreadable))
+    if (isGoneFromDisk(index, &unreadable) || (toolRemoved && unreadable))
         onDuplicateItemRemoveSucceed(index);
     else
         onDuplicateItemRemoveFailedWithURLWithError(index, {}, reported);
@@ -411,14 +441,16 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
 
 bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
     const QByteArray& path, const std::optional<FileError>& error,
-    const std::optional<PrivilegedRemovalProtocol::ItemIdentity>& identity) {
-    if (!error || !identity ||
+    const std::shared_ptr<const ScannedCopy>& copy) {
+    // The tool removes only what the copy's whole recorded identity proves; a copy that
+    // recorded none is never handed to it.
+    if (!error || !copy || copy->inode == 0 ||
         (error->code != FileManager::NoWritePermissionError &&
          error->code != FileManager::NoReadPermissionError))
         return false;
     if (FileManagerUtils::isFileLocked(parentOf(path)))
         return false;
-    return rootRemover().removeFileAtPath(path, *identity);
+    return rootRemover().removeFileAtPath(path, *copy);
 }
 
 // ---- Outcomes, on the working queue ----
@@ -585,20 +617,7 @@ void DuplicatesRemover::removeNextEmptyFolder() {
 
 bool DuplicatesRemover::isEmptyFolderCanHaveFiles(const QByteArray& path,
                                                   QList<QByteArray>* leftovers) const {
-    QList<QByteArray> names;
-    FileError error;
-    // Only a real folder, never one reached through a link.
-    if (m_pFileManager.attributesOfItemAtPath(path).kind != FileKind::Folder ||
-        !m_pFileManager.contentsOfDirectoryAtPath(path, &names, &error))
-        return false;
-    for (const QByteArray& name : names) {
-        if (std::none_of(std::begin(kFolderLeftovers), std::end(kFolderLeftovers),
-                         [&](const char* leftover) { return name == leftover; }))
-            return false;
-    }
-    if (leftovers)
-        *leftovers = names;
-    return true;
+    return EmptyFolderCleanup::isEmptyFolderCanHaveFiles(m_pFileManager, path, leftovers);
 }
 
 void DuplicatesRemover::removeIfEmptyFolderWithPathToTrash(const QByteArray& path, bool toTrash) {
@@ -619,42 +638,16 @@ void DuplicatesRemover::recycleEmptyFolderWithPath(const QByteArray& path) {
     removeNextEmptyFolderInWorkQueue();
 }
 
-// The leftovers go one by one and the folder with rmdir, so whatever appeared in the folder
-// since it was listed stays, and so does the folder.
 void DuplicatesRemover::deleteEmptyFolderWithPath(const QByteArray& path,
                                                   const QList<QByteArray>& leftovers) {
     FileError error;
-    bool removed = true;
-    const PathAtNoFollow at(path);
-    const int dirFd = at.isValid() ? ::openat(at.dirFd(), at.name(),
-                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                                   : -1;
-    if (dirFd < 0) {
-        removed = false;
-        error = FileManager::errorForErrno(at.isValid()         ? errno
-                                           : at.isThroughLink() ? ELOOP
-                                                                : at.error(),
-                                           false, path);
-    } else {
-        for (const QByteArray& name : leftovers) {
-            if (::unlinkat(dirFd, name.constData(), 0) != 0 && errno != ENOENT) {
-                removed = false;
-                error = FileManager::errorForErrno(errno, true, path + '/' + name);
-                break;
-            }
-        }
-        ::close(dirFd);
-        if (removed && ::unlinkat(at.dirFd(), at.name(), AT_REMOVEDIR) != 0) {
-            removed = false;
-            error = FileManager::errorForErrno(errno, true, path);
-        }
-    }
-    // A folder still holding something else is not handed to the tool either.
-    if (!removed && isEmptyFolderCanHaveFiles(path, nullptr))
-        usingRootRemovePathWithPrevRemoveError(
-            path, error,
-            at.isValid() ? DuplicatesRootRemover::identityOfEmptyFolder(at.dirFd(), at.name())
-                         : std::nullopt);
+    std::shared_ptr<const ScannedCopy> asListed;
+    // A folder still holding something else is not handed to the tool either; one that is
+    // goes with its identity as it was just before this attempt, so the tool takes nothing
+    // written into it since.
+    if (!EmptyFolderCleanup::deleteEmptyFolder(path, leftovers, &error, &asListed) && asListed &&
+        isEmptyFolderCanHaveFiles(path, nullptr))
+        usingRootRemovePathWithPrevRemoveError(path, error, asListed);
     removeNextEmptyFolder();
 }
 

@@ -3,7 +3,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/FileManager.h"
 #include "Removal/DuplicatesRemoverListener.h"
-#include "Removal/PrivilegedRemovalProtocol.h"
+#include "Removal/RemovalPlan.h"
 #include "Removal/ScannedCopy.h"
 
 #include <QByteArray>
@@ -50,9 +50,14 @@ using RemoteDisksInfo = QMap<QByteArray, QString>;
 // of the two errors below. Only a group whose copies the user all chose, with removing all
 // copies allowed, needs no copy to stay.
 //
-// A copy counts as already gone only when its own path answers ENOENT or ENOTDIR; any other
-// failure to read it is a failure with its reason (a permission failure of a permanent
-// removal goes to the privileged tool). The disk has the last word on every outcome.
+// A copy counts as already gone only when the folder that held it is still the scanned one
+// and its name is missing there; a folder gone or replaced (a disk taken away) leaves it
+// not removed, as not reachable. Any other failure to read it is a failure with its reason
+// (a permission failure of a permanent removal goes to the privileged tool, with the copy's
+// whole recorded identity, which the tool checks again to the end). The plan
+// (RemovalPlan), the re-check (ScannedCopy) and the empty-folder clean-up
+// (EmptyFolderCleanup) are pieces of their own; this class runs them. The disk has the last
+// word on every outcome.
 //
 // Threads: started, read and told its results on the main thread. Its bookkeeping runs on
 // the serial queue "com.velquor.remove.duplicates.work", the file work of the one copy in
@@ -70,6 +75,9 @@ public:
     static constexpr int FileChangedAfterScanError = -ESTALE;
     // No copy of its group that stays was left unchanged on disk.
     static constexpr int NoOtherCopyLeftError = -ENODATA;
+    // The copy is missing, and so is the folder that held it, or another folder stands at
+    // its path (a disk taken away, a mount gone): it is not known to be gone.
+    static constexpr int DiskNotReachableError = -ENODEV;
 
     // `fileManager` must outlive the run; `rootRemover` null means the process-wide one.
     static std::shared_ptr<DuplicatesRemover>
@@ -109,25 +117,17 @@ public:
     std::optional<RemoteDisksInfo> getRemoteDisksInfo() const;
 
 private:
-    // One copy of the run, with everything the queues need: they never read the model.
-    struct Planned {
-        std::shared_ptr<DuplicateItem> item;
-        QByteArray path;
-        QByteArray parentPath;
-        std::uint64_t size = 0;
-        std::shared_ptr<const ScannedCopy> scanned;
-        std::vector<std::shared_ptr<const ScannedCopy>> keepers;
-        // The user chose every copy of the group with removing all copies allowed: no copy
-        // has to stay.
-        bool allCopiesAllowed = false;
-    };
+    using Planned = RemovalPlan::Step;
     // Unreadable: the copy's status could not be read (errno given); it is not removed
-    // unless the privileged tool may take it.
-    enum class Check { Vanished, Changed, NoOtherCopy, Unreadable, Ready };
+    // unless the privileged tool may take it. DiskNotReachable: the folder that held it is
+    // gone or another one, so it is not known to be gone.
+    enum class Check { Vanished, Changed, NoOtherCopy, DiskNotReachable, Unreadable, Ready };
     class Planner;
 
     DuplicatesRemover(FileManager& fileManager, DuplicatesRootRemover* rootRemover);
-    void beginRemoveWithPlan(std::vector<Planned> plan, bool toTrash, bool removeEmptyFolders);
+    void beginRemoveWithPlan(std::vector<RemovalPlan::Item> items,
+                             std::vector<std::vector<RemovalPlan::Copy>> groups,
+                             bool allowRemovingAllCopies, bool toTrash, bool removeEmptyFolders);
 
     Dispatch::SerialQueue& getCurrentRemoveQueue();
     void removeNextItem();
@@ -135,7 +135,7 @@ private:
     void stopMoveDuplicateItemToTrashOnRemoteDisk(std::size_t index);
     Check checkBeforeRemove(const Planned& planned, int* readError) const;
     // What the disk shows of a copy after an attempt to remove it.
-    bool isGoneFromDisk(const QByteArray& path, bool* unreadable) const;
+    bool isGoneFromDisk(std::size_t index, bool* unreadable) const;
     void removeDuplicateItemToTrash(std::size_t index, bool toTrash);
     void failUnreadableItem(std::size_t index, bool toTrash, int readError);
     void recycleDuplicateItem(std::size_t index);
@@ -160,10 +160,10 @@ private:
     void removeIfEmptyFolderWithPathToTrash(const QByteArray& path, bool toTrash);
     void recycleEmptyFolderWithPath(const QByteArray& path);
     void deleteEmptyFolderWithPath(const QByteArray& path, const QList<QByteArray>& leftovers);
-    // `identity`: what the tool must find at the path; without one the tool is not asked.
-    bool usingRootRemovePathWithPrevRemoveError(
-        const QByteArray& path, const std::optional<FileError>& error,
-        const std::optional<PrivilegedRemovalProtocol::ItemIdentity>& identity);
+    // `copy`: what the tool must find at the path; without one the tool is not asked.
+    bool usingRootRemovePathWithPrevRemoveError(const QByteArray& path,
+                                                const std::optional<FileError>& error,
+                                                const std::shared_ptr<const ScannedCopy>& copy);
     DuplicatesRootRemover& rootRemover();
 
     FileManager& m_pFileManager;

@@ -11,8 +11,6 @@
 #include <QThread>
 
 #include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,51 +88,28 @@ int DuplicatesRootRemover::lastToolError() const {
     return m_lastToolError;
 }
 
-std::optional<DuplicatesRootRemover::Identity>
-DuplicatesRootRemover::identityOfScannedCopy(const ScannedCopy& copy) {
-    if (copy.device == 0 && copy.inode == 0)
-        return std::nullopt;
-    Identity identity;
-    identity.device = copy.device;
-    identity.inode = copy.inode;
-    identity.kind = copy.isFolder ? Identity::Folder : Identity::File;
-    if (copy.isFolder) {
-        for (const ScannedCopy::Entry& entry : copy.entries)
-            identity.size += entry.isFolder ? 0 : std::uint64_t(entry.size);
-    } else {
-        identity.size = std::uint64_t(copy.size);
-    }
-    return identity;
-}
-
-std::optional<DuplicatesRootRemover::Identity>
-DuplicatesRootRemover::identityOfEmptyFolder(int dirFd, const char* name) {
-    struct stat st {};
-    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-        return std::nullopt;
-    return Identity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), Identity::Folder, 0};
-}
-
-bool DuplicatesRootRemover::removeFileAtPath(const QByteArray& path, const Identity& identity) {
-    return removeAsRootFileAtPath(path, identity);
+bool DuplicatesRootRemover::removeFileAtPath(const QByteArray& path, const ScannedCopy& copy) {
+    return removeAsRootFileAtPath(path, copy);
 }
 
 bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path,
-                                                   const Identity& identity) {
+                                                   const ScannedCopy& copy) {
     std::lock_guard lock(m_mutex);
-    if (path.isEmpty() || std::uint32_t(path.size()) > Protocol::kMaxPathLength)
+    ScannedCopy request = copy;
+    request.path.assign(path.constData(), std::size_t(path.size()));
+    const std::string body = request.encode();
+    if (path.isEmpty() || body.size() > Protocol::kMaxCopyLength)
         return false;
     const int fd = getRootRemover();
     if (fd < 0)
         return false;
     unsigned char header[Protocol::kRequestHeaderLength];
-    Protocol::putRequestHeader(header, std::uint32_t(path.size()), identity);
-    QByteArray request(reinterpret_cast<const char*>(header), sizeof(header));
-    request.append(path);
+    Protocol::putRequestHeader(header, std::uint32_t(body.size()));
     unsigned char answer[5];
     // A large folder may take the tool a while; the wait ends early only when the tool's
     // end closes the connection.
-    if (!Protocol::writeFully(fd, request.constData(), std::size_t(request.size())) ||
+    if (!Protocol::writeFully(fd, header, sizeof(header)) ||
+        !Protocol::writeFully(fd, body.data(), body.size()) ||
         !Protocol::readFully(fd, answer, sizeof(answer), -1)) {
         dropConnection();
         return false;

@@ -38,21 +38,12 @@ public:
     DuplicatesRootRemover(const DuplicatesRootRemover&) = delete;
     DuplicatesRootRemover& operator=(const DuplicatesRootRemover&) = delete;
 
-    using Identity = PrivilegedRemovalProtocol::ItemIdentity;
-
-    // True when the tool reports that it removed the path. The tool removes only the item
-    // `identity` describes, as the scan saw it (see PrivilegedRemovalProtocol.h); anything
-    // else found at the path is refused.
-    bool removeFileAtPath(const QByteArray& path, const Identity& identity);
-    bool removeAsRootFileAtPath(const QByteArray& path, const Identity& identity);
-
-    // The identity of a copy as its scan recorded it; a folder's size is the sum of its
-    // scanned files. Nothing when the scan could not read the item's device and inode.
-    static std::optional<Identity> identityOfScannedCopy(const ScannedCopy& copy);
-    // The identity of an emptied folder as it is now (it holds no scanned file, so its size
-    // is 0): `name` inside the open folder `dirFd`, never followed if a link. Nothing when it
-    // cannot be read or is no folder.
-    static std::optional<Identity> identityOfEmptyFolder(int dirFd, const char* name);
+    // True when the tool reports that it removed the path. The tool removes only the copy
+    // `copy` describes, as the scan saw it, running the same re-check as the application
+    // (ScannedCopy) to the end; anything else found at the path is refused. `copy`'s own
+    // path is not used: `path` is the one removed.
+    bool removeFileAtPath(const QByteArray& path, const ScannedCopy& copy);
+    bool removeAsRootFileAtPath(const QByteArray& path, const ScannedCopy& copy);
 
     // "com.velquor.duplicates.cleaner." and a random number from 100000 to 999998.
     static QString generateRootRemoverServerName();

@@ -11,18 +11,16 @@
 // greeting below. The application checks the same way that the socket's owner is the
 // process it launched, so a squatter on the name cannot answer in the tool's place.
 //
-// Request:  'R', the path's length as 4 bytes, the identity of the item the caller means
-//           (its device and inode as 8 bytes each, its kind as one byte 'F' or 'D', its size
-//           as 8 bytes), then the path's bytes. Numbers are big-endian.
+// Request:  'R', the length of the copy that follows as 4 bytes, then the copy: the
+//           item's path and its whole recorded identity as the scan saw it, as
+//           ScannedCopy::encode() writes it.
 // Answer:   'Y' when the path was removed, else 'N'; then the errno value of the refusal or
 //           failure (0 with 'Y') as 4 bytes big-endian.
 //
-// The identity is what the caller saw when it scanned the item. The tool removes the item
-// only when what it finds at the path is that very item: same device and inode, same kind,
-// and for a file the same size. For a folder the size is the sum of the sizes of the
-// regular files in its tree (the names the scan never takes, such as ".DS_Store", aside),
-// and the tool refuses a folder holding more: less is what an attempt without rights
-// leaves when it removed part of the folder before it was refused.
+// The tool removes the item only when its own run of the re-check (ScannedCopy, the same
+// code the application runs) finds at the path exactly the copy described, every entry of a
+// folder included, and then removes only the entries that check saw. See
+// tools/Tarvique/SafeRemoval.h for what it refuses and why.
 
 #include <cerrno>
 #include <cstddef>
@@ -37,32 +35,16 @@
 namespace PrivilegedRemovalProtocol {
 
 inline constexpr char kServerNamePrefix[] = "com.velquor.duplicates.cleaner";
-inline constexpr char kGreeting[] = "TARVIQUE/2\n";
+inline constexpr char kGreeting[] = "TARVIQUE/3\n";
 inline constexpr std::size_t kGreetingLength = sizeof(kGreeting) - 1;
 inline constexpr char kRemoveRequest = 'R';
 inline constexpr char kAnswerYes = 'Y';
 inline constexpr char kAnswerNo = 'N';
 inline constexpr std::uint32_t kMaxPathLength = 4096;
-// 'R', the path length, device, inode, kind, size.
-inline constexpr std::size_t kRequestHeaderLength = 1 + 4 + 8 + 8 + 1 + 8;
-
-// What the item at a path must be for the tool to remove it.
-struct ItemIdentity {
-    enum Kind : char { File = 'F', Folder = 'D' };
-
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    Kind kind = File;
-    std::uint64_t size = 0;
-
-    bool operator==(const ItemIdentity&) const = default;
-};
-
-// The scan never makes nodes of these names, so they do not count in a folder's size.
-inline bool isNeverScannedName(const char* name) {
-    return std::strcmp(name, ".DS_Store") == 0 || std::strcmp(name, "Thumbs.db") == 0 ||
-           std::strcmp(name, ".localized") == 0;
-}
+// 'R' and the copy's length.
+inline constexpr std::size_t kRequestHeaderLength = 1 + 4;
+// A folder copy lists every entry below it: room for a few hundred thousand names.
+inline constexpr std::uint32_t kMaxCopyLength = 64u << 20;
 
 // True for "com.velquor.duplicates.cleaner." followed by exactly six digits.
 inline bool isValidServerName(const std::string& name) {
@@ -145,30 +127,17 @@ inline std::uint64_t getUint64(const unsigned char* in) {
     return (std::uint64_t(getUint32(in)) << 32) | getUint32(in + 4);
 }
 
-// The request's header for a path of `pathLength` bytes and its identity.
-inline void putRequestHeader(unsigned char* out, std::uint32_t pathLength,
-                             const ItemIdentity& identity) {
+inline void putRequestHeader(unsigned char* out, std::uint32_t copyLength) {
     out[0] = static_cast<unsigned char>(kRemoveRequest);
-    putUint32(out + 1, pathLength);
-    putUint64(out + 5, identity.device);
-    putUint64(out + 13, identity.inode);
-    out[21] = static_cast<unsigned char>(identity.kind);
-    putUint64(out + 22, identity.size);
+    putUint32(out + 1, copyLength);
 }
 
-// Reads a header written by putRequestHeader. False for another request or an unknown kind.
-inline bool getRequestHeader(const unsigned char* in, std::uint32_t* pathLength,
-                             ItemIdentity* identity) {
+// Reads a header written by putRequestHeader. False for another request or a copy too long.
+inline bool getRequestHeader(const unsigned char* in, std::uint32_t* copyLength) {
     if (in[0] != static_cast<unsigned char>(kRemoveRequest))
         return false;
-    if (in[21] != ItemIdentity::File && in[21] != ItemIdentity::Folder)
-        return false;
-    *pathLength = getUint32(in + 1);
-    identity->device = getUint64(in + 5);
-    identity->inode = getUint64(in + 13);
-    identity->kind = static_cast<ItemIdentity::Kind>(in[21]);
-    identity->size = getUint64(in + 22);
-    return true;
+    *copyLength = getUint32(in + 1);
+    return *copyLength > 0 && *copyLength <= kMaxCopyLength;
 }
 
 } // namespace PrivilegedRemovalProtocol

@@ -1,11 +1,5 @@
 #include "Removal/ScannedCopy.h"
 
-#include "FileTree/FileSystemItem.h"
-#include "FileTree/FolderSystemItem.h"
-#include "Platform/FileManager.h"
-#include "Platform/PathAtNoFollow.h"
-#include "Results/DuplicateItem.h"
-
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -13,46 +7,64 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Plain C++ over the C library: the privileged tool links this file as it is.
+
 namespace {
 
-// Names the scan never makes nodes of: their presence is no change.
+// Names the scan never makes nodes of: they are not listed, though they belong to the
+// folder as the scan saw it.
 bool isNeverScannedName(const char* name) {
     return std::strcmp(name, ".DS_Store") == 0 || std::strcmp(name, "Thumbs.db") == 0 ||
            std::strcmp(name, ".localized") == 0;
 }
 
-void collectScanned(const FolderSystemItem& folder, const QByteArray& prefix,
-                    std::vector<ScannedCopy::Entry>& out) {
-    for (const FileSystemItem* child : folder.childrenArray()) {
-        ScannedCopy::Entry entry;
-        entry.relativePath = prefix + child->name();
-        entry.isFolder = child->isDir();
-        entry.size = entry.isFolder ? 0 : child->logicalSize();
-        out.push_back(entry);
-        if (const FolderSystemItem* sub = child->asFolder())
-            collectScanned(*sub, entry.relativePath + '/', out);
-    }
+std::int64_t nanoseconds(const timespec& time) {
+    return std::int64_t(time.tv_sec) * 1000000000 + std::int64_t(time.tv_nsec);
 }
 
-// Lists the folder open at `dirFd` into `out`. False at the first thing the scan cannot
-// have seen as it is now: a link, a device or pipe, another file system, an unreadable
-// folder (then `*readError` gets its errno value).
-bool collectOnDisk(int dirFd, dev_t device, std::int64_t changedAfterNs, const QByteArray& prefix,
-                   std::vector<ScannedCopy::Entry>& out, int* readError) {
+// The mount a descriptor lies on; 0 where the kernel cannot tell.
+std::uint64_t mountIdOf(int fd) {
+    struct statx stx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &stx) != 0 ||
+        !(stx.stx_mask & STATX_MNT_ID))
+        return 0;
+    return stx.stx_mnt_id;
+}
+
+enum class Listing { Same, Differs, Unreadable };
+
+struct Walk {
+    dev_t device;
+    std::uint64_t mountId;
+    std::int64_t changedFromNs;
+    // More entries than the scan saw cannot match: the walk stops there, so a folder of
+    // millions of entries costs no more than the copy's own list.
+    std::size_t maxEntries;
+    std::vector<ScannedCopy::Entry>& found;
+    std::vector<ScannedCopy::SeenEntry>* seen;
+    int readError = 0;
+};
+
+// Lists the folder open at `dirFd` (taken over) into the walk. Differs at the first thing
+// the scan cannot have seen as it is now: an entry changed since, a link, a device or pipe,
+// another file system or mount, more entries than scanned; Unreadable at an entry or folder
+// that cannot be read (its errno value in the walk).
+Listing collectOnDisk(int dirFd, const std::string& prefix, Walk& walk) {
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
-        *readError = errno;
+        walk.readError = errno;
         ::close(dirFd);
-        return false;
+        return Listing::Unreadable;
     }
-    bool ok = true;
+    Listing result = Listing::Same;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (!entry) {
-            ok = errno == 0;
-            if (!ok)
-                *readError = errno;
+            if (errno != 0) {
+                walk.readError = errno;
+                result = Listing::Unreadable;
+            }
             break;
         }
         const char* name = entry->d_name;
@@ -60,115 +72,256 @@ bool collectOnDisk(int dirFd, dev_t device, std::int64_t changedAfterNs, const Q
             continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            *readError = errno;
-            ok = false;
+            walk.readError = errno;
+            result = Listing::Unreadable;
             break;
         }
-        // Rewritten, replaced or renamed since: times put back by hand leave this one.
-        if (std::int64_t(st.st_ctim.tv_sec) * 1000000000 + std::int64_t(st.st_ctim.tv_nsec) >=
-                changedAfterNs &&
-            !isNeverScannedName(name)) {
-            ok = false;
+        // Rewritten, replaced, renamed or linked since: times put back by hand leave this
+        // one. The names never listed must be unchanged too, or anything could hide there.
+        if (nanoseconds(st.st_ctim) >= walk.changedFromNs) {
+            result = Listing::Differs;
             break;
         }
+        const std::string relative = prefix + name;
         if (S_ISREG(st.st_mode)) {
             if (!isNeverScannedName(name))
-                out.push_back({prefix + name, false, st.st_size});
-            continue;
-        }
-        if (!S_ISDIR(st.st_mode) || st.st_dev != device) {
-            ok = false;
+                walk.found.push_back({relative, false, st.st_size});
+            if (walk.seen)
+                walk.seen->push_back(
+                    {relative, false, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+        } else if (!S_ISDIR(st.st_mode) || st.st_dev != walk.device) {
+            result = Listing::Differs;
             break;
+        } else {
+            walk.found.push_back({relative, true, 0});
+            if (walk.seen)
+                walk.seen->push_back(
+                    {relative, true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+            const int sub =
+                ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                walk.readError = errno;
+                result = Listing::Unreadable;
+                break;
+            }
+            // A bind mount of the same file system has the same device.
+            const std::uint64_t mountId = mountIdOf(sub);
+            if (walk.mountId != 0 && mountId != 0 && mountId != walk.mountId) {
+                ::close(sub);
+                result = Listing::Differs;
+                break;
+            }
+            result = collectOnDisk(sub, relative + '/', walk);
+            if (result != Listing::Same)
+                break;
         }
-        out.push_back({prefix + name, true, 0});
-        const int sub =
-            ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub < 0)
-            *readError = errno;
-        if (sub < 0 ||
-            !collectOnDisk(sub, device, changedAfterNs, prefix + name + '/', out, readError)) {
-            ok = false;
+        if (walk.found.size() > walk.maxEntries) {
+            result = Listing::Differs;
             break;
         }
     }
     ::closedir(dir);
-    return ok;
+    return result;
 }
+
+// The channel's numbers: big-endian, fixed width.
+void putNumber(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(char((value >> (8 * i)) & 0xff));
+}
+
+class Reader {
+public:
+    Reader(const unsigned char* bytes, std::size_t size) : m_bytes(bytes), m_left(size) {}
+    bool number(std::uint64_t* value, int bytes) {
+        if (m_left < std::size_t(bytes))
+            return false;
+        *value = 0;
+        for (int i = 0; i < bytes; ++i)
+            *value = (*value << 8) | m_bytes[i];
+        m_bytes += bytes;
+        m_left -= std::size_t(bytes);
+        return true;
+    }
+    bool text(std::string* value, std::size_t maxLength) {
+        std::uint64_t length = 0;
+        if (!number(&length, 4) || length > maxLength || length > m_left)
+            return false;
+        value->assign(reinterpret_cast<const char*>(m_bytes), std::size_t(length));
+        m_bytes += length;
+        m_left -= std::size_t(length);
+        return value->find('\0') == std::string::npos;
+    }
+    std::size_t left() const { return m_left; }
+
+private:
+    const unsigned char* m_bytes;
+    std::size_t m_left;
+};
+
+constexpr std::size_t kMaxPathBytes = 4096;
+// An entry's kind, size and name length: the least one takes.
+constexpr std::size_t kMinEntryBytes = 1 + 8 + 4;
+constexpr std::uint64_t HasModification = 1;
+constexpr std::uint64_t HasChange = 2;
+constexpr std::uint64_t HasRecordedAt = 4;
 
 } // namespace
 
-std::shared_ptr<const ScannedCopy> ScannedCopy::snapshot(const DuplicateItem& item) {
-    const FileSystemItem* node = item.getFileSystemItem();
-    if (!node || item.getFileItemPath().isEmpty())
-        return nullptr;
-    auto copy = std::make_shared<ScannedCopy>();
-    copy->path = item.getFileItemPath();
-    copy->isFolder = node->isDir();
-    const DuplicateItem::ScannedIdentity& identity = item.getScannedIdentity();
-    copy->device = identity.device;
-    copy->inode = identity.inode;
-    copy->changeTimeNs = identity.changeTimeNs;
-    copy->recordedAtNs = identity.recordedAtNs;
-    if (copy->isFolder) {
-        collectScanned(*node->asFolder(), QByteArray(), copy->entries);
-        std::sort(copy->entries.begin(), copy->entries.end());
-    } else {
-        copy->size = node->logicalSize();
-        copy->modificationTimeNs = item.getScannedModificationTimeNs();
+int ScannedCopy::openStep(int dirFd, const char* name, bool* throughLink) {
+    if (dirFd < 0)
+        return ::open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd;
+    do {
+        fd = ::openat(dirFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+        // O_NOFOLLOW | O_DIRECTORY fails alike on a link and on a file: only a look at the
+        // entry tells a redirected path from one that is gone.
+        struct stat st {};
+        const bool isLink =
+            ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        *throughLink = isLink;
+        errno = isLink ? ELOOP : ENOTDIR;
     }
-    return copy;
+    return fd;
 }
 
-ScannedCopy::DiskState ScannedCopy::stateOnDisk(const FileManager& fileManager, int* error) const {
+ScannedCopy::DiskState ScannedCopy::stateOnDisk(int* error) const {
+    int parentFd = -1;
+    std::string name;
+    bool throughLink = false;
+    if (const int failure = openParentOf(path, &parentFd, &name, &throughLink); failure != 0) {
+        if (throughLink)
+            return DiskState::Changed;
+        // A folder on the way is missing or is a file: the folder that held the copy is not
+        // there, so nothing tells whether the copy is.
+        if (failure == ENOENT || failure == ENOTDIR)
+            return DiskState::DiskNotReachable;
+        if (error)
+            *error = failure;
+        return DiskState::Unreadable;
+    }
+    const DiskState state = stateAt(parentFd, name.c_str(), error);
+    ::close(parentFd);
+    return state;
+}
+
+ScannedCopy::DiskState ScannedCopy::stateAt(int parentFd, const char* name, int* error,
+                                            bool claimed, std::vector<SeenEntry>* seen) const {
     const auto unreadable = [&](int errnoValue) {
         if (error)
-            *error = errnoValue;
+            *error = errnoValue ? errnoValue : EIO;
         return DiskState::Unreadable;
     };
-    const FileAttributes attributes = fileManager.attributesOfItemAtPath(path);
-    if (!attributes.exists()) {
-        if (attributes.throughLink)
-            return DiskState::Changed;
-        if (attributes.isGone())
-            return DiskState::Gone;
-        return unreadable(attributes.error ? attributes.error : EIO);
+    struct stat st {};
+    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return unreadable(errno);
+        // Missing from the folder the scan found it in; missing from another folder now at
+        // that path (an unmounted disk's mount point) tells nothing.
+        struct stat parent {};
+        const bool sameParent = parentInode != 0 && ::fstat(parentFd, &parent) == 0 &&
+                                std::uint64_t(parent.st_dev) == parentDevice &&
+                                std::uint64_t(parent.st_ino) == parentInode;
+        return sameParent ? DiskState::Gone : DiskState::DiskNotReachable;
     }
     // The same item as recorded: a copy replaced by another file, by a hard link of another
     // copy or by a mount over it has another device or inode; one rewritten in place, even
     // with its times put back, has a later change time.
-    if (inode == 0 || !changeTimeNs || attributes.device != device || attributes.inode != inode ||
-        attributes.changeTimeNs != *changeTimeNs)
+    if (inode == 0 || !changeTimeNs || std::uint64_t(st.st_dev) != device ||
+        std::uint64_t(st.st_ino) != inode || (!claimed && nanoseconds(st.st_ctim) != *changeTimeNs))
         return DiskState::Changed;
     if (!isFolder) {
-        return attributes.kind == FileKind::File && attributes.size == size && modificationTimeNs &&
-                       attributes.modificationTimeNs == *modificationTimeNs
+        return S_ISREG(st.st_mode) && st.st_size == size && modificationTimeNs &&
+                       nanoseconds(st.st_mtim) == *modificationTimeNs
                    ? DiskState::Unchanged
                    : DiskState::Changed;
     }
-    if (attributes.kind != FileKind::Folder)
+    if (!S_ISDIR(st.st_mode) || !recordedAtNs)
         return DiskState::Changed;
-    const PathAtNoFollow at(path);
-    if (!at.isValid())
-        return at.isThroughLink() ? DiskState::Changed : unreadable(at.error());
-    const int fd = ::openat(at.dirFd(), at.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno == ELOOP || errno == ENOTDIR ? DiskState::Changed : unreadable(errno);
     // The folder listed is the one just looked at, not one put in its place since.
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || std::uint64_t(opened.st_dev) != device ||
-        std::uint64_t(opened.st_ino) != inode) {
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
         ::close(fd);
         return DiskState::Changed;
     }
     std::vector<Entry> found;
     found.reserve(entries.size());
-    int readError = 0;
-    if (!recordedAtNs) {
-        ::close(fd);
+    Walk walk{opened.st_dev, mountIdOf(fd), *recordedAtNs, entries.size(), found, seen};
+    switch (collectOnDisk(fd, std::string(), walk)) {
+    case Listing::Unreadable:
+        return unreadable(walk.readError);
+    case Listing::Differs:
         return DiskState::Changed;
+    case Listing::Same:
+        break;
     }
-    if (!collectOnDisk(fd, dev_t(device), *recordedAtNs, QByteArray(), found, &readError))
-        return readError ? unreadable(readError) : DiskState::Changed;
     std::sort(found.begin(), found.end());
     return found == entries ? DiskState::Unchanged : DiskState::Changed;
+}
+
+std::string ScannedCopy::encode() const {
+    std::string out;
+    out.reserve(96 + path.size() + entries.size() * 32);
+    putNumber(out, isFolder ? 1 : 0, 1);
+    putNumber(out, std::uint64_t(size), 8);
+    putNumber(out,
+              (modificationTimeNs ? HasModification : 0u) | (changeTimeNs ? HasChange : 0u) |
+                  (recordedAtNs ? HasRecordedAt : 0u),
+              1);
+    putNumber(out, std::uint64_t(modificationTimeNs.value_or(0)), 8);
+    putNumber(out, std::uint64_t(changeTimeNs.value_or(0)), 8);
+    putNumber(out, std::uint64_t(recordedAtNs.value_or(0)), 8);
+    for (const std::uint64_t number : {device, inode, parentDevice, parentInode})
+        putNumber(out, number, 8);
+    putNumber(out, path.size(), 4);
+    out += path;
+    putNumber(out, entries.size(), 4);
+    for (const Entry& entry : entries) {
+        putNumber(out, entry.isFolder ? 1 : 0, 1);
+        putNumber(out, std::uint64_t(entry.size), 8);
+        putNumber(out, entry.relativePath.size(), 4);
+        out += entry.relativePath;
+    }
+    return out;
+}
+
+std::optional<ScannedCopy> ScannedCopy::decode(const unsigned char* bytes, std::size_t size) {
+    Reader in(bytes, size);
+    ScannedCopy copy;
+    std::uint64_t folder = 0, present = 0, number = 0, modification = 0, change = 0, recordedAt = 0,
+                  count = 0;
+    if (!in.number(&folder, 1) || folder > 1 || !in.number(&number, 8) || !in.number(&present, 1) ||
+        !in.number(&modification, 8) || !in.number(&change, 8) || !in.number(&recordedAt, 8) ||
+        !in.number(&copy.device, 8) || !in.number(&copy.inode, 8) ||
+        !in.number(&copy.parentDevice, 8) || !in.number(&copy.parentInode, 8) ||
+        !in.text(&copy.path, kMaxPathBytes) || !in.number(&count, 4) ||
+        count > in.left() / kMinEntryBytes)
+        return std::nullopt;
+    copy.isFolder = folder == 1;
+    copy.size = std::int64_t(number);
+    if (present & HasModification)
+        copy.modificationTimeNs = std::int64_t(modification);
+    if (present & HasChange)
+        copy.changeTimeNs = std::int64_t(change);
+    if (present & HasRecordedAt)
+        copy.recordedAtNs = std::int64_t(recordedAt);
+    copy.entries.reserve(std::size_t(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Entry entry;
+        std::uint64_t kind = 0, entrySize = 0;
+        if (!in.number(&kind, 1) || kind > 1 || !in.number(&entrySize, 8) ||
+            !in.text(&entry.relativePath, kMaxPathBytes) || entry.relativePath.empty())
+            return std::nullopt;
+        entry.isFolder = kind == 1;
+        entry.size = std::int64_t(entrySize);
+        copy.entries.push_back(std::move(entry));
+    }
+    if (in.left() != 0 || !std::is_sorted(copy.entries.begin(), copy.entries.end()))
+        return std::nullopt;
+    return copy;
 }

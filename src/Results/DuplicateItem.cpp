@@ -85,7 +85,7 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                     // refuses it and counts it as no unchanged copy of its group.
                     const std::optional<std::int64_t> since =
                         m_pTree ? m_pTree->contentsReadSince() : std::nullopt;
-                    if (since && *m_scannedIdentity.changeTimeNs > *since)
+                    if (since && *m_scannedIdentity.changeTimeNs >= *since)
                         m_scannedIdentity = {};
                 } else {
                     // The clock the kernel stamps change times with: whatever changes from
@@ -97,8 +97,15 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                     std::int64_t recordedAt =
                         std::int64_t(now.tv_sec) * 1000000000 + std::int64_t(now.tv_nsec);
                     if (const auto since = m_pTree ? m_pTree->contentsReadSince() : std::nullopt)
-                        recordedAt = std::min(recordedAt, *since + 1);
+                        recordedAt = std::min(recordedAt, *since);
                     m_scannedIdentity.recordedAtNs = recordedAt;
+                }
+                struct stat parent {};
+                if (m_scannedIdentity.inode != 0 &&
+                    PathAt::stat(parentFolderPathView().toByteArray(), &parent) &&
+                    S_ISDIR(parent.st_mode)) {
+                    m_scannedIdentity.parentDevice = std::uint64_t(parent.st_dev);
+                    m_scannedIdentity.parentInode = std::uint64_t(parent.st_ino);
                 }
             }
             m_bIsPackage =

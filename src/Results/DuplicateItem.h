@@ -96,6 +96,10 @@ public:
         // below whose change time is as late or later may have changed since the group was
         // formed (one tick of that clock is a few milliseconds).
         std::optional<std::int64_t> recordedAtNs;
+        // The folder that held the copy then: a copy missing from it later is gone only
+        // while that folder is still this one.
+        std::uint64_t parentDevice = 0;
+        std::uint64_t parentInode = 0;
 
         bool operator==(const ScannedIdentity&) const = default;
     };

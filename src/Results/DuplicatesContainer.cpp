@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kTypedCategories = 7;
 constexpr int kFoldersType = DuplicatesCategoryTypeFolder;
 
 QByteArray withFinalSlash(QByteArray path) {
@@ -35,10 +34,11 @@ std::shared_ptr<DuplicatesContainer> DuplicatesContainer::create(bool withHeaps)
     // The typed categories listen to the container weakly, so they are made once the
     // container is owned.
     const std::weak_ptr<DuplicatesCategoryListener> listener = container;
-    for (int type = 0; type < kTypedCategories; ++type) {
+    for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
         container->m_arrCategories[std::size_t(type)] = DuplicatesCategory::create(type, listener);
     }
-    container->m_arrCategories[kTypedCategories] = container->m_pHiddenCategoryOfDuplicates;
+    container->m_arrCategories[DuplicatesCategoryTypes::kCount] =
+        container->m_pHiddenCategoryOfDuplicates;
     container->m_pSmallDuplicatesCategory->setSmallDuplicatesCategory(true);
     return container;
 }
@@ -53,6 +53,13 @@ DuplicatesContainer::DuplicatesContainer(bool withHeaps)
 }
 
 DuplicatesContainer::~DuplicatesContainer() = default;
+
+uint64_t DuplicatesContainer::getCountOfUnreadableFolders() const {
+    // Every root of one scan lies in the scan's one tree, which counted them.
+    return m_arrRoots.isEmpty() || !m_arrRoots.front()
+               ? 0
+               : m_arrRoots.front()->scanTree().countOfUnreadableFolders();
+}
 
 void DuplicatesContainer::saveRoots(const QList<FileSystemItem*>& roots) {
     std::vector<std::shared_ptr<ScanTree>> trees;
@@ -117,7 +124,7 @@ DuplicatesContainer::addGroupWithItems(const QList<FileSystemItem*>& items) {
 }
 
 std::shared_ptr<DuplicatesCategory> DuplicatesContainer::getCategoryWithType(int type) const {
-    if (type < 0 || type >= kTypedCategories) {
+    if (type < 0 || type >= DuplicatesCategoryTypes::kCount) {
         return nullptr;
     }
     return m_arrCategories[std::size_t(type)];
@@ -125,7 +132,7 @@ std::shared_ptr<DuplicatesCategory> DuplicatesContainer::getCategoryWithType(int
 
 uint64_t DuplicatesContainer::getAllFilesSize() const {
     uint64_t total = 0;
-    for (int type = 0; type < kTypedCategories; ++type) {
+    for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
         total += m_arrCategories[std::size_t(type)]->getTotalSize();
     }
     return total;
@@ -149,7 +156,7 @@ std::vector<std::shared_ptr<DuplicateItem>> DuplicatesContainer::buildRemoveList
 
 uint64_t DuplicatesContainer::getItemsCountInRemoveList() const {
     uint64_t count = 0;
-    for (int type = 0; type < kTypedCategories; ++type) {
+    for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
         count += m_arrCategories[std::size_t(type)]->getCountOfActualSelectedItems();
     }
     return count;
@@ -157,7 +164,7 @@ uint64_t DuplicatesContainer::getItemsCountInRemoveList() const {
 
 uint64_t DuplicatesContainer::getRemoveListTotalSize() const {
     uint64_t size = 0;
-    for (int type = 0; type < kTypedCategories; ++type) {
+    for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
         size += m_arrCategories[std::size_t(type)]->getTotalSelectedSize();
     }
     return size;

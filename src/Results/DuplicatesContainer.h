@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DuplicatesCategoryListener.h"
+#include "FileTree/DuplicatesCategoryType.h"
 #include "OrderedSet.h"
 
 #include <QByteArray>
@@ -47,6 +48,9 @@ public:
     // Replaces the roots (and holds their trees).
     void saveRoots(const QList<FileSystemItem*>& roots);
     const QList<FileSystemItem*>& getRoots() const { return m_arrRoots; }
+    // The folders the scan could not read (wholly or in part), as its walk counted them; 0
+    // before the roots are saved.
+    uint64_t getCountOfUnreadableFolders() const;
 
     // The nodes that stand for `path`: every root at or under it, or the one node inside a
     // root that the path names. Empty when there is none. A final "/" makes no difference.
@@ -68,12 +72,13 @@ public:
     // make no group.
     std::shared_ptr<DuplicatesGroup> addGroupWithItems(const QList<FileSystemItem*>& items);
 
-    // The typed category for 0 to 6; null for anything else, -1 included.
+    // The typed category of a type of the categories' table; null for anything else, -1
+    // included.
     std::shared_ptr<DuplicatesCategory> getCategoryWithType(int type) const;
-    // The typed categories (0 to 6 in order) followed by the hidden category.
-    const std::array<std::shared_ptr<DuplicatesCategory>, 8>& getCategories() const {
-        return m_arrCategories;
-    }
+    // The typed categories (in the table's order) followed by the hidden category.
+    using CategoriesArray =
+        std::array<std::shared_ptr<DuplicatesCategory>, DuplicatesCategoryTypes::kCount + 1>;
+    const CategoriesArray& getCategories() const { return m_arrCategories; }
 
     // Every group that currently belongs to a typed category, in the order they joined. The
     // list itself, valid until the groups change.
@@ -138,7 +143,7 @@ private:
 
     QList<FileSystemItem*> m_arrRoots;
     std::vector<std::shared_ptr<ScanTree>> m_rootTrees;
-    std::array<std::shared_ptr<DuplicatesCategory>, 8> m_arrCategories;
+    CategoriesArray m_arrCategories;
     OrderedSet<DuplicatesGroup> m_arrAllFilesGroups;
     std::shared_ptr<DuplicatesHeaps> m_pHeaps;
     std::shared_ptr<DuplicatesCategory> m_pHiddenCategoryOfDuplicates;

@@ -37,60 +37,94 @@ bool areCopiesOfEachOther(const FolderSystemItem* a, const FolderSystemItem* b) 
     return false;
 }
 
-bool shareTwoGroups(const HeapsFolderData& a, const HeapsFolderData& b) {
+// The sizes of `folder`'s copies whose group `other` also holds.
+uint64_t sizeInGroupsOf(const HeapsFolderData& folder, const HeapsFolderData& other) {
+    uint64_t sum = 0;
+    const OrderedSet<DuplicatesGroup>& groups = other.getGroups();
+    for (const auto& copy : folder.getItems().items()) {
+        if (!copy)
+            continue;
+        const std::shared_ptr<DuplicatesGroup> group = copy->getGroup();
+        if (group && groups.contains(group.get()))
+            sum += copy->getFileItemSize();
+    }
+    return sum;
+}
+
+uint32_t countOfCommonGroups(const HeapsFolderData& a, const HeapsFolderData& b) {
     const OrderedSet<DuplicatesGroup>& ga = a.getGroups();
     const OrderedSet<DuplicatesGroup>& gb = b.getGroups();
     const OrderedSet<DuplicatesGroup>& smaller = ga.size() <= gb.size() ? ga : gb;
     const OrderedSet<DuplicatesGroup>& larger = ga.size() <= gb.size() ? gb : ga;
-    int common = 0;
+    uint32_t common = 0;
     for (const auto& group : smaller.items()) {
-        if (larger.contains(group.get()) && ++common == 2)
-            return true;
+        if (group && larger.contains(group.get()))
+            ++common;
     }
-    return false;
+    return common;
 }
 
 } // namespace
 
-std::shared_ptr<DuplicatesHeap>
-DuplicatesHeap::buildHeapWithFolder(const std::shared_ptr<HeapsFolderData>& mainFolder,
-                                    const std::shared_ptr<HeapsFolderData>& secondFolder) {
+bool DuplicatesHeap::canMakeHeap(const HeapsFolderData* mainFolder,
+                                 const HeapsFolderData* secondFolder) {
     if (!mainFolder || !secondFolder || mainFolder == secondFolder)
-        return nullptr;
+        return false;
     FolderSystemItem* a = mainFolder->getFolderSystemItem();
     FolderSystemItem* b = secondFolder->getFolderSystemItem();
     if (!a || !b || a == b)
-        return nullptr;
+        return false;
     if (a->isInPackage() || b->isInPackage())
-        return nullptr;
-    if (areCopiesOfEachOther(a, b))
+        return false;
+    return !areCopiesOfEachOther(a, b);
+}
+
+std::shared_ptr<DuplicatesHeap>
+DuplicatesHeap::buildHeapWithFolder(const std::shared_ptr<HeapsFolderData>& mainFolder,
+                                    const std::shared_ptr<HeapsFolderData>& secondFolder) {
+    if (!canMakeHeap(mainFolder.get(), secondFolder.get()))
         return nullptr;
     // Most candidate partners share a single group: that is told from the smaller of the
-    // two folders' groups, without building the heap.
-    if (!shareTwoGroups(*mainFolder, *secondFolder))
+    // two folders' groups, without summing any copy.
+    const uint32_t common = countOfCommonGroups(*mainFolder, *secondFolder);
+    if (common < 2)
         return nullptr;
-    auto heap = std::make_shared<DuplicatesHeap>(mainFolder, secondFolder);
-    if (heap->getCountOfGroups() < 2)
-        return nullptr;
-    return heap;
+    const uint64_t sum =
+        sizeInGroupsOf(*mainFolder, *secondFolder) + sizeInGroupsOf(*secondFolder, *mainFolder);
+    return std::make_shared<DuplicatesHeap>(mainFolder, secondFolder, common, sum >> 1);
 }
 
 DuplicatesHeap::DuplicatesHeap(std::shared_ptr<HeapsFolderData> mainFolder,
                                std::shared_ptr<HeapsFolderData> secondFolder)
     : m_pMainFolderData(std::move(mainFolder)), m_pSecondFolderData(std::move(secondFolder)) {
-    m_arrGroups = buildGroupsIntersection();
-    if (m_arrGroups.empty())
+    if (!m_pMainFolderData || !m_pSecondFolderData)
         return;
-    uint64_t sum = 0;
-    for (const auto* folder : {m_pMainFolderData.get(), m_pSecondFolderData.get()}) {
-        folder->forEachItemInGroups(m_arrGroups, [&](const std::shared_ptr<DuplicateItem>& copy) {
-            if (m_arrItems.add(copy))
-                sum += copy->getFileItemSize();
-        });
-        if (folder == m_pMainFolderData.get())
-            m_nMainFolderItems = m_arrItems.size();
-    }
+    m_nCountOfGroups = countOfCommonGroups(*m_pMainFolderData, *m_pSecondFolderData);
+    if (m_nCountOfGroups == 0)
+        return;
+    const uint64_t sum = sizeInGroupsOf(*m_pMainFolderData, *m_pSecondFolderData) +
+                         sizeInGroupsOf(*m_pSecondFolderData, *m_pMainFolderData);
     m_nHeapHalfSize = sum >> 1;
+}
+
+DuplicatesHeap::DuplicatesHeap(std::shared_ptr<HeapsFolderData> mainFolder,
+                               std::shared_ptr<HeapsFolderData> secondFolder,
+                               uint32_t countOfGroups, uint64_t halfSize)
+    : m_pMainFolderData(std::move(mainFolder)), m_pSecondFolderData(std::move(secondFolder)),
+      m_nHeapHalfSize(halfSize), m_nCountOfGroups(countOfGroups) {}
+
+OrderedSet<DuplicateItem> DuplicatesHeap::getDuplicateItems() const {
+    OrderedSet<DuplicateItem> copies;
+    if (!m_pMainFolderData || !m_pSecondFolderData)
+        return copies;
+    const OrderedSet<DuplicatesGroup> groups = buildGroupsIntersection();
+    if (groups.empty())
+        return copies;
+    for (const auto* folder : {m_pMainFolderData.get(), m_pSecondFolderData.get()}) {
+        folder->forEachItemInGroups(
+            groups, [&](const std::shared_ptr<DuplicateItem>& copy) { copies.add(copy); });
+    }
+    return copies;
 }
 
 OrderedSet<DuplicatesGroup> DuplicatesHeap::buildGroupsIntersection() const {
@@ -103,6 +137,8 @@ OrderedSet<DuplicatesGroup> DuplicatesHeap::buildGroupsIntersection() const {
         // From the smaller side, put back in the main folder's order.
         std::vector<std::pair<std::size_t, std::shared_ptr<DuplicatesGroup>>> found;
         for (const auto& group : second.items()) {
+            if (!group)
+                continue;
             const std::size_t index = main.indexOf(group.get());
             if (index < main.size())
                 found.emplace_back(index, group);
@@ -114,7 +150,7 @@ OrderedSet<DuplicatesGroup> DuplicatesHeap::buildGroupsIntersection() const {
         return common;
     }
     for (const auto& group : main.items()) {
-        if (second.contains(group.get()))
+        if (group && second.contains(group.get()))
             common.add(group);
     }
     return common;
@@ -137,7 +173,8 @@ FolderSystemItem* DuplicatesHeap::getSecondFolderItem() const {
 }
 
 bool DuplicatesHeap::isHasLastItemsInHeapsFolderData(const HeapsFolderData& folderData) const {
-    return HeapsGroup::isHasLastItemsInItems(folderData.getItemsFromFolderInGroups(m_arrGroups));
+    return HeapsGroup::isHasLastItemsInItems(
+        folderData.getItemsFromFolderInGroups(buildGroupsIntersection()));
 }
 
 bool DuplicatesHeap::isHasLastItemsInMainFolder() const {
@@ -153,8 +190,9 @@ void DuplicatesHeap::calculateForSecondFolderCountOfItems(uint64_t* countOfItems
                                                           uint64_t* countOfSimilarSelectedItems,
                                                           uint64_t* totalSize) const {
     const OrderedSet<DuplicateItem> items =
-        m_pSecondFolderData ? m_pSecondFolderData->getItemsFromFolderInGroups(m_arrGroups)
-                            : OrderedSet<DuplicateItem>();
+        m_pSecondFolderData
+            ? m_pSecondFolderData->getItemsFromFolderInGroups(buildGroupsIntersection())
+            : OrderedSet<DuplicateItem>();
     FolderSystemItem* second = getSecondFolderItem();
     const FolderSystemItem* mainFolder = getMainFolderItem();
     HeapsFolderData::countCopies(

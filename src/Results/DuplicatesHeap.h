@@ -14,6 +14,11 @@ class HeapsFolderData;
 // One heap: a pair of different folders that directly hold copies of at least two common
 // duplicate groups, neither inside a package, and not copies of each other. Owns both folder
 // data objects it was made with (shared with the heaps that made them).
+//
+// Memory: a result of a few hundred copies of one folder holds a heap for every pair of
+// them, so a heap keeps only its two folders and two figures (about 100 bytes with its place
+// in its heaps group). What the two folders share (the common groups, their copies) is worked
+// out from the folders each time it is asked for, in time linear in the folders' copies.
 class DuplicatesHeap final {
 public:
     // The heap of `mainFolder` with `secondFolder`, or null when the two cannot make one
@@ -22,22 +27,31 @@ public:
     static std::shared_ptr<DuplicatesHeap>
     buildHeapWithFolder(const std::shared_ptr<HeapsFolderData>& mainFolder,
                         const std::shared_ptr<HeapsFolderData>& secondFolder);
+    // Whether the two folders may make a heap at all, whatever they share: not the same
+    // folder, both present, neither in a package, not copies of each other.
+    static bool canMakeHeap(const HeapsFolderData* mainFolder, const HeapsFolderData* secondFolder);
 
+    // Works out the common groups' count and size from the two folders.
     DuplicatesHeap(std::shared_ptr<HeapsFolderData> mainFolder,
                    std::shared_ptr<HeapsFolderData> secondFolder);
+    // Takes them as already worked out (`halfSize`: the sum of both folders' copies in the
+    // common groups, halved and rounded down).
+    DuplicatesHeap(std::shared_ptr<HeapsFolderData> mainFolder,
+                   std::shared_ptr<HeapsFolderData> secondFolder, uint32_t countOfGroups,
+                   uint64_t halfSize);
     DuplicatesHeap(const DuplicatesHeap&) = delete;
     DuplicatesHeap& operator=(const DuplicatesHeap&) = delete;
 
-    // The groups of the main folder that the second folder also holds.
+    // The groups of the main folder that the second folder also holds, in the main folder's
+    // order.
     OrderedSet<DuplicatesGroup> buildGroupsIntersection() const;
-    // The copies of both folders in the common groups.
-    const OrderedSet<DuplicateItem>& getDuplicateItems() const { return m_arrItems; }
-    // How many of getDuplicateItems(), from the front, are the main folder's.
-    std::size_t getCountOfMainFolderItems() const { return m_nMainFolderItems; }
+    OrderedSet<DuplicatesGroup> getGroups() const { return buildGroupsIntersection(); }
+    // The copies of both folders in the common groups: the main folder's first, each folder's
+    // in its own order. Made on each call: keep the answer while reading it.
+    OrderedSet<DuplicateItem> getDuplicateItems() const;
     uint64_t getHeapSize() const { return m_nHeapHalfSize * 2; }
     uint64_t getHeapHalfSize() const { return m_nHeapHalfSize; }
-    uint64_t getCountOfGroups() const { return m_arrGroups.size(); }
-    const OrderedSet<DuplicatesGroup>& getGroups() const { return m_arrGroups; }
+    uint64_t getCountOfGroups() const { return m_nCountOfGroups; }
     // The same two folders, in either order.
     bool sameAs(const DuplicatesHeap& other) const;
     FolderSystemItem* getMainFolderItem() const;
@@ -64,8 +78,6 @@ public:
 private:
     std::shared_ptr<HeapsFolderData> m_pMainFolderData;
     std::shared_ptr<HeapsFolderData> m_pSecondFolderData;
-    OrderedSet<DuplicatesGroup> m_arrGroups;
     uint64_t m_nHeapHalfSize = 0;
-    OrderedSet<DuplicateItem> m_arrItems;
-    std::size_t m_nMainFolderItems = 0;
+    uint32_t m_nCountOfGroups = 0;
 };

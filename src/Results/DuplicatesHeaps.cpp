@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 
@@ -106,6 +108,102 @@ struct DuplicatesHeaps::Participation {
     std::vector<Group> groups;
     uint64_t totalSize = 0;
     uint64_t contentGeneration = 0;
+};
+
+namespace {
+
+// One validating thread's counters over the slots of a partner index, lent by the index. A slot's
+// counters are good only while its stamp is the current one, so nothing is cleared between folders.
+struct PartnerCounts {
+    std::vector<uint32_t> stamp, candidate, inHeap, count;
+    std::vector<uint64_t> mine, theirs;
+    std::vector<uint32_t> touched;
+    uint32_t current = 0;
+
+    void begin(std::size_t slotCount) {
+        if (stamp.size() < slotCount || current == UINT32_MAX) {
+            for (auto* v : {&stamp, &candidate, &inHeap})
+                v->assign(std::max(slotCount, v->size()), 0);
+            count.resize(stamp.size());
+            mine.resize(stamp.size());
+            theirs.resize(stamp.size());
+            current = 0;
+        }
+        ++current;
+        touched.clear();
+    }
+};
+
+} // namespace
+
+// Every folder data of the path map by slot, with its groups and the size of its copies in
+// each, and for every group the folders (slots) that hold its copies. Made once per
+// validation, so that the partners of a folder and what it shares with each are counted
+// along the lists of its groups' folders, in time linear in those lists and without a set
+// per pair of folders.
+struct DuplicatesHeaps::PartnerIndex {
+    struct Member {
+        uint32_t slot;
+        uint64_t size; // of the folder's copies in the group
+    };
+    struct Share {
+        const DuplicatesGroup* group;
+        uint64_t size; // of the folder's copies in the group
+        const std::vector<Member>* members;
+    };
+    std::vector<std::shared_ptr<HeapsFolderData>> folders;
+    std::unordered_map<const HeapsFolderData*, uint32_t> slotOf;
+    std::vector<std::vector<Share>> shares;
+    std::unordered_map<const DuplicatesGroup*, std::vector<Member>> members;
+    // Counters lent to the validating threads, one set per thread at a time, and gone with
+    // the index.
+    mutable std::mutex countsMutex;
+    mutable std::vector<std::unique_ptr<PartnerCounts>> spareCounts;
+
+    std::unique_ptr<PartnerCounts> borrowCounts() const {
+        std::lock_guard lock(countsMutex);
+        if (spareCounts.empty())
+            return std::make_unique<PartnerCounts>();
+        std::unique_ptr<PartnerCounts> counts = std::move(spareCounts.back());
+        spareCounts.pop_back();
+        return counts;
+    }
+    void giveBack(std::unique_ptr<PartnerCounts> counts) const {
+        std::lock_guard lock(countsMutex);
+        spareCounts.push_back(std::move(counts));
+    }
+
+    explicit PartnerIndex(
+        const std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>>& foldersData) {
+        folders.reserve(foldersData.size());
+        shares.resize(foldersData.size());
+        for (const auto& [path, folder] : foldersData) {
+            const uint32_t slot = uint32_t(folders.size());
+            folders.push_back(folder);
+            slotOf.emplace(folder.get(), slot);
+            std::vector<Share>& own = shares[slot];
+            for (const auto& copy : folder->getItems().items()) {
+                if (!copy)
+                    continue;
+                const std::shared_ptr<DuplicatesGroup> group = copy->getGroup();
+                if (!group)
+                    continue;
+                const auto same = std::find_if(own.begin(), own.end(), [&](const Share& share) {
+                    return share.group == group.get();
+                });
+                if (same != own.end())
+                    same->size += copy->getFileItemSize();
+                else
+                    own.push_back(Share{group.get(), copy->getFileItemSize(), nullptr});
+            }
+            for (Share& share : own) {
+                // A map element stays where it is while the map grows.
+                std::vector<Member>& list = members[share.group];
+                list.push_back(Member{slot, share.size});
+                share.members = &list;
+            }
+        }
+    }
 };
 
 DuplicatesHeaps::DuplicatesHeaps() = default;
@@ -259,14 +357,109 @@ DuplicatesHeaps::buildHeapsGroupOfFolder(const std::shared_ptr<HeapsFolderData>&
         if (earlier != m_arrHeapsGroups->end() &&
             earlier->second->isCanBeUsedForFastRecalculation()) {
             heapsGroup->fastRecalculateGroup(*earlier->second);
+            heapsGroup->finishAdding();
             return heapsGroup;
         }
     }
+    if (m_pPartnerIndex && m_pPartnerIndex->slotOf.contains(folder.get()))
+        return buildHeapsGroupFromIndex(folder, *m_pPartnerIndex);
     forEachCandidatePartner(*folder, [&](const std::shared_ptr<HeapsFolderData>& partner) {
         // The folder itself is among its candidates; it makes no heap with itself.
         if (partner != folder)
             heapsGroup->addHeap(DuplicatesHeap::buildHeapWithFolder(folder, partner));
     });
+    heapsGroup->finishAdding();
+    return heapsGroup;
+}
+
+std::shared_ptr<HeapsGroup>
+DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>& folder,
+                                          const PartnerIndex& index) const {
+    std::unique_ptr<PartnerCounts> lent = index.borrowCounts();
+    PartnerCounts& counts = *lent;
+    auto heapsGroup = std::make_shared<HeapsGroup>(folder);
+    const uint32_t self = index.slotOf.at(folder.get());
+    counts.begin(index.folders.size());
+    const uint32_t now = counts.current;
+
+    // What the folder shares with every folder holding a copy of one of its groups.
+    for (const PartnerIndex::Share& share : index.shares[self]) {
+        for (const PartnerIndex::Member& member : *share.members) {
+            const uint32_t slot = member.slot;
+            if (slot == self)
+                continue;
+            if (counts.stamp[slot] != now) {
+                counts.stamp[slot] = now;
+                counts.count[slot] = 0;
+                counts.mine[slot] = 0;
+                counts.theirs[slot] = 0;
+                counts.touched.push_back(slot);
+            }
+            ++counts.count[slot];
+            counts.mine[slot] += share.size;
+            counts.theirs[slot] += member.size;
+        }
+    }
+    // The candidate partners: the folders of the copies of the groups the folder has held
+    // since it was first seen, that are still in a category.
+    const auto intersections = m_arrFoldersIntersections.find(folder->getID());
+    if (intersections != m_arrFoldersIntersections.end()) {
+        for (const auto& group : intersections->second.items()) {
+            if (!group || !group->getCategory())
+                continue;
+            const auto found = index.members.find(group.get());
+            if (found == index.members.end())
+                continue;
+            for (const PartnerIndex::Member& member : found->second)
+                counts.candidate[member.slot] = now;
+        }
+    }
+
+    std::vector<uint32_t> partners;
+    for (const uint32_t slot : counts.touched) {
+        if (counts.count[slot] >= 2 && counts.candidate[slot] == now &&
+            DuplicatesHeap::canMakeHeap(folder.get(), index.folders[slot].get()))
+            partners.push_back(slot);
+    }
+    // In increasing folder number, as the heaps group keeps them.
+    std::sort(partners.begin(), partners.end(), [&](uint32_t a, uint32_t b) {
+        return index.folders[a]->getID() < index.folders[b]->getID();
+    });
+    bool anyHeap = false;
+    for (const uint32_t slot : partners) {
+        auto heap =
+            std::make_shared<DuplicatesHeap>(folder, index.folders[slot], counts.count[slot],
+                                             (counts.mine[slot] + counts.theirs[slot]) >> 1);
+        if (!HeapsGroup::isHeapWithDuplicateFolder(*heap)) {
+            counts.inHeap[slot] = now;
+            anyHeap = true;
+        }
+        heapsGroup->addHeap(heap, false);
+    }
+    if (anyHeap) {
+        // The folder's copies in the groups it shares with a partner of a heap.
+        std::vector<const DuplicatesGroup*> shared;
+        for (const PartnerIndex::Share& share : index.shares[self]) {
+            for (const PartnerIndex::Member& member : *share.members) {
+                if (member.slot != self && counts.inHeap[member.slot] == now) {
+                    shared.push_back(share.group);
+                    break;
+                }
+            }
+        }
+        std::sort(shared.begin(), shared.end());
+        OrderedSet<DuplicateItem> copies;
+        for (const auto& copy : folder->getItems().items()) {
+            if (!copy)
+                continue;
+            const std::shared_ptr<DuplicatesGroup> group = copy->getGroup();
+            if (group && std::binary_search(shared.begin(), shared.end(), group.get()))
+                copies.add(copy);
+        }
+        heapsGroup->addItemsInMainFolderThatParticipateInHeaps(copies);
+    }
+    index.giveBack(std::move(lent));
+    heapsGroup->finishAdding();
     return heapsGroup;
 }
 
@@ -353,6 +546,7 @@ void DuplicatesHeaps::validateEmptyDataAfterRemoveWithListener(
     // order as the serial loop would, so that the reports, a cancellation and the result are
     // the same. The calling thread takes slices too, so the wave ends even on a busy pool.
     prepareForSharedReads();
+    m_pPartnerIndex = std::make_unique<PartnerIndex>(m_arrFoldersData);
     const unsigned threads = validationThreads();
     const std::size_t slice = std::max<std::size_t>(1, s_sliceFolders.load());
     const std::size_t wave = slice * threads * 8;
@@ -409,6 +603,7 @@ void DuplicatesHeaps::validateEmptyDataAfterRemoveWithListener(
     }
     // The heaps groups not kept are let go of here rather than one by one above.
     built = {};
+    m_pPartnerIndex.reset();
     if (retired && m_arrHeapsGroups) {
         for (auto& [id, earlier] : *m_arrHeapsGroups)
             retired->push_back(std::move(earlier));

@@ -98,11 +98,17 @@ public:
 
 private:
     struct Participation;
+    struct PartnerIndex;
 
     // createHeapsGroupOfFolder without changing anything: safe on several threads at once
     // after prepareForSharedReads() while nothing else changes the heaps or the groups.
     std::shared_ptr<HeapsGroup>
     buildHeapsGroupOfFolder(const std::shared_ptr<HeapsFolderData>& folder) const;
+    // The same from the partner index of a validation: the partners and what each pair
+    // shares are counted in one pass over the copies of the folder's groups.
+    std::shared_ptr<HeapsGroup>
+    buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>& folder,
+                             const PartnerIndex& index) const;
     // Calls `visit` with the folder data of each candidate partner path, once each.
     void forEachCandidatePartner(
         const HeapsFolderData& folder,
@@ -138,6 +144,9 @@ private:
     // heaps or of the groups' copies instead of on every selection change (a walk over
     // every copy of a large result would take the main thread a second).
     mutable std::unique_ptr<Participation> m_pParticipation;
+    // Which folders hold copies of which group, for the heaps built from scratch; only
+    // while a validation runs.
+    std::unique_ptr<PartnerIndex> m_pPartnerIndex;
     uint64_t m_nPossibleHeapsSize = 0;
     uint64_t m_nTotalHeapsSize = 0;
     std::optional<std::chrono::steady_clock::time_point> m_pLastNotificationDate;

@@ -34,7 +34,7 @@ bool HeapsGroup::isHeapWithDuplicateFolder(const DuplicatesHeap& heap) {
     return (a && a->getDuplicateItem()) || (b && b->getDuplicateItem());
 }
 
-void HeapsGroup::addHeap(const std::shared_ptr<DuplicatesHeap>& heap) {
+void HeapsGroup::addHeap(const std::shared_ptr<DuplicatesHeap>& heap, bool withCopies) {
     if (!heap || !m_pMainFolder)
         return;
     if (heap->getMainFolderItem() != m_pMainFolder->getFolderSystemItem())
@@ -44,29 +44,63 @@ void HeapsGroup::addHeap(const std::shared_ptr<DuplicatesHeap>& heap) {
         return;
     }
     const std::shared_ptr<HeapsFolderData>& partner = heap->getSecondHeapsFolderData();
-    if (!partner || m_arrHeaps.contains(partner->getID()))
+    if (!partner)
         return;
-    m_arrHeaps.emplace(partner->getID(), heap);
-    m_arrSecondFoldersForHeaps.insert(partner->getFolderSystemItem());
-    // The main folder's copies in the partner's groups are its copies in the groups the two
-    // share, which a heap made from this main folder data holds already, in the main
-    // folder's order.
-    if (heap->getMainHeapsFolderData() == m_pMainFolder) {
-        const auto& copies = heap->getDuplicateItems().items();
-        const std::size_t mainCopies = std::min(heap->getCountOfMainFolderItems(), copies.size());
-        for (std::size_t i = 0; i < mainCopies; ++i)
-            m_arrMainFolderItemsInHeaps.add(copies[i]);
-        return;
+    const uint64_t key = partner->getID();
+    auto at = m_arrHeaps.end();
+    if (!m_arrHeaps.empty() && m_arrHeaps.back().first >= key) {
+        at = std::lower_bound(m_arrHeaps.begin(), m_arrHeaps.end(), key,
+                              [](const auto& entry, uint64_t k) { return entry.first < k; });
+        if (at != m_arrHeaps.end() && at->first == key)
+            return;
     }
+    m_arrHeaps.emplace(at, key, heap);
+    if (FolderSystemItem* node = partner->getFolderSystemItem()) {
+        if (!m_arrSecondFoldersForHeaps.empty() && m_arrSecondFoldersForHeaps.back() > node)
+            m_bSecondFoldersSorted = false;
+        m_arrSecondFoldersForHeaps.push_back(node);
+    }
+    if (!withCopies)
+        return;
     m_pMainFolder->forEachItemInGroups(partner->getGroups(),
                                        [this](const std::shared_ptr<DuplicateItem>& copy) {
                                            m_arrMainFolderItemsInHeaps.add(copy);
                                        });
 }
 
+void HeapsGroup::addItemsInMainFolderThatParticipateInHeaps(
+    const OrderedSet<DuplicateItem>& copies) {
+    for (const auto& copy : copies.items())
+        m_arrMainFolderItemsInHeaps.add(copy);
+}
+
+void HeapsGroup::finishAdding() {
+    if (!m_bSecondFoldersSorted) {
+        std::sort(m_arrSecondFoldersForHeaps.begin(), m_arrSecondFoldersForHeaps.end());
+        m_bSecondFoldersSorted = true;
+    }
+    m_arrSecondFoldersForHeaps.shrink_to_fit();
+    m_arrHeaps.shrink_to_fit();
+    // Closes the holes a first read would close, so that readers on several threads only
+    // read.
+    m_arrMainFolderItemsInHeaps.items();
+}
+
+bool HeapsGroup::isSecondFolderForHeaps(const FolderSystemItem* folder) const {
+    auto* key = const_cast<FolderSystemItem*>(folder);
+    if (m_bSecondFoldersSorted)
+        return std::binary_search(m_arrSecondFoldersForHeaps.begin(),
+                                  m_arrSecondFoldersForHeaps.end(), key);
+    return std::find(m_arrSecondFoldersForHeaps.begin(), m_arrSecondFoldersForHeaps.end(), key) !=
+           m_arrSecondFoldersForHeaps.end();
+}
+
 std::shared_ptr<DuplicatesHeap> HeapsGroup::getHeapForKey(uint64_t partnerFolderNumber) const {
-    const auto found = m_arrHeaps.find(partnerFolderNumber);
-    return found == m_arrHeaps.end() ? nullptr : found->second;
+    const auto found =
+        std::lower_bound(m_arrHeaps.begin(), m_arrHeaps.end(), partnerFolderNumber,
+                         [](const auto& entry, uint64_t k) { return entry.first < k; });
+    return found == m_arrHeaps.end() || found->first != partnerFolderNumber ? nullptr
+                                                                            : found->second;
 }
 
 bool HeapsGroup::isCanBeUsedForFastRecalculation() const {
@@ -110,12 +144,11 @@ void HeapsGroup::calculateCountOfItems(uint64_t* countOfItems, uint64_t* countOf
                                        uint64_t* countOfSimilarSelectedItems,
                                        uint64_t* totalSize) const {
     FolderSystemItem* mainFolder = m_pMainFolder ? m_pMainFolder->getFolderSystemItem() : nullptr;
-    const auto& partners = m_arrSecondFoldersForHeaps;
     HeapsFolderData::countCopies(
         m_arrMainFolderItemsInHeaps, mainFolder,
         mainFolder ? mainFolder->childrenArray().size() : 0,
-        [&partners, mainFolder](const FolderSystemItem* p) {
-            return p != mainFolder && partners.contains(const_cast<FolderSystemItem*>(p));
+        [this, mainFolder](const FolderSystemItem* p) {
+            return p != mainFolder && isSecondFolderForHeaps(p);
         },
         countOfItems, countOfSelectedItems, countOfSimilarSelectedItems, totalSize);
 }

@@ -3,9 +3,7 @@
 #include "Results/OrderedSet.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 class DuplicateItem;
@@ -32,14 +30,24 @@ public:
         return m_arrHeapsWithDuplicatesFolder;
     }
     std::vector<std::shared_ptr<DuplicatesHeap>> buildAllSubHeapsArray() const;
-    uint64_t getCountOfHeapsInGroup() const { return m_arrHeaps.size(); }
-    const std::unordered_set<FolderSystemItem*>& getSecondFoldersForHeaps() const {
-        return m_arrSecondFoldersForHeaps;
+    // The same heaps with their partner numbers, in increasing number, without a copy.
+    const std::vector<std::pair<uint64_t, std::shared_ptr<DuplicatesHeap>>>&
+    getSubHeapsByPartner() const {
+        return m_arrHeaps;
     }
+    uint64_t getCountOfHeapsInGroup() const { return m_arrHeaps.size(); }
+    // Whether `folder` is the second folder of one of the heaps (held apart ones not).
+    bool isSecondFolderForHeaps(const FolderSystemItem* folder) const;
 
     // Takes a heap of this main folder: one with a duplicate folder goes apart; otherwise
-    // the first heap with a partner is kept. Nothing for null or another main folder.
-    void addHeap(const std::shared_ptr<DuplicatesHeap>& heap);
+    // the first heap with a partner is kept, and with `withCopies` the main folder's copies
+    // in the partner's groups join the participating copies. Nothing for null or another
+    // main folder. Heaps added in increasing partner number are appended.
+    void addHeap(const std::shared_ptr<DuplicatesHeap>& heap, bool withCopies = true);
+    // Adds the main folder's copies that take part in heaps, for heaps added without them.
+    void addItemsInMainFolderThatParticipateInHeaps(const OrderedSet<DuplicateItem>& copies);
+    // Done adding: readies the lookups of the partners.
+    void finishAdding();
     // Either folder of the heap is itself a copy in a folder group.
     static bool isHeapWithDuplicateFolder(const DuplicatesHeap& heap);
     std::shared_ptr<DuplicatesHeap> getHeapForKey(uint64_t partnerFolderNumber) const;
@@ -58,7 +66,12 @@ public:
 private:
     std::shared_ptr<HeapsFolderData> m_pMainFolder;
     OrderedSet<DuplicateItem> m_arrMainFolderItemsInHeaps;
-    std::unordered_set<FolderSystemItem*> m_arrSecondFoldersForHeaps;
-    std::map<uint64_t, std::shared_ptr<DuplicatesHeap>> m_arrHeaps;
+    // Sorted by finishAdding(); searched in order until then. Plain vectors: a folder of a
+    // few hundred similar copies has a heap with each, and a tree or hash node per heap
+    // would outweigh the heap itself.
+    std::vector<FolderSystemItem*> m_arrSecondFoldersForHeaps;
+    bool m_bSecondFoldersSorted = true;
+    // Partner folder number -> heap, in increasing number.
+    std::vector<std::pair<uint64_t, std::shared_ptr<DuplicatesHeap>>> m_arrHeaps;
     std::vector<std::shared_ptr<DuplicatesHeap>> m_arrHeapsWithDuplicatesFolder;
 };

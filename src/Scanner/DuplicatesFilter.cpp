@@ -24,12 +24,10 @@ namespace {
 constexpr uint64_t kAllBits = std::numeric_limits<uint64_t>::max();
 constexpr uint64_t kPromoCountLimit = 1000;
 // The filing slot of the types that are never compared ("folder" and "unknown").
-constexpr int kUnknownSlot = 7;
+constexpr int kUnknownSlot = DuplicatesCategoryTypes::kCount;
 
 int slotOfType(int type) {
-    return type >= DuplicatesCategoryTypeImage && type <= DuplicatesCategoryTypeFolder
-               ? type
-               : kUnknownSlot;
+    return DuplicatesCategoryTypes::isCategory(type) ? type : kUnknownSlot;
 }
 
 } // namespace
@@ -151,13 +149,13 @@ uint64_t DuplicatesFilter::getCurrentMinimalFileSize() const {
 void DuplicatesFilter::initDataForPossibleDuplicates() {
     m_arrPossibleDuplicates.clear();
     size_t count = 0;
-    for (int type = DuplicatesCategoryTypeImage; type <= DuplicatesCategoryTypeOther; ++type)
+    for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type)
         count += m_arrFiling[size_t(type)].size();
     m_arrPossibleDuplicates.reserve(count);
     // A set is known by its place in the order of comparison alone: a key text per set (there
     // is one per size met) would only cost memory.
     std::vector<std::pair<uint64_t, std::vector<FileSystemItem*>*>> sizes;
-    for (int type = DuplicatesCategoryTypeImage; type <= DuplicatesCategoryTypeOther; ++type) {
+    for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type) {
         auto& bySize = m_arrFiling[size_t(type)];
         // Ascending sizes: a fixed order, so a scan is repeatable.
         sizes.clear();
@@ -436,8 +434,8 @@ void DuplicatesFilter::flushGroupReports() {
         for (const GroupReport& report : reports) {
             // Sets are compared type by type in fixed mode, so a group of one type closes the
             // type before it.
-            if (fixedMode && report.type >= DuplicatesCategoryTypeVideo &&
-                report.type <= DuplicatesCategoryTypeOther)
+            if (fixedMode && report.type > 0 &&
+                DuplicatesCategoryTypes::isFileCategory(report.type))
                 listener->onFinishSearchDuplicatesFilesWithType(report.type - 1);
             listener->onDuplicatesFilesFilterProgressChanged(report.progress);
             listener->onChangedSizeOfPossibleHeapsAndSizeOfPossibleDuplicateFolders(

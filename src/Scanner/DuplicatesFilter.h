@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileTree/DuplicatesCategoryType.h"
 #include "Walker/FileSeparator.h"
 
 #include <QByteArrayView>
@@ -117,8 +118,10 @@ private:
     std::shared_ptr<Dispatch::SerialQueue> m_pWorkingQueue;
     std::atomic<bool> m_bIsFilterCanceled{false};
     bool m_bIsFinished = false;
-    // While filing: type (0 to 7, unknown as 7) -> logical size -> files.
-    std::array<std::unordered_map<uint64_t, std::vector<FileSystemItem*>>, 8> m_arrFiling;
+    // While filing: type (a category, or the last slot for unknown) -> logical size -> files.
+    std::array<std::unordered_map<uint64_t, std::vector<FileSystemItem*>>,
+               DuplicatesCategoryTypes::kCount + 1>
+        m_arrFiling;
     std::vector<SizeSet> m_arrPossibleDuplicates;
     int64_t m_nCurrentFilterIndexInKeys = -1;
     std::shared_ptr<DuplicatesContainer> m_pDuplicatesContainer;

@@ -156,11 +156,11 @@ void DuplicatesFolderFilter::updateDuplicatesFoldersCountAndSendContainerForUpda
     bool withContainer) {
     const uint64_t checked = m_nTotalCheckedFolders + m_nCurrentCheckedFolders;
     uint64_t totalSize = 0;
-    std::array<uint64_t, 6> typedSizes{};
+    FileCategorySizes typedSizes{};
     if (m_pContainer) {
-        if (const auto folders = m_pContainer->getCategoryWithType(6))
+        if (const auto folders = m_pContainer->getCategoryWithType(DuplicatesCategoryTypeFolder))
             totalSize = folders->getTotalSize();
-        for (int type = 0; type < 6; ++type) {
+        for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type) {
             if (const auto category = m_pContainer->getCategoryWithType(type))
                 typedSizes[size_t(type)] = category->getTotalSize();
         }

@@ -61,6 +61,9 @@ bool FolderDuplicatesInfo::isEqualToFolderInfo(const FolderDuplicatesInfo& other
         return false;
     if (isHasUniqueItems() || other.isHasUniqueItems())
         return false;
+    // What the walk did not see of either folder may differ.
+    if (!m_pFolder->isWhollySeen() || !other.m_pFolder->isWhollySeen())
+        return false;
     if (m_nCountOfNotCheckedItems != other.m_nCountOfNotCheckedItems ||
         m_nCountOfItems != other.m_nCountOfItems ||
         m_nCountOfSubFolders != other.m_nCountOfSubFolders ||

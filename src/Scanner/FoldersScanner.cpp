@@ -687,3 +687,7 @@ void FoldersScanner::stopHeapsAdditionalSmallFilesSearch() {
     if (m_pCurrentFolderSeparator)
         m_pCurrentFolderSeparator->stop();
 }
+
+uint64_t FoldersScanner::getCountOfUnreadableFolders() const {
+    return m_pTree ? m_pTree->countOfUnreadableFolders() : 0;
+}

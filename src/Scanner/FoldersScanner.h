@@ -103,6 +103,8 @@ public:
     bool wasStopped() const { return m_bStopped.load(); }
     const QList<QByteArray>& getFolderArray() const { return m_arrFoldersForScan; }
     uint64_t getCountOfScannedFiles() const { return m_nCountOfScannedFiles.load(); }
+    // Folders the walk could not read (wholly or in part) so far; any thread.
+    uint64_t getCountOfUnreadableFolders() const;
     uint64_t getCountOfCheckedFolders() const;
     uint64_t getCountOfPossibleDuplicates() const { return m_nCountOfPossibleDuplicates.load(); }
     uint64_t getPossibleDuplicatesSizeOfType(int type) const;

@@ -27,7 +27,9 @@ bool isComparedAndUnique(const FileSystemItem* node) {
 } // namespace
 
 bool SimpleFolderInfo::isCanBeDuplicate() const {
-    if (isComparedAndUnique(m_pFolderItem))
+    // A folder the walk did not wholly see (marked up from what it missed) may differ in
+    // what the tree does not hold.
+    if (isComparedAndUnique(m_pFolderItem) || !m_pFolderItem->isWhollySeen())
         return false;
     std::vector<const FolderSystemItem*> level{m_pFolderItem};
     while (!level.empty()) {

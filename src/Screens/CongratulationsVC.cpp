@@ -8,13 +8,13 @@
 #include "Screens/AttributedText.h"
 #include "Screens/FlowTexts.h"
 #include "Screens/ScreenButtonImages.h"
-#include "Shell/ScreenAnimation.h"
-#include "Shell/ShareTexts.h"
-#include "Shell/SharingService.h"
-#include "Shell/WindowSharing.h"
+#include "Sharing/ShareTexts.h"
+#include "Sharing/SharingService.h"
+#include "Sharing/WindowSharing.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 
 #include <QPropertyAnimation>
 

@@ -101,9 +101,23 @@ QString filesCheckedLine(std::uint64_t filesCount) {
              filesCount == 1 ? QStringLiteral("file") : QStringLiteral("files"));
 }
 
-QString noDuplicatesOutcomeLine(bool scanStopped, bool allSkipped, int folderCount) {
+QString unreadableFoldersLine(std::uint64_t unreadableFolders) {
+    return unreadableFolders == 1 ? QStringLiteral("1 folder could not be read.")
+                                  : QStringLiteral("%1 folders could not be read.")
+                                        .arg(getStringWithSpacesFromNumber(unreadableFolders));
+}
+
+QString noDuplicatesOutcomeLine(bool scanStopped, bool allSkipped, int folderCount,
+                                std::uint64_t unreadableFolders) {
+    if (scanStopped && unreadableFolders > 0)
+        return QStringLiteral("The scan was stopped, and ") +
+               unreadableFoldersLine(unreadableFolders);
     if (scanStopped)
         return QStringLiteral("The scan was stopped before every file was compared.");
+    if (unreadableFolders > 0)
+        return unreadableFoldersLine(unreadableFolders).chopped(1) +
+               (unreadableFolders == 1 ? QStringLiteral(": its files were not compared.")
+                                       : QStringLiteral(": their files were not compared."));
     if (allSkipped)
         return folderCount == 1
                    ? QStringLiteral("This folder is on the skip list: none of its files was "

@@ -37,8 +37,14 @@ QString getStringWithSpacesFromNumber(std::uint64_t number);
 QString filesCheckedLine(std::uint64_t filesCount);
 // The line under the count. Only a scan that ran to its end may say every file is unique; a
 // stopped one says it stopped before comparing everything, and one whose |folderCount|
-// folders all lie on the skip list (|allSkipped|) says none of their files was compared.
-QString noDuplicatesOutcomeLine(bool scanStopped, bool allSkipped = false, int folderCount = 1);
+// folders all lie on the skip list (|allSkipped|) says none of their files was compared. One
+// that could not read |unreadableFolders| folders says how many, as their files may have
+// copies.
+QString noDuplicatesOutcomeLine(bool scanStopped, bool allSkipped = false, int folderCount = 1,
+                                std::uint64_t unreadableFolders = 0);
+// "1 folder could not be read." or "<count> folders could not be read.", the count written
+// as by getStringWithSpacesFromNumber().
+QString unreadableFoldersLine(std::uint64_t unreadableFolders);
 // The question before the rescan link.
 QString noDuplicatesRescanQuestion(bool scanStopped);
 // The note on a manual minimal size; nothing when the size is chosen automatically or is 0.

@@ -6,12 +6,12 @@
 #include "Screens/AttributedText.h"
 #include "Screens/FlowTexts.h"
 #include "Screens/ScreenButtonImages.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/NoDupsUnderlineButton.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Walker/ExcludeChecker.h"
 
 #include <QFile>
@@ -76,7 +76,8 @@ void NoDuplicatesVC::awakeFromNib() {
 
 void NoDuplicatesVC::showViewAnimatiedWithFoldersArrayAndScannedFiles(const QStringList& folders,
                                                                       quint64 filesCount,
-                                                                      bool scanStopped) {
+                                                                      bool scanStopped,
+                                                                      quint64 unreadableFolders) {
     m_scanStopped = scanStopped;
     // Folders the skip list keeps out of every comparison are walked and counted, but none
     // of their files is compared: "unique" would say more than the scan found.
@@ -87,8 +88,8 @@ void NoDuplicatesVC::showViewAnimatiedWithFoldersArrayAndScannedFiles(const QStr
             const QByteArray name = QFile::encodeName(QFileInfo(f).fileName());
             return skipList.exclusionForPath(path, name) == ExcludeChecker::Exclusion::Path;
         });
-    m_label4->setPlainString(
-        FlowTexts::noDuplicatesOutcomeLine(scanStopped, allSkipped, int(folders.size())));
+    m_label4->setPlainString(FlowTexts::noDuplicatesOutcomeLine(
+        scanStopped, allSkipped, int(folders.size()), unreadableFolders));
     m_label6_1->setPlainString(FlowTexts::noDuplicatesRescanQuestion(scanStopped));
     layoutFixedViews();
     show();

@@ -31,10 +31,12 @@ public:
 
     // Slides the view down into place from just above it, then fills the labels.
     // |scanStopped|: the user stopped the scan before it had compared every file, so the view
-    // claims no uniqueness.
+    // claims no uniqueness; nor does it when |unreadableFolders| folders could not be read,
+    // and it says how many.
     void showViewAnimatiedWithFoldersArrayAndScannedFiles(const QStringList& folders,
                                                           quint64 filesCount,
-                                                          bool scanStopped = false);
+                                                          bool scanStopped = false,
+                                                          quint64 unreadableFolders = 0);
     void updateAllLabels();
 
     // Posts "NoDuplicatesMore" then "BackToWelcomeScreen", once.

@@ -2,6 +2,7 @@
 
 #include "Categories/FileSize.h"
 #include "Toolkit/AnimationClock.h"
+#include "Toolkit/CategoryLooks.h"
 #include "Toolkit/DarkImageName.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/ImageStore.h"
@@ -20,39 +21,13 @@ constexpr int kPhantomCollapseMs = 1500;
 constexpr int kPhantomPeriodMs = 1000;
 constexpr int kTextSize = 12;
 
-struct BarLook {
-    const char* label;
-    const char* candy;
-    QColor (*body)();
-    QColor (*duplicates)();
-    QColor (*border)();
-    QColor (*band)();
-};
-
-const std::array<BarLook, ScanChartView::kBarCount>& looks() {
-    static const std::array<BarLook, ScanChartView::kBarCount> table{{
-        {"Pictures", "PicturesLoad", Palette::picturesStick, Palette::picturesDuplicatesStick,
-         Palette::picturesStickBorder, Palette::picturesBottomStick},
-        {"Movies", "MoviesLoad", Palette::moviesStick, Palette::moviesDuplicatesStick,
-         Palette::moviesStickBorder, Palette::moviesBottomStick},
-        {"Music", "MusicLoad", Palette::musicStick, Palette::musicDuplicatesStick,
-         Palette::musicStickBorder, Palette::musicBottomStick},
-        {"Documents", "DocumentsLoad", Palette::documentsStick, Palette::documentsDuplicatesStick,
-         Palette::documentsStickBorder, Palette::documentsBottomStick},
-        {"Archives", "ArchivesLoad", Palette::archivesStick, Palette::archivesDuplicatesStick,
-         Palette::archivesStickBorder, Palette::archivesBottomStick},
-        {"Others", "OthersLoad", Palette::othersStick, Palette::othersDuplicatesStick,
-         Palette::othersStickBorder, Palette::othersBottomStick},
-        {"Folders", "FoldersLoad", Palette::foldersStick, Palette::foldersDuplicatesStick,
-         Palette::foldersStickBorder, Palette::foldersBottomStick},
-        {"Similars", "HeapsLoad", Palette::heapsStick, Palette::heapsDuplicatesStick,
-         Palette::heapsStickBorder, Palette::heapsBottomStick},
-    }};
-    return table;
+// Bar i shows the category of type i; the last bar the similar folders.
+const CategoryLooks::Look& lookOfBar(int bar) {
+    return CategoryLooks::lookOfType(bar);
 }
 
 QString candyImageName(int bar) {
-    return DarkImageName::prependDarkPrefixIfNeeded(QLatin1String(looks()[bar].candy));
+    return DarkImageName::prependDarkPrefixIfNeeded(QLatin1String(lookOfBar(bar).loadImage));
 }
 
 // A text point snapped to the pixel grid: both coordinates truncated, plus half a point.
@@ -73,7 +48,7 @@ ScanChartView::ScanChartView(QWidget* parent) : QWidget(parent) {
 }
 
 QString ScanChartView::labelOfBar(int index) {
-    return QLatin1String(looks().at(index).label);
+    return QLatin1String(lookOfBar(index).title);
 }
 
 // ---- Values.
@@ -87,7 +62,7 @@ void ScanChartView::setDuplicatesSize(int bar, int64_t size) {
 }
 
 void ScanChartView::setDuplicatesProcessed(int bar, bool processed) {
-    if (bar >= 0 && bar < kFileCategoryCount)
+    if (bar >= 0 && bar < DuplicatesCategoryTypes::kFileCount)
         m_bars[bar].duplicatesProcessed = processed;
 }
 
@@ -139,7 +114,7 @@ int64_t ScanChartView::getMaxChartValue() const {
 }
 
 void ScanChartView::updateScannedFilesValuesAnimated() {
-    for (int i = 0; i < kFileCategoryCount; ++i) {
+    for (int i = 0; i < DuplicatesCategoryTypes::kFileCount; ++i) {
         if (m_bars[i].duplicatesProcessed)
             m_bars[i].size = m_bars[i].duplicatesSize;
     }
@@ -227,7 +202,7 @@ void ScanChartView::setState(int state) {
     m_state = state;
     if (state == 1)
         return;
-    for (int i = 0; i < kFileCategoryCount; ++i) {
+    for (int i = 0; i < DuplicatesCategoryTypes::kFileCount; ++i) {
         if (m_bars[i].duplicatesProcessed)
             removeCandyLayer(i);
     }
@@ -428,7 +403,7 @@ void ScanChartView::drawScanChart(QImage& image) {
 
     for (int i = 0; i < kBarCount; ++i) {
         Bar& bar = m_bars[i];
-        const BarLook& look = looks()[i];
+        const CategoryLooks::Look& look = lookOfBar(i);
         const qreal x = kBarPitch * i;
         const qreal base = bar.duplicatesSizeCur != 0 ? 35 : 20;
         const qreal h = std::floor((H - base) * bar.heightCur);
@@ -438,7 +413,7 @@ void ScanChartView::drawScanChart(QImage& image) {
 
         // The body replaces what lies beneath (phantom bars included).
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(flipped(barRect), look.body());
+        painter.fillRect(flipped(barRect), look.stick());
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
         const qreal d = fraction * h;
@@ -448,8 +423,8 @@ void ScanChartView::drawScanChart(QImage& image) {
             const bool emptyCandy = folders ? h < 3 : (h < 3 || h - d < 2);
             bar.candyFrame =
                 emptyCandy ? QRectF() : QRectF(x + 1, base + d + 1, kBarWidth - 2, h - d - 2);
-            painter.fillRect(flipped({x, base, kBarWidth, d}), look.duplicates());
-            painter.setPen(QPen(look.border(), 1));
+            painter.fillRect(flipped({x, base, kBarWidth, d}), look.duplicatesStick());
+            painter.setPen(QPen(look.stickBorder(), 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(flipped(getHalfPointInnerRectFrom(barRect)));
         }
@@ -459,7 +434,7 @@ void ScanChartView::drawScanChart(QImage& image) {
             bar.candyFrame = QRectF();
             updateCandyTimer();
         }
-        fillBottomPartWithName(painter, QLatin1String(look.label), bar.duplicatesSizeCur, barRect);
+        fillBottomPartWithName(painter, QLatin1String(look.title), bar.duplicatesSizeCur, barRect);
     }
 }
 
@@ -467,7 +442,7 @@ void ScanChartView::fillBottomPartWithName(QPainter& painter, const QString& nam
                                            int64_t duplicatesSize, const QRectF& barRect) {
     const int index = static_cast<int>(barRect.x()) / kBarPitch;
     const qreal x = barRect.x();
-    painter.fillRect(flipped({x, 1, kBarWidth, barRect.y()}), looks()[index].band());
+    painter.fillRect(flipped({x, 1, kBarWidth, barRect.y()}), lookOfBar(index).bottomStick());
     const QFont font = Fonts::fontWithName(QStringLiteral("HelveticaNeue-Medium"), kTextSize);
     const QFontMetricsF metrics(font);
     painter.setFont(font);

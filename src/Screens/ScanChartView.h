@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileTree/DuplicatesCategoryType.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QRectF>
@@ -8,7 +10,8 @@
 #include <array>
 #include <cstdint>
 
-// The animated bar chart of the scan screen: six file categories, Folders and Similars.
+// The animated bar chart of the scan screen: a bar for each category of
+// files, Folders and Similars.
 // A bar's height shows the possible duplicate data of its kind met so far, relative to the
 // tallest bar; its confirmed part is filled from the bottom in the category's colour, the
 // rest shows moving stripes while the category is still being processed, and a band under
@@ -24,10 +27,10 @@ class ScanChartView final : public QWidget {
     Q_DISABLE_COPY_MOVE(ScanChartView)
 
 public:
-    static constexpr int kBarCount = 8;
-    static constexpr int kFileCategoryCount = 6;
-    static constexpr int kFoldersBar = 6;
-    static constexpr int kSimilarsBar = 7;
+    // A bar for each category, in the categories' order, then the similar folders'.
+    static constexpr int kBarCount = DuplicatesCategoryTypes::kCount + 1;
+    static constexpr int kFoldersBar = DuplicatesCategoryTypeFolder;
+    static constexpr int kSimilarsBar = DuplicatesCategoryTypes::kCount;
     static constexpr int kBarWidth = 88;
     static constexpr int kBarPitch = 90;
     static constexpr int kSteps = 45;
@@ -53,10 +56,11 @@ public:
 
     explicit ScanChartView(QWidget* parent = nullptr);
 
-    // Plain stores; nothing moves until an update operation runs. |bar| is 0 to 7.
+    // Plain stores; nothing moves until an update operation runs. |bar| is a category's type or
+    // kSimilarsBar.
     void setSize(int bar, int64_t size);
     void setDuplicatesSize(int bar, int64_t size);
-    // File categories 0 to 5 only.
+    // Categories of files only.
     void setDuplicatesProcessed(int bar, bool processed);
 
     void updateScannedFilesValuesAnimated();

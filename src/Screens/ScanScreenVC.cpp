@@ -8,13 +8,13 @@
 #include "Screens/ProgressBarScanner.h"
 #include "Screens/ScanChartView.h"
 #include "Screens/ScreenProtocols.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/DarkImageName.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 
 #include <QPainter>
 
@@ -239,7 +239,7 @@ void ScanScreenVC::updateInformation() {
     }
     chart.setSize(ScanChartView::kSimilarsBar, int64_t(running->getPossibleHeapsSize()));
     chart.setDuplicatesSize(ScanChartView::kSimilarsBar, int64_t(running->getActualHeapsSize()));
-    for (int type = 0; type < ScanChartView::kFileCategoryCount; ++type)
+    for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type)
         chart.setDuplicatesProcessed(type, running->isFinishSearchDuplicatesOfType(type));
     chart.updateScannedFilesValuesAnimated();
     chart.updateDuplicatesValuesAnimated();
@@ -398,7 +398,7 @@ void ScanScreenVC::updateInformationUsingDuplicatesContainer(const DuplicatesCon
     chart.setDuplicatesSize(ScanChartView::kSimilarsBar, heapsSize);
     chart.updateScannedFilesValuesAnimated();
     chart.updateDuplicatesValuesAnimated();
-    for (int type = 0; type < ScanChartView::kFileCategoryCount; ++type)
+    for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type)
         chart.setDuplicatesProcessed(type, true);
 }
 
@@ -410,12 +410,14 @@ void ScanScreenVC::showNoDuplicatesView() {
     QStringList folders;
     uint64_t files = 0;
     bool stopped = false;
+    uint64_t unreadable = 0;
     if (const auto running = scanner()) {
         for (const QByteArray& folder : running->getFolderArray())
             folders << QString::fromLocal8Bit(folder);
         files = running->getCountOfScannedFiles();
         // A scan stopped after its walk still reports, with what it had compared by then.
         stopped = running->wasStopped();
+        unreadable = running->getCountOfUnreadableFolders();
     }
-    view->showViewAnimatiedWithFoldersArrayAndScannedFiles(folders, files, stopped);
+    view->showViewAnimatiedWithFoldersArrayAndScannedFiles(folders, files, stopped, unreadable);
 }

@@ -8,18 +8,18 @@
 #include "Promo/ZembrookDialogWC.h"
 #include "Screens/ScreenProtocols.h"
 #include "Screens/WelcomeScreenView.h"
-#include "Shell/FolderBookmarks.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/CoverFlowAccessoryController.h"
 #include "Toolkit/DarkImageName.h"
+#include "Toolkit/FolderBookmarks.h"
 #include "Toolkit/FolderEntry.h"
 #include "Toolkit/FolderLabelView.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/MBCoverFlowView.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 
 #include <QAction>
 #include <QDir>

@@ -182,7 +182,7 @@ std::shared_ptr<AutoselectSnapshot> takeAutoselectSnapshot() {
     snapshot->groups = snapshot->container->getAllFilesGroups();
     snapshot->groupEnds.reserve(snapshot->groups.size());
     std::uint64_t copies = 0; // a hint: the typed categories' copies
-    for (int type = 0; type <= 6; ++type)
+    for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type)
         if (const auto category = snapshot->container->getCategoryWithType(type))
             copies += category->getTotalCount();
     // In three passes over flat lists, with the next entries' memory asked for ahead: a
@@ -356,7 +356,8 @@ void calculateBiggestEasyForRemoveHeapsWithDelegate(
 
 Heaps pleaseCalculateBiggestHeapsWithMaxResultCount(
     const std::shared_ptr<DuplicatesContainer>& container, std::size_t maxResultCount) {
-    const auto snapshot = takeHeapsSnapshot(container);
+    const auto snapshot =
+        takeHeapsSnapshot(container, std::max<std::size_t>(20, 2 * maxResultCount));
     return computeBiggestHeaps(*snapshot, maxResultCount);
 }
 

@@ -8,9 +8,16 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace OverviewCalculations {
 namespace {
+
+struct PairHash {
+    std::size_t operator()(const std::pair<const void*, const void*>& p) const {
+        return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+};
 
 void sortByHalfSize(std::vector<HeapEntry>& heaps) {
     std::stable_sort(heaps.begin(), heaps.end(), [](const HeapEntry& a, const HeapEntry& b) {
@@ -29,19 +36,37 @@ std::vector<std::shared_ptr<DuplicatesHeap>> heapsOf(const std::vector<HeapEntry
 } // namespace
 
 std::shared_ptr<HeapsSnapshot>
-takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container) {
+takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
+                  std::size_t heapsPerFolder) {
     auto snapshot = std::make_shared<HeapsSnapshot>();
     snapshot->container = container;
     const auto heaps = container ? container->getHeaps() : nullptr;
     if (!heaps)
         return snapshot;
+    std::vector<std::size_t> order;
     for (const auto& [path, folderData] : heaps->getAllFoldersData()) {
         if (!folderData)
             continue;
         HeapsFolderEntry entry;
         entry.allDuplicatesSize = folderData->getAllDuplicatesSize();
-        if (const auto group = heaps->buildHeapsGroupForFolderWithPath(path)) {
-            for (const auto& heap : group->buildAllSubHeapsArray()) {
+        if (const auto group = heaps->getHeapsGroupForFolderData(*folderData)) {
+            const auto& byPartner = group->getSubHeapsByPartner();
+            entry.heapCount = byPartner.size();
+            // The biggest first, the group's order among equals.
+            order.resize(byPartner.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            const std::size_t kept = std::min(heapsPerFolder, order.size());
+            std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(kept), order.end(),
+                              [&](std::size_t a, std::size_t b) {
+                                  const uint64_t x = byPartner[a].second->getHeapHalfSize();
+                                  const uint64_t y = byPartner[b].second->getHeapHalfSize();
+                                  return x != y ? x > y : a < b;
+                              });
+            order.resize(kept);
+            std::sort(order.begin(), order.end());
+            for (const std::size_t i : order) {
+                const auto& heap = byPartner[i].second;
                 if (!heap)
                     continue;
                 HeapEntry h;
@@ -74,32 +99,37 @@ std::vector<std::shared_ptr<DuplicatesHeap>> computeBiggestHeaps(const HeapsSnap
 
     // Folders are met biggest first; once more than enough heaps are kept, nothing smaller
     // than the last place kept can enter any more, so smaller folders and heaps are skipped.
+    // Heaps tied with the last place stay, up to as many again as were asked for: all pairs
+    // of a few hundred copies of one folder may tie, and an answer of every pair would help
+    // nobody. Each pair is kept once, whichever of its folders is met first.
+    const std::size_t limit = 2 * maxResultCount;
     std::vector<HeapEntry> result;
+    std::unordered_set<std::pair<const void*, const void*>, PairHash> kept;
     std::uint64_t threshold = 0;
-    bool grown = false;
+    const auto trim = [&] {
+        sortByHalfSize(result);
+        threshold = result[maxResultCount - 1].halfSize;
+        while (!result.empty() && result.back().halfSize < threshold)
+            result.pop_back();
+        if (result.size() > limit)
+            result.resize(limit);
+    };
     for (const HeapsFolderEntry* folder : folders) {
         if (folder->allDuplicatesSize < threshold)
             continue;
         for (const HeapEntry& heap : folder->heaps) {
             if (heap.halfSize < threshold)
                 continue;
-            const bool known =
-                std::any_of(result.begin(), result.end(),
-                            [&](const HeapEntry& kept) { return kept.sameAs(heap); });
-            if (!known) {
+            const void* a = heap.mainFolder;
+            const void* b = heap.secondFolder;
+            if (kept.insert(a < b ? std::pair(a, b) : std::pair(b, a)).second)
                 result.push_back(heap);
-                grown = true;
-            }
         }
-        if (grown && result.size() > maxResultCount) {
-            sortByHalfSize(result);
-            threshold = result[maxResultCount - 1].halfSize;
-            // Heaps tied with the last place stay.
-            while (!result.empty() && result.back().halfSize < threshold)
-                result.pop_back();
-            grown = false;
-        }
+        if (result.size() > limit)
+            trim();
     }
+    if (result.size() > maxResultCount)
+        trim();
     sortByHalfSize(result);
     return heapsOf(result, result.size());
 }
@@ -111,7 +141,7 @@ computeEasyForRemoveHeaps(const HeapsSnapshot& snapshot, std::size_t maxResultCo
     std::unordered_map<std::uint64_t, std::size_t> candidateOfFolder;
     std::vector<HeapEntry> candidates;
     for (const HeapsFolderEntry& folder : snapshot.folders) {
-        if (folder.heaps.size() != 1)
+        if (folder.heapCount != 1 || folder.heaps.empty())
             continue;
         const HeapEntry& heap = folder.heaps.front();
         const auto partner = candidateOfFolder.find(heap.secondFolderID);

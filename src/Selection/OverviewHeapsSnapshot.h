@@ -31,7 +31,12 @@ struct HeapEntry {
 
 struct HeapsFolderEntry {
     std::uint64_t allDuplicatesSize = 0;
-    std::vector<HeapEntry> heaps; // the heaps of the folder's heaps group (none without one)
+    // The biggest heaps of the folder's heaps group (none without one), in the group's order
+    // among equal sizes, at most the snapshot's count per folder: no heap further down a
+    // folder's list can be among that many biggest heaps of all.
+    std::vector<HeapEntry> heaps;
+    // The number of heaps in the folder's heaps group.
+    std::size_t heapCount = 0;
 };
 
 struct HeapsSnapshot {
@@ -39,11 +44,16 @@ struct HeapsSnapshot {
     std::vector<HeapsFolderEntry> folders;
 };
 
-// Main thread. An empty snapshot for no container or a container without heaps.
+// Main thread. An empty snapshot for no container or a container without heaps. Keeps the
+// `heapsPerFolder` biggest heaps of each folder (twice the count an answer asks for, so
+// that ties with its last place are not lost): a result of a few hundred copies of one
+// folder has a heap for every pair, far more than the answers need.
 std::shared_ptr<HeapsSnapshot>
-takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container);
+takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
+                  std::size_t heapsPerFolder = 20);
 
-// Any thread; reads only the snapshot.
+// Any thread; reads only the snapshot. The biggest heaps, each pair once, with the heaps
+// tied with the last place, up to twice `maxResultCount` in all.
 std::vector<std::shared_ptr<DuplicatesHeap>> computeBiggestHeaps(const HeapsSnapshot& snapshot,
                                                                  std::size_t maxResultCount);
 std::vector<std::shared_ptr<DuplicatesHeap>>

@@ -38,22 +38,27 @@ void restoreDefaultsScan() {
     defaults.synchronize();
 }
 
+void deselectFullySelectedGroups() {
+    const auto container = DuplicatesManager::sharedManager().duplicateContainer();
+    if (!container)
+        return;
+    DuplicatesGroup::BeginSelectionGroup();
+    // A copy of the list: deselecting never moves groups, but the list is the container's
+    // own.
+    const auto groups = container->getAllFilesGroups();
+    for (const auto& group : groups) {
+        if (group->getSelectedCountWithDuplicatesFolderContent() != group->getTotalCount())
+            continue;
+        for (const auto& item : group->getItems())
+            item->deselectItem();
+    }
+    DuplicatesGroup::EndSelectionGroup();
+}
+
 void restoreRemoveDefaults() {
     // While every copy of a group may be selected, some groups may be; once that permission
     // is off no group may stay so, hence the deselection comes first.
-    if (const auto container = DuplicatesManager::sharedManager().duplicateContainer()) {
-        DuplicatesGroup::BeginSelectionGroup();
-        // A copy of the list: deselecting never moves groups, but the list is the
-        // container's own.
-        const auto groups = container->getAllFilesGroups();
-        for (const auto& group : groups) {
-            if (group->getSelectedCountWithDuplicatesFolderContent() != group->getTotalCount())
-                continue;
-            for (const auto& item : group->getItems())
-                item->deselectItem();
-        }
-        DuplicatesGroup::EndSelectionGroup();
-    }
+    deselectFullySelectedGroups();
     setMoveCleanedDuplicatesToTheTrashCan(true);
     setAllowRemovingAllDuplicateCopies(false);
     setRemoveEmptyFolders(false);

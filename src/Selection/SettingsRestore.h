@@ -20,9 +20,14 @@ void restoreDefaultAutoNeverSelectFolders();
 // their defaults again.
 void restoreDefaultsScan();
 
-// Deselects every copy of each group of the current result whose copies are all selected
-// (one selection batch), and only then turns the permission to select every copy off; the
-// other removal settings and their confirmations back to their defaults.
+// Deselects every copy of each group of the current result whose copies are all selected,
+// as one selection batch (so the views refresh once rather than once per copy); nothing
+// without a result. What turning the permission to select every copy off takes along.
+void deselectFullySelectedGroups();
+
+// Deselects the fully selected groups (deselectFullySelectedGroups), and only then turns the
+// permission to select every copy off; the other removal settings and their confirmations back to
+// their defaults.
 void restoreRemoveDefaults();
 
 // The six confirmation messages on again.

@@ -1,7 +1,7 @@
 #include "AboutWC.h"
 
 #include "Promo/PromoManager.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/DarkBlueUnderlineTitleButton.h"
 #include "Toolkit/DarkImageName.h"
@@ -34,10 +34,16 @@ void setTextColor(QLabel* label, const QColor& color) {
 
 } // namespace
 
-AboutWC::AboutWC(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+AboutWC::AboutWC(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QLatin1String(kInterfaceName));
     setWindowTitle(QStringLiteral("About %1").arg(PromoManager::getAppName()));
     setAttribute(Qt::WA_DeleteOnClose);
+    // A sheet of the main window: the main window takes nothing while it is open, and the
+    // window keeps its one size (no maximise button, no resizing).
+    if (parent)
+        setWindowModality(Qt::WindowModal);
     setFixedSize(kWindowSize);
     WindowPlacement::attachToMainWindow(this, true);
     m_backgroundView = new WindowBackgroundView(this);

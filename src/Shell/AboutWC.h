@@ -8,8 +8,9 @@ class QLabel;
 class WindowBackgroundView;
 
 // The About window: the application's logo and version and links to the maker's web site.
-// The main window controller makes a new one for each About command and shows it as a
-// window of its own; its close button (or close()) ends it. Main thread only.
+// The main window controller makes a new one for each About command and shows it modal over
+// the main window (its parent), at one fixed size; its close button (or close()) ends it.
+// Main thread only.
 class AboutWC final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AboutWC)

@@ -1,45 +1,25 @@
 #include "MainMenuRules.h"
 
+#include "Toolkit/CategoryLooks.h"
+
 namespace MainMenuRules {
 
 int toolbarButtonOfCommand(MenuCommand command) {
-    switch (command) {
-    case MenuCommand::ShowOverview:
-        return 0;
-    case MenuCommand::ShowAllFiles:
-        return 1;
-    case MenuCommand::ShowPictures:
-        return 2;
-    case MenuCommand::ShowMovies:
-        return 3;
-    case MenuCommand::ShowMusic:
-        return 4;
-    case MenuCommand::ShowDocuments:
-        return 5;
-    case MenuCommand::ShowArchives:
-        return 6;
-    case MenuCommand::ShowOthers:
-        return 7;
-    case MenuCommand::ShowFolders:
-        return 8;
-    case MenuCommand::ShowHeaps:
-        return 9;
-    default:
-        return -1;
-    }
+    return CategoryLooks::positionOfCommand(command);
 }
 
 namespace {
 
 // Whether a category command's view has anything to show.
 bool categoryHasDuplicates(int button, const MainMenuState& s) {
-    if (button == 0)
+    const int type = CategoryLooks::kLooks[button].type;
+    if (type == CategoryLooks::kOverview)
         return s.allFilesSize != 0;
-    if (button == 1)
+    if (type == CategoryLooks::kAllFiles)
         return s.hasAllFilesGroups;
-    if (button == 9)
+    if (type == CategoryLooks::kSimilars)
         return s.heapsTotalSize != 0;
-    return s.categoryTotalCounts[static_cast<std::size_t>(button - 2)] != 0;
+    return s.categoryTotalCounts[static_cast<std::size_t>(type)] != 0;
 }
 
 // Step 9: the commands' own rules, with the item's check mark already cleared.

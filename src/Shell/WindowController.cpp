@@ -2,6 +2,7 @@
 
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Review/RemovalSession.h"
+#include "Browser/Review/SelectedFilesVC.h"
 #include "Categories/AppNotification.h"
 #include "Categories/MacOSVersion.h"
 #include "Categories/Settings.h"

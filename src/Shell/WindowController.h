@@ -24,6 +24,7 @@ class QFileDialog;
 class QMenu;
 class QMenuBar;
 class QSizeGrip;
+class ResultsScreenMenu;
 class ScanScreenVC;
 class SelectDuplicatesVC;
 class WelcomeScreenVC;
@@ -162,7 +163,11 @@ public:
     InterimScreenVC* interimScreenController() const;
     ScanScreenVC* scanScreenController() const;
     SelectDuplicatesVC* selectDuplicatesController() const;
+    // The results screen as the menu reaches it; null while it is not shown.
+    ResultsScreenMenu* resultsScreenMenu() const;
     FoldersScanner* scanner() const { return m_pScanner.get(); }
+    // How many scans this window has started.
+    int scansStarted() const { return m_scansStarted; }
     QWidget* contentView() const;
     ButtonWithTrackingArea* quitButton() const { return m_quitButton; }
     ButtonWithTrackingArea* minimizeButton() const { return m_minimizeButton; }
@@ -198,6 +203,10 @@ public:
     void validateMenu(QMenu* menu);
     // What the rules read, gathered from the screens now.
     MainMenuState currentMenuState() const;
+    // The welcome screen would start a scan now (false without it), and starts it as its
+    // own button does; nothing without it.
+    bool welcomeCanStartScan() const;
+    void startScanFromWelcomeScreen(QAction* sender);
     static MenuCommand commandOfItem(const QAction* item);
     // The desktop's own binding of |key|, or |fallback| where the desktop binds none (a
     // session with no desktop environment has no Preferences or full-screen key).
@@ -286,6 +295,9 @@ private:
     bool m_showWelcomeScreenAfterReturningFromFullscreen = false;
     bool m_showInterimScreenAfterReturningFromFullscreen = false;
     bool m_restartScanningAfterReturningFromFullscreen = false;
+    // A restart is on its way to its scan (window shrinking, welcome screen, delay).
+    bool m_restartInProgress = false;
+    int m_scansStarted = 0;
     // The all-out choice of the rescan under way.
     bool m_bAllOutRescan = false;
 

@@ -8,10 +8,10 @@
 #include "Screens/InterimScreenVC.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
-#include "Shell/ScreenAnimation.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WindowPlacement.h"
 
 #include <QPropertyAnimation>
@@ -350,4 +350,19 @@ void WindowController::backToInterimScreen() {
 
 void WindowController::noDuplicatesMore() {
     m_selectedFoldersArray.clear();
+}
+
+// ---- What the menu reaches of the screens.
+
+ResultsScreenMenu* WindowController::resultsScreenMenu() const {
+    return m_selectDuplicatesController.data();
+}
+
+bool WindowController::welcomeCanStartScan() const {
+    return m_welcomeScreenController && m_welcomeScreenController->canStartScan();
+}
+
+void WindowController::startScanFromWelcomeScreen(QAction* sender) {
+    if (m_welcomeScreenController)
+        m_welcomeScreenController->startScanButtonPressed(sender);
 }

@@ -3,23 +3,15 @@
 // command may run.
 #include "WindowController.h"
 
-#include "Browser/Copies/DuplicateSelectionVC.h"
-#include "Browser/Frame/DuplicateToolbarVC.h"
-#include "Browser/Frame/SelectDuplicatesVC.h"
-#include "Browser/GroupList/FileListVC.h"
-#include "Browser/Review/SelectedFilesVC.h"
-#include "Browser/Similars/FolderPickerVC.h"
-#include "Browser/Similars/HeapFilesSelectorVC.h"
-#include "FileTree/FileSystemItem.h"
+#include "Browser/Common/ResultsScreenMenu.h"
 #include "Platform/KeyEvent.h"
 #include "Platform/NotificationCenter.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeaps.h"
 #include "Results/DuplicatesManager.h"
-#include "Screens/InterimScreenVC.h"
-#include "Screens/WelcomeScreenVC.h"
 #include "Shell/WindowBackgroundView.h"
+#include "Toolkit/CategoryLooks.h"
 #include "Toolkit/Palette.h"
 
 #include <QAction>
@@ -32,8 +24,6 @@
 #include <QMenuBar>
 #include <QWindow>
 
-#include <sys/stat.h>
-
 namespace {
 
 constexpr const char* kCommandProperty = "menuCommand";
@@ -41,11 +31,6 @@ constexpr const char* kAlternateProperty = "menuAlternate";
 
 QKeySequence keys(QKeyCombination combination) {
     return QKeySequence(combination);
-}
-
-bool existsOnDisk(const QByteArray& path) {
-    struct stat info {};
-    return !path.isEmpty() && ::lstat(path.constData(), &info) == 0;
 }
 
 } // namespace
@@ -142,28 +127,12 @@ void WindowController::buildMenuBar() {
                 MenuCommand::ShowSelectedDuplicates, keys(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 
     QMenu* view = m_menuBar->addMenu(QStringLiteral("View"));
-    const struct {
-        const char* title;
-        MenuCommand command;
-        Qt::Key key;
-    } categories[] = {
-        {"Overview", MenuCommand::ShowOverview, Qt::Key_1},
-        {"All Files", MenuCommand::ShowAllFiles, Qt::Key_2},
-        {"Pictures", MenuCommand::ShowPictures, Qt::Key_3},
-        {"Movies", MenuCommand::ShowMovies, Qt::Key_4},
-        {"Music", MenuCommand::ShowMusic, Qt::Key_5},
-        {"Documents", MenuCommand::ShowDocuments, Qt::Key_6},
-        {"Archives", MenuCommand::ShowArchives, Qt::Key_7},
-        {"Others", MenuCommand::ShowOthers, Qt::Key_8},
-        {"Folders", MenuCommand::ShowFolders, Qt::Key_9},
-        {"Similars", MenuCommand::ShowHeaps, Qt::Key_0},
-    };
     // One category shows at a time: the items carry radio marks.
     auto* shown = new QActionGroup(view);
     shown->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (const auto& category : categories) {
-        QAction* item = addMenuItem(view, QLatin1String(category.title), category.command,
-                                    keys(Qt::CTRL | category.key));
+    for (const CategoryLooks::Look& look : CategoryLooks::kLooks) {
+        QAction* item = addMenuItem(view, QLatin1String(look.title), look.command,
+                                    keys(Qt::CTRL | look.menuKey));
         item->setCheckable(true);
         shown->addAction(item);
     }
@@ -248,52 +217,21 @@ MainMenuState WindowController::currentMenuState() const {
     s.sheetOpen = isAnySheetOpen();
     s.fullScreen = inFullScreenMode();
     s.keyWindow = isActiveWindow();
-    s.welcome = bool(m_welcomeScreenController);
+    s.welcome = !m_welcomeScreenController.isNull();
     // Only read here: validating must never reopen a gate a started scan has closed.
-    s.welcomeCanScan = s.welcome && m_welcomeScreenController->canStartScan();
-    s.interim = bool(m_interimScreenController);
-    const SelectDuplicatesVC* results = m_selectDuplicatesController;
+    s.welcomeCanScan = s.welcome && welcomeCanStartScan();
+    s.interim = !m_interimScreenController.isNull();
+    const ResultsScreenMenu* results = resultsScreenMenu();
     s.results = results != nullptr;
     if (results) {
-        const SelectedFilesVC* panel = results->selectedFilesVC();
-        const DuplicateSelectionVC* copies = results->duplicateSelectionVC();
-        const FolderPickerVC* picker = results->folderPickerVC();
-        const HeapFilesSelectorVC* twoFolder = results->heapFilesSelectorVC();
-        s.reviewPanel = panel != nullptr;
-        s.removalRunning = panel && panel->removeIsOn();
-        s.groupList = results->fileListVC() != nullptr;
-        s.copiesTable = copies != nullptr;
-        s.copiesTableCanDeselect = copies && copies->isAnyFilesForDeselect();
-        s.folderPicker = picker != nullptr;
-        s.folderPickerCanDeselect = picker && picker->isAnyDuplicatesForDeselect();
-        s.twoFolderTable = twoFolder != nullptr;
-        s.viewState = results->state();
-        if (const DuplicateToolbarVC* toolbar = results->duplicatesToolbar()) {
-            const WhiteTitleButton* selected = toolbar->selectedButton();
-            const WhiteTitleButton* buttons[] = {
-                toolbar->overviewButton(),  toolbar->allFilesButton(),  toolbar->categoryButton(0),
-                toolbar->categoryButton(1), toolbar->categoryButton(2), toolbar->categoryButton(3),
-                toolbar->categoryButton(4), toolbar->categoryButton(5), toolbar->categoryButton(6),
-                toolbar->heapsButton()};
-            for (int index = 0; selected && index < 10; ++index) {
-                if (buttons[index] == selected)
-                    s.selectedToolbarButton = index;
-            }
-        }
-        FileSystemItem* twoFolderFile = twoFolder ? twoFolder->getSelectedFileItem() : nullptr;
         MainMenuRules::SelectedFileFacts facts;
-        facts.reviewPanel = s.reviewPanel;
-        facts.reviewPanelFileExists = panel && panel->isSelectedFileExists();
-        facts.viewState = s.viewState;
-        facts.copiesTableFileExists = copies && copies->isSelectedFileExists();
-        facts.twoFolderHasFile = twoFolderFile != nullptr;
-        facts.twoFolderFileExists = [twoFolderFile] { return existsOnDisk(twoFolderFile->path()); };
+        results->fillMenuState(s, facts);
         s.haveSelectedFile = MainMenuRules::doWeHaveSelectedFile(facts);
     }
     if (const auto container = DuplicatesManager::sharedManager().duplicateContainer()) {
         s.allFilesSize = container->getAllFilesSize();
         s.hasAllFilesGroups = !container->getAllFilesGroups().empty();
-        for (int type = 0; type < 7; ++type) {
+        for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
             if (const auto category = container->getCategoryWithType(type))
                 s.categoryTotalCounts[static_cast<std::size_t>(type)] = category->getTotalCount();
         }

@@ -1,20 +1,17 @@
-// The main menu's commands: most act on the results screen's parts, after its help overlay
-// has been closed; the file commands go out as notifications to the list shown.
+// The main menu's commands: the window's own, the file commands (notifications to the list
+// shown), and the results screen's, which it performs itself, each after its help overlay
+// has been closed.
 #include "WindowController.h"
 
-#include "Browser/Copies/DuplicateSelectionVC.h"
-#include "Browser/Frame/DuplicateToolbarVC.h"
-#include "Browser/Frame/SelectDuplicatesVC.h"
-#include "Browser/GroupList/FileListVC.h"
-#include "Browser/Review/SelectedFilesVC.h"
-#include "Browser/Similars/FolderPickerVC.h"
+#include "Browser/Common/ResultsScreenMenu.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
-#include "Screens/WelcomeScreenVC.h"
+#include "Sharing/SharingService.h"
+#include "Shell/AboutWC.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -45,41 +42,12 @@ bool hasOverlayStep(MenuCommand command) {
     }
 }
 
-using ToolbarCommand = void (DuplicateToolbarVC::*)(WhiteTitleButton*);
-
-// The toolbar's action and button for a category command's toolbar index (0 to 9).
-std::pair<ToolbarCommand, WhiteTitleButton*> toolbarCommand(DuplicateToolbarVC* toolbar,
-                                                            int index) {
-    static constexpr ToolbarCommand commands[] = {
-        &DuplicateToolbarVC::overviewButtonPressed, &DuplicateToolbarVC::allFilesButtonPressed,
-        &DuplicateToolbarVC::picturesButtonPressed, &DuplicateToolbarVC::moviesButtonPressed,
-        &DuplicateToolbarVC::musicButtonPressed,    &DuplicateToolbarVC::documentsButtonPressed,
-        &DuplicateToolbarVC::archivesButtonPressed, &DuplicateToolbarVC::othersButtonPressed,
-        &DuplicateToolbarVC::foldersButtonPressed,  &DuplicateToolbarVC::heapsButtonPressed};
-    WhiteTitleButton* button = index == 0   ? toolbar->overviewButton()
-                               : index == 1 ? toolbar->allFilesButton()
-                               : index == 9 ? toolbar->heapsButton()
-                                            : toolbar->categoryButton(index - 2);
-    return {commands[index], button};
-}
-
 } // namespace
 
 void WindowController::performMenuCommand(MenuCommand command, QAction* sender) {
-    SelectDuplicatesVC* results = m_selectDuplicatesController;
+    ResultsScreenMenu* results = resultsScreenMenu();
     if (results && hasOverlayStep(command))
         results->hideAndDestroyOverlay();
-    FileListVC* groupList = results ? results->fileListVC() : nullptr;
-    DuplicateSelectionVC* copies = results ? results->duplicateSelectionVC() : nullptr;
-
-    const int toolbarIndex = MainMenuRules::toolbarButtonOfCommand(command);
-    if (toolbarIndex >= 0) {
-        if (DuplicateToolbarVC* toolbar = results ? results->duplicatesToolbar() : nullptr) {
-            const auto [action, button] = toolbarCommand(toolbar, toolbarIndex);
-            (toolbar->*action)(button);
-        }
-        return;
-    }
 
     switch (command) {
     case MenuCommand::ShowPreferences:
@@ -96,61 +64,10 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
         return;
     case MenuCommand::Scan:
     case MenuCommand::AllOutScan:
-        if (m_welcomeScreenController)
-            m_welcomeScreenController->startScanButtonPressed(sender);
+        startScanFromWelcomeScreen(sender);
         return;
     case MenuCommand::CleanUpTools:
         macCleanUpToolsPressed();
-        return;
-    case MenuCommand::AutoSelectDuplicates:
-        if (groupList)
-            groupList->autoSelectPressed(nullptr);
-        return;
-    case MenuCommand::SelectNewestCopies:
-        if (groupList)
-            groupList->selectNewest(nullptr);
-        return;
-    case MenuCommand::SelectOldestCopies:
-        if (groupList)
-            groupList->selectOldest(nullptr);
-        return;
-    case MenuCommand::SelectAnyCopies:
-        if (groupList)
-            groupList->selectAny(nullptr);
-        return;
-    case MenuCommand::AutoSelectInGroup:
-        if (copies)
-            copies->autoSelectButtonPressed();
-        return;
-    case MenuCommand::NewestSelectInGroup:
-        if (copies)
-            copies->newestButtonPressed();
-        return;
-    case MenuCommand::OldestSelectInGroup:
-        if (copies)
-            copies->oldestButtonPressed();
-        return;
-    case MenuCommand::AnySelectInGroup:
-        if (copies)
-            copies->anyButtonPressed();
-        return;
-    case MenuCommand::DeselectInGroup:
-        if (copies)
-            copies->deselectAllButtonPressed();
-        return;
-    case MenuCommand::DeselectAllDuplicates:
-        if (!results)
-            return;
-        if (SelectedFilesVC* panel = results->selectedFilesVC())
-            panel->deselectAll();
-        else if (groupList)
-            groupList->deselectAll(nullptr);
-        else if (FolderPickerVC* picker = results->folderPickerVC())
-            picker->deselectAll();
-        return;
-    case MenuCommand::ShowSelectedDuplicates:
-        if (results)
-            results->openSelectedFilesView();
         return;
     case MenuCommand::Find:
         AppNotification::CreateFindInActiveViewNotification();
@@ -167,29 +84,22 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
     case MenuCommand::AddFolderToScan:
         AppNotification::CreateAddFolderNotification();
         return;
-    case MenuCommand::ShowOverlay:
-        if (results) {
-            results->updateOverlayHintFrameValues();
-            QPointer<SelectDuplicatesVC> screen = results;
-            results->showOverlayInfo([screen] {
-                if (screen)
-                    screen->hideAndDestroyOverlay();
-            });
-        }
-        return;
     case MenuCommand::SelectDuplicatesInFolders:
         selectDuplicatesInFoldersPressed();
         return;
     default:
-        // The help item, the overlay's hide command (its overlay step is all it does) and
-        // items with their own handlers.
+        // The views' commands and the review panel's opening are the results screen's; the
+        // help item, the overlay's hide command (its overlay step is all it does) and items
+        // with their own handlers do nothing more.
+        if (results)
+            results->performMenuCommand(command);
         return;
     }
 }
 
 void WindowController::selectDuplicatesInFoldersPressed() {
-    if (m_selectDuplicatesController)
-        m_selectDuplicatesController->hideAndDestroyOverlay();
+    if (ResultsScreenMenu* results = resultsScreenMenu())
+        results->hideAndDestroyOverlay();
     if (m_arrLastSelectedFolders.isEmpty() || m_folderChooser)
         return;
     const QString title = QCoreApplication::translate("WindowController", "Select folder");

@@ -16,9 +16,9 @@
 #include "Screens/InterimScreenVC.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
-#include "Shell/FolderBookmarks.h"
 #include "Toolkit/Alert.h"
 #include "Toolkit/AnimationClock.h"
+#include "Toolkit/FolderBookmarks.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -90,6 +90,7 @@ void WindowController::cancelPendingRequests() {
 void WindowController::startScanFolders(const QStringList& paths, bool allOut) {
     // A hand-over still pending from an earlier scan must not replace this scan's screen.
     cancelPendingRequests();
+    m_restartInProgress = false;
     m_selectedFoldersArray = paths;
     m_arrLastSelectedFolders = paths;
     showScanScreenFrom(ScreenTransitionRight, [this, paths, allOut](bool) {
@@ -100,6 +101,7 @@ void WindowController::startScanFolders(const QStringList& paths, bool allOut) {
         if (m_pScanner)
             m_pScanner->stop();
         listener->setScanner(scanner.get());
+        ++m_scansStarted;
         m_pScanListener = listener;
         m_pScanner = scanner;
         scanner->includeHiddenFiles(Settings::scanInHiddenFolders());
@@ -178,6 +180,9 @@ void WindowController::newScan() {
 }
 
 void WindowController::restartScan(QAction* sender) {
+    // A request while a restart is on its way changes nothing of it (not its all-out choice).
+    if (m_restartInProgress)
+        return;
     m_bAllOutRescan = sender && sender->text() == QLatin1String("All-out Rescan Current Folders");
     // Where the scan found nothing (the no-duplicates screen) there are no results to lose,
     // so there is nothing to ask.
@@ -206,9 +211,13 @@ void WindowController::performRestartScan() {
         toggleFullScreen();
         return;
     }
+    // One restart at a time, whichever way it was asked for: until its scan starts, every
+    // further request (a second click on a link, a second Rescan during the window's
+    // shrink) is refused, as a second scan would stop the first.
     if ((m_selectDuplicatesController && m_selectDuplicatesController->animating()) ||
-        m_welcomeScreenController)
+        m_welcomeScreenController || m_restartInProgress)
         return;
+    m_restartInProgress = true;
     // The results leave before the window shrinks, never squeezed into the small window.
     if (!m_interimScreenController)
         hideSelectDuplicatesVCTo(ScreenTransitionRight);

@@ -4,9 +4,9 @@
 
 #include "Preferences/PreferencesWC.h"
 #include "Promo/ZembrookDialogWC.h"
+#include "Sharing/WindowSharing.h"
 #include "Shell/AboutWC.h"
 #include "Shell/Updater.h"
-#include "Shell/WindowSharing.h"
 
 #include <QAction>
 #include <QMenu>
@@ -43,7 +43,7 @@ void WindowController::buildSharingMenus(QMenu* application, QMenu* help) {
 
 void WindowController::showAboutScreen() {
     // A new window at every use; one still open stays until it is closed.
-    auto* about = new AboutWC;
+    auto* about = new AboutWC(this);
     m_aboutWC = about;
     about->show();
     about->raise();

@@ -1,6 +1,7 @@
 #include "WindowController.h"
 
 #include "Browser/Frame/SelectDuplicatesVC.h"
+#include "Browser/Review/SelectedFilesVC.h"
 #include "Toolkit/WindowPlacement.h"
 
 #include <QDialog>

@@ -3,10 +3,14 @@
 #include "FileTree/ScanTree.h"
 #include "FileTree/VolumeSystemItem.h"
 #include "Platform/Dispatch.h"
+#include "Platform/FileManager.h"
+#include "Platform/MountTable.h"
 #include "Walker/CSWalkOperationDelegate.h"
+#include "Walker/ExcludeChecker.h"
 #include "Walker/PWalkerDelegate.h"
 #include "Walker/TWalker.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <thread>
@@ -70,6 +74,13 @@ void CSWalkOperation::scanFolders() {
         m_shared->tree = m_tree;
         m_shared->delegate = m_pWalkerDelegate;
         m_shared->operationCancelled = [this] { return cancelled(); };
+        m_shared->mounts = std::make_shared<MountTable>();
+        m_shared->skipList = std::make_shared<const ExcludeChecker>();
+        struct stat trash;
+        if (::stat(FileManager::homeTrashPath().constData(), &trash) == 0) {
+            m_shared->homeTrashDevice = trash.st_dev;
+            m_shared->homeTrashInode = trash.st_ino;
+        }
         for (int i = 0; i < WalkShared::kWalkerCount; ++i)
             m_wlkrs[std::size_t(i)] = std::make_unique<TWalker>(i, *m_shared);
         for (auto& walker : m_wlkrs)

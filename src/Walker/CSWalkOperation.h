@@ -22,10 +22,14 @@ struct WalkShared;
 // delegate receives the new files in batches on the tree-building queue, and the delegate is
 // told the end on the main queue after every batch was delivered.
 //
-// Symbolic links, FIFOs, sockets and devices get no node; the walk never leaves the file
-// system of the top folder and never enters a pseudo file system. Cancelling (cancel() or
-// cancelWalking()) stops the walkers within one entry; what was found is still attached and
-// delivered, and the end is reported with false.
+// Symbolic links, FIFOs, sockets and devices get no node, and neither does a Trash (the
+// home one, and ".Trash" or ".Trash-$uid" at a volume's top). Below the top folder the walk
+// enters mounted disks but never a pseudo file system nor a mount the skip lists exclude;
+// each folder (by device and inode) is entered once, so a bind mount cycle or a folder
+// mounted twice is walked once. A folder holding what got no node, or that was not entered
+// or not wholly read, is marked not wholly seen (FolderSystemItem::markNotWhollySeen). Cancelling
+// (cancel() or cancelWalking()) stops the walkers within one entry; what was found is still
+// attached and delivered, and the end is reported with false.
 class CSWalkOperation final : public Operation {
 public:
     // Both delegates are held weakly. `path` is the top folder's path bytes (no trailing

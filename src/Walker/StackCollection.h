@@ -15,6 +15,8 @@ struct StackItem_Folder {
     QByteArray path;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // The folder is the top of a mounted file system, where a volume's Trash lives.
+    bool isVolumeTop = false;
 };
 
 // A walker's own last-in-first-out stack of folders still to read. Used by one thread.

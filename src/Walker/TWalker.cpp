@@ -3,8 +3,13 @@
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
+#include "Platform/MountTable.h"
+#include "Walker/ExcludeChecker.h"
 #include "Walker/PWalkerDelegate.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -30,6 +35,29 @@ std::int64_t now() {
 
 bool isSkippedFileName(QByteArrayView name) {
     return name == ".DS_Store" || name == "Thumbs.db" || name == ".localized";
+}
+
+// A Trash at the top of a volume: ".Trash" (shared, one folder per user inside) or
+// ".Trash-" and a user number.
+bool isVolumeTrashName(QByteArrayView name) {
+    if (name == ".Trash")
+        return true;
+    if (!name.startsWith(".Trash-") || name.size() == 7)
+        return false;
+    for (qsizetype i = 7; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// Whether the open top folder is the top of its file system: its parent lies on another
+// device, or it is its own parent ("/").
+bool isTopOfVolume(const QByteArray& path, dev_t device, ino_t inode) {
+    struct stat parent;
+    if (::stat((path + "/..").constData(), &parent) != 0)
+        return false;
+    return parent.st_dev != device || parent.st_ino == inode;
 }
 
 QByteArray childPath(const QByteArray& folder, QByteArrayView name) {
@@ -118,7 +146,7 @@ void TWalker::main() {
 }
 
 bool TWalker::tryDispacthWork(const QByteArray& path, bool isTop, std::uint64_t device,
-                              std::uint64_t inode, FolderSystemItem* parent) {
+                              std::uint64_t inode, FolderSystemItem* parent, bool isVolumeTop) {
     if (m_shared.pendingWork.load() >= WalkShared::kWalkerCount)
         return false;
     for (int i = 0; i < WalkShared::kWalkerCount; ++i) {
@@ -132,7 +160,7 @@ bool TWalker::tryDispacthWork(const QByteArray& path, bool isTop, std::uint64_t 
             continue;
         }
         m_shared.pendingWork.fetch_add(1);
-        receiver->m_handed = StackItem_Folder{parent, path, device, inode};
+        receiver->m_handed = StackItem_Folder{parent, path, device, inode, isVolumeTop};
         receiver->m_handedIsTop = isTop;
         receiver->m_hasWork = true;
         m_shared.locks[i].unlockWithCondition(1);
@@ -156,31 +184,53 @@ void TWalker::IterateFolderStack() {
         offerWaitingFolder();
         const bool isTopFolder = first && top;
         first = false;
-        if (!m_reader.open(item.path, isTopFolder))
-            continue; // a folder that cannot be opened is skipped without a trace
+        if (!m_reader.open(item.path, isTopFolder)) {
+            // A folder that cannot be opened keeps its node, empty; it and the folders above
+            // it were not wholly seen. One that went away meanwhile is not a folder that
+            // could not be read.
+            const int error = errno;
+            if (item.folderItem)
+                item.folderItem->markNotWhollySeen();
+            if (error != ENOENT && error != ENOTDIR)
+                m_shared.tree->addUnreadableFolder();
+            continue;
+        }
         if (isTopFolder) {
             if (m_reader.isOnPseudoFileSystem()) {
                 m_reader.close();
+                if (item.folderItem)
+                    item.folderItem->markNotWhollySeen();
                 continue;
             }
-            m_shared.device.store(std::uint64_t(m_reader.device()));
+            item.device = std::uint64_t(m_reader.device());
+            item.inode = std::uint64_t(m_reader.inode());
+            item.isVolumeTop = isTopOfVolume(item.path, m_reader.device(), m_reader.inode());
         } else if (std::uint64_t(m_reader.device()) != item.device ||
-                   std::uint64_t(m_reader.inode()) != item.inode) {
-            m_reader.close(); // replaced since it was listed
+                   std::uint64_t(m_reader.inode()) != item.inode ||
+                   (item.isVolumeTop && m_reader.isOnPseudoFileSystem())) {
+            // Replaced since it was listed, or a mount of a pseudo file system the mount
+            // table did not know (one mounted since, or devtmpfs, which calls itself tmpfs).
+            m_reader.close();
+            item.folderItem->markNotWhollySeen();
             continue;
         }
         if (isTopFolder && !m_shared.tree->markFolderEntered(m_reader.device(), m_reader.inode())) {
             m_reader.close(); // already walked in this scan
+            if (item.folderItem)
+                item.folderItem->markNotWhollySeen();
             continue;
         }
 
         NewNodes found;
+        bool unreadable = false;
         for (;;) {
             const CatalogReader::Status status = m_reader.readBulk(m_entries, kBulkCount);
+            if (status == CatalogReader::Status::Error)
+                unreadable = true;
             for (const CatalogReader::Entry& entry : m_entries) {
                 if (isCancelled())
                     break;
-                bytesFound += ProcesFileSystemElement(entry, item, found);
+                bytesFound += ProcesFileSystemElement(entry, item, found, unreadable);
                 ++entriesSincePost;
             }
             queueNewNodes(found);
@@ -197,6 +247,11 @@ void TWalker::IterateFolderStack() {
                 break;
         }
         m_reader.close();
+        if (unreadable) {
+            // Counted once, however many of its entries could not be read.
+            item.folderItem->markNotWhollySeen();
+            m_shared.tree->addUnreadableFolder();
+        }
     }
     m_stackCollection.clearStack();
 }
@@ -210,18 +265,44 @@ void TWalker::offerWaitingFolder() {
     const StackItem_Folder* waiting = m_stackCollection.bottomItem();
     if (!waiting || m_shared.pendingWork.load() >= WalkShared::kWalkerCount)
         return;
-    if (tryDispacthWork(waiting->path, false, waiting->device, waiting->inode, waiting->folderItem))
+    if (tryDispacthWork(waiting->path, false, waiting->device, waiting->inode, waiting->folderItem,
+                        waiting->isVolumeTop))
         m_stackCollection.dropBottomItem();
 }
 
+bool TWalker::isEntered(const CatalogReader::Entry& entry, const StackItem_Folder& item,
+                        const QByteArray& path) const {
+    if (entry.device == item.device)
+        return true;
+    // A mount point: a disk is entered, a pseudo file system is not, and neither is a mount
+    // the user's skip lists exclude (their defaults name /proc, /sys, /dev and /run).
+    if (m_shared.mounts && MountTable::isPseudoType(m_shared.mounts->typeOfDevice(entry.device)))
+        return false;
+    return !m_shared.skipList ||
+           m_shared.skipList->exclusionForPath(path, entry.name) != ExcludeChecker::Exclusion::Path;
+}
+
 std::int64_t TWalker::ProcesFileSystemElement(const CatalogReader::Entry& entry,
-                                              const StackItem_Folder& item, NewNodes& found) {
+                                              const StackItem_Folder& item, NewNodes& found,
+                                              bool& unreadable) {
     ScanTree& tree = *m_shared.tree;
     const QByteArrayView name = entry.name;
     const bool hidden =
         name.startsWith('.') || (entry.finderFlags & CatalogReader::kInvisibleFlag) != 0;
 
+    if (entry.kind == CatalogReader::Kind::Unreadable) {
+        unreadable = true;
+        return entry.physicalSize;
+    }
     if (entry.isDirectory) {
+        // Every Trash is left out, whatever the hidden-files setting: what was thrown away
+        // is no copy to keep or remove. The folder holding it was not wholly seen.
+        if ((item.isVolumeTop && isVolumeTrashName(name)) ||
+            (m_shared.homeTrashInode != 0 && entry.device == m_shared.homeTrashDevice &&
+             entry.inode == m_shared.homeTrashInode)) {
+            item.folderItem->markNotWhollySeen();
+            return entry.physicalSize;
+        }
         const bool package = (entry.finderFlags & (CatalogReader::kHasBundleFlag | 0x0010)) != 0 ||
                              (name.size() >= 5 && name.endsWith(".app"));
         FolderSystemItem* folder = FolderSystemItem::initWithPathSizeNoParent(
@@ -232,23 +313,29 @@ std::int64_t TWalker::ProcesFileSystemElement(const CatalogReader::Entry& entry,
         } else {
             found.folders.push_back(folder);
         }
-        // Another file system (a mount point) keeps its node but is never entered, and a
-        // folder already entered in this scan is not read again.
-        if (entry.device != m_shared.device.load() ||
-            !tree.markFolderEntered(entry.device, entry.inode))
-            return entry.physicalSize;
         QByteArray path = childPath(item.path, name);
+        // A mount point not entered, and a folder already entered in this scan (a bind mount
+        // of it, a loop), keep their node but are not read again: their content was not seen
+        // here.
+        if (!isEntered(entry, item, path) || !tree.markFolderEntered(entry.device, entry.inode)) {
+            folder->markNotWhollySeen();
+            return entry.physicalSize;
+        }
+        const bool volumeTop = entry.device != item.device;
         // Keep the first sub-folder met while the own stack is empty; offer the others.
         if (m_stackCollection.nDepth() == 0 ||
-            !tryDispacthWork(path, false, entry.device, entry.inode, folder))
+            !tryDispacthWork(path, false, entry.device, entry.inode, folder, volumeTop))
             m_stackCollection.pushItem(
-                StackItem_Folder{folder, std::move(path), entry.device, entry.inode});
+                StackItem_Folder{folder, std::move(path), entry.device, entry.inode, volumeTop});
         return entry.physicalSize;
     }
-    // Symbolic links (aliases), FIFOs, sockets and devices never become nodes.
+    // Symbolic links (aliases), FIFOs, sockets and devices never become nodes; the folder
+    // holding one was not wholly seen.
     if (entry.kind != CatalogReader::Kind::File ||
-        (entry.finderFlags & CatalogReader::kAliasFlag) != 0)
+        (entry.finderFlags & CatalogReader::kAliasFlag) != 0) {
+        item.folderItem->markNotWhollySeen();
         return entry.physicalSize;
+    }
     if (isSkippedFileName(name))
         return entry.physicalSize;
     found.files.push_back(FileSystemItem::initWithPathSizeNoParent(

@@ -15,24 +15,31 @@
 #include <thread>
 #include <vector>
 
+class ExcludeChecker;
 class FileSystemItem;
 class FolderSystemItem;
+class MountTable;
 class PWalkerDelegate;
 class ScanTree;
 class TWalker;
 
 // What the four walkers of one walk share: their walkerSlots and condition locks (condition 0 =
-// idle, 1 = work handed or stop requested), the pending-work counter, the walk's device, the
-// tree, the group spanning the walkers' work and their tree-building-queue blocks, and the
-// receiver of the file batches (held weakly).
+// idle, 1 = work handed or stop requested), the pending-work counter, what decides which
+// folders are entered, the tree, the group spanning the walkers' work and their tree-building-queue
+// blocks, and the receiver of the file batches (held weakly).
 struct WalkShared {
     static constexpr int kWalkerCount = 4;
     std::array<std::atomic<TWalker*>, kWalkerCount> walkerSlots{};
     std::array<ConditionLock, kWalkerCount> locks;
     // Walkers handed work and not yet done with it.
     std::atomic<int> pendingWork{0};
-    // The file system of the top folder; a walk never leaves it.
-    std::atomic<std::uint64_t> device{0};
+    // What a mount point below the top folder holds, to leave pseudo file systems out.
+    std::shared_ptr<MountTable> mounts;
+    // The user's skip lists: a mount point they exclude is not entered.
+    std::shared_ptr<const ExcludeChecker> skipList;
+    // The home Trash folder (0, 0 when there is none); never walked.
+    std::uint64_t homeTrashDevice = 0;
+    std::uint64_t homeTrashInode = 0;
     std::shared_ptr<ScanTree> tree;
     Dispatch::DispatchGroup group;
     std::weak_ptr<PWalkerDelegate> delegate;
@@ -60,11 +67,11 @@ public:
 
     void start();
     // Hands a folder to an idle walker other than this one. `isTop` marks the top folder (a
-    // symbolic link given as top folder is followed; its file system becomes the walk's).
-    // `device`/`inode` are the folder's as listed (ignored for the top folder). Answers
-    // whether a walker took it. Any thread; never waits for a lock.
+    // symbolic link given as top folder is followed). `device`/`inode` are the folder's as
+    // listed (ignored for the top folder). Answers whether a walker took it. Any thread;
+    // never waits for a lock.
     bool tryDispacthWork(const QByteArray& path, bool isTop, std::uint64_t device,
-                         std::uint64_t inode, FolderSystemItem* parent);
+                         std::uint64_t inode, FolderSystemItem* parent, bool isVolumeTop = false);
     // Queues the final flush (in the group) and lets the idle thread end.
     void finalizeWork(bool success);
     // Stops the walker at its next test; wakes it when idle.
@@ -96,8 +103,14 @@ private:
     void IterateFolderStack();
     // Hands the folder waiting longest on the own stack to an idle walker, if any.
     void offerWaitingFolder();
+    // `unreadable` is set when the entry could not be read.
     std::int64_t ProcesFileSystemElement(const CatalogReader::Entry& entry,
-                                         const StackItem_Folder& item, NewNodes& found);
+                                         const StackItem_Folder& item, NewNodes& found,
+                                         bool& unreadable);
+    // Whether the folder entry of `item` named `name` is entered: not a Trash, not a
+    // pseudo file system or a mount point the skip lists exclude.
+    bool isEntered(const CatalogReader::Entry& entry, const StackItem_Folder& item,
+                   const QByteArray& path) const;
     void queueNewNodes(NewNodes& found);
     // Tree-building queue only:
     void doUpdateProgress();

@@ -114,9 +114,8 @@ TEST_F(SettingsTest, EmptyFileAnswersEveryDefault) {
               (QStringList{".framework", ".build", ".plist", ".def", ".info", ".lib", ".dylib",
                            ".lproj", ".entitlements"}));
     EXPECT_EQ(Settings::autoAlwaysSelectFolders(), QStringList{home + "/Downloads"});
-    EXPECT_EQ(Settings::autoNeverSelectFolders(),
-              (QStringList{home + "/Movies/iMovie Events", home + "/Movies/iMovie Projects",
-                           home + "/Music/iTunes"}));
+    // No macOS media library folders: Linux has no managed library folder to protect.
+    EXPECT_TRUE(Settings::autoNeverSelectFolders().isEmpty());
     EXPECT_TRUE(Settings::moveCleanedDuplicatesToTheTrashCan());
     EXPECT_FALSE(Settings::allowRemovingAllDuplicateCopies());
     EXPECT_FALSE(Settings::removeEmptyFolders());

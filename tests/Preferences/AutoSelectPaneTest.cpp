@@ -63,7 +63,8 @@ TEST_F(AutoSelectPaneTest, TheEntryPointRaisesTheConflictSheetAndOkMovesTheFolde
     QStringList never = Settings::createDefaultNeverSelectFoldersArray() << downloads;
     EXPECT_EQ(Settings::autoNeverSelectFolders(), never);
     EXPECT_EQ(pane->shownList(), never << QString());
-    EXPECT_EQ(pane->selectedListRows(), QList<int>{3});
+    // The moved folder's row is chosen, after the defaults (if any).
+    EXPECT_EQ(pane->selectedListRows(), QList<int>{int(never.indexOf(downloads))});
 }
 
 TEST_F(AutoSelectPaneTest, CancelDropsTheWholePendingChange) {

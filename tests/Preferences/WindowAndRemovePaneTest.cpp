@@ -1,6 +1,6 @@
 #include "PreferencesFixture.h"
 
-#include "../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
 #include "Categories/AppNotification.h"
 #include "Preferences/PreferencesAutoSelectView.h"

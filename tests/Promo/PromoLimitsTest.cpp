@@ -417,6 +417,11 @@ TEST_F(PromoLimitsTest, QuittingDuringADownloadEndsItAndKeepsNothing) {
     });
     ASSERT_TRUE(TestSupport::waitFor([&] { return m_server.requestCountForPath(path) == 1; }));
     EXPECT_FALSE(finished.load());
+    // While it downloads, the folder it is made for is on the removal list (the list is
+    // written at once): a process killed now leaves it to the next start's clean-up.
+    const QString folder = m_support + "/Zembrook_v6";
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(PromoFolders::pendingRemovals(), QStringList{folder});
     // The application quits: the signal the manager listens to.
     QElapsedTimer timer;
     timer.start();

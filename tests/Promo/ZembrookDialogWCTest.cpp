@@ -4,6 +4,7 @@
 #include "Toolkit/WindowPlacement.h"
 
 #include "Platform/UserDefaults.h"
+#include "Promo/PanelPageBounds.h"
 #include "Promo/PromoSettings.h"
 #include "Promo/PromoWorkspace.h"
 #include "Results/DuplicatesManager.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -203,4 +205,174 @@ TEST_F(ZembrookDialogWCTest, TheAutomaticPanelWaitsForTheHelpOverlayToClose) {
     results.setOverlayOnScreen(false);
     ASSERT_TRUE(TestSupport::waitFor([] { return ZembrookDialogWC::currentPanel() != nullptr; }));
     EXPECT_TRUE(ZembrookDialogWC::currentPanel()->isVisible());
+}
+
+namespace {
+
+QByteArray times(const QByteArray& piece, int count) {
+    QByteArray out;
+    out.reserve(piece.size() * count);
+    for (int i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+} // namespace
+
+TEST(PanelPageBoundsTest, CountsElementsAndDepthAsABrowserNestsThem) {
+    using namespace PanelPageBounds;
+    struct Case {
+        const char* what;
+        QByteArray page;
+        Verdict verdict;
+        int depth;
+    };
+    const Case cases[] = {
+        {"an ordinary page", "<html><body><h1>T</h1><p>a<br>b</p><img src=x.png></body></html>",
+         Verdict::Accepted, 3},
+        // End tags left out: each p, li, td and tr closes the open one of its kind.
+        {"unclosed paragraphs", times("<p>text", 500), Verdict::Accepted, 1},
+        {"unclosed list items and cells",
+         "<ul>" + times("<li>x", 100) + "</ul><table>" + times("<tr><td>a<td>b", 30) + "</table>",
+         Verdict::Accepted, 3},
+        {"markup in comments, scripts and quoted values",
+         "<!-- <div><div><div> --><script>for(i=0;i<9;i++)document.write('<div>')</script>"
+         "<a title=\"<div>>\" href='x'>y</a><STYLE>p > b {}</STYLE>",
+         Verdict::Accepted, 1},
+        {"a stray < in text", "a < b and c<3 <p>x</p>", Verdict::Accepted, 1},
+        {"nested divs", times("<div>", kMaxDepth + 1), Verdict::TooDeep, kMaxDepth + 1},
+        {"nested tables", times("<table><tr><td>", 100), Verdict::TablesTooDeep, 0},
+        {"too many elements", times("<br>", kMaxElements + 1), Verdict::TooManyElements, 0},
+        {"too large", QByteArray(kMaxPageBytes + 1, 'x'), Verdict::TooLarge, 0},
+        {"too many cells", "<table>" + times("<tr><td>a<td>b", kMaxTableCellWeight),
+         Verdict::TooManyCells, 0},
+        {"lists nested deep", times("<ul><li>", kMaxListDepth + 1), Verdict::ListsTooDeep, 0},
+        {"a run of text with nowhere to break", "<p>" + QByteArray(kMaxUnbrokenText + 1, 'x'),
+         Verdict::TextUnbroken, 0},
+        {"tags do not break a run", times("<b>x</b>", kMaxUnbrokenText + 1), Verdict::TextUnbroken,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Measure m = measure(c.page);
+        EXPECT_EQ(m.verdict, c.verdict);
+        if (c.verdict == Verdict::Accepted || c.verdict == Verdict::TooDeep) {
+            EXPECT_EQ(m.depth, c.depth);
+        }
+        if (c.verdict == Verdict::TablesTooDeep) {
+            EXPECT_EQ(m.tableDepth, kMaxTableDepth + 1);
+        }
+    }
+    // At the bounds a page is still taken.
+    EXPECT_TRUE(measure(times("<div>", kMaxDepth)).accepted());
+    EXPECT_TRUE(measure(times("<table><tr><td>", kMaxTableDepth)).accepted());
+    EXPECT_TRUE(measure(times("<br>", kMaxElements)).accepted());
+    EXPECT_TRUE(measure(times("<ul><li>", kMaxListDepth)).accepted());
+    EXPECT_TRUE(measure(times(QByteArray(kMaxUnbrokenText, 'x') + ' ',
+                              kMaxPageBytes / (kMaxUnbrokenText + 1)))
+                    .accepted());
+    // A cell nested three tables deep weighs four.
+    EXPECT_EQ(measure(times("<table><tr><td>", 3)).tableCellWeight, 1 + 2 + 4);
+}
+
+TEST_F(ZembrookDialogWCTest, HostilePagesAreRefusedWholeWithThePanelsOwnFallback) {
+    const QString folder = PromoSettings::applicationSupportFolder() + "/Zembrook_v8";
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject("PROMO_MANAGER:zembrook_version", 8);
+    defaults.setObject("PROMO_MANAGER:zembrook_folder", folder);
+    defaults.setObject("PROMO_MANAGER:zembrook_window_width", 600.0);
+    defaults.setObject("PROMO_MANAGER:zembrook_window_height", 400.0);
+    struct Case {
+        const char* what;
+        QByteArray page;
+        bool refused;
+    };
+    // Each within the archive's limits; the first crashed the text layout, the next two held
+    // the window for minutes or seconds.
+    const Case cases[] = {
+        {"64 KiB of nested tables", times("<table><tr><td>", 64 * 1024 / 15), true},
+        {"16 KiB of nested tables", times("<table><tr><td>", 16 * 1024 / 15), true},
+        {"nested divs", times("<div>", 20000) + "x", true},
+        {"32 MiB of paragraphs",
+         times("<p>Some plain text of a paragraph.</p>", 32 * 1024 * 1024 / 38), true},
+        {"tables nested to the bound, at the element bound",
+         times("<table><tr><td>", PanelPageBounds::kMaxTableDepth) +
+             times("<b>x</b> ",
+                   PanelPageBounds::kMaxElements - 3 * PanelPageBounds::kMaxTableDepth),
+         false},
+        {"an ordinary page", "<h1>Cleanup tools</h1><p>One <a href=\"second.html\">link</a>.</p>",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(TestSupport::writeFile(QFile::encodeName(folder + "/zembrook.html"), c.page));
+        ZembrookDialogWC::pleaseShowWindow();
+        ZembrookDialogWC* panel = ZembrookDialogWC::currentPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->pageRefused(), c.refused);
+        const QString shown = panel->browser()->toPlainText();
+        EXPECT_EQ(shown.contains(QStringLiteral("Oops. Something broken...")), c.refused);
+        if (!c.refused) {
+            EXPECT_FALSE(shown.isEmpty());
+        }
+        // The window keeps the page's width whatever the page.
+        EXPECT_EQ(panel->width(), 600);
+        ZembrookDialogWC::closeZembrookWC();
+        ASSERT_TRUE(TestSupport::waitFor([] { return !ZembrookDialogWC::currentPanel(); }));
+    }
+    // A link inside the panel to a hostile page of its own folder is refused the same way.
+    ASSERT_TRUE(TestSupport::writeFile(QFile::encodeName(folder + "/zembrook.html"),
+                                       "<p><a href=\"deep.html\">deep</a></p>"));
+    ASSERT_TRUE(TestSupport::writeFile(QFile::encodeName(folder + "/deep.html"),
+                                       times("<table><tr><td>", 5000)));
+    ZembrookDialogWC::pleaseShowWindow();
+    ZembrookDialogWC* panel = ZembrookDialogWC::currentPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->pageRefused());
+    emit panel->browser()->anchorClicked(QUrl("deep.html"));
+    EXPECT_TRUE(panel->pageRefused());
+    EXPECT_TRUE(panel->browser()->toPlainText().contains(QStringLiteral("Oops")));
+    QDir(folder).removeRecursively();
+}
+
+TEST_F(ZembrookDialogWCTest, HasATitleOfItsOwnAndTheAutomaticPanelLeavesTheKeyboardToAList) {
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Sorvanta"));
+    auto* list = new QTableView(&main);
+    main.resize(400, 300);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    list->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+
+    ZembrookDialogWC::pleaseShowWindowWhenHelpCloses();
+    ZembrookDialogWC* panel = ZembrookDialogWC::currentPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), ZembrookDialogWC::kWindowTitle);
+    EXPECT_NE(panel->windowTitle(), main.windowTitle());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->isModal()) << "the list goes on taking its keys";
+    // The window manager is asked not to activate it (the offscreen platform activates every
+    // window it shows, so the request is what can be checked here)...
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    // ...and nothing of the panel holds the keys away from the list's window.
+    TestSupport::spinFor(50);
+    QApplication::setActiveWindow(&main);
+    TestSupport::spinFor(50);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    ZembrookDialogWC::closeZembrookWC();
+    ASSERT_TRUE(TestSupport::waitFor([] { return !ZembrookDialogWC::currentPanel(); }));
+
+    // Asked for by the user (the menu, the welcome screen), it is modal and takes the keys.
+    ZembrookDialogWC::pleaseShowWindow();
+    panel = ZembrookDialogWC::currentPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isModal());
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(panel->windowTitle(), ZembrookDialogWC::kWindowTitle);
 }

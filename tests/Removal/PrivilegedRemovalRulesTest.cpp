@@ -4,31 +4,40 @@
 #include "Platform/AuthorizationManager.h"
 #include "PrivilegedRemovalSupport.h"
 #include "Removal/DuplicatesRootRemover.h"
+#include "RemoverFixture.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using PrivilegedRemovalSupport::enterSystemOfItsOwn;
 using PrivilegedRemovalSupport::exists;
 using PrivilegedRemovalSupport::identityOf;
+using PrivilegedRemovalSupport::inPrivateMounts;
+using PrivilegedRemovalSupport::PrivateMountsRun;
 using PrivilegedRemovalSupport::shallowIdentityOf;
 using PrivilegedRemovalSupport::toolPath;
 using Identity = PrivilegedRemovalSupport::Identity;
@@ -105,6 +114,14 @@ TEST_F(PrivilegedRemovalRulesTest, AnItemThatIsNotTheOneScannedIsRefused) {
     write(path("folder-grown/x"), "x");
     write(path("folder-replaced/x"), "x");
     write(path("other-device"), "1234");
+    write(path("rewritten"), "the bytes compared");
+    write(path("within-size/x"), QByteArray(100, 'a'));
+    write(path("thumbs/.keep-me-out"), "");
+    ASSERT_EQ(::unlink(path("thumbs/.keep-me-out").constData()), 0);
+    write(path("odd/empty"), "");
+    write(path("odd/sub/empty"), "");
+    ASSERT_EQ(::symlink("empty", path("odd/link").constData()), 0);
+    ASSERT_EQ(::mkfifo(path("odd/fifo").constData(), 0600), 0);
     const std::vector<Case> cases = {
         {"a file replaced by another of the same size",
          path("replaced"),
@@ -122,12 +139,12 @@ TEST_F(PrivilegedRemovalRulesTest, AnItemThatIsNotTheOneScannedIsRefused) {
         {"a file asked for as a folder",
          path("file-as-folder"),
          nullptr,
-         [](Identity& i) { i.kind = Identity::Folder; },
+         [](Identity& i) { i.isFolder = true; },
          {path("file-as-folder")}},
         {"a folder asked for as a file",
          path("folder-as-file"),
          nullptr,
-         [](Identity& i) { i.kind = Identity::File; },
+         [](Identity& i) { i.isFolder = false; },
          {path("folder-as-file/x")}},
         {"a folder that gained a file",
          path("folder-grown"),
@@ -150,30 +167,74 @@ TEST_F(PrivilegedRemovalRulesTest, AnItemThatIsNotTheOneScannedIsRefused) {
          nullptr,
          [](Identity& i) { i.device ^= 1; },
          {path("other-device")}},
+        // Other bytes of the same length, the modification time put back: only the change
+        // time tells.
+        {"a file rewritten in place, its size and time put back",
+         path("rewritten"),
+         [&] {
+             struct stat before {};
+             ASSERT_EQ(::lstat(path("rewritten").constData(), &before), 0);
+             write(path("rewritten"), "THE BYTES COMPARED");
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path("rewritten").constData(), times, 0), 0);
+         },
+         nullptr,
+         {path("rewritten")}},
+        {"a folder whose content differs within its scanned size",
+         path("within-size"),
+         [&] {
+             ASSERT_EQ(::unlink(path("within-size/x").constData()), 0);
+             write(path("within-size/y"), QByteArray(99, 'b'));
+         },
+         nullptr,
+         {path("within-size/y")}},
+        {"an empty folder that gained a large Thumbs.db",
+         path("thumbs"),
+         [&] { write(path("thumbs/Thumbs.db"), QByteArray(5 << 20, 't')); },
+         nullptr,
+         {path("thumbs/Thumbs.db")}},
+        // Asked for as it is: the scan never compares such a folder whole.
+        {"a folder of empty files, a link, a pipe and a subfolder",
+         path("odd"),
+         nullptr,
+         nullptr,
+         {path("odd/empty"), path("odd/sub/empty"), path("odd/link"), path("odd/fifo")}},
     };
-    DuplicatesRootRemover remover(toolPath());
+    std::vector<Identity> identities;
     for (const Case& c : cases) {
-        Identity identity = identityOf(c.path);
-        ASSERT_NE(identity.inode, 0u) << c.name;
-        if (c.change)
-            c.change();
-        if (c.request)
-            c.request(identity);
-        EXPECT_FALSE(remover.removeFileAtPath(c.path, identity)) << c.name;
+        identities.push_back(identityOf(c.path));
+        ASSERT_NE(identities.back().inode, 0u) << c.name;
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].change)
+            cases[i].change();
+        if (cases[i].request)
+            cases[i].request(identities[i]);
+    }
+    // Every request is refused: nothing at all below the folder changes, by content.
+    QSet<QByteArray> before;
+    collectSignatures(m_root, &before);
+    DuplicatesRootRemover remover(toolPath());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_FALSE(remover.removeFileAtPath(c.path, identities[i])) << c.name;
         EXPECT_EQ(remover.lastToolError(), ESTALE) << c.name;
         for (const QByteArray& survivor : c.survivors)
             EXPECT_TRUE(exists(survivor)) << c.name << ": " << survivor.constData();
     }
+    QSet<QByteArray> after;
+    collectSignatures(m_root, &after);
+    EXPECT_EQ(after, before);
     EXPECT_EQ(contents(path("replaced")), "abcd");
 
-    // A folder that lost files since the scan (an attempt without rights removed part of it)
-    // is still the one asked for.
+    // A folder that lost entries since the scan is no longer the copy compared either.
     write(path("folder-shrunk/x"), "x");
     write(path("folder-shrunk/sub/y"), "y");
     const Identity shrunk = identityOf(path("folder-shrunk"));
     ASSERT_TRUE(TestSupport::removeTree(path("folder-shrunk/sub")));
-    EXPECT_TRUE(remover.removeFileAtPath(path("folder-shrunk"), shrunk));
-    EXPECT_FALSE(exists(path("folder-shrunk")));
+    EXPECT_FALSE(remover.removeFileAtPath(path("folder-shrunk"), shrunk));
+    EXPECT_EQ(remover.lastToolError(), ESTALE);
+    EXPECT_EQ(contents(path("folder-shrunk/x")), "x");
     // Asked again as they are now, they go.
     EXPECT_TRUE(remover.removeFileAtPath(path("replaced"), identityOf(path("replaced"))));
     EXPECT_TRUE(remover.removeFileAtPath(path("folder-grown"), identityOf(path("folder-grown"))));
@@ -220,36 +281,8 @@ TEST_F(PrivilegedRemovalRulesTest, MountPointsAndHomeFoldersOfThePasswordDatabas
     passwd += "sorvanta-b:x:4202:4202::" + path("holder/b") + ":/bin/false\n";
     ASSERT_TRUE(TestSupport::writeFile(path("passwd"), passwd));
 
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
-        QByteArray out;
-        const auto skip = [&](const char* what) {
-            out = QByteArray(what) + ": " + std::strerror(errno);
-            (void)!::write(report[1], out.constData(), size_t(out.size()));
-            ::_exit(200);
-        };
-        if (uid != 0) {
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-                skip("no user namespace");
-            const auto put = [&](const char* file, const QByteArray& text) {
-                const int fd = ::open(file, O_WRONLY);
-                if (fd < 0 || ::write(fd, text.constData(), size_t(text.size())) != text.size())
-                    skip(file);
-                ::close(fd);
-            };
-            put("/proc/self/setgroups", "deny");
-            put("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1");
-            put("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
-        } else if (::unshare(CLONE_NEWNS) != 0) {
-            skip("no mount namespace");
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", path("mnt").constData(), "tmpfs", 0, "size=1m") != 0 ||
+    const PrivateMountsRun run = inPrivateMounts([&](const auto& skip) {
+        if (::mount("tmpfs", path("mnt").constData(), "tmpfs", 0, "size=1m") != 0 ||
             ::mount("tmpfs", path("tree/inner").constData(), "tmpfs", 0, "size=1m") != 0 ||
             ::mount(path("source").constData(), path("bind").constData(), nullptr, MS_BIND,
                     nullptr) != 0 ||
@@ -270,6 +303,7 @@ TEST_F(PrivilegedRemovalRulesTest, MountPointsAndHomeFoldersOfThePasswordDatabas
             {"holder", EPERM, "holder/b/file"}, {"plain", 0, nullptr},
             {"mnt/file", 0, nullptr},
         };
+        QByteArray out;
         DuplicatesRootRemover remover(toolPath());
         for (const Case& c : cases) {
             const bool removed = remover.removeFileAtPath(path(c.path), identityOf(path(c.path)));
@@ -280,25 +314,245 @@ TEST_F(PrivilegedRemovalRulesTest, MountPointsAndHomeFoldersOfThePasswordDatabas
             if (c.survivor ? !exists(path(c.survivor)) : exists(path(c.path)))
                 out += QByteArray(c.path) + (c.survivor ? ": removed\n" : ": still there\n");
         }
-        (void)!::write(report[1], out.constData(), size_t(out.size()));
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    QByteArray out;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof(buffer))) > 0;)
-        out.append(buffer, n);
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 200)
-        GTEST_SKIP() << "this test needs a private mount namespace: " << out.constData();
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(out, QByteArray()) << out.constData();
+        return out;
+    });
+    if (!run.made)
+        GTEST_SKIP() << "this test needs a private mount namespace: " << run.out.constData();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QByteArray()) << run.out.constData();
     // Nothing of it is seen out here.
     EXPECT_TRUE(exists(path("bind")) && !exists(path("bind/original")));
     EXPECT_TRUE(exists(path("mnt")) && !exists(path("mnt/file")));
+}
+
+} // namespace
+
+namespace {
+
+// System folders are known to the tool by what they are, not by the path a request names:
+// in a system of the test's own (a private mount namespace, tmpfs over the folders at stake,
+// the tool started as the application starts it), /etc reached through a bind mount and
+// through a second mount of the whole root, the EFI system partition at /efi and programs
+// under /opt are refused, as are /srv, /mnt, /media and /tmp themselves and a disk mounted
+// in /media; copies inside /srv, /mnt and /tmp still go. Every refused item keeps its bytes.
+TEST_F(PrivilegedRemovalRulesTest, SystemFoldersAreKnownByIdentityWhateverPathReachesThem) {
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path("system"))));
+    const QByteArray toolFolder = QFile::encodeName(QFileInfo(toolPath()).canonicalPath());
+    const PrivateMountsRun run = inPrivateMounts([&](const auto& skip) {
+        if (!enterSystemOfItsOwn(path("system"), toolFolder))
+            skip("cannot build a system of the test's own");
+        const QByteArray boot = "a boot loader, and its fallback copy";
+        const std::vector<std::pair<QByteArray, QByteArray>> files = {
+            {"/etc/canary", "canary"},           {"/etc/ssh/ssh_host_key", "host key"},
+            {"/efi/EFI/BOOT/BOOTX64.EFI", boot}, {"/efi/EFI/systemd/systemd-bootx64.efi", boot},
+            {"/opt/app/lib/libx.so", "library"}, {"/opt/app2/lib/libx.so", "library"},
+            {"/srv/data/copy", "a user's copy"}, {"/srv/data/kept", "a user's copy"},
+            {"/tmp/work/copy", "temporary"},     {"/tmp/work/kept", "temporary"},
+            {"/media/disk/file", "on a disk"},
+        };
+        if (::mkdir("/media/disk", 0755) != 0 ||
+            ::mount("tmpfs", "/media/disk", "tmpfs", 0, "size=1m") != 0 ||
+            ::mkdir("/srv/etcalias", 0755) != 0 ||
+            ::mount("/etc", "/srv/etcalias", nullptr, MS_BIND, nullptr) != 0 ||
+            !QDir().mkpath("/mnt/pool/@") ||
+            ::mount("/", "/mnt/pool/@", nullptr, MS_BIND | MS_REC, nullptr) != 0)
+            skip("cannot mount in the system of the test's own");
+        for (const auto& [file, bytes] : files) {
+            if (!TestSupport::writeFile(file, bytes))
+                skip("cannot write in the system of the test's own");
+        }
+        struct Case {
+            QByteArray path;
+            int error;
+        };
+        const std::vector<Case> cases = {
+            {"/srv/etcalias/canary", EPERM},
+            {"/srv/etcalias/ssh", EPERM},
+            {"/mnt/pool/@/etc/canary", EPERM},
+            {"/mnt/pool/@/srv", EPERM},
+            {"/efi/EFI/systemd/systemd-bootx64.efi", EPERM},
+            {"/efi/EFI", EPERM},
+            {"/opt/app2/lib/libx.so", EPERM},
+            {"/opt/app2", EPERM},
+            {"/srv", EPERM},
+            {"/mnt", EPERM},
+            {"/media", EPERM},
+            {"/tmp", EPERM},
+            {"/media/disk", EBUSY},
+            {"/srv/data/copy", 0},
+            {"/tmp/work/copy", 0},
+            {"/media/disk/file", 0},
+        };
+        QByteArray out;
+        DuplicatesRootRemover remover("/app/Tarvique");
+        for (const Case& c : cases) {
+            const bool removed = remover.removeFileAtPath(c.path, identityOf(c.path));
+            if (removed != (c.error == 0) || remover.lastToolError() != c.error)
+                out += c.path + ": error " + QByteArray::number(remover.lastToolError()) +
+                       ", expected " + QByteArray::number(c.error) + "\n";
+        }
+        // What the tool removed, and nothing else, is gone; the rest keeps its bytes.
+        for (const auto& [file, bytes] : files) {
+            const bool removed =
+                file == "/srv/data/copy" || file == "/tmp/work/copy" || file == "/media/disk/file";
+            if (removed ? exists(file) : contents(file) != bytes)
+                out += file + (removed ? ": still there\n" : ": lost its bytes\n");
+        }
+        return out;
+    });
+    if (!run.made)
+        GTEST_SKIP() << "this test needs a private mount namespace: " << run.out.constData();
+    EXPECT_EQ(run.exitCode, 0) << run.out.constData();
+    EXPECT_EQ(run.out, QByteArray()) << run.out.constData();
+}
+
+} // namespace
+
+namespace {
+
+// Another process's way of putting one item in another's place at any moment.
+bool exchange(const QByteArray& a, const QByteArray& b) {
+    return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0;
+}
+
+// Asks the tool again and again for the item first at `a` while another thread swaps `a` and
+// `b` (same size, same shape), pausing now and then so that some requests find the item
+// where it was recorded. The item at `b` is never taken, whichever name it stands under, nor
+// emptied; each answer is a removal of the recorded item or a refusal as changed. `make`
+// puts a fresh item with the given bytes at a path.
+void raceSwaps(const QByteArray& a, const QByteArray& b,
+               const std::function<void(const QByteArray&, const QByteArray&)>& make,
+               const QMap<QString, QByteArray>& groups, const QByteArray& root) {
+    make(a, "the item asked for");
+    make(b, "the item swapped in");
+    const QByteArray other = contentSignature(b);
+    std::atomic<bool> stop{false};
+    // Held by the swapper for each swap, and by the test while it looks at both names.
+    std::mutex swapping;
+    std::thread swapper([&] {
+        for (unsigned n = 0; !stop; ++n) {
+            {
+                std::lock_guard lock(swapping);
+                exchange(a, b);
+            }
+            // An odd number of swaps between pauses: the asked-for item stands under either
+            // name during one.
+            if (n % 7 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(500 + n * 37 % 4000));
+        }
+    });
+    DuplicatesRootRemover remover(toolPath());
+    int removed = 0, refused = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        // The asked-for item's identity as it stands now, under whichever name.
+        Identity identity;
+        {
+            std::lock_guard lock(swapping);
+            identity = identityOf(contentSignature(a) != other ? a : b);
+        }
+        identity.path = a.toStdString();
+        if (remover.removeFileAtPath(a, identity)) {
+            ++removed;
+            // The one asked for went: a new one takes its place.
+            const QByteArray fresh = a + ".fresh";
+            make(fresh, "the item asked for");
+            ASSERT_EQ(
+                ::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, a.constData(), RENAME_NOREPLACE),
+                0);
+        } else {
+            ASSERT_EQ(remover.lastToolError(), ESTALE);
+            ++refused;
+        }
+        // The swapped-in item is whole under one of the two names.
+        std::lock_guard lock(swapping);
+        ASSERT_TRUE(contentSignature(a) == other || contentSignature(b) == other)
+            << "after " << removed << " removals and " << refused << " refusals";
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(removed + refused, 10);
+    std::printf("[          ] %d removals of the item asked for, %d refusals\n", removed, refused);
+    EXPECT_EQ(groupsWithoutARealCopy(root, groups), QStringList());
+}
+
+TEST_F(PrivilegedRemovalRulesTest, AnItemSwappedInBeforeTheRemovalIsNeverTaken) {
+    const auto file = [](const QByteArray& at, const QByteArray& bytes) {
+        ASSERT_TRUE(TestSupport::writeFile(at, bytes.leftJustified(32, '.')));
+    };
+    const auto folder = [](const QByteArray& at, const QByteArray& bytes) {
+        ASSERT_TRUE(TestSupport::writeFile(at + "/x", bytes.leftJustified(32, '.')));
+        ASSERT_TRUE(TestSupport::writeFile(at + "/sub/y", bytes));
+    };
+    // The kept copies of both groups.
+    file(path("keep/asked"), "the item asked for");
+    file(path("keep/swapped"), "the item swapped in");
+    folder(path("keep/asked-folder"), "the item asked for");
+    folder(path("keep/swapped-folder"), "the item swapped in");
+    const QMap<QString, QByteArray> groups = {
+        {"file asked for", contentSignature(path("keep/asked"))},
+        {"file swapped in", contentSignature(path("keep/swapped"))},
+        {"folder asked for", contentSignature(path("keep/asked-folder"))},
+        {"folder swapped in", contentSignature(path("keep/swapped-folder"))},
+    };
+    {
+        SCOPED_TRACE("files");
+        raceSwaps(path("race/a"), path("race/b"), file, groups, m_root);
+    }
+    {
+        SCOPED_TRACE("folders");
+        raceSwaps(path("race/fa"), path("race/fb"), folder, groups, m_root);
+    }
+}
+
+// Whatever is written into a folder while the tool removes it stays, with the folder, under
+// its own name, and the answer is "changed": the writer holds the folder open, so it writes
+// on past the claim.
+TEST_F(PrivilegedRemovalRulesTest, AFileWrittenIntoAFolderDuringItsRemovalStaysWithIt) {
+    ASSERT_TRUE(TestSupport::writeFile(path("keep/copy/x"), "x"));
+    int refused = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QByteArray copy = path("copy") + QByteArray::number(attempt);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_TRUE(TestSupport::writeFile(copy + "/sub/f" + QByteArray::number(i), "f"));
+        ASSERT_TRUE(TestSupport::writeFile(copy + "/x", "x"));
+        const Identity identity = identityOf(copy);
+        const int sub = ::open((copy + "/sub").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(sub, 0);
+        std::atomic<bool> answered{false};
+        std::vector<QByteArray> written;
+        std::thread writer([&] {
+            const QByteArray block(1 << 20, 'w');
+            for (int n = 0; !answered && n < 1000; ++n) {
+                const QByteArray name = "late" + QByteArray::number(n);
+                const int fd = ::openat(sub, name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                if (fd < 0)
+                    break; // the folder is gone: nothing more can be written into it
+                const bool whole =
+                    ::write(fd, block.constData(), size_t(block.size())) == block.size();
+                ::close(fd);
+                if (whole)
+                    written.push_back(name);
+            }
+        });
+        DuplicatesRootRemover remover(toolPath());
+        const bool removed = remover.removeFileAtPath(copy, identity);
+        answered = true;
+        writer.join();
+        ::close(sub);
+        if (!removed) {
+            EXPECT_EQ(remover.lastToolError(), ESTALE);
+            ++refused;
+        }
+        // Every file written went nowhere but into the folder, which kept it.
+        for (const QByteArray& name : written) {
+            EXPECT_EQ(contents(copy + "/sub/" + name), QByteArray(1 << 20, 'w'))
+                << name.constData() << (removed ? " (the tool said it removed the folder)" : "");
+        }
+        EXPECT_TRUE(written.empty() || !removed);
+    }
+    EXPECT_GT(refused, 0) << "the writer never got in first";
+    EXPECT_EQ(contents(path("keep/copy/x")), "x");
 }
 
 } // namespace

@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -121,8 +123,13 @@ TEST_F(PrivilegedRemovalTest, RemovesAllowedPathsAndReusesTheRunningTool) {
     const pid_t tool = remover.toolProcessId();
     ASSERT_GT(tool, 0);
 
+    // A folder holding a link is no copy the scan could have compared whole.
+    EXPECT_FALSE(remover.removeFileAtPath(path("folder"), identityOf(path("folder"))));
+    EXPECT_EQ(remover.lastToolError(), ESTALE);
+    EXPECT_TRUE(exists(path("folder/inner/link")));
+    ASSERT_EQ(::unlink(path("folder/inner/link").constData()), 0);
     const auto folder = identityOf(path("folder"));
-    EXPECT_EQ(folder.size, 4u) << "deep.txt alone counts";
+    EXPECT_EQ(folder.entries.size(), 2u) << "inner and deep.txt; .DS_Store is never listed";
     EXPECT_TRUE(remover.removeFileAtPath(path("folder"), folder));
     EXPECT_FALSE(exists(path("folder")));
     EXPECT_TRUE(exists(path("outside/kept")));
@@ -206,6 +213,31 @@ TEST_F(PrivilegedRemovalTest, ServesOnlyItsStarterAndOnlyOneClient) {
     int status = 0;
     ASSERT_TRUE(TestSupport::waitFor([&] { return hasEnded(tool, &status); }));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The wait for its one client is counted in real time: connections refused in a burst wake
+// the tool up many times over, and must not end the wait early. (It used to add half a
+// second for every wake-up.)
+TEST_F(PrivilegedRemovalTest, RefusedConnectionsDoNotShortenTheWaitForTheClient) {
+    const QString name = DuplicatesRootRemover::generateRootRemoverServerName();
+    const pid_t tool = spawnTool(name, ::getpid());
+    ASSERT_GT(tool, 0);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return knockFromAnotherProcess(name) == 0; }));
+    const pid_t stranger = ::fork();
+    if (stranger == 0) {
+        for (int i = 0; i < 200; ++i)
+            knockOn(name);
+        ::_exit(0);
+    }
+    ASSERT_GT(stranger, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(stranger, &status, 0), stranger);
+    // 200 wake-ups would have counted as 100 s, ended by the next quiet half second; the
+    // tool still waits for its client well after that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(hasEnded(tool));
+    EXPECT_EQ(knockOn(name), 1) << "the starter is still served";
+    ASSERT_TRUE(TestSupport::waitFor([&] { return hasEnded(tool, &status); }));
 }
 
 TEST_F(PrivilegedRemovalTest, EndsWhenItsStarterEndsAndServesNoOtherStarter) {

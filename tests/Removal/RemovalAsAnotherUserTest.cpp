@@ -18,8 +18,10 @@
 #include <climits>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,6 +199,24 @@ std::vector<QList<QByteArray>> reportLines(const QByteArray& report, const QByte
     return lines;
 }
 
+// Gives up (or takes back) the rights to read and search past permissions, in the effective
+// set of the calling thread: threads started by it later inherit that set, and a program it
+// starts as root gets them back. False where they cannot be changed.
+bool setReadRights(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        const std::uint32_t bit = 1u << (capability % 32);
+        if (on)
+            data[capability / 32].effective |= bit;
+        else
+            data[capability / 32].effective &= ~bit;
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
 // A fresh tree in the shared folder.
 QByteArray makeTree(const QByteArray& name) {
     const QByteArray tree = sharedFolder() + "/" + name;
@@ -204,7 +224,7 @@ QByteArray makeTree(const QByteArray& name) {
     return ::mkdir(tree.constData(), 0755) == 0 ? tree : QByteArray();
 }
 
-TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneRemovedBeforeIsGone) {
+TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneGoneFromItsFolderIsRemoved) {
     for (const bool toTrash : {true, false}) {
         SCOPED_TRACE(toTrash ? "to the Trash" : "permanently");
         const QByteArray tree = makeTree(toTrash ? "user-trash" : "user-delete");
@@ -229,8 +249,15 @@ TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneRemovedBeforeIs
         ASSERT_EQ(child.exitCode, 0) << child.log.constData();
 
         // The copy behind the closed folder: not removed, for want of permission, still there.
-        const auto kept = reportLines(child.report, "kept");
-        ASSERT_EQ(kept.size(), 1u) << child.report.constData();
+        // The copy whose folder became a file is not known to be gone: the folder that held
+        // it is not there (as when its disk was taken away).
+        auto kept = reportLines(child.report, "kept");
+        ASSERT_EQ(kept.size(), 2u) << child.report.constData();
+        std::sort(kept.begin(), kept.end(),
+                  [](const auto& a, const auto& b) { return a.value(1) < b.value(1); });
+        EXPECT_EQ(kept[1].value(1), tree + "/moved/c.bin");
+        EXPECT_EQ(kept[1].value(0).toInt(), DuplicatesRemover::DiskNotReachableError);
+        EXPECT_EQ(kept[1].value(2), "The disk is not reachable");
         EXPECT_EQ(kept[0].value(1), tree + "/locked/a.bin");
         EXPECT_EQ(kept[0].value(0).toInt(), FileManager::NoReadPermissionError);
         EXPECT_TRUE(kept[0].value(2).contains(std::strerror(EACCES))) << kept[0].value(2).data();
@@ -238,15 +265,14 @@ TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneRemovedBeforeIs
         EXPECT_EQ(::lstat((tree + "/locked/a.bin").constData(), &st), 0);
         EXPECT_EQ(readAll(tree + "/locked/a.bin"), "the bytes of group a");
 
-        // The copies someone else took away before the run (the file, or its folder now a
-        // file) count as removed, and nothing else does.
+        // The copy someone else took away from its folder before the run counts as removed,
+        // and nothing else does.
         std::vector<QByteArray> removed;
         for (const auto& line : reportLines(child.report, "removed"))
             removed.push_back(line.value(0));
-        std::sort(removed.begin(), removed.end());
-        EXPECT_EQ(removed, (std::vector<QByteArray>{tree + "/gone/b.bin", tree + "/moved/c.bin"}));
+        EXPECT_EQ(removed, (std::vector<QByteArray>{tree + "/gone/b.bin"}));
         EXPECT_EQ(reportLines(child.report, "size").front().value(0).toULongLong(),
-                  QByteArray("the bytes of group b").size() * 2u);
+                  QByteArray("the bytes of group b").size() * 1u);
         if (toTrash) {
             EXPECT_TRUE(reportLines(child.report, "trashinfo").empty()) << "no record is left";
         } else {
@@ -290,6 +316,91 @@ TEST(RemovalAsAnotherUser, AKeptFolderMountedOverByTheRemovedOneKeepsNothing) {
     }
 }
 
+// A folder copy holding a folder its user may not change is not begun on: its own attempt
+// would stop half-way and leave neither the copy nor anything the privileged tool could
+// prove to be it.
+TEST(RemovalAsAnotherUser, AFolderCopyItsUserMayNotRemoveWholeIsLeftWhole) {
+    const QByteArray tree = makeTree("halfway");
+    ASSERT_FALSE(tree.isEmpty());
+    for (const char* side : {"/keep/f", "/rm/f"}) {
+        ASSERT_TRUE(TestSupport::writeFile(tree + side + "/x.bin", "the first file"));
+        ASSERT_TRUE(TestSupport::writeFile(tree + side + "/sub/y.bin", "the second file"));
+    }
+    ASSERT_TRUE(TestSupport::writeFile(tree + "/keep/only here.txt", "nowhere else"));
+    const QByteArray whole = contentSignature(tree + "/rm/f");
+    if (::geteuid() == 0)
+        giveTree(tree, kNobody);
+    ASSERT_EQ(::chmod((tree + "/rm/f/sub").constData(), 0555), 0);
+
+    const ChildRun child = runChild(tree, "halfway", false, ChildSetup::OrdinaryUser);
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    ASSERT_EQ(child.exitCode, 0) << child.log.constData();
+    const auto kept = reportLines(child.report, "kept");
+    ASSERT_EQ(kept.size(), 1u) << child.report.constData();
+    EXPECT_EQ(kept[0].value(1), tree + "/rm/f");
+    EXPECT_EQ(kept[0].value(0).toInt(), FileManager::NoWritePermissionError);
+    EXPECT_EQ(contentSignature(tree + "/rm/f"), whole);
+    EXPECT_TRUE(reportLines(child.report, "lost").empty()) << child.report.constData();
+    ::chmod((tree + "/rm/f/sub").constData(), 0755);
+    TestSupport::removeTree(tree);
+}
+
+// A folder copy the application's re-check cannot read to the end (a folder inside that its
+// user may not open) goes to the privileged tool with the scan's whole record of it, and the
+// tool, with rights to read everything, runs the same check to the end: a file in there
+// rewritten after the scan at the same length keeps its copy where it is, an untouched copy
+// goes. The child is root (of a user namespace of its own for an ordinary user) without the
+// rights to read past permissions; the tool it starts has them.
+TEST(RemovalAsAnotherUser, ACopyTheApplicationCannotReadWholeIsCheckedToTheEndByTheTool) {
+    const QByteArray tree = makeTree("unreadable");
+    ASSERT_FALSE(tree.isEmpty());
+    QMap<QString, QByteArray> groups;
+    for (const char* name : {"d", "e"}) {
+        for (const char* side : {"/keep/", "/rm/"}) {
+            ASSERT_TRUE(TestSupport::writeFile(tree + side + name + "/one.bin",
+                                               QByteArray("one of ") + name));
+            ASSERT_TRUE(TestSupport::writeFile(tree + side + name + "/secret/two.bin",
+                                               QByteArray("the secret of ") + name));
+        }
+        groups.insert(QString::fromLatin1(name), contentSignature(tree + "/keep/" + name));
+    }
+    // The two sides are no copies of each other: only the folders inside form groups.
+    ASSERT_TRUE(TestSupport::writeFile(tree + "/keep/only here.txt", "nowhere else"));
+    // Closed before the scan (a change of mode is a change below the copy), which the child
+    // makes with the rights to read past it.
+    for (const char* name : {"d", "e"})
+        ASSERT_EQ(::chmod((tree + "/rm/" + name + "/secret").constData(), 0), 0);
+
+    const ChildRun child = runChild(tree, "unreadable", false, ChildSetup::PrivateMounts);
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    ASSERT_EQ(child.exitCode, 0) << child.log.constData();
+    if (!reportLines(child.report, "skip").empty())
+        GTEST_SKIP() << reportLines(child.report, "skip").front().value(0).constData();
+
+    // The child could not read them: the tool was asked for both.
+    EXPECT_EQ(reportLines(child.report, "unreadable").size(), 2u) << child.report.constData();
+    const auto tool = reportLines(child.report, "tool");
+    ASSERT_EQ(tool.size(), 1u);
+    EXPECT_GT(tool[0].value(0).toLongLong(), 0);
+    const auto kept = reportLines(child.report, "kept");
+    ASSERT_EQ(kept.size(), 1u) << child.report.constData();
+    EXPECT_EQ(kept[0].value(1), tree + "/rm/d");
+    EXPECT_EQ(kept[0].value(0).toInt(), FileManager::NoReadPermissionError);
+    std::vector<QByteArray> removed;
+    for (const auto& line : reportLines(child.report, "removed"))
+        removed.push_back(line.value(0));
+    EXPECT_EQ(removed, (std::vector<QByteArray>{tree + "/rm/e"}));
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(tree + "/rm/e")));
+    // The edited copy is whole, edit and all.
+    EXPECT_EQ(readAll(tree + "/rm/d/secret/two.bin"), "THE SECRET OF d");
+    EXPECT_EQ(readAll(tree + "/rm/d/one.bin"), "one of d");
+    EXPECT_TRUE(reportLines(child.report, "lost").empty()) << child.report.constData();
+    EXPECT_EQ(groupsWithoutARealCopy(tree, groups), QStringList());
+    TestSupport::removeTree(tree);
+}
+
 // The child's side; run only by the tests above (hence disabled in an ordinary run).
 TEST(RemovalChild, DISABLED_Run) {
     const QByteArray tree = qgetenv(kTreeVariable);
@@ -314,8 +425,10 @@ TEST(RemovalChild, DISABLED_Run) {
     std::vector<std::shared_ptr<DuplicateItem>> items;
     QMap<QString, QByteArray> groups;
     const QList<QByteArray> toRemove =
-        role == "bind" ? QList<QByteArray>{"rm/x.bin"}
-                       : QList<QByteArray>{"locked/a.bin", "gone/b.bin", "moved/c.bin"};
+        role == "bind"         ? QList<QByteArray>{"rm/x.bin"}
+        : role == "unreadable" ? QList<QByteArray>{"rm/d", "rm/e"}
+        : role == "halfway"    ? QList<QByteArray>{"rm/f"}
+                               : QList<QByteArray>{"locked/a.bin", "gone/b.bin", "moved/c.bin"};
     for (const QByteArray& relative : toRemove) {
         const auto copy = copyAt(relative);
         ASSERT_TRUE(copy && copy->getGroup()) << relative.constData();
@@ -325,11 +438,36 @@ TEST(RemovalChild, DISABLED_Run) {
     }
 
     // What happens between the scan and the run.
+    QByteArray unreadable;
     if (role == "bind") {
         ASSERT_EQ(::mount((tree + "/rm").constData(), (tree + "/keep").constData(), nullptr,
                           MS_BIND, nullptr),
                   0)
             << std::strerror(errno);
+    } else if (role == "unreadable") {
+        // Rewritten at the same length, its time put back; then no longer readable to this
+        // process, which also gives up the rights to read past permissions (its threads to
+        // come too; the tool it starts gets them back).
+        struct stat before {};
+        ASSERT_EQ(::lstat((tree + "/rm/d/secret/two.bin").constData(), &before), 0);
+        ASSERT_TRUE(TestSupport::writeFile(tree + "/rm/d/secret/two.bin", "THE SECRET OF d"));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (tree + "/rm/d/secret/two.bin").constData(), times, 0), 0);
+        if (!setReadRights(false)) {
+            ASSERT_TRUE(TestSupport::writeFile(
+                tree + ".report", "skip\tthe rights to read past permissions cannot be dropped\n"));
+            return;
+        }
+        for (const char* name : {"d", "e"}) {
+            const int fd = ::open((tree + "/rm/" + name + "/secret/two.bin").constData(),
+                                  O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                unreadable += QByteArray("unreadable\t") + name + "\n";
+            else
+                ::close(fd);
+        }
+    } else if (role == "halfway") {
+        // Nothing changes after the scan.
     } else {
         ASSERT_EQ(::chmod((tree + "/locked").constData(), 0), 0);
         ASSERT_EQ(::unlink((tree + "/gone/b.bin").constData()), 0);
@@ -338,7 +476,10 @@ TEST(RemovalChild, DISABLED_Run) {
         ASSERT_TRUE(TestSupport::writeFile(tree + "/moved", "now a file"));
     }
 
-    const QByteArray toolPath = qgetenv(kToolVariable);
+    // No tool for the copy this user may not remove whole: what its own attempt leaves
+    // shows.
+    const QByteArray toolPath =
+        role == "halfway" ? QByteArray("/nonexistent/Tarvique") : qgetenv(kToolVariable);
     DuplicatesRootRemover rootRemover(QFile::decodeName(toolPath));
     auto remover = DuplicatesRemover::create(FileManager::defaultManager(), &rootRemover);
     auto listener = std::make_shared<RecordingListener>();
@@ -347,7 +488,7 @@ TEST(RemovalChild, DISABLED_Run) {
         items, container, listener, toTrash, false);
     ASSERT_TRUE(TestSupport::waitFor([&] { return listener->finished; }, 30000));
 
-    QByteArray report;
+    QByteArray report = unreadable;
     for (const auto& batch : listener->batches) {
         for (const QByteArray& removedPath : batch)
             report += "removed\t" + removedPath + "\n";
@@ -367,8 +508,13 @@ TEST(RemovalChild, DISABLED_Run) {
     while (records.hasNext())
         report += "trashinfo\t" + QFile::encodeName(records.next()) + "\n";
     // Group "a" still has its copy in the closed folder; the check by content must see it.
-    if (role != "bind")
+    if (role == "unreadable") {
+        setReadRights(true);
+        for (const char* name : {"d", "e"})
+            ::chmod((tree + "/rm/" + name + "/secret").constData(), 0755);
+    } else if (role != "bind" && role != "halfway") {
         ::chmod((tree + "/locked").constData(), 0755);
+    }
     for (const QString& lost : groupsWithoutARealCopy(tree, groups))
         report += "lost\t" + lost.toUtf8() + "\n";
     DuplicatesManager::sharedManager().setDuplicateContainer(nullptr);

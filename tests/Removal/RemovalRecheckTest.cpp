@@ -55,6 +55,7 @@ public:
 TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays) {
     const int changed = DuplicatesRemover::FileChangedAfterScanError;
     const int noOther = DuplicatesRemover::NoOtherCopyLeftError;
+    const int notReachable = DuplicatesRemover::DiskNotReachableError;
     struct Case {
         const char* name;
         bool folders; // the copies are folders "keep/d" and "rm/d" rather than files
@@ -116,6 +117,21 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
         {"kept copy replaced by another file of its size and time", false, noOther,
          [](RemovalRecheckTest& t, const QByteArray& base) {
              return t.replaceWithLookAlike(base + "/keep/x.bin");
+         }},
+        // Missing from the very folder it was scanned in: someone else removed it.
+        {"removed copy gone from its folder", false, 0,
+         [](RemovalRecheckTest& t, const QByteArray& base) {
+             return ::unlink(t.path(base + "/rm/x.bin").constData()) == 0;
+         }},
+        // Missing, but so is the folder it was in, or another folder stands there (a disk
+        // unmounted, its mount point left): nothing says it is gone.
+        {"removed copy's folder gone", false, notReachable,
+         [](RemovalRecheckTest& t, const QByteArray& base) { return t.removeTree(base + "/rm"); }},
+        {"removed copy's folder another, empty one", false, notReachable,
+         [](RemovalRecheckTest& t, const QByteArray& base) {
+             return ::rename(t.path(base + "/rm").constData(),
+                             t.path(base + "/rm.away").constData()) == 0 &&
+                    ::mkdir(t.path(base + "/rm").constData(), 0755) == 0;
          }},
         // Both names of one file were scanned: the kept one is no other copy.
         {"kept copy the same file as the removed one from the start", false, noOther,
@@ -182,14 +198,19 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
             ASSERT_NE(found, notRemoved.end());
             ASSERT_TRUE(found->error.has_value());
             EXPECT_EQ(found->error->code, cases[i].expected);
-            EXPECT_EQ(found->error->description,
-                      cases[i].expected == changed
-                          ? QStringLiteral("The file changed after the scan")
-                          : QStringLiteral("No other copy is left"));
-            EXPECT_TRUE(exists(base + (cases[i].folders ? "/rm/d" : "/rm/x.bin")));
+            EXPECT_EQ(
+                found->error->description,
+                cases[i].expected == changed ? QStringLiteral("The file changed after the scan")
+                : cases[i].expected == notReachable ? QStringLiteral("The disk is not reachable")
+                                                    : QStringLiteral("No other copy is left"));
+            if (cases[i].expected != notReachable) {
+                EXPECT_TRUE(exists(base + (cases[i].folders ? "/rm/d" : "/rm/x.bin")));
+            }
         }
-        EXPECT_EQ(listener->removedCount(), 2u);
-        EXPECT_EQ(notRemoved.size(), cases.size() - 2);
+        const auto goes = std::size_t(std::count_if(cases.begin(), cases.end(),
+                                                    [](const Case& c) { return c.expected == 0; }));
+        EXPECT_EQ(listener->removedCount(), goes);
+        EXPECT_EQ(notRemoved.size(), cases.size() - goes);
         // Only the copies that went have Trash records: none is left for the others.
         if (toTrash) {
             QStringList records;

@@ -3,8 +3,10 @@
 #include "Removal/DuplicatesRootRemover.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,5 +49,21 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ToolPathTest,
                                            ToolPlaces{"both", true, true, true},
                                            ToolPlaces{"neither", false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Any program of the user could start the tool without a password for as long as polkit
+// kept one: every start asks.
+TEST(ToolPolicy, EveryStartOfTheToolAsksForTheAdministratorPassword) {
+    QFile policy(QCoreApplication::applicationDirPath() +
+                 "/../tools/Tarvique/com.velquor.sorvanta.tarvique.policy");
+    ASSERT_TRUE(policy.open(QIODevice::ReadOnly)) << policy.fileName().toStdString();
+    const QString text = QString::fromUtf8(policy.readAll());
+    const QRegularExpression rule("<(allow_any|allow_inactive|allow_active)>([^<]*)<");
+    int rules = 0;
+    for (auto it = rule.globalMatch(text); it.hasNext(); ++rules) {
+        const auto match = it.next();
+        EXPECT_EQ(match.captured(2), "auth_admin") << match.captured(1).toStdString();
+    }
+    EXPECT_EQ(rules, 3);
+}
 
 } // namespace

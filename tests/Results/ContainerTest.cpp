@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -529,5 +530,15 @@ TEST_F(ContainerTest, ACopyWrittenAfterContentsWereReadRecordsNoIdentity) {
 
     ASSERT_TRUE(container->addGroupWithItems({left, right}));
     EXPECT_NE(copyOf(left)->getScannedIdentity().inode, 0u);
-    EXPECT_EQ(copyOf(left)->getScannedIdentity().recordedAtNs, readSince + 1);
+    EXPECT_EQ(copyOf(left)->getScannedIdentity().recordedAtNs, readSince);
+    EXPECT_NE(copyOf(left)->getScannedIdentity().parentInode, 0u);
+
+    // Changed in the very tick the reading began: that tick may have gone on after the read.
+    FileSystemItem* sameTick = file(root, "same-tick.bin", 12);
+    FileSystemItem* other = file(root, "other.bin", 12);
+    struct stat st {};
+    ASSERT_EQ(::lstat(sameTick->path().constData(), &st), 0);
+    tree->setContentsReadSince(std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
+    ASSERT_TRUE(container->addGroupWithItems({sameTick, other}));
+    EXPECT_EQ(copyOf(sameTick)->getScannedIdentity(), DuplicateItem::ScannedIdentity{});
 }

@@ -59,7 +59,8 @@ void expectSameAsEveryPairWalked(const DuplicatesHeap& heap) {
         if (second.getGroups().contains(group.get()))
             groups.push_back(group.get());
     std::vector<const DuplicatesGroup*> found;
-    for (const auto& group : heap.getGroups().items())
+    const OrderedSet<DuplicatesGroup> common = heap.getGroups();
+    for (const auto& group : common.items())
         found.push_back(group.get());
     EXPECT_EQ(found, groups);
     std::vector<const DuplicateItem*> copies;
@@ -68,7 +69,8 @@ void expectSameAsEveryPairWalked(const DuplicatesHeap& heap) {
             if (std::find(groups.begin(), groups.end(), copy->getGroup().get()) != groups.end())
                 copies.push_back(copy.get());
     std::vector<const DuplicateItem*> held;
-    for (const auto& copy : heap.getDuplicateItems().items())
+    const OrderedSet<DuplicateItem> heldCopies = heap.getDuplicateItems();
+    for (const auto& copy : heldCopies.items())
         held.push_back(copy.get());
     EXPECT_EQ(held, copies);
 }
@@ -99,7 +101,8 @@ std::vector<QByteArray> describe(const DuplicatesContainer& container) {
             QByteArray line = QByteArray(kind) + heap.getSecondFolderItem()->path() + ' ' +
                               QByteArray::number(qulonglong(heap.getHeapSize())) + ' ' +
                               QByteArray::number(qulonglong(heap.getCountOfGroups()));
-            for (const auto& copy : heap.getDuplicateItems().items())
+            const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
+            for (const auto& copy : copies.items())
                 line += ' ' + copy->getFileSystemItem()->path();
             partners.push_back(line);
             expectSameAsEveryPairWalked(heap);

@@ -25,7 +25,7 @@ namespace {
 class CompletionListener final : public DuplicatesFolderFilterListener {
 public:
     void onFoundDuplicatesFoldersWithTotalSize(uint64_t, float, uint64_t) override {}
-    void onUpdateSizesUsingContainer(const std::array<uint64_t, 6>&) override {}
+    void onUpdateSizesUsingContainer(const FileCategorySizes&) override {}
     void onDuplicatedFolderFilteringCompleteWithContainer(
         const std::shared_ptr<DuplicatesContainer>&) override {
         completed.fetch_add(1);

@@ -237,7 +237,8 @@ std::string describeHeaps(DuplicatesHeaps& heaps) {
         std::string text = "  " + heap.getSecondFolderItem()->path().toStdString() + ' ' +
                            std::to_string(heap.getHeapSize()) + ' ' +
                            std::to_string(heap.getCountOfGroups());
-        for (const auto& copy : heap.getDuplicateItems().items())
+        const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
+        for (const auto& copy : copies.items())
             text += ' ' + pathOf(*copy);
         return text + '\n';
     };

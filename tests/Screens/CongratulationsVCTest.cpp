@@ -4,8 +4,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Promo/PromoManager.h"
 #include "Screens/AttributedText.h"
-#include "Shell/ShareTexts.h"
-#include "Shell/SharingService.h"
+#include "Sharing/ShareTexts.h"
+#include "Sharing/SharingService.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 

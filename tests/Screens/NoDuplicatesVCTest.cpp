@@ -8,7 +8,17 @@
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/NoDupsUnderlineButton.h"
 
+#include "Results/DuplicatesContainer.h"
+#include "ScanResultListener.h"
+#include "Scanner/FoldersScanner.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,4 +151,66 @@ TEST_F(NoDuplicatesVCTest, NewScanPostsItsTwoNotificationsOnceAndRescanAsksForAR
     first->close();
     second->close();
     EXPECT_TRUE(TestSupport::waitFor([&] { return !first && !second; }));
+}
+
+namespace {
+
+const char* const kUnreadableTreeVariable = "SORVANTA_NO_DUPLICATES_UNREADABLE_TREE";
+
+// A real scan of `tree`, which holds no duplicate and one folder its user may not read, and
+// the view it leads to.
+void expectUnreadableFolderSaid(const QByteArray& tree) {
+    auto listener = std::make_shared<ScanResultListener>();
+    auto scanner = FoldersScanner::create({tree}, listener);
+    scanner->startScanAndUseMinimalFileSize(0);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return listener->told == 1; }, 30000));
+    ASSERT_TRUE(listener->container->getAllFilesGroups().empty());
+    EXPECT_EQ(scanner->getCountOfUnreadableFolders(), 1u);
+    EXPECT_EQ(listener->container->getCountOfUnreadableFolders(), 1u);
+
+    AnimationClock::instance().setMode(AnimationClock::Mode::Instant);
+    QWidget host;
+    host.resize(990, 590);
+    auto* view = new NoDuplicatesVC(&host);
+    view->setGeometry(host.rect());
+    view->showViewAnimatiedWithFoldersArrayAndScannedFiles(
+        {QFile::decodeName(tree)}, scanner->getCountOfScannedFiles(), scanner->wasStopped(),
+        scanner->getCountOfUnreadableFolders());
+    EXPECT_NE(view->label4()->plainString(),
+              QStringLiteral("Every file in these folders is unique."));
+    EXPECT_EQ(view->label4()->plainString(),
+              QStringLiteral("1 folder could not be read: its files were not compared."));
+    AnimationClock::instance().setMode(AnimationClock::Mode::Real);
+}
+
+} // namespace
+
+TEST(NoDuplicatesScanTest, AnUnreadableFolderKeepsTheViewFromClaimingUniqueness) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray tree = QFile::encodeName(dir.path());
+    ASSERT_TRUE(TestSupport::writeFile(tree + "/one.txt", "only one of its kind"));
+    ASSERT_TRUE(TestSupport::writeFile(tree + "/locked/two.txt", "only one of its kind"));
+    ASSERT_EQ(::chmod((tree + "/locked").constData(), 0), 0);
+    ASSERT_EQ(::chmod(tree.constData(), 0755), 0);
+    if (::geteuid() != 0) {
+        expectUnreadableFolderSaid(tree);
+        ::chmod((tree + "/locked").constData(), 0755);
+        return;
+    }
+    // Root reads every folder: the scan runs as an ordinary user, in a child.
+    const TestSupport::ChildTest child = TestSupport::runTestAsNobody(
+        "NoDuplicatesScanTest.DISABLED_AsAnotherUser", {{kUnreadableTreeVariable, tree}});
+    ::chmod((tree + "/locked").constData(), 0755);
+    ASSERT_TRUE(child.ran) << child.whyNot.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+}
+
+// The child of the test above.
+TEST(NoDuplicatesScanTest, DISABLED_AsAnotherUser) {
+    const QByteArray tree = qgetenv(kUnreadableTreeVariable);
+    ASSERT_FALSE(tree.isEmpty());
+    ASSERT_NE(::geteuid(), 0u);
+    expectUnreadableFolderSaid(tree);
 }

@@ -190,7 +190,7 @@ TEST_F(ScanScreenVCTest, WalkShowsFilesScannedThenCompletionShowsDone) {
     EXPECT_FLOAT_EQ(m_screen->currentFilterProgress(), 1.0f);
     EXPECT_EQ(m_screen->progressBar()->progressValue(), 1.0f);
     EXPECT_EQ(m_screen->scanChartView()->state(), 6);
-    for (int type = 0; type < ScanChartView::kFileCategoryCount; ++type)
+    for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type)
         EXPECT_TRUE(m_screen->scanChartView()->bar(type).duplicatesProcessed);
     // The polls stop once the scanner is gone.
     advance(1000);

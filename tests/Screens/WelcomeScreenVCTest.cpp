@@ -7,10 +7,10 @@
 #include "Platform/UserDefaults.h"
 #include "Screens/ScreenProtocols.h"
 #include "Screens/WelcomeScreenView.h"
-#include "Shell/FolderBookmarks.h"
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
+#include "Toolkit/FolderBookmarks.h"
 #include "Toolkit/MBCoverFlowView.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "ResultFixture.h"
+#include "ScannedResult.h"
 
 #include "Categories/Settings.h"
 #include "Results/DuplicatesContainer.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-using Files = std::vector<ResultFixture::File>;
+using Files = std::vector<ScannedResult::File>;
 
 // Rules are written with "%R" for the fixture's root folder, so entries may be given with or
 // without a final "/" and raw ("/", "") as the user could type them.
@@ -36,7 +36,7 @@ QStringList rooted(const QStringList& rules, const QByteArray& root) {
 
 TEST_P(AutomaticSelection, ProposesTheCopiesThatLookLikeCopies) {
     const AutoCase& c = GetParam();
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write(c.files);
     fixture.build(c.withFolders);
     Settings::setAutoAlwaysSelectFolders(rooted(c.always, fixture.root()));
@@ -184,7 +184,7 @@ TEST(AutoSelectManager, PreparedListsAreLongestFirstAndEndInASlash) {
 }
 
 TEST(AutoSelectManager, RulesAreReloadedForEveryComputation) {
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write({{"a/x.txt", P}, {"b/x.txt", P}});
     fixture.build();
     AutoSelectManager manager;

@@ -1,4 +1,4 @@
-#include "ResultFixture.h"
+#include "ScannedResult.h"
 #include "TestSupport.h"
 
 #include "Categories/Settings.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using Files = std::vector<ResultFixture::File>;
+using Files = std::vector<ScannedResult::File>;
 using Paths = QList<QByteArray>;
 
 const QByteArray P = "picture bytes";
@@ -38,7 +38,7 @@ protected:
         fixture.build(withFolders);
     }
 
-    ResultFixture fixture;
+    ScannedResult fixture;
     OperationsManager operations;
 };
 
@@ -60,7 +60,7 @@ class ForceSelection : public ::testing::TestWithParam<ForceCase> {};
 
 TEST_P(ForceSelection, SelectsAllButOneCopy) {
     const ForceCase& c = GetParam();
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write(c.files);
     for (const auto& file : c.files)
         fixture.touch(file.path, year(2020));

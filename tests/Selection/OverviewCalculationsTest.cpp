@@ -1,4 +1,4 @@
-#include "ResultFixture.h"
+#include "ScannedResult.h"
 #include "TestSupport.h"
 
 #include "Categories/Settings.h"
@@ -110,7 +110,7 @@ TEST_F(OverviewCalculationsTest, WithoutAContainerEveryCalculationAnswersEmpty) 
 }
 
 TEST_F(OverviewCalculationsTest, BiggestGroupsAndAutomaticSelectionCandidates) {
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write({{"a/small.txt", bytes(100, 's')},
                    {"b/small copy.txt", bytes(100, 's')},
                    {"a/big.bin", bytes(5000, 'b')},
@@ -144,7 +144,7 @@ TEST_F(OverviewCalculationsTest, BiggestGroupsAndAutomaticSelectionCandidates) {
 }
 
 TEST_F(OverviewCalculationsTest, AnAnswerForAResultThatChangedIsDropped) {
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write({{"a/x.txt", "xx"}, {"b/x copy.txt", "xx"}});
     fixture.build();
 
@@ -188,7 +188,7 @@ TEST_F(OverviewCalculationsTest, CandidatesFollowTheFolderRulesAndDuplicateFolde
     // Worked out on the worker from its snapshot, the candidates are what the automatic
     // selection proposes on the main thread: folder rules read the copies' paths, and the
     // copies inside the duplicate folders d1 and d2 follow their folders.
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write({{"a/x.txt", bytes(300, 'x')},
                    {"b/x copy.txt", bytes(300, 'x')},
                    {"c/x copy 2.txt", bytes(300, 'x')},
@@ -236,7 +236,7 @@ TEST_F(OverviewCalculationsTest, CandidatesFollowTheFolderRulesAndDuplicateFolde
 
 TEST_F(OverviewCalculationsTest, MainThreadChangesWhileACalculationRuns) {
     // Sixty groups of three copies; the paths must outlive the write.
-    ResultFixture fixture;
+    ScannedResult fixture;
     std::vector<QByteArray> paths;
     std::vector<QByteArray> contents;
     for (int i = 0; i < 60; ++i) {
@@ -248,7 +248,7 @@ TEST_F(OverviewCalculationsTest, MainThreadChangesWhileACalculationRuns) {
             contents.push_back(content);
         }
     }
-    std::vector<ResultFixture::File> written;
+    std::vector<ScannedResult::File> written;
     for (std::size_t i = 0; i < paths.size(); ++i)
         written.push_back({paths[i].constData(), contents[i]});
     for (const char* own : {"a/own.txt", "b/own.txt", "c/deeper/own.txt"})
@@ -334,8 +334,8 @@ struct HeapPairs {
             }
         }
     }
-    std::vector<ResultFixture::File> files() const {
-        std::vector<ResultFixture::File> out;
+    std::vector<ScannedResult::File> files() const {
+        std::vector<ScannedResult::File> out;
         // A file of its own in each folder, so that no two folders are copies of each other.
         for (std::size_t i = 0; i < own.size(); ++i)
             out.push_back({own[i].constData(), own[i]});
@@ -369,7 +369,7 @@ TEST_F(OverviewCalculationsTest, TieAtTheTenthPlaceKeepsEveryTiedHeap) {
     pairs.add(10, 600); // tied at the tenth place
     pairs.add(11, 600);
     pairs.add(12, 400);
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write(pairs.files());
     fixture.build(true);
 
@@ -392,9 +392,37 @@ TEST_F(OverviewCalculationsTest, TieAtTheTenthPlaceKeepsEveryTiedHeap) {
     EXPECT_TRUE(eachPairOnce(recorder->easyHeaps));
 }
 
+TEST_F(OverviewCalculationsTest, CopiesOfOneFolderWhosePairsAllTieGiveABoundedAnswer) {
+    // Forty similar folders: 780 pairs, every heap of the same size.
+    std::vector<ResultFixture::File> files;
+    std::vector<QByteArray> names;
+    for (int folder = 0; folder < 40; ++folder) {
+        const QByteArray name = "copy" + QByteArray::number(folder);
+        names.push_back(name + "/own.txt");
+        names.push_back(name + "/a.txt");
+        names.push_back(name + "/b.txt");
+    }
+    for (const QByteArray& name : names) {
+        const QByteArray content = name.endsWith("own.txt") ? name
+                                   : name.endsWith("a.txt") ? QByteArray(300, 'a')
+                                                            : QByteArray(500, 'b');
+        files.push_back({name.constData(), content});
+    }
+    ResultFixture fixture;
+    fixture.write(files);
+    fixture.build(true);
+
+    auto recorder = std::make_shared<Recorder>();
+    manager.calculateTenBiggestHeapsWithDelegate(recorder);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return recorder->calls == 1; }));
+    // The ten asked for and the ties with the tenth, up to as many again.
+    EXPECT_EQ(halfSizes(recorder->tenBiggestHeaps), std::vector<std::uint64_t>(20, 800));
+    EXPECT_TRUE(eachPairOnce(recorder->tenBiggestHeaps));
+}
+
 TEST_F(OverviewCalculationsTest, WithoutFoldersOfOneHeapEasyHeapsAreTheBiggest) {
     // Three folders, each pair sharing two groups of its own: every folder forms two heaps.
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write({{"a/g1.txt", QByteArray(100, '1')},
                    {"b/g1.txt", QByteArray(100, '1')},
                    {"a/g2.txt", QByteArray(100, '2')},
@@ -419,7 +447,7 @@ TEST_F(OverviewCalculationsTest, WithoutFoldersOfOneHeapEasyHeapsAreTheBiggest) 
 TEST_F(OverviewCalculationsTest, AContainerWithoutHeapsHasNoHeapsToList) {
     HeapPairs pairs;
     pairs.add(1, 1000);
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write(pairs.files());
     fixture.build(false);
     auto recorder = std::make_shared<Recorder>();

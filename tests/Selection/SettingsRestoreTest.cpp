@@ -1,4 +1,4 @@
-#include "ResultFixture.h"
+#include "ScannedResult.h"
 
 #include "Categories/Settings.h"
 #include "Platform/UserDefaults.h"
@@ -48,7 +48,7 @@ TEST(SettingsRestore, AllSettingsBackToDefaultsAndFullySelectedGroupsDeselected)
 
     // One group with every copy selected (allowed while the permission is on), one with a
     // copy left.
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write({{"a/x.txt", "xx"},
                    {"b/x.txt", "xx"},
                    {"a/y.txt", "yy"},

@@ -4,7 +4,7 @@
 #include "Screens/InterimScreenVC.h"
 #include "Screens/NoDuplicatesVC.h"
 #include "Screens/ProgressBarRemover.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "TestSupport.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/DarkBlueUnderlineTitleButton.h"

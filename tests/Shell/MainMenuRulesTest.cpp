@@ -231,7 +231,7 @@ TEST(MainMenuRulesTest, EachCommandFollowsItsScreenAndResult) {
         {"hints", MenuCommand::ShowOverlay, results, true},
         {"hints with the review panel", MenuCommand::ShowOverlay, panel(results), false},
         {"hints without results", MenuCommand::ShowOverlay, welcome, false},
-        {"help does nothing but is on", MenuCommand::Help, welcome, true},
+        {"help is on", MenuCommand::Help, welcome, true},
     };
     for (const RuleCase& c : cases)
         EXPECT_EQ(MainMenuRules::validate(c.command, c.state).enabled, c.enabled) << c.name;

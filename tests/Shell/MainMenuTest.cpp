@@ -6,6 +6,7 @@
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/GroupList/FileListVC.h"
+#include "Browser/Review/SelectedFilesVC.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
 #include "Platform/KeyEvent.h"
@@ -18,6 +19,8 @@
 #include "Results/DuplicatesManager.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
+#include "Shell/AboutWC.h"
+#include "Shell/SharingService.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
@@ -423,7 +426,13 @@ TEST_F(MainMenuTest, HintsOpenFromTheMenuAndCommandsCloseThemFirst) {
 
     EXPECT_TRUE(choose(MenuCommand::ShowOverlay));
     ASSERT_NE(results()->overlayInfoViewController(), nullptr);
-    EXPECT_TRUE(choose(MenuCommand::Help)); // does nothing at all
+    // Help opens the maker's guide to the application, through the road every link takes
+    // (so a desktop that opens no link says so in the same alert), and leaves the hints.
+    QList<QUrl> opened;
+    SharingService::setOpenerForTesting([&](const QUrl& url) { opened << url; });
+    EXPECT_TRUE(choose(MenuCommand::Help));
+    SharingService::setOpenerForTesting({});
+    EXPECT_EQ(opened, QList<QUrl>{AboutWC::productTourURL()});
     EXPECT_NE(results()->overlayInfoViewController(), nullptr);
     EXPECT_TRUE(choose(MenuCommand::ShowAllFiles));
     EXPECT_EQ(results()->overlayInfoViewController(), nullptr);

@@ -2,6 +2,7 @@
 // every step of the flow, the secondary windows transient for the main window and centred
 // on it, and the keys that close them. Run once on the default test screen and again on
 // small screens (1920 x 1080 at scale 2, 1280 x 720), where the Part's sizes do not fit.
+#include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Review/SelectedFilesVC.h"
@@ -15,9 +16,8 @@
 #include "Results/DuplicatesManager.h"
 #include "Screens/NoDuplicatesVC.h"
 #include "Screens/ScanScreenVC.h"
+#include "Sharing/SharingService.h"
 #include "Shell/AboutWC.h"
-#include "Shell/ScreenAnimation.h"
-#include "Shell/SharingService.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"
 #include "Toolkit/Alert.h"
@@ -27,6 +27,7 @@
 #include "Toolkit/PreviewPanel.h"
 #include "Toolkit/QuickLookController.h"
 #include "Toolkit/RestorePreferencesButton.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WindowPlacement.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
-#include "Shell/ShareTexts.h"
+#include "Sharing/ShareTexts.h"
 #include "Promo/PromoManager.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
+#include "Sharing/WindowSharing.h"
 #include "Shell/Updater.h"
-#include "Shell/WindowSharing.h"
 
 #include <QAction>
 #include <QUrl>
@@ -168,9 +168,20 @@ TEST(ShareTextsTest, WebShareLinksKeepEveryCharacterOfTheirText) {
     // A page alone is shared without a quote.
     EXPECT_FALSE(QUrlQuery(ShareTexts::facebookShareLink({QStringLiteral("https://s.test/")}))
                      .hasQueryItem(QStringLiteral("quote")));
-    // The bottom bar's texts use the typographic apostrophe.
+    // The bottom bar's texts use the typographic apostrophe, and name Linux as every other
+    // share text does.
     EXPECT_TRUE(ShareTexts::bottombarTwitterText("1 MB", "S", "https://s.test/")
                     .startsWith(QStringLiteral("I\u2019ve just removed 1 MB of duplicate files")));
+    const QStringList bottomTexts{
+        ShareTexts::bottombarTwitterText("1 MB", "S", "https://s.test/"),
+        ShareTexts::bottombarFacebookItems("1 MB", "S", "https://s.test/").join(' '),
+        ShareTexts::congratulationsTwitterText("1 MB", "S", "https://s.test/"),
+        ShareTexts::congratulationsFacebookItems("1 MB", "S", "https://s.test/").join(' ')};
+    for (const QString& text : bottomTexts) {
+        EXPECT_TRUE(text.contains(QStringLiteral("duplicate files on Linux with S")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Mac"))) << text.toStdString();
+    }
 }
 
 TEST(UpdaterTest, TellsWhereUpdatesComeFromAndDownloadsNothing) {

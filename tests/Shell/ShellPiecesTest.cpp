@@ -8,14 +8,14 @@
 #include "Screens/ScanChartView.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
-#include "Shell/FolderBookmarks.h"
-#include "Shell/ScreenAnimation.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
+#include "Toolkit/FolderBookmarks.h"
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 
 #include <QApplication>
 #include <QDir>

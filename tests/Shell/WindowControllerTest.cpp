@@ -15,6 +15,7 @@
 #include "Screens/NoDuplicatesVC.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
+#include "Shell/AboutWC.h"
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
@@ -32,6 +33,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -282,6 +285,66 @@ TEST_F(WindowControllerTest, RestartScanRescansTheLastFoldersThroughTheWelcomeSc
     EXPECT_EQ(m_window->lastSelectedFolders(), folders);
     EXPECT_TRUE(Settings::forceFullHashCalculation());
     EXPECT_TRUE(FileSeparator::useForcedFullHashCalculation());
+}
+
+TEST_F(WindowControllerTest, TwoRescanRequestsInARowStartOneScanFromEveryEntryPoint) {
+    WindowController* window = m_window.get();
+    int started = 0;
+    const auto startedSince = [&] { return window->scansStarted() - started; };
+    AnimationClock::instance().setMode(AnimationClock::Mode::Manual);
+    // Moves the clock until |done|, letting the scans' threads report between steps.
+    const auto settle = [&](const std::function<bool()>& done) {
+        for (int step = 0; step < 400 && !done(); ++step) {
+            AnimationClock::instance().advance(50);
+            TestSupport::spinFor(5);
+        }
+        return done();
+    };
+    const auto resultsShown = [&] {
+        return screensAre(false, false, false, true) && !window->isShowResultsPending() &&
+               window->selectDuplicatesController()->resultsViewShown();
+    };
+    const auto noDuplicatesShown = [&] {
+        return window->scanScreenController() &&
+               window->scanScreenController()->noDuplicatesController() && !window->scanner();
+    };
+
+    // The no-duplicates view's "Rescan the same folders", clicked twice.
+    window->startScanFolders({makeFolder(QStringLiteral("unique"), false)});
+    ASSERT_TRUE(settle(noDuplicatesShown));
+    started = window->scansStarted();
+    NoDuplicatesVC* view = window->scanScreenController()->noDuplicatesController();
+    view->rescanButtonPressed();
+    view->rescanButtonPressed();
+    ASSERT_TRUE(settle([&] { return startedSince() > 0 && noDuplicatesShown(); }));
+    settle([] { return false; }); // any second start would come by now
+    EXPECT_EQ(startedSince(), 1) << "the no-duplicates view's link";
+
+    // Rescan twice from the results, the question turned off.
+    window->startScanFolders({makeFolder(QStringLiteral("copies"), true)});
+    ASSERT_TRUE(settle(resultsShown));
+    started = window->scansStarted();
+    window->restartScan(window->restartScanMenuItem);
+    window->restartScan(window->restartScanMenuItem);
+    ASSERT_TRUE(settle([&] { return startedSince() > 0 && resultsShown(); }));
+    settle([] { return false; });
+    EXPECT_EQ(startedSince(), 1) << "the results screen's Rescan";
+
+    // Rescan twice on the interim screen, the first while the window shrinks.
+    NotificationCenter::defaultCenter().post(QStringLiteral("BackToInterimScreen"));
+    ASSERT_TRUE(settle([&] { return screensAre(false, true, false, false); }));
+    started = window->scansStarted();
+    window->restartScan(window->allOutRestartScanMenuItem);
+    AnimationClock::instance().advance(100);
+    window->restartScan(window->restartScanMenuItem);
+    ASSERT_TRUE(settle([&] { return startedSince() > 0 && resultsShown(); }));
+    settle([] { return false; });
+    EXPECT_EQ(startedSince(), 1) << "the interim screen's Rescan";
+    EXPECT_TRUE(FileSeparator::useForcedFullHashCalculation()) << "the first request's scan";
+
+    // Once that scan started, a new request is a new rescan.
+    window->restartScan(window->restartScanMenuItem);
+    ASSERT_TRUE(settle([&] { return startedSince() == 2 && resultsShown(); }));
 }
 
 TEST_F(WindowControllerTest, NewScanAsksAndGoesBackToAnEmptyWelcomeScreen) {
@@ -563,3 +626,24 @@ TEST_F(WindowControllerTest, SheetsHangBelowTheResultsToolbarOrTheReviewPanelsTo
 }
 
 } // namespace
+
+TEST_F(WindowControllerTest, AboutIsModalOverTheMainWindowAtOneFixedSize) {
+    m_window->showAboutScreen();
+    QPointer<AboutWC> about = m_window->aboutWindowController();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->parentWidget(), m_window.get());
+    EXPECT_TRUE(about->isWindow());
+    EXPECT_EQ(about->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(about->isModal());
+    EXPECT_FALSE(about->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(about->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(about->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(about->minimumSize(), about->maximumSize());
+    EXPECT_TRUE(m_window->isAnyOtherWindowsOpened());
+    // The main window takes no input while it is open.
+    EXPECT_EQ(QApplication::activeModalWidget(), about.data());
+    about->close();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return about.isNull(); }));
+    EXPECT_FALSE(m_window->isAnyOtherWindowsOpened());
+}

@@ -25,6 +25,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,10 +113,17 @@ QString isolateUserFolders() {
     return root;
 }
 
-ChildTest runTestAsNobody(const char* test,
-                          const std::vector<std::pair<QByteArray, QByteArray>>& environment) {
-    constexpr uid_t kNobody = 65534;
-    constexpr int kCannotBecomeNobody = 77;
+namespace {
+
+constexpr int kChildSetupFailed = 77;
+
+// Runs the disabled test in a child made by fork(); `setup` runs in the child before the
+// program starts again and answers false when it cannot do its part. Between fork and exec
+// only calls safe in a child of a threaded process may run, so `setup` uses nothing it has
+// to allocate.
+ChildTest runTestInChild(const char* test,
+                         const std::vector<std::pair<QByteArray, QByteArray>>& environment,
+                         const std::function<bool()>& setup, const QString& whyNotSetUp) {
     ChildTest result;
     // A folder every user may enter, holding a copy of this program every user may run: the
     // build folder may be closed to other users.
@@ -158,16 +167,14 @@ ChildTest runTestAsNobody(const char* test,
     for (QByteArray& variable : variables)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
-    const bool root = ::geteuid() == 0;
     const pid_t child = ::fork();
     if (child == 0) {
-        if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                     ::setresuid(kNobody, kNobody, kNobody) != 0))
-            ::_exit(kCannotBecomeNobody);
+        if (!setup())
+            ::_exit(kChildSetupFailed);
         ::dup2(log, 1);
         ::dup2(log, 2);
         ::execve(program.constData(), argv, envp.data());
-        ::_exit(kCannotBecomeNobody + 1);
+        ::_exit(kChildSetupFailed + 1);
     }
     ::close(log);
     int status = 0;
@@ -179,12 +186,49 @@ ChildTest runTestAsNobody(const char* test,
     if (output.open(QIODevice::ReadOnly))
         result.output = output.readAll();
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (result.exitCode == kCannotBecomeNobody) {
-        result.whyNot = QStringLiteral("the child cannot become user 65534 here");
+    if (result.exitCode == kChildSetupFailed) {
+        result.whyNot = whyNotSetUp;
         return result;
     }
     result.ran = true;
     return result;
+}
+
+} // namespace
+
+ChildTest runTestAsNobody(const char* test,
+                          const std::vector<std::pair<QByteArray, QByteArray>>& environment) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    return runTestInChild(
+        test, environment,
+        [root] {
+            return !root ||
+                   (::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+                    ::setresuid(kNobody, kNobody, kNobody) == 0);
+        },
+        QStringLiteral("the child cannot become user 65534 here"));
+}
+
+ChildTest runTestWithMounts(const char* test,
+                            const std::vector<std::pair<QByteArray, QByteArray>>& environment,
+                            const std::vector<ChildMount>& mounts) {
+    return runTestInChild(
+        test, environment,
+        [&mounts] {
+            // Private from the first step, so nothing made here reaches the machine's mounts.
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return false;
+            for (const ChildMount& m : mounts) {
+                const bool bind = m.type == "bind";
+                if (::mount(bind ? m.source.constData() : m.type.constData(), m.target.constData(),
+                            bind ? nullptr : m.type.constData(), bind ? MS_BIND : 0, nullptr) != 0)
+                    return false;
+            }
+            return true;
+        },
+        QStringLiteral("no private mount namespace can be made here"));
 }
 
 struct QueueGate::State {

@@ -76,6 +76,23 @@ struct ChildTest {
 ChildTest runTestAsNobody(const char* test,
                           const std::vector<std::pair<QByteArray, QByteArray>>& environment);
 
+// A mount made in the child of runTestWithMounts before the test starts: `type` "bind"
+// bind-mounts `source` on `target`; any other type mounts a fresh file system of that type
+// ("tmpfs", "proc") on `target`.
+struct ChildMount {
+    QByteArray type;
+    QByteArray target;
+    QByteArray source;
+};
+
+// Runs the disabled test `test` of this test program in a child process with a private mount
+// namespace in which `mounts` are made in order, so a test may mount where it likes without
+// touching the machine's mounts. The child runs as the calling user. `ran` is false, with
+// `whyNot`, where no private mount namespace can be made (an unprivileged user).
+ChildTest runTestWithMounts(const char* test,
+                            const std::vector<std::pair<QByteArray, QByteArray>>& environment,
+                            const std::vector<ChildMount>& mounts);
+
 // Empties the temporary per-user Trash ($XDG_DATA_HOME/Trash), so that what an earlier test
 // trashed under the same name cannot stand in a later test's way. Answers success.
 bool emptyUserTrash();

@@ -3,8 +3,8 @@
 #include "Shots.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
-#include "Browser/Frame/CategoryStateManager.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"

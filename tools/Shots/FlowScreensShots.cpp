@@ -6,8 +6,8 @@
 #include "Screens/InterimScreenVC.h"
 #include "Screens/NoDuplicatesVC.h"
 #include "Screens/ProgressBarRemover.h"
+#include "Sharing/SharingService.h"
 #include "Shell/AboutWC.h"
-#include "Shell/SharingService.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Palette.h"
@@ -55,6 +55,15 @@ SORVANTA_SHOT_AREA(flow) {
         view->showViewAnimatiedWithFoldersArrayAndScannedFiles(
             {QStringLiteral("/home/user/Videos")}, 40, true);
         session.save(QStringLiteral("noduplicates-stopped"), &host);
+    }
+    {
+        // Three folders could not be read: the files met are not all the files there are.
+        Host host(kScanScreen);
+        auto* view = new NoDuplicatesVC(&host);
+        view->setGeometry(host.rect());
+        view->showViewAnimatiedWithFoldersArrayAndScannedFiles({QStringLiteral("/home/user")},
+                                                               52340, false, 3);
+        session.save(QStringLiteral("noduplicates-unreadable-folders"), &host);
     }
     {
         Settings::setDefineMinimalDuplicatesFileSizeAutomatically(false);

@@ -2,7 +2,7 @@
 // quest mode with its closing row, one category and an empty list.
 #include "Shots.h"
 
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/GroupList/FileListVC.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"

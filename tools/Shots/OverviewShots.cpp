@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -179,6 +180,17 @@ SORVANTA_SHOT_AREA(overview) {
             Results results(small);
             session.save(QStringLiteral("bars-%1x%2").arg(small.width()).arg(small.height()),
                          &results.background);
+            // The hint column scrolled to its end where it is cut.
+            if (OverviewVC* overview = results.overview();
+                overview && overview->hintScroller() &&
+                overview->hintScroller()->verticalScrollBar()->maximum() > 0) {
+                QScrollBar* bar = overview->hintScroller()->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                session.save(QStringLiteral("bars-%1x%2-hints-scrolled")
+                                 .arg(small.width())
+                                 .arg(small.height()),
+                             &results.background);
+            }
         }
         DuplicatesManager::sharedManager().setDuplicateContainer(nullptr);
     }

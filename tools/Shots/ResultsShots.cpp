@@ -5,11 +5,13 @@
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Overview/OverviewVC.h"
 #include "Categories/Settings.h"
+#include "FileTree/FileSystemItem.h"
+#include "FileTree/ScanTree.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
 #include "Scanner/FoldersScanner.h"
 #include "Scanner/FoldersScannerListener.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/AnimationClock.h"
 
@@ -147,6 +149,17 @@ SORVANTA_SHOT_AREA(results) {
         bar->addDeletedSize(48200000);
         settle();
         session.save(QStringLiteral("pictures-cleaned-share-buttons"), &background);
+        // A scan that could not read two folders says so once, beside what was cleaned.
+        FileSystemItem* root =
+            DuplicatesManager::sharedManager().duplicateContainer()->getRoots().front();
+        root->scanTree().addUnreadableFolder();
+        root->scanTree().addUnreadableFolder();
+        bar->updatesButtonsTitles();
+        settle();
+        session.save(QStringLiteral("pictures-cleaned-unreadable-folders"), &background);
+        toolbar->heapsButtonPressed(toolbar->heapsButton());
+        settle();
+        session.save(QStringLiteral("similars-unreadable-folders"), &background);
         SharingService::setServicesForTesting(std::nullopt);
     }
     // Windows on screens too small for the results window's own minimum: the toolbar and

@@ -2,6 +2,7 @@
 // a group's last copy, a copy gone from disk), during a run, and after it.
 #include "Shots.h"
 
+#include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Review/RemovalSession.h"
 #include "Browser/Review/SelectedFilesVC.h"

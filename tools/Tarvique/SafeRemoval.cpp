@@ -1,14 +1,12 @@
 #include "SafeRemoval.h"
 
-#include "Platform/RemoveTree.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -16,46 +14,12 @@
 
 namespace {
 
-const char* const kProtectedTopFolders[] = {"bin",  "boot",  "dev",   "etc",   "lib",
-                                            "proc", "run",   "sys",   "usr",   "var",
-                                            "sbin", "lib32", "lib64", "libx32"};
-
-// Deeper folders than this are not walked: the walk holds a descriptor per level.
-constexpr int kMaxDepth = 512;
-
-std::vector<std::string> splitComponents(const std::string& path) {
-    std::vector<std::string> components;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        const std::size_t slash = path.find('/', start);
-        const std::size_t end = slash == std::string::npos ? path.size() : slash;
-        components.push_back(path.substr(start, end - start));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return components;
-}
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
+// Never removed nor walked through, under whatever path they are reached. Their place in a
+// system's root is how they are found when the tool starts; from then on only their device
+// and inode count.
+const char* const kSystemFolders[] = {"/bin",   "/boot",  "/dev",    "/efi", "/etc",  "/lib",
+                                      "/lib32", "/lib64", "/libx32", "/opt", "/proc", "/run",
+                                      "/sbin",  "/sys",   "/usr",    "/var"};
 
 struct FileId {
     dev_t device;
@@ -67,20 +31,39 @@ FileId idOf(const struct stat& st) {
     return {st.st_dev, st.st_ino};
 }
 
-// The mount a descriptor lies on; 0 where the kernel cannot tell.
-std::uint64_t mountIdOf(int fd) {
-    struct statx stx {};
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &stx) != 0 ||
-        !(stx.stx_mask & STATX_MNT_ID))
-        return 0;
-    return stx.stx_mnt_id;
+bool contains(const std::vector<FileId>& ids, const FileId& id) {
+    for (const FileId& each : ids) {
+        if (each == id)
+            return true;
+    }
+    return false;
 }
 
-bool onDifferentMounts(int a, int b) {
-    const std::uint64_t first = mountIdOf(a);
-    const std::uint64_t second = mountIdOf(b);
-    return first != 0 && second != 0 && first != second;
+struct Protected {
+    std::vector<FileId> systemFolders;
+    // Walked through, but nothing directly inside is removed.
+    std::vector<FileId> holders;
+};
+
+Protected& protectedFolders() {
+    static Protected folders;
+    return folders;
 }
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 
 // The folders that are someone's home: every home of the password database, as it resolves
 // (links followed, but no automounted home mounted just to be looked at).
@@ -97,12 +80,13 @@ std::vector<FileId> homeFolders() {
     return homes;
 }
 
-bool contains(const std::vector<FileId>& ids, const FileId& id) {
-    for (const FileId& each : ids) {
-        if (each == id)
-            return true;
-    }
-    return false;
+// The mount a descriptor lies on; 0 where the kernel cannot tell.
+std::uint64_t mountIdOf(int dirFd, const char* name) {
+    struct statx stx {};
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &stx) != 0 ||
+        !(stx.stx_mask & STATX_MNT_ID))
+        return 0;
+    return stx.stx_mnt_id;
 }
 
 // The mount points of this process's namespace, unescaped ("\040" is a space).
@@ -152,89 +136,120 @@ int checkNoMountAtOrBelow(const std::string& path) {
     return 0;
 }
 
-struct Walk {
-    dev_t device;
-    std::uint64_t mountId;
-    const std::vector<FileId>* homes;
-    std::uint64_t size = 0;
-};
-
-// Calls `visit(folderFd, name)` for each entry of the folder open at `fd` (taken over) but
-// "." and "..", until a call answers an error; answers that error, or the reading's own.
-template <typename Visit>
-int forEachEntry(int fd, Visit&& visit) {
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
-    int result = 0;
-    while (result == 0) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            result = errno;
-            break;
-        }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        result = visit(::dirfd(dir), entry->d_name);
-    }
-    ::closedir(dir);
-    return result;
-}
-
-// Adds up the regular files below the folder open at `fd` (taken over). Refuses a home
-// folder (EPERM) or another mount (EBUSY) anywhere inside.
-int walkFolder(int fd, Walk& walk, int depth) {
-    if (depth > kMaxDepth) {
-        ::close(fd);
-        return ELOOP;
-    }
-    return forEachEntry(fd, [&](int folderFd, const char* name) {
-        struct stat st {};
-        if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno;
-        if (S_ISREG(st.st_mode)) {
-            if (!PrivilegedRemovalProtocol::isNeverScannedName(name))
-                walk.size += std::uint64_t(st.st_size);
-            return 0;
-        }
-        if (!S_ISDIR(st.st_mode))
-            return 0;
-        if (st.st_dev != walk.device)
-            return EBUSY;
-        if (contains(*walk.homes, idOf(st)))
+// EPERM when a folder the check saw below the copy is a system folder or someone's home.
+int checkSeenFolders(const std::vector<ScannedCopy::SeenEntry>& seen,
+                     const std::vector<FileId>& homes) {
+    for (const ScannedCopy::SeenEntry& entry : seen) {
+        const FileId id{dev_t(entry.device), ino_t(entry.inode)};
+        if (entry.isFolder &&
+            (contains(protectedFolders().systemFolders, id) || contains(homes, id)))
             return EPERM;
-        const int sub = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub < 0)
-            return errno;
-        const std::uint64_t mountId = mountIdOf(sub);
-        if (walk.mountId != 0 && mountId != 0 && mountId != walk.mountId) {
-            ::close(sub);
-            return EBUSY;
+    }
+    return 0;
+}
+
+int refusalOf(ScannedCopy::DiskState state, int readError) {
+    switch (state) {
+    case ScannedCopy::DiskState::Unchanged:
+        return 0;
+    case ScannedCopy::DiskState::Gone:
+        return ENOENT;
+    case ScannedCopy::DiskState::DiskNotReachable:
+        return ENODEV;
+    case ScannedCopy::DiskState::Unreadable:
+        return readError ? readError : EIO;
+    case ScannedCopy::DiskState::Changed:
+        break;
+    }
+    return ESTALE;
+}
+
+// A name no one else uses in the folder: the claimed item is reached only under it.
+std::string privateName() {
+    unsigned char random[8] = {};
+    if (::getrandom(random, sizeof(random), 0) != ssize_t(sizeof(random)))
+        ::getentropy(random, sizeof(random));
+    std::string name = ".tarvique-claim-";
+    static const char kHex[] = "0123456789abcdef";
+    for (const unsigned char byte : random) {
+        name.push_back(kHex[byte >> 4]);
+        name.push_back(kHex[byte & 15]);
+    }
+    return name;
+}
+
+bool isSameEntry(int dirFd, const char* name, const ScannedCopy::SeenEntry& entry) {
+    struct stat st {};
+    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           std::uint64_t(st.st_dev) == entry.device && std::uint64_t(st.st_ino) == entry.inode &&
+           (entry.isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+}
+
+// Removes the entries of `seen` from `*next` on that lie below `prefix` (the folder open at
+// `dirFd`); the check listed them parents first, each folder's entries right after it.
+// Each goes only while it is still the item the check saw; a folder only once empty, so
+// whatever was put in it since stays, and with it the folder. Answers 0 or the errno value
+// of the first refusal or failure, where it stops.
+int removeSeen(int dirFd, const std::string& prefix,
+               const std::vector<ScannedCopy::SeenEntry>& seen, std::size_t* next) {
+    while (*next < seen.size() && seen[*next].relativePath.compare(0, prefix.size(), prefix) == 0) {
+        const ScannedCopy::SeenEntry& entry = seen[(*next)++];
+        const std::string name = entry.relativePath.substr(prefix.size());
+        if (!isSameEntry(dirFd, name.c_str(), entry))
+            return ESTALE;
+        if (!entry.isFolder) {
+            if (::unlinkat(dirFd, name.c_str(), 0) != 0)
+                return errno;
+            continue;
         }
-        return walkFolder(sub, walk, depth + 1);
-    });
+        const Fd sub(
+            ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (sub.get() < 0)
+            return errno;
+        if (::fstat(sub.get(), &st) != 0 || std::uint64_t(st.st_ino) != entry.inode ||
+            std::uint64_t(st.st_dev) != entry.device)
+            return ESTALE;
+        if (const int failure = removeSeen(sub.get(), entry.relativePath + '/', seen, next);
+            failure != 0)
+            return failure;
+        if (!isSameEntry(dirFd, name.c_str(), entry))
+            return ESTALE;
+        if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
+            return errno == ENOTEMPTY || errno == EEXIST ? ESTALE : errno;
+    }
+    return 0;
 }
 
-// Removes everything inside the folder open at `fd` (taken over), never leaving `device`.
-int emptyFolder(int fd, dev_t device) {
-    return forEachEntry(fd, [device](int folderFd, const char* name) {
-        return removeTreeAt(folderFd, name, device);
-    });
-}
-
-bool sameAs(int fd, const char* path) {
-    struct stat opened {
-    }, named{};
-    return ::fstat(fd, &opened) == 0 && ::stat(path, &named) == 0 && idOf(opened) == idOf(named);
+// Gives the claimed item its name back; where that name was taken in the meantime, it keeps
+// the private one rather than replace anything.
+void putBack(int parentFd, const std::string& claimed, const std::string& name) {
+    if (::renameat2(parentFd, claimed.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) != 0)
+        std::fprintf(stderr, "Tarvique: %s left as %s: %s\n", name.c_str(), claimed.c_str(),
+                     std::strerror(errno));
 }
 
 } // namespace
 
 namespace SafeRemoval {
+
+void protectSystemFolders() {
+    Protected& folders = protectedFolders();
+    folders = {};
+    struct stat st {};
+    for (const char* path : kSystemFolders) {
+        // Both the entry itself and where it leads (a merged /usr makes /bin a link).
+        if (::fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0 &&
+            S_ISDIR(st.st_mode))
+            folders.systemFolders.push_back(idOf(st));
+        if (::fstatat(AT_FDCWD, path, &st, AT_NO_AUTOMOUNT) == 0 && S_ISDIR(st.st_mode))
+            folders.systemFolders.push_back(idOf(st));
+    }
+    for (const char* path : {"/", "/home"}) {
+        if (::fstatat(AT_FDCWD, path, &st, AT_NO_AUTOMOUNT) == 0 && S_ISDIR(st.st_mode))
+            folders.holders.push_back(idOf(st));
+    }
+}
 
 int checkPath(const std::string& path) {
     if (path.empty() || path[0] != '/')
@@ -243,92 +258,111 @@ int checkPath(const std::string& path) {
         return ENAMETOOLONG;
     if (path == "/")
         return EPERM;
-    const std::vector<std::string> components = splitComponents(path);
-    for (const std::string& component : components) {
+    for (std::size_t start = 1; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string component = path.substr(start, slash - start);
         if (component.empty() || component == "." || component == "..")
             return EINVAL;
-    }
-    // A top-level folder is never one copy among others: it is a system's or a volume's.
-    if (components.size() == 1)
-        return EPERM;
-    if (components.size() == 2 && components.front() == "home")
-        return EPERM;
-    for (const char* top : kProtectedTopFolders) {
-        if (components.front() == top)
-            return EPERM;
+        start = slash + 1;
     }
     return 0;
 }
 
-int removePath(const std::string& path, const Identity& identity) {
+int removeCopy(const ScannedCopy& copy) {
+    const std::string& path = copy.path;
     if (const int refusal = checkPath(path); refusal != 0)
         return refusal;
-    const std::vector<std::string> components = splitComponents(path);
-    Fd parent(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() < 0)
+    const Protected& folders = protectedFolders();
+    int parentFd = -1;
+    std::string name;
+    bool throughLink = false;
+    // Every folder on the way, whatever its name here.
+    const int walked =
+        ScannedCopy::openParentOf(path, &parentFd, &name, &throughLink, [&](int folderFd) {
+            struct stat st {};
+            if (::fstat(folderFd, &st) != 0)
+                return errno;
+            return contains(folders.systemFolders, idOf(st)) ? EPERM : 0;
+        });
+    if (walked != 0)
+        return throughLink ? ELOOP : walked;
+    const Fd parent(parentFd);
+    struct stat parentSt {
+    }, st{};
+    if (::fstat(parentFd, &parentSt) != 0)
         return errno;
-    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-        // O_NOFOLLOW makes a link in the way fail with ELOOP (or ENOTDIR with O_DIRECTORY)
-        // instead of being followed; nothing is ever resolved through one.
-        Fd next(::openat(parent.get(), components[i].c_str(),
-                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.get() < 0)
-            return errno;
-        parent = std::move(next);
+    if (contains(folders.holders, idOf(parentSt)))
+        return EPERM;
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return ELOOP;
+        const std::vector<FileId> homes = homeFolders();
+        if (contains(folders.systemFolders, idOf(st)) || contains(folders.holders, idOf(st)) ||
+            contains(homes, idOf(st)))
+            return EPERM;
+        if (S_ISDIR(st.st_mode)) {
+            const std::uint64_t mountId = mountIdOf(parentFd, name.c_str());
+            const std::uint64_t parentMountId = mountIdOf(parentFd, "");
+            if (st.st_dev != parentSt.st_dev ||
+                (mountId != 0 && parentMountId != 0 && mountId != parentMountId))
+                return EBUSY;
+            if (const int mounted = checkNoMountAtOrBelow(path); mounted != 0)
+                return mounted;
+        }
     }
-    const char* name = components.back().c_str();
-    const bool isFolder = identity.kind == Identity::Folder;
-    // A file is only looked at (O_PATH opens neither a FIFO nor a device); a folder is
-    // opened for reading, and its content is later removed through this very descriptor.
-    Fd target(::openat(parent.get(), name,
-                       isFolder ? O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
-                                : O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (target.get() < 0)
-        return errno == ENOTDIR && isFolder ? ESTALE : errno;
-    struct stat st {
-    }, parentSt{};
-    if (::fstat(target.get(), &st) != 0 || ::fstat(parent.get(), &parentSt) != 0)
-        return errno;
-    if (S_ISLNK(st.st_mode))
-        return ELOOP;
-    if (std::uint64_t(st.st_dev) != identity.device || std::uint64_t(st.st_ino) != identity.inode)
-        return ESTALE;
-    if (isFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
-        return ESTALE;
-    if (!isFolder && std::uint64_t(st.st_size) != identity.size)
-        return ESTALE;
 
-    // The text rules again, by identity: a parent reached under another name is still the
-    // root or /home.
-    if (sameAs(parent.get(), "/") || sameAs(parent.get(), "/home"))
-        return EPERM;
-    const std::vector<FileId> homes = homeFolders();
-    if (contains(homes, idOf(st)))
-        return EPERM;
-    if (st.st_dev != parentSt.st_dev || onDifferentMounts(target.get(), parent.get()))
-        return EBUSY;
-    if (const int mounted = checkNoMountAtOrBelow(path); mounted != 0)
-        return mounted;
-
-    if (!isFolder)
-        return ::unlinkat(parent.get(), name, 0) == 0 ? 0 : errno;
-
-    Walk walk{st.st_dev, mountIdOf(target.get()), &homes};
-    const int copy = ::fcntl(target.get(), F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
-        return errno;
-    if (const int refusal = walkFolder(copy, walk, 0); refusal != 0)
+    // The whole recorded identity, the item's own change time included, before the claim
+    // (which sets that time).
+    int readError = 0;
+    std::vector<ScannedCopy::SeenEntry> seen;
+    if (const int refusal =
+            refusalOf(copy.stateAt(parentFd, name.c_str(), &readError, false, &seen), readError);
+        refusal != 0)
         return refusal;
-    // Less is what a removal without rights leaves when it stopped half-way; more is
-    // something the scan never saw.
-    if (walk.size > identity.size)
-        return ESTALE;
-    // The walk shared the descriptor's position: start the removal from the first entry.
-    if (::lseek(target.get(), 0, SEEK_SET) != 0)
+    const std::vector<FileId> homes = homeFolders();
+    if (const int refusal = checkSeenFolders(seen, homes); refusal != 0)
+        return refusal;
+
+    // The claim: from here on the item is reached only under a name that nobody else
+    // knows of, and it is checked again under that name, so that whatever was swapped in
+    // before the rename is found here, put back and refused.
+    const std::string claimed = privateName();
+    if (::renameat2(parentFd, name.c_str(), parentFd, claimed.c_str(), RENAME_NOREPLACE) != 0)
         return errno;
-    if (const int failure = emptyFolder(target.release(), st.st_dev); failure != 0)
-        return failure;
-    return ::unlinkat(parent.get(), name, AT_REMOVEDIR) == 0 ? 0 : errno;
+    seen.clear();
+    int refusal =
+        refusalOf(copy.stateAt(parentFd, claimed.c_str(), &readError, true, &seen), readError);
+    if (refusal == 0)
+        refusal = checkSeenFolders(seen, homes);
+    if (refusal != 0) {
+        putBack(parentFd, claimed, name);
+        // Gone or moved away under its private name is a change all the same.
+        return refusal == ENOENT || refusal == ENODEV ? ESTALE : refusal;
+    }
+
+    if (!copy.isFolder) {
+        if (::unlinkat(parentFd, claimed.c_str(), 0) == 0)
+            return 0;
+        refusal = errno;
+        putBack(parentFd, claimed, name);
+        return refusal;
+    }
+    const Fd folder(
+        ::openat(parentFd, claimed.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat folderSt {};
+    if (folder.get() < 0 || ::fstat(folder.get(), &folderSt) != 0)
+        refusal = errno;
+    else if (std::uint64_t(folderSt.st_dev) != copy.device ||
+             std::uint64_t(folderSt.st_ino) != copy.inode)
+        refusal = ESTALE;
+    std::size_t next = 0;
+    if (refusal == 0)
+        refusal = removeSeen(folder.get(), std::string(), seen, &next);
+    if (refusal == 0 && ::unlinkat(parentFd, claimed.c_str(), AT_REMOVEDIR) != 0)
+        refusal = errno == ENOTEMPTY || errno == EEXIST ? ESTALE : errno;
+    if (refusal != 0)
+        putBack(parentFd, claimed, name);
+    return refusal;
 }
 
 } // namespace SafeRemoval

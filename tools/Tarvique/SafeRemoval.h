@@ -1,33 +1,43 @@
 #pragma once
 
-#include "Removal/PrivilegedRemovalProtocol.h"
+#include "Removal/ScannedCopy.h"
 
 #include <string>
 
-// How the privileged tool removes a path. It runs as root for an unprivileged caller, so it
-// trusts nothing in the path and removes only the very item the caller scanned:
+// How the privileged tool removes a copy. It runs as root for an unprivileged caller, so it
+// trusts nothing in the request and removes only what the request proves:
 // - the path must be absolute, without empty, "." or ".." components;
-// - "/", every top-level entry (/home, /root, /opt, /tmp, ...), every entry directly under
-//   /home, and everything under the system's top folders (/bin, /boot, /dev, /etc, /lib,
-//   /proc, /run, /sys, /usr, /var and their merged-/usr siblings) is refused (EPERM);
+// - system folders are known by their device and inode, recorded when the tool starts
+//   (protectSystemFolders()), never by the text of a path: a request whose walk passes
+//   through one of them, or names one, by whatever path (a bind mount, a second mount of a
+//   btrfs volume) is refused (EPERM). The root and /home may be walked through, but neither
+//   they nor anything directly inside them is removed: a top-level folder (/srv, /mnt,
+//   /media, /tmp included) is a system's or a volume's, a folder in /home someone's home;
+//   so is every home of the password database, and a folder holding one (EPERM);
 // - no symbolic link is followed anywhere: the path is opened one component at a time with
-//   O_NOFOLLOW, and the item is removed relative to its parent's descriptor; a last
+//   O_NOFOLLOW, and everything is done relative to the parent's descriptor; a last
 //   component that is itself a link is refused (ELOOP);
-// - what is opened must be the item of the request: same device and inode, same kind, and
-//   for a file the same size; for a folder the sizes of its regular files add up to no
-//   more than the request's size (ESTALE otherwise);
-// - a home folder of the password database, or a folder holding one, is refused (EPERM);
 // - a mount point, or a folder with a mount point anywhere inside, is refused (EBUSY);
-// - a folder is removed with its whole content, never leaving its file system.
+// - the copy is checked with the application's own re-check (ScannedCopy), run to the end:
+//   the same device, inode, kind and change time, a file's size and modification time, a
+//   folder's every entry unchanged since the scan (ESTALE otherwise; ENOENT when it is gone
+//   from the folder the scan saw, ENODEV when that folder is not there any more);
+// - it is then claimed: renamed to a private name in the same folder (never replacing
+//   anything), and what stands under that name is checked again, so that an item swapped in
+//   between the check and the removal is put back and refused (ESTALE);
+// - a folder loses only the entries that check saw, each still the same item when it goes;
+//   a folder that then holds anything else stays, with that content, under its own name
+//   (ESTALE).
 namespace SafeRemoval {
 
-using Identity = PrivilegedRemovalProtocol::ItemIdentity;
+// Records the device and inode of the system folders. Call once, as the tool starts.
+void protectSystemFolders();
 
 // 0 when the path's text passes the rules above, else the errno value that refuses it.
 int checkPath(const std::string& path);
 
-// Removes the item at the path when it passes every rule above. Answers 0 on success, else
-// the errno value of the refusal or failure.
-int removePath(const std::string& path, const Identity& identity);
+// Removes the copy at `copy.path` when it passes every rule above. Answers 0 on success,
+// else the errno value of the refusal or failure.
+int removeCopy(const ScannedCopy& copy);
 
 } // namespace SafeRemoval

@@ -15,10 +15,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -74,19 +77,28 @@ bool serveRequest(int client) {
         !Protocol::readFully(client, header + 1, sizeof(header) - 1, 5000))
         return false;
     std::uint32_t length = 0;
-    Protocol::ItemIdentity identity;
-    if (!Protocol::getRequestHeader(header, &length, &identity) || length == 0 ||
-        length > Protocol::kMaxPathLength)
+    if (!Protocol::getRequestHeader(header, &length))
         return false;
-    std::string path(length, '\0');
-    if (!Protocol::readFully(client, path.data(), length, 5000))
+    std::vector<unsigned char> bytes(length);
+    if (!Protocol::readFully(client, bytes.data(), length, 5000))
         return false;
-    const int result = SafeRemoval::removePath(path, identity);
+    const std::optional<ScannedCopy> copy = ScannedCopy::decode(bytes.data(), bytes.size());
+    if (!copy)
+        return false;
+    std::vector<unsigned char>().swap(bytes);
+    const int result = SafeRemoval::removeCopy(*copy);
     unsigned char answer[5];
     answer[0] =
         static_cast<unsigned char>(result == 0 ? Protocol::kAnswerYes : Protocol::kAnswerNo);
     Protocol::putUint32(answer + 1, std::uint32_t(result));
     return Protocol::writeFully(client, answer, sizeof(answer));
+}
+
+// Milliseconds on the monotonic clock, which nothing but time moves.
+std::int64_t monotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 } // namespace
@@ -126,8 +138,13 @@ int main(int argc, char** argv) {
         return ExitSocket;
     }
 
+    // The system folders as they are now, before any request can move them.
+    SafeRemoval::protectSystemFolders();
+
     int client = -1;
-    int waitedForClientMs = 0;
+    // Counted in real time: connections that are refused wake the wait up, and must not
+    // shorten it (nor lengthen it).
+    const std::int64_t startedMs = monotonicMs();
     for (;;) {
         pollfd fds[3];
         nfds_t count = 0;
@@ -144,11 +161,8 @@ int main(int argc, char** argv) {
             return ExitSocket;
         if (starterFd >= 0 ? (fds[starterIndex].revents != 0) : (::getppid() != starter))
             return ExitDone;
-        if (client < 0) {
-            waitedForClientMs += kStarterCheckIntervalMs;
-            if (ready == 0 && waitedForClientMs >= kFirstClientTimeoutMs)
-                return ExitDone;
-        }
+        if (client < 0 && monotonicMs() - startedMs >= kFirstClientTimeoutMs)
+            return ExitDone;
         if (ready <= 0)
             continue;
 

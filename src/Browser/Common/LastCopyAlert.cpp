@@ -19,8 +19,10 @@ QMessageBox* open(QWidget* owner, const QString& question,
     alert->setText(SharedTexts::attention);
     alert->setInformativeText(question);
     QPushButton* ok = alert->addButton(SharedTexts::ok, QMessageBox::AcceptRole);
-    alert->addButton(SharedTexts::cancel, QMessageBox::RejectRole);
-    alert->setDefaultButton(ok);
+    // Return must never be the key that lets a group's last copy go: Cancel is the default.
+    QPushButton* cancel = alert->addButton(SharedTexts::cancel, QMessageBox::RejectRole);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
     alert->setCheckBox(new QCheckBox(SharedTexts::doNotShowAgain, alert));
     QObject::connect(alert, &QMessageBox::finished, owner,
                      [alert, ok, accepted = std::move(accepted), declined = std::move(declined)] {

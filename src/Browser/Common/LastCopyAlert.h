@@ -9,10 +9,10 @@
 class DuplicateItem;
 
 // The question a results table asks before the last unselected copies go into the removal:
-// "Attention", |question|, OK (the default) and Cancel, and a "Do not show this message again"
-// box. Window-modal over |owner|'s window, deleted when closed. |accepted| runs on OK with
-// whether the box was ticked; |declined| runs on Cancel (or Escape). Both run with |owner| as
-// the context, so neither runs once |owner| is gone.
+// "Attention", |question|, OK and Cancel (the default: Return never lets the last copy go),
+// and a "Do not show this message again" box. Window-modal over |owner|'s window, deleted when
+// closed. |accepted| runs on OK with whether the box was ticked; |declined| runs on Cancel (or
+// Escape). Both run with |owner| as the context, so neither runs once |owner| is gone.
 namespace LastCopyAlert {
 
 QMessageBox* open(QWidget* owner, const QString& question,

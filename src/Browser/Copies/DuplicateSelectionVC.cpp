@@ -1,13 +1,14 @@
 #include "Browser/Copies/DuplicateSelectionVC.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
+#include "Browser/Common/CategoryStateManager.h"
+#include "Browser/Common/CopiesTable.h"
 #include "Browser/Common/LastCopyAlert.h"
 #include "Browser/Common/ListKeys.h"
 #include "Browser/Common/ResultsObservers.h"
 #include "Browser/Copies/CopiesTableTexts.h"
 #include "Browser/Copies/DuplicateSelectionCellView.h"
 #include "Browser/Copies/DuplicateSelectionModel.h"
-#include "Browser/Frame/CategoryStateManager.h"
 #include "Categories/AppNotification.h"
 #include "Categories/DateText.h"
 #include "Categories/Settings.h"
@@ -57,8 +58,7 @@ DuplicateSelectionVC::DuplicateSelectionVC(QWidget* parent) : QWidget(parent) {
 DuplicateSelectionVC::~DuplicateSelectionVC() {
     NotificationCenter::defaultCenter().removeObserver(this);
     // The table goes with this widget; detach it first so no late paint asks for rows.
-    m_table->setItemDelegate(nullptr);
-    m_table->setModel(nullptr);
+    CopiesTable::detach(m_table);
 }
 
 void DuplicateSelectionVC::buildView() {
@@ -90,13 +90,9 @@ void DuplicateSelectionVC::buildView() {
     m_autoSelectMenu->addAction(CopiesTableTexts::menuDeselectAll, this,
                                 [this] { deselectAllButtonPressed(); });
 
-    m_table = new TableViewWithArrowHandling(m_containerView);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->horizontalHeader()->hide();
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setMouseTracking(true);
     m_model = new DuplicateSelectionModel(this);
-    m_table->setModel(m_model);
+    m_table = CopiesTable::create(m_containerView, m_model);
+    m_table->setMouseTracking(true);
     m_cellView = new DuplicateSelectionCellView(this, m_table);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_reloading)
@@ -312,7 +308,7 @@ DuplicateSelectionVC::cellConfigurationForRow(int row) const {
 }
 
 void DuplicateSelectionVC::reloadData() {
-    m_reloadScheduled = false;
+    m_reload.reloaded();
     // Copies removed (or regrouped) since the group was loaded leave the table at the next
     // redraw; a focused one hands the focus and the preview to the first copy left.
     if (dropCopiesThatLeftTheGroup()) {
@@ -342,13 +338,7 @@ void DuplicateSelectionVC::reloadData() {
 }
 
 void DuplicateSelectionVC::scheduleReload() {
-    if (m_reloadScheduled)
-        return;
-    m_reloadScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_reloadScheduled)
-            reloadData();
-    });
+    m_reload.schedule();
 }
 
 void DuplicateSelectionVC::buildConfigurations() {
@@ -447,8 +437,9 @@ DuplicateSelectionVC::createDuplicateCellWithItem(DuplicateItem* copy, FileSyste
                     cell.alternateImage = dark("checkbox1_red");
                 } else {
                     cell.tooltip = CopiesTableTexts::lastCopyTip.arg(
-                        copy->getType() == 6 ? CopiesTableTexts::folderWord
-                                             : CopiesTableTexts::fileWord);
+                        copy->getType() == DuplicatesCategoryTypeFolder
+                            ? CopiesTableTexts::folderWord
+                            : CopiesTableTexts::fileWord);
                     cell.image = dark("checkbox_LastCopy");
                     cell.alternateImage.clear();
                     cell.action = CheckboxAction::DisabledCheckbox;

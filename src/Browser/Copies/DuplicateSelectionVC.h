@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Browser/Common/CopiesTable.h"
 #include "Browser/Common/FileWorkspace.h"
 #include "Browser/Common/ResultsFrame.h"
 #include "Browser/Common/ResultsObservers.h"
@@ -242,7 +243,7 @@ private:
     QByteArray m_currentSelectedPath;
     // The focused file's row, worked out once per reload rather than once per cell.
     int m_selectedRowWhileBuilding = 0;
-    bool m_reloadScheduled = false;
+    ScheduledReload m_reload{this, [this] { reloadData(); }};
     bool m_reloading = false;
 
     WhiteTitleButton* m_autoSelectButton = nullptr;

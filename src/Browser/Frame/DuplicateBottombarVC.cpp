@@ -9,13 +9,14 @@
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
-#include "Shell/ScreenAnimation.h"
-#include "Shell/ShareTexts.h"
-#include "Shell/SharingService.h"
-#include "Shell/WindowSharing.h"
+#include "Screens/FlowTexts.h"
+#include "Sharing/ShareTexts.h"
+#include "Sharing/SharingService.h"
+#include "Sharing/WindowSharing.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QLabel>
@@ -65,6 +66,8 @@ DuplicateBottombarVC::DuplicateBottombarVC(QWidget* parent) : QWidget(parent) {
     // Nothing was cleaned yet: the sharing view comes with the first removal.
     m_sharingView->hide();
 
+    m_unreadableFoldersLabel = label(this);
+    m_unreadableFoldersLabel->hide();
     m_selectedFilesLabel = label(this);
     m_selectedFilesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_removeButton = new WhiteTitleButton(this);
@@ -115,6 +118,17 @@ void DuplicateBottombarVC::scheduleRefresh() {
 void DuplicateBottombarVC::updatesButtonsTitles() {
     ++m_refreshCount;
     auto container = DuplicatesManager::sharedManager().duplicateContainer();
+    // Said once, here, where every view of the result shows it: the scan may have missed
+    // copies in the folders it could not read.
+    const std::uint64_t unreadable = container ? container->getCountOfUnreadableFolders() : 0;
+    m_unreadableFoldersLabel->setVisible(unreadable > 0);
+    if (unreadable > 0) {
+        m_unreadableFoldersLabel->setText(FlowTexts::unreadableFoldersLine(unreadable));
+        m_unreadableFoldersLabel->adjustSize();
+        m_unreadableFoldersLabel->move(16, (height() - m_unreadableFoldersLabel->height()) / 2);
+        if (!m_sharingView->isHidden() && m_sharingView->x() < sharingViewLeft())
+            m_sharingView->move(sharingViewLeft(), m_sharingView->y());
+    }
     const std::uint64_t n = container ? container->getItemsCountInRemoveList() : 0;
     m_removeButton->setColor(Palette::bottombarRemoveButtonTextColor());
     if (n == 0) {
@@ -207,7 +221,8 @@ void DuplicateBottombarVC::addDeletedSize(std::uint64_t size) {
                             m_sharingView->y());
         ScreenAnimation::setAlphaValue(m_sharingView, 0.0);
         m_sharingView->show();
-        ScreenAnimation::animate(m_sharingView, 1.0, QPoint(0, m_sharingView->y()), kSharingFadeMs);
+        ScreenAnimation::animate(m_sharingView, 1.0, QPoint(sharingViewLeft(), m_sharingView->y()),
+                                 kSharingFadeMs);
     }
     m_deletedSize += size;
     m_deletedSizeShown = static_cast<double>(m_deletedSizeCurrent);
@@ -243,14 +258,21 @@ void DuplicateBottombarVC::viewFrameDidChangeNotification() {
         QRectF(r.x() + 2, r.y() + 1, r.width() - 4, r.height() - 4)};
 }
 
+int DuplicateBottombarVC::sharingViewLeft() const {
+    if (m_unreadableFoldersLabel->isHidden())
+        return 0;
+    return m_unreadableFoldersLabel->x() + m_unreadableFoldersLabel->width() + 8;
+}
+
 void DuplicateBottombarVC::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int h = height();
     m_removeButton->move(width() - m_removeButton->width() - 16,
                          (h - m_removeButton->height()) / 2);
     m_selectedFilesLabel->setGeometry(m_removeButton->x() - 420, 0, 400, h);
-    m_sharingView->setGeometry(m_sharingView->isHidden() ? 0 : m_sharingView->x(), 0,
-                               m_sharingView->width(), h);
+    m_sharingView->setGeometry(m_sharingView->isHidden() ? sharingViewLeft() : m_sharingView->x(),
+                               0, m_sharingView->width(), h);
+    m_unreadableFoldersLabel->move(16, (h - m_unreadableFoldersLabel->height()) / 2);
     m_youHaveCleanedLabel->adjustSize();
     m_youHaveCleanedLabel->move(16, (h - m_youHaveCleanedLabel->height()) / 2);
     for (TitleButton* b : {m_twitterButton, m_facebookButton, m_emailButton})

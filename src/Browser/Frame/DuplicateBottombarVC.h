@@ -12,7 +12,8 @@ class SelectDuplicatesVC;
 class TitleButton;
 class WhiteTitleButton;
 
-// The bar along the bottom of the results screen: how much was cleaned here (counting up
+// The bar along the bottom of the results screen: how many folders the scan could not read
+// (when any: the result may miss their copies), how much was cleaned here (counting up
 // after each removal, with buttons that share it) and how much is selected for removal,
 // with the button that opens the review panel.
 class DuplicateBottombarVC : public QWidget {
@@ -53,6 +54,7 @@ public:
     WhiteTitleButton* removeButton() const { return m_removeButton; }
     QLabel* selectedFilesLabel() const { return m_selectedFilesLabel; }
     QLabel* youHaveCleanedLabel() const { return m_youHaveCleanedLabel; }
+    QLabel* unreadableFoldersLabel() const { return m_unreadableFoldersLabel; }
     QWidget* sharingView() const { return m_sharingView; }
     TitleButton* twitterButton() const { return m_twitterButton; }
     TitleButton* facebookButton() const { return m_facebookButton; }
@@ -65,10 +67,13 @@ protected:
 private:
     void scheduleRefresh();
     QString sharedSizeText() const;
+    // Where the sharing view stands: right of the unreadable-folders note when it shows.
+    int sharingViewLeft() const;
 
     QPointer<QWidget> m_controller;
     QLabel* m_selectedFilesLabel = nullptr;
     QLabel* m_youHaveCleanedLabel = nullptr;
+    QLabel* m_unreadableFoldersLabel = nullptr;
     QWidget* m_sharingView = nullptr;
     TitleButton* m_twitterButton = nullptr;
     TitleButton* m_facebookButton = nullptr;

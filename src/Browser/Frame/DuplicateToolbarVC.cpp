@@ -12,6 +12,7 @@
 #include "Results/DuplicatesHeaps.h"
 #include "Results/DuplicatesManager.h"
 #include "Toolkit/BlueTitleButton.h"
+#include "Toolkit/CategoryLooks.h"
 #include "Toolkit/DarkImageName.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
@@ -35,28 +36,20 @@ constexpr int kBarWidth = 60;
 constexpr int kBarHeight = 8;
 constexpr int kStripHeight = 72;
 
-struct ButtonInfo {
-    const char* title;
-    const char* image;
-    const char* selectedImage;
-};
+using CategoryLooks::kLooks;
 
-// Index order: Overview, All Files, Pictures ... Folders, Similars.
-constexpr std::array<ButtonInfo, 10> kButtonInfo = {{
-    {"Overview", "btn_Overview", "btn_OverviewSelect"},
-    {"All Files", "btn_AllFiles", "btn_AllFilesSelect"},
-    {"Pictures", "btn_Pictures", "btn_PicturesSelect"},
-    {"Movies", "btn_Pictures", "btn_PicturesSelect"},
-    {"Music", "btn_Pictures", "btn_PicturesSelect"},
-    {"Documents", "btn_Pictures", "btn_PicturesSelect"},
-    {"Archives", "btn_Pictures", "btn_PicturesSelect"},
-    {"Others", "btn_Pictures", "btn_PicturesSelect"},
-    {"Folders", "btn_Folders", "btn_FoldersSelect"},
-    {"Similars", "btn_Heaps", "btn_HeapsSelect"},
-}};
+// A button's width in a row that has room for every title: the Others pill is wider.
+int naturalWidth(std::size_t position) {
+    return kLooks[position].type == DuplicatesCategoryTypeOther ? kOthersWidth : kButtonWidth;
+}
 
+// The sort keys, in the order of their numbers, then the two directions.
 const std::array<const char*, 9> kSortItems = {
     "Size", "Total Size", "Type", "Name", "Count", "Selected", "Path", "Ascending", "Descending"};
+constexpr int kSortKeyCount = Settings::kSortTypeCount;
+static_assert(kSortItems.size() == kSortKeyCount + 2, "a menu item for each sort key");
+constexpr int kAscendingItem = kSortKeyCount;
+constexpr int kDescendingItem = kSortKeyCount + 1;
 
 std::shared_ptr<DuplicatesContainer> container() {
     return DuplicatesManager::sharedManager().duplicateContainer();
@@ -74,8 +67,8 @@ int widestSortButton(BlueTitleButton* button, int& measured) {
         return measured;
     const QString shown = button->title();
     int widest = 0;
-    for (int type = 0; type <= 6; ++type) {
-        button->setTitle(DuplicateToolbarVC::sortButtonTitle(type, false));
+    for (int sortType = 0; sortType < kSortKeyCount; ++sortType) {
+        button->setTitle(DuplicateToolbarVC::sortButtonTitle(sortType, false));
         widest = std::max(widest, button->sizeHint().width());
     }
     button->setTitle(shown);
@@ -101,10 +94,10 @@ DuplicateToolbarVC::DuplicateToolbarVC(QWidget* parent) : QWidget(parent) {
     int x = 0;
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         auto* button = new WhiteTitleButton(m_viewWithButtons);
-        button->setTitle(QLatin1String(kButtonInfo[i].title));
+        button->setTitle(QLatin1String(kLooks[i].title));
         button->setImagePosition(TitleButton::ImagePosition::ImageOverlaps);
-        button->setImage(darkName(kButtonInfo[i].image));
-        const int w = i == 7 ? kOthersWidth : kButtonWidth;
+        button->setImage(darkName(kLooks[i].toolbarImage));
+        const int w = naturalWidth(i);
         button->setGeometry(x, 0, w, kButtonHeight);
         x += w;
         m_buttons[i] = button;
@@ -132,17 +125,19 @@ DuplicateToolbarVC::DuplicateToolbarVC(QWidget* parent) : QWidget(parent) {
     for (auto* group : {keys, directions})
         group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (std::size_t i = 0; i < kSortItems.size(); ++i) {
-        if (i == 7)
+        const int item = int(i);
+        if (item == kAscendingItem)
             m_sortMenu->addSeparator();
         QAction* action = m_sortMenu->addAction(QLatin1String(kSortItems[i]));
         action->setCheckable(true);
-        (i < 7 ? keys : directions)->addAction(action);
-        connect(action, &QAction::triggered, this, [this, i] {
-            if (i < 7)
-                tryToSetSortType(static_cast<int>(i));
+        (item < kSortKeyCount ? keys : directions)->addAction(action);
+        connect(action, &QAction::triggered, this, [this, item] {
+            if (item < kSortKeyCount)
+                tryToSetSortType(item);
             else
-                Settings::setSortDirection(i == 7 ? Settings::SortDirectionAscending
-                                                  : Settings::SortDirectionDescending);
+                Settings::setSortDirection(item == kAscendingItem
+                                               ? Settings::SortDirectionAscending
+                                               : Settings::SortDirectionDescending);
             setSortByButtonTitle();
         });
     }
@@ -186,81 +181,72 @@ bool DuplicateToolbarVC::hasHeaps() {
 void DuplicateToolbarVC::buttonPressed(int index, WhiteTitleButton* sender) {
     if (m_removeIsOn || (sender && sender == m_selectedButton))
         return;
-    if (index >= 2 && index <= 8 && !hasCategoryAnyDuplicates(index - 2))
+    const int type = kLooks[index].type;
+    const bool category = CategoryLooks::isCategoryPosition(index);
+    if (category && !hasCategoryAnyDuplicates(type))
         return;
-    if (index == 9 && !hasHeaps())
+    if (type == CategoryLooks::kSimilars && !hasHeaps())
         return;
-    makeSelectedButton(index >= 2 && index <= 8 ? m_buttons[index] : sender);
+    makeSelectedButton(category ? m_buttons[index] : sender);
     if (!m_delegate)
         return;
-    switch (index) {
-    case 0:
+    if (type == CategoryLooks::kOverview)
         m_delegate->overviewPressed();
-        break;
-    case 1:
-        m_delegate->allFilesPressed();
-        break;
-    case 2:
-        m_delegate->picturesPressed();
-        break;
-    case 3:
-        m_delegate->moviesPressed();
-        break;
-    case 4:
-        m_delegate->musicPressed();
-        break;
-    case 5:
-        m_delegate->documentsPressed();
-        break;
-    case 6:
-        m_delegate->archivesPressed();
-        break;
-    case 7:
-        m_delegate->othersPressed();
-        break;
-    case 8:
-        m_delegate->foldersPressed();
-        break;
-    default:
+    else if (type == CategoryLooks::kSimilars)
         m_delegate->heapsPressed();
-        break;
-    }
+    else
+        m_delegate->categoryPressed(type);
+}
+
+void DuplicateToolbarVC::viewButtonPressed(int type, WhiteTitleButton* sender) {
+    const int position = CategoryLooks::positionOfType(type);
+    if (position >= 0)
+        buttonPressed(position, sender);
 }
 
 void DuplicateToolbarVC::overviewButtonPressed(WhiteTitleButton* s) {
-    buttonPressed(0, s);
+    viewButtonPressed(CategoryLooks::kOverview, s);
 }
 void DuplicateToolbarVC::allFilesButtonPressed(WhiteTitleButton* s) {
-    buttonPressed(1, s);
+    viewButtonPressed(CategoryLooks::kAllFiles, s);
 }
 void DuplicateToolbarVC::picturesButtonPressed(WhiteTitleButton* s) {
-    buttonPressed(2, s);
+    viewButtonPressed(DuplicatesCategoryTypeImage, s);
 }
 void DuplicateToolbarVC::moviesButtonPressed(WhiteTitleButton* s) {
-    buttonPressed(3, s);
+    viewButtonPressed(DuplicatesCategoryTypeVideo, s);
 }
 void DuplicateToolbarVC::musicButtonPressed(WhiteTitleButton* s) {
-    buttonPressed(4, s);
+    viewButtonPressed(DuplicatesCategoryTypeMusic, s);
 }
 void DuplicateToolbarVC::documentsButtonPressed(WhiteTitleButton* s) {
-    buttonPressed(5, s);
+    viewButtonPressed(DuplicatesCategoryTypeDocument, s);
 }
 void DuplicateToolbarVC::archivesButtonPressed(WhiteTitleButton* s) {
-    buttonPressed(6, s);
+    viewButtonPressed(DuplicatesCategoryTypeArchive, s);
 }
 void DuplicateToolbarVC::othersButtonPressed(WhiteTitleButton* s) {
-    buttonPressed(7, s);
+    viewButtonPressed(DuplicatesCategoryTypeOther, s);
 }
 void DuplicateToolbarVC::foldersButtonPressed(WhiteTitleButton* s) {
-    buttonPressed(8, s);
+    viewButtonPressed(DuplicatesCategoryTypeFolder, s);
 }
 void DuplicateToolbarVC::heapsButtonPressed(WhiteTitleButton* s) {
-    buttonPressed(9, s);
+    viewButtonPressed(CategoryLooks::kSimilars, s);
 }
 
 void DuplicateToolbarVC::pressButtonForCategoryType(int type) {
-    if (type >= -1 && type <= 6)
-        buttonPressed(type + 2, m_buttons[type + 2]);
+    if (type == CategoryLooks::kAllFiles || DuplicatesCategoryTypes::isCategory(type))
+        viewButtonPressed(type, m_buttons[CategoryLooks::positionOfType(type)]);
+}
+
+WhiteTitleButton* DuplicateToolbarVC::buttonOfType(int type) const {
+    return m_buttons[CategoryLooks::positionOfType(type)];
+}
+
+ProgressBarMini* DuplicateToolbarVC::progressBar(int type) const {
+    // Every view but the overview has a bar, in the buttons' order.
+    return m_bars[CategoryLooks::positionOfType(type) - 1];
 }
 
 void DuplicateToolbarVC::setRemoveIsOn(bool on) {
@@ -275,20 +261,21 @@ void DuplicateToolbarVC::backButtonPressed() {
 }
 
 bool DuplicateToolbarVC::passesRule(int index) const {
-    if (index == 0)
+    const int type = kLooks[index].type;
+    if (type == CategoryLooks::kOverview)
         return true;
-    if (index == 1) {
+    if (type == CategoryLooks::kAllFiles) {
         std::uint64_t total = 0;
-        for (int t = 0; t <= 6; ++t) {
+        for (int t = 0; t < DuplicatesCategoryTypes::kCount; ++t) {
             auto c = container();
             if (auto category = c ? c->getCategoryWithType(t) : nullptr)
                 total += category->getTotalSize();
         }
         return total > 0;
     }
-    if (index == 9)
+    if (type == CategoryLooks::kSimilars)
         return hasHeaps();
-    return hasCategoryAnyDuplicates(index - 2);
+    return hasCategoryAnyDuplicates(type);
 }
 
 void DuplicateToolbarVC::makeSelectedButton(WhiteTitleButton* button) {
@@ -298,15 +285,15 @@ void DuplicateToolbarVC::makeSelectedButton(WhiteTitleButton* button) {
     updateSortButtonTitle();
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         WhiteTitleButton* b = m_buttons[i];
-        if (i == 7)
+        if (kLooks[i].type == DuplicatesCategoryTypeOther)
             b->resize(kOthersWidth, b->height());
         if (b == button) {
-            b->setImage(darkName(kButtonInfo[i].selectedImage));
+            b->setImage(darkName(kLooks[i].toolbarSelectedImage));
             setSelectedStateFor(b);
-            if (i == 0)
+            if (kLooks[i].type == CategoryLooks::kOverview)
                 m_sortByButton->setVisible(false);
         } else {
-            b->setImage(darkName(kButtonInfo[i].image));
+            b->setImage(darkName(kLooks[i].toolbarImage));
             setNormalStateFor(b);
         }
         // The selected button keeps its look; either way no press goes through.
@@ -335,8 +322,10 @@ void DuplicateToolbarVC::setNormalStateFor(WhiteTitleButton* button) {
 void DuplicateToolbarVC::setSelectedStateFor(WhiteTitleButton* button) {
     button->setDisabled(false);
     button->setColor(Palette::toolbarSelectedButtonTextColor());
-    for (int i = 1; i <= 8; ++i)
-        m_buttons[i]->raise();
+    // All Files and the categories' pills overlap their neighbours a little.
+    for (int i = 0; i < CategoryLooks::kViewCount; ++i)
+        if (kLooks[i].type == CategoryLooks::kAllFiles || CategoryLooks::isCategoryPosition(i))
+            m_buttons[i]->raise();
     button->raise();
 }
 
@@ -372,7 +361,7 @@ void DuplicateToolbarVC::updateProgressBarWithType(ProgressBarMini* bar, int typ
 void DuplicateToolbarVC::updateProgressBars() {
     auto c = container();
     std::uint64_t green = 0, blue = 0, red = 0;
-    for (int t = 0; c && t <= 6; ++t) {
+    for (int t = 0; c && t < DuplicatesCategoryTypes::kCount; ++t) {
         if (auto category = c->getCategoryWithType(t)) {
             green += category->getTotalGreenSize();
             blue += category->getTotalBlueSize();
@@ -380,20 +369,20 @@ void DuplicateToolbarVC::updateProgressBars() {
         }
     }
     const std::uint64_t all = c ? c->getAllFilesSize() : 0;
-    progressBar(-1)
+    progressBar(CategoryLooks::kAllFiles)
         ->setSelectedProgressUndeletableProgressSelectedUndeletableProgressWithTotalSelectedSize(
             share(green, all), share(blue, all), share(red, all), green + red);
-    for (int t = 0; t <= 6; ++t)
+    for (int t = 0; t < DuplicatesCategoryTypes::kCount; ++t)
         updateProgressBarWithType(progressBar(t), t);
     std::uint64_t heapsTotal = 0, hg = 0, hb = 0, hr = 0;
     if (c && c->getHeaps()) {
         heapsTotal = c->getHeaps()->getTotalHeapsSize();
         c->getHeaps()->calculateTotalGreenSize(&hg, &hb, &hr);
     }
-    progressBar(7)
+    progressBar(CategoryLooks::kSimilars)
         ->setSelectedProgressUndeletableProgressSelectedUndeletableProgressWithTotalSelectedSize(
             share(hg, heapsTotal), share(hb, heapsTotal), share(hr, heapsTotal), hg + hr);
-    progressBar(7)->setVisible(heapsTotal > 0);
+    progressBar(CategoryLooks::kSimilars)->setVisible(heapsTotal > 0);
 }
 
 void DuplicateToolbarVC::alignProgressBars() {
@@ -462,11 +451,11 @@ void DuplicateToolbarVC::validateMenu() {
         bool ticked = false;
         if (index == 1)
             ticked = similars ? (type == 0 || type == 1 || type == 2) : type == 1;
-        else if (index < 7)
+        else if (index < kSortKeyCount)
             ticked = type == index;
-        else if (index == 7)
+        else if (index == kAscendingItem)
             ticked = direction == 0;
-        else if (index == 8)
+        else if (index == kDescendingItem)
             ticked = direction == 1;
         action->setChecked(ticked);
         if (similars && (index == 0 || index == 2))
@@ -475,10 +464,10 @@ void DuplicateToolbarVC::validateMenu() {
 }
 
 QString DuplicateToolbarVC::sortButtonTitle(int sortType, bool similarsView) {
-    static const std::array<const char*, 7> kTitles = {
+    static const std::array<const char*, kSortKeyCount> kTitles = {
         "Sort by Size",  "Sort by Total Size", "Sort by Type", "Sort by Name",
         "Sort by Count", "Sort by Selected",   "Sort by Path"};
-    if (sortType < 0 || sortType > 6)
+    if (sortType < 0 || sortType >= kSortKeyCount)
         return {};
     if (similarsView && (sortType == 0 || sortType == 2))
         sortType = 1;
@@ -486,7 +475,6 @@ QString DuplicateToolbarVC::sortButtonTitle(int sortType, bool similarsView) {
 }
 
 void DuplicateToolbarVC::fitButtonsToWidth() {
-    const auto naturalWidth = [](std::size_t i) { return i == 7 ? kOthersWidth : kButtonWidth; };
     int natural = 0;
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
         natural += naturalWidth(i);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Browser/Frame/ToolbarProtocolDelegate.h"
+
 #include "Browser/Common/QueuedRefresh.h"
+#include "Toolkit/CategoryLooks.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QPointer>
@@ -16,23 +19,6 @@ class SelectDuplicatesVC;
 class ToolbarView;
 class TitleButton;
 class WhiteTitleButton;
-
-// What the results screen does when the toolbar switches views. Sent only for a press on
-// a button that was not already the selected one and that its rule allows.
-class ToolbarProtocolDelegate {
-public:
-    virtual ~ToolbarProtocolDelegate() = default;
-    virtual void overviewPressed() = 0;
-    virtual void allFilesPressed() = 0;
-    virtual void picturesPressed() = 0;
-    virtual void moviesPressed() = 0;
-    virtual void musicPressed() = 0;
-    virtual void documentsPressed() = 0;
-    virtual void archivesPressed() = 0;
-    virtual void othersPressed() = 0;
-    virtual void foldersPressed() = 0;
-    virtual void heapsPressed() = 0;
-};
 
 // The category toolbar across the top of the results screen: the view buttons with their
 // mini bars, the back button and the sort button with its menu.
@@ -66,8 +52,11 @@ public:
     void othersButtonPressed(WhiteTitleButton* sender);
     void foldersButtonPressed(WhiteTitleButton* sender);
     void heapsButtonPressed(WhiteTitleButton* sender);
+    // The button of the view of |type| (a category's, or the toolbar table's kOverview,
+    // kAllFiles or kSimilars) pressed; the per-button handlers above come here.
+    void viewButtonPressed(int type, WhiteTitleButton* sender);
     void backButtonPressed();
-    // Presses the button of category |type| (-1 All Files, 0 to 6).
+    // Presses the button of category |type| (or All Files, -1).
     void pressButtonForCategoryType(int type);
 
     // While a removal runs, Back and every view button are disabled and their presses do
@@ -113,13 +102,17 @@ public:
     ToolbarView* viewWithButtons() const { return m_viewWithButtons; }
     TitleButton* backButton() const { return m_backButton; }
 
-    WhiteTitleButton* overviewButton() const { return m_buttons[0]; }
-    WhiteTitleButton* allFilesButton() const { return m_buttons[1]; }
-    // Category type 0 to 6.
-    WhiteTitleButton* categoryButton(int type) const { return m_buttons[2 + type]; }
-    WhiteTitleButton* heapsButton() const { return m_buttons[9]; }
-    // -1 All Files, 0 to 6 the categories, 7 Similars.
-    ProgressBarMini* progressBar(int type) const { return m_bars[type + 1]; }
+    // The button of the view of |type| (as viewButtonPressed).
+    WhiteTitleButton* buttonOfType(int type) const;
+    WhiteTitleButton* overviewButton() const { return buttonOfType(CategoryLooks::kOverview); }
+    WhiteTitleButton* allFilesButton() const { return buttonOfType(CategoryLooks::kAllFiles); }
+    // A category's type.
+    WhiteTitleButton* categoryButton(int type) const { return buttonOfType(type); }
+    WhiteTitleButton* heapsButton() const { return buttonOfType(CategoryLooks::kSimilars); }
+    // The toolbar's buttons in their order.
+    const auto& buttons() const { return m_buttons; }
+    // The bar of All Files (-1), a category or the similar folders (as viewButtonPressed).
+    ProgressBarMini* progressBar(int type) const;
 
     // How many times the bars were refreshed (several notifications in one turn count once).
     int refreshCount() const { return m_refreshCount; }
@@ -141,8 +134,9 @@ private:
     // The sort button's width with the widest of its titles, measured once (0 until then).
     int m_widestSortButtonWidth = 0;
     QMenu* m_sortMenu = nullptr;
-    std::array<WhiteTitleButton*, 10> m_buttons{};
-    std::array<ProgressBarMini*, 9> m_bars{};
+    std::array<WhiteTitleButton*, CategoryLooks::kViewCount> m_buttons{};
+    // Every view but the overview has a mini bar.
+    std::array<ProgressBarMini*, CategoryLooks::kViewCount - 1> m_bars{};
     QPointer<WhiteTitleButton> m_selectedButton;
     bool m_removeIsOn = false;
     // Selection and content changes of one turn are answered once.

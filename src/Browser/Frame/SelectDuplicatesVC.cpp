@@ -1,14 +1,17 @@
 #include "SelectDuplicatesVC.h"
 
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
-#include "Browser/Frame/CategoryStateManager.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/ToolbarView.h"
+#include "Browser/GroupList/FileListVC.h"
 #include "Browser/Overview/OverviewVC.h"
 #include "Browser/Review/SelectedFilesVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
 #include "Browser/Similars/HeapFilesSelectorVC.h"
 #include "Browser/Similars/HeapView.h"
+#include "Browser/Similars/HeapsPickerVC.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
 #include "FileTree/FolderSystemItem.h"
@@ -25,13 +28,13 @@
 #include "Results/HeapsFolderData.h"
 #include "Results/HeapsGroup.h"
 #include "Screens/CongratulationsVC.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/QLPreviewViewMod.h"
 #include "Toolkit/QuickLookVC.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QEvent>
@@ -77,6 +80,13 @@ template <typename T>
 void dropController(QPointer<T>& controller) {
     if (!controller)
         return;
+    // Until its deferred deletion the dropped view still lives, alone in a window of its
+    // own whose focus child is its table: it must hear no key or command meant for the
+    // screen's views any more.
+    auto& center = NotificationCenter::defaultCenter();
+    center.removeObserver(controller.data());
+    for (const QObject* child : controller->template findChildren<QObject*>())
+        center.removeObserver(child);
     controller->hide();
     controller->setParent(nullptr);
     controller->deleteLater();
@@ -209,7 +219,7 @@ void SelectDuplicatesVC::resizeEvent(QResizeEvent* event) {
     if (m_clipView)
         m_clipView->setGeometry(0, kReviewTopMargin, width(), height() - kReviewTopMargin);
     if (m_snapshotView)
-        m_snapshotView->raise();
+        raiseBelowReviewPanel(m_snapshotView);
     refreshHelpRectangles();
 }
 
@@ -270,7 +280,7 @@ void SelectDuplicatesVC::showOverview() {
     overview->loadAllViewsWithVisiblePieChart(m_overviewPiechartVisible);
     ScreenAnimation::setAlphaValue(overview, 0);
     overview->show();
-    overview->raise();
+    raiseBelowReviewPanel(overview);
     m_overviewVC = overview;
     if (m_firstLoad)
         m_firstLoad = false;
@@ -305,7 +315,7 @@ void SelectDuplicatesVC::showSelectedFilesViewForCategory(int type) {
         picture->setPixmap(m_categorySplitView->grab());
         picture->setGeometry(m_categorySplitView->geometry());
         picture->show();
-        picture->raise();
+        raiseBelowReviewPanel(picture);
         snapshot = picture;
         m_snapshotView = picture;
     }
@@ -313,7 +323,7 @@ void SelectDuplicatesVC::showSelectedFilesViewForCategory(int type) {
     m_duplicateBottombarViewContainer->show();
     placeSplit(m_categorySplitView);
     m_categorySplitView->hide();
-    m_categorySplitView->raise();
+    raiseBelowReviewPanel(m_categorySplitView);
     m_categorySplitView->setDelegate(this);
     m_quickLookAndSelectionSplitView->setDelegate(this);
 
@@ -370,7 +380,7 @@ void SelectDuplicatesVC::showHeapView() {
     m_duplicateBottombarViewContainer->show();
     placeSplit(m_heapsSplitView);
     m_heapsSplitView->show();
-    m_heapsSplitView->raise();
+    raiseBelowReviewPanel(m_heapsSplitView);
     m_heapsSplitView->setDelegate(this);
     m_heapsSelectionSplitView->setDelegate(this);
 
@@ -521,8 +531,8 @@ void SelectDuplicatesVC::showDuplicateItemInCategory(const std::shared_ptr<Dupli
     if (!group)
         return;
     auto category = group->getCategory();
-    const int type = category ? category->getType() : -2;
-    if (type >= 0 && type <= 6)
+    const int type = category ? category->getType() : DuplicatesCategoryTypeUnknown;
+    if (DuplicatesCategoryTypes::isCategory(type))
         m_duplicatesToolbar->pressButtonForCategoryType(type);
     if (m_fileListVC)
         m_fileListVC->selectRowByGroup(group);
@@ -548,13 +558,23 @@ void SelectDuplicatesVC::showHeapFromFolderCategoryWithPath(const QByteArray& pa
 
 void SelectDuplicatesVC::showGroupArrayWithType(
     std::vector<std::shared_ptr<DuplicatesGroup>> groups, int type) {
-    if (type >= -1 && type <= 6)
+    if (type == DuplicatesCategoryTypeUnknown || DuplicatesCategoryTypes::isCategory(type))
         m_duplicatesToolbar->pressButtonForCategoryType(type);
     if (m_fileListVC)
         m_fileListVC->setDuplicatesGroupArrayWithType(std::move(groups), type);
 }
 
 // ---- Review panel.
+
+void SelectDuplicatesVC::raiseBelowReviewPanel(QWidget* view) {
+    view->raise();
+    // The open review panel stays above every view of the screen until it closes; only the
+    // congratulations screen, which replaces the whole screen, comes over it.
+    if (m_clipView)
+        m_clipView->raise();
+    if (m_congratulationsVC)
+        m_congratulationsVC->raise();
+}
 
 void SelectDuplicatesVC::openSelectedFilesView() {
     if (m_selectedFilesVC)

@@ -1,16 +1,11 @@
 #pragma once
 
 #include "Browser/Common/ResultsFrame.h"
-#include "Browser/Copies/DuplicateSelectionVC.h"
-#include "Browser/Frame/DuplicateBottombarVC.h"
-#include "Browser/Frame/DuplicateToolbarVC.h"
-#include "Browser/GroupList/FileListVC.h"
-#include "Browser/Overview/OverviewVC.h"
-#include "Browser/Review/SelectedFilesVC.h"
-#include "Browser/Similars/FolderPickerVC.h"
-#include "Browser/Similars/HeapFilesSelectorVC.h"
-#include "Browser/Similars/HeapView.h"
-#include "Browser/Similars/HeapsPickerVC.h"
+#include "Browser/Common/ResultsScreenMenu.h"
+#include "Browser/Frame/ToolbarProtocolDelegate.h"
+#include "Browser/GroupList/FileListProtocol.h"
+#include "Browser/Similars/FolderPickerProtocol.h"
+#include "Browser/Similars/HeapsPickerProtocol.h"
 #include "Hints/OverlayInfoHost.h"
 #include "Toolkit/SplitViewWithDivider.h"
 
@@ -25,6 +20,10 @@
 
 class DuplicateBottombarVC;
 class DuplicateItem;
+class DuplicateToolbarVC;
+class FileListVC;
+class FolderPickerVC;
+class HeapsPickerVC;
 class DuplicateSelectionVC;
 class HeapFilesSelectorVC;
 class HeapView;
@@ -46,6 +45,7 @@ class OverlayInfoController;
 // every completion looks at the state current when it runs.
 class SelectDuplicatesVC : public QWidget,
                            public ResultsFrame,
+                           public ResultsScreenMenu,
                            public ToolbarProtocolDelegate,
                            public FileListProtocol,
                            public FolderPickerProtocol,
@@ -81,6 +81,9 @@ public:
     // results ran empty without a removal, the scan's folders.
     void showCongratulationsView(quint64 removedSize, const QStringList& scannedFolders) override;
     CongratulationsVC* congratulationsController() const override;
+    // The main menu's side (SelectDuplicatesVCMenu.cpp).
+    void fillMenuState(MainMenuState& state, MenuSelectedFileFacts& facts) const override;
+    void performMenuCommand(MenuCommand command) override;
 
     // ---- What the views inside ask of the screen.
     QWidget* frameWidget() override { return this; }
@@ -91,19 +94,12 @@ public:
     std::uint64_t deletedSize() const override;
     void addDeletedSize(std::uint64_t size) override;
     void setRemoveButtonToolTip(const QString& tip) override;
-    bool reviewPanelOpen() const override { return m_selectedFilesVC; }
+    bool reviewPanelOpen() const override { return !m_selectedFilesVC.isNull(); }
     std::optional<QByteArray> selectedCopyPath() const override;
 
     // ---- Toolbar delegate.
     void overviewPressed() override { showOverview(); }
-    void allFilesPressed() override { showSelectedFilesViewForCategory(-1); }
-    void picturesPressed() override { showSelectedFilesViewForCategory(0); }
-    void moviesPressed() override { showSelectedFilesViewForCategory(1); }
-    void musicPressed() override { showSelectedFilesViewForCategory(2); }
-    void documentsPressed() override { showSelectedFilesViewForCategory(3); }
-    void archivesPressed() override { showSelectedFilesViewForCategory(4); }
-    void othersPressed() override { showSelectedFilesViewForCategory(5); }
-    void foldersPressed() override { showSelectedFilesViewForCategory(6); }
+    void categoryPressed(int type) override { showSelectedFilesViewForCategory(type); }
     void heapsPressed() override { showHeapView(); }
 
     // ---- View swaps and tear-downs.
@@ -171,15 +167,15 @@ public:
     int state() const override { return m_state; }
     DuplicateToolbarVC* duplicatesToolbar() const { return m_duplicatesToolbar; }
     DuplicateBottombarVC* duplicatesBottombar() const { return m_duplicatesBottombar; }
-    OverviewVC* overviewVC() const { return m_overviewVC; }
-    FileListVC* fileListVC() const { return m_fileListVC; }
+    OverviewVC* overviewVC() const;
+    FileListVC* fileListVC() const;
     QuickLookVC* quickLookVC() const override;
-    DuplicateSelectionVC* duplicateSelectionVC() const { return m_duplicateSelectionVC; }
-    FolderPickerVC* folderPickerVC() const override { return m_folderPickerVC; }
-    HeapsPickerVC* heapsPickerVC() const override { return m_heapsPickerVC; }
-    HeapView* heapView() const { return m_heapView; }
-    HeapFilesSelectorVC* heapFilesSelectorVC() const override { return m_heapFilesSelectorVC; }
-    SelectedFilesVC* selectedFilesVC() const { return m_selectedFilesVC; }
+    DuplicateSelectionVC* duplicateSelectionVC() const;
+    FolderPickerVC* folderPickerVC() const override;
+    HeapsPickerVC* heapsPickerVC() const override;
+    HeapView* heapView() const;
+    HeapFilesSelectorVC* heapFilesSelectorVC() const override;
+    SelectedFilesVC* selectedFilesVC() const;
     bool overviewPiechartVisible() const { return m_overviewPiechartVisible; }
     void setOverviewPiechartVisible(bool visible) override { m_overviewPiechartVisible = visible; }
     bool overviewHeapsChartVisible() const { return m_overviewHeapsChartVisible; }
@@ -208,6 +204,8 @@ private:
 
     // Fades the overview out and releases it once hidden, unless it was shown again.
     void hideOverviewAndDropItUnlessShownAgain();
+    // Raises |view| over the screen's other views but under the review panel.
+    void raiseBelowReviewPanel(QWidget* view);
     void buildLayout();
     void placeSplit(SplitViewWithDivider* split);
     static void applyLayerStaffForContainerAndView(QWidget* container, QWidget* view);

@@ -5,6 +5,13 @@
 #include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
+#include "Browser/GroupList/FileListVC.h"
+#include "Browser/Overview/OverviewVC.h"
+#include "Browser/Review/SelectedFilesVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
+#include "Browser/Similars/HeapFilesSelectorVC.h"
+#include "Browser/Similars/HeapView.h"
+#include "Browser/Similars/HeapsPickerVC.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 void SelectDuplicatesVC::pressButtonForCategoryType(int type) {
@@ -12,29 +19,9 @@ void SelectDuplicatesVC::pressButtonForCategoryType(int type) {
 }
 
 void SelectDuplicatesVC::chooseCategory(int type) {
-    switch (type) {
-    case 0:
-        m_duplicatesToolbar->picturesButtonPressed(nullptr);
-        break;
-    case 1:
-        m_duplicatesToolbar->moviesButtonPressed(nullptr);
-        break;
-    case 2:
-        m_duplicatesToolbar->musicButtonPressed(nullptr);
-        break;
-    case 3:
-        m_duplicatesToolbar->documentsButtonPressed(nullptr);
-        break;
-    case 4:
-        m_duplicatesToolbar->archivesButtonPressed(nullptr);
-        break;
-    case 5:
-        m_duplicatesToolbar->othersButtonPressed(nullptr);
-        break;
-    default:
-        m_duplicatesToolbar->foldersButtonPressed(nullptr);
-        break;
-    }
+    // Anything that is no category's type shows the folders, as the last category did.
+    m_duplicatesToolbar->viewButtonPressed(
+        DuplicatesCategoryTypes::isCategory(type) ? type : DuplicatesCategoryTypeFolder, nullptr);
 }
 
 void SelectDuplicatesVC::pressSimilarsButton() {
@@ -64,4 +51,38 @@ std::optional<QByteArray> SelectDuplicatesVC::selectedCopyPath() const {
     if (!m_duplicateSelectionVC)
         return std::nullopt;
     return m_duplicateSelectionVC->getSelectedFilePath();
+}
+
+// ---- The views it holds (null while not shown).
+
+OverviewVC* SelectDuplicatesVC::overviewVC() const {
+    return m_overviewVC;
+}
+
+FileListVC* SelectDuplicatesVC::fileListVC() const {
+    return m_fileListVC;
+}
+
+DuplicateSelectionVC* SelectDuplicatesVC::duplicateSelectionVC() const {
+    return m_duplicateSelectionVC;
+}
+
+FolderPickerVC* SelectDuplicatesVC::folderPickerVC() const {
+    return m_folderPickerVC;
+}
+
+HeapsPickerVC* SelectDuplicatesVC::heapsPickerVC() const {
+    return m_heapsPickerVC;
+}
+
+HeapView* SelectDuplicatesVC::heapView() const {
+    return m_heapView;
+}
+
+HeapFilesSelectorVC* SelectDuplicatesVC::heapFilesSelectorVC() const {
+    return m_heapFilesSelectorVC;
+}
+
+SelectedFilesVC* SelectDuplicatesVC::selectedFilesVC() const {
+    return m_selectedFilesVC;
 }

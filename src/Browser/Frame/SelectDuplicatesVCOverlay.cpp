@@ -2,13 +2,16 @@
 // hints point.
 #include "Browser/Frame/SelectDuplicatesVC.h"
 
+#include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/ToolbarView.h"
 #include "Browser/GroupList/FileListVC.h"
+#include "Browser/Overview/OverviewVC.h"
 #include "Browser/Review/SelectedFilesVC.h"
 #include "Browser/Similars/FolderPickerVC.h"
 #include "Browser/Similars/HeapFilesSelectorVC.h"
+#include "Browser/Similars/HeapView.h"
 #include "Browser/Similars/HeapsPickerVC.h"
 #include "Categories/Settings.h"
 #include "Hints/OverlayInfoController.h"

@@ -1,6 +1,16 @@
 // The results screen's split views: the limits of their dividers and the sizes their panes
 // keep when the window is resized.
+#include "Browser/Copies/DuplicateSelectionVC.h"
+#include "Browser/Frame/DuplicateBottombarVC.h"
+#include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
+#include "Browser/GroupList/FileListVC.h"
+#include "Browser/Overview/OverviewVC.h"
+#include "Browser/Review/SelectedFilesVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
+#include "Browser/Similars/HeapFilesSelectorVC.h"
+#include "Browser/Similars/HeapView.h"
+#include "Browser/Similars/HeapsPickerVC.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -5,6 +5,7 @@
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeaps.h"
 #include "Results/DuplicatesManager.h"
+#include "Toolkit/CategoryLooks.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
@@ -39,11 +40,7 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent) {
 }
 
 int ToolbarView::getFileTypeForButtonNamed(const QString& title) {
-    static const QStringList kTitles = {QStringLiteral("Pictures"), QStringLiteral("Movies"),
-                                        QStringLiteral("Music"),    QStringLiteral("Documents"),
-                                        QStringLiteral("Archives"), QStringLiteral("Others"),
-                                        QStringLiteral("Folders")};
-    return static_cast<int>(kTitles.indexOf(title));
+    return CategoryLooks::typeOfTitle(title);
 }
 
 qreal ToolbarView::centredX(qreal parentWidth, qreal viewWidth) {
@@ -61,11 +58,11 @@ QString ToolbarView::sizeTextForButtonNamed(const QString& title) {
         return FileSize::formatMemoryStringDot0(category->getTotalSize());
     }
     std::uint64_t size = 0;
-    if (title == QLatin1String("All Files")) {
-        for (int t = 0; container && t <= 6; ++t)
+    if (title == CategoryLooks::titleOfType(CategoryLooks::kAllFiles)) {
+        for (int t = 0; container && t < DuplicatesCategoryTypes::kCount; ++t)
             if (auto category = container->getCategoryWithType(t))
                 size += category->getTotalSize();
-    } else if (title == QLatin1String("Similars")) {
+    } else if (title == CategoryLooks::titleOfType(CategoryLooks::kSimilars)) {
         if (container && container->getHeaps())
             size = container->getHeaps()->getTotalHeapsSize();
     } else {
@@ -96,7 +93,7 @@ void ToolbarView::windowDidResize() {
     writeFrames(5, 0, {QRectF(b.x() + 11, b.y() + 42, 96, 27)});
     writeFrames(5, 1, {QRectF(b.x() + b.width() - 106, b.y() + 42, 96, 27)});
     for (auto* button : findChildren<TitleButton*>(Qt::FindDirectChildrenOnly))
-        if (button->title() == QLatin1String("Similars"))
+        if (button->title() == CategoryLooks::titleOfType(CategoryLooks::kSimilars))
             writeFrames(6, 0, {toWindowRect(button, button->rect())});
 }
 
@@ -106,7 +103,8 @@ void ToolbarView::paintEvent(QPaintEvent*) {
     painter.setPen(Palette::toolbarSizeTextColor());
     const QFontMetricsF metrics(painter.font());
     for (auto* button : findChildren<TitleButton*>(Qt::FindDirectChildrenOnly)) {
-        if (button->title() == QLatin1String("Overview") || !button->isVisible())
+        if (button->title() == CategoryLooks::titleOfType(CategoryLooks::kOverview) ||
+            !button->isVisible())
             continue;
         const QString text = sizeTextForButtonNamed(button->title());
         if (text.isEmpty())

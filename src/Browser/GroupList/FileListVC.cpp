@@ -1,8 +1,8 @@
 #include "Browser/GroupList/FileListVC.h"
 
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Common/ClearSearchButton.h"
 #include "Browser/Common/ListKeys.h"
-#include "Browser/Frame/CategoryStateManager.h"
 #include "Browser/GroupList/FileListCellView.h"
 #include "Browser/GroupList/FileListView.h"
 #include "Browser/GroupList/GroupListModel.h"

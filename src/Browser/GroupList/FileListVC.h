@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Browser/GroupList/FileListProtocol.h"
+
 #include "Browser/Common/QueuedRefresh.h"
 #include "Browser/Common/ResultsFrame.h"
 #include "Browser/GroupList/GroupListRows.h"
@@ -23,13 +25,6 @@ class QPushButton;
 class QTimer;
 class SearchTextField;
 class TableViewWithArrowHandling;
-
-// What the group list reports: the chosen group, or null.
-class FileListProtocol {
-public:
-    virtual ~FileListProtocol() = default;
-    virtual void groupSelected(const std::shared_ptr<DuplicatesGroup>& group) = 0;
-};
 
 // The group list of the results screen's category view: the groups of one category (or of
 // all files, type -1), or a set of groups handed over by the cleanup hints (quest mode),

@@ -8,6 +8,7 @@
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeaps.h"
 #include "Results/DuplicatesManager.h"
+#include "Toolkit/CategoryLooks.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/WhiteTitleButton.h"
@@ -20,31 +21,6 @@
 #include <cmath>
 
 namespace {
-
-struct BarRow {
-    const char* name;
-    QColor (*color)();
-    QColor (*border)();
-    QColor (*bottom)();
-};
-
-const BarRow kRows[BarChartView::kBarCount] = {
-    {"Pictures", Palette::picturesDuplicatesStick, Palette::picturesStickBorder,
-     Palette::picturesBottomStick},
-    {"Movies", Palette::moviesDuplicatesStick, Palette::moviesStickBorder,
-     Palette::moviesBottomStick},
-    {"Music", Palette::musicDuplicatesStick, Palette::musicStickBorder, Palette::musicBottomStick},
-    {"Documents", Palette::documentsDuplicatesStick, Palette::documentsStickBorder,
-     Palette::documentsBottomStick},
-    {"Archives", Palette::archivesDuplicatesStick, Palette::archivesStickBorder,
-     Palette::archivesBottomStick},
-    {"Others", Palette::othersDuplicatesStick, Palette::othersStickBorder,
-     Palette::othersBottomStick},
-    {"Folders", Palette::foldersDuplicatesStick, Palette::foldersStickBorder,
-     Palette::foldersBottomStick},
-    {"Similars", Palette::heapsDuplicatesStick, Palette::heapsStickBorder,
-     Palette::heapsBottomStick},
-};
 
 QFont labelFont() {
     return Fonts::fontWithName(QStringLiteral("HelveticaNeue-Medium"), 12);
@@ -109,9 +85,10 @@ void BarChartView::updateChartValues() {
             size = std::int64_t(container->getHeaps()->getTotalHeapsSize());
         }
         m_sizes[size_t(i)] = size;
-        const BarRow& row = kRows[i];
-        m_chartArray[size_t(i)] = {size, QString::fromLatin1(row.name), row.color(), row.border(),
-                                   row.bottom()};
+        // Bar i is the category of type i; the last bar the similar folders.
+        const CategoryLooks::Look& look = CategoryLooks::lookOfType(i);
+        m_chartArray[size_t(i)] = {size, QString::fromLatin1(look.title), look.duplicatesStick(),
+                                   look.stickBorder(), look.bottomStick()};
     }
     relayout();
     update();

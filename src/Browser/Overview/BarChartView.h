@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browser/Common/ResultsFrame.h"
+#include "FileTree/DuplicatesCategoryType.h"
 
 #include <QColor>
 #include <QFont>
@@ -29,8 +30,9 @@ class BarChartView final : public QWidget {
     Q_DISABLE_COPY_MOVE(BarChartView)
 
 public:
-    static constexpr int kBarCount = 8;
-    static constexpr int kSimilarsBar = 7;
+    // A bar for each category, in the categories' order, then the similar folders'.
+    static constexpr int kBarCount = DuplicatesCategoryTypes::kCount + 1;
+    static constexpr int kSimilarsBar = DuplicatesCategoryTypes::kCount;
 
     struct BarChartEntry {
         std::int64_t size = 0; // "Size"

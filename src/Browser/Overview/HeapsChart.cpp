@@ -2,7 +2,7 @@
 
 #include "Browser/Overview/QuickHintRecords.h"
 
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Overview/OverviewPainting.h"
 #include "Browser/Overview/OverviewVC.h"
 #include "Categories/AppNotification.h"

@@ -8,22 +8,27 @@
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeaps.h"
 #include "Results/DuplicatesManager.h"
-#include "Shell/ScreenAnimation.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/DarkImageName.h"
+#include "Toolkit/MyScroller.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/ViewMasks.h"
 #include "Toolkit/WhiteTitleButton.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 
 #include <cmath>
 
 namespace {
 
 constexpr qreal kHintColumnBottom = 72;
+// The lowest the hint column's visible part reaches; below it the column scrolls.
+constexpr qreal kHintColumnMinimumBottom = 10;
 constexpr qreal kSwitchButtonsBottom = 25;
 constexpr const char* kFadeGeneration = "overviewFadeGeneration";
 
@@ -124,6 +129,9 @@ qreal OverviewVC::hintColumnY(qreal columnHeight, const QRectF& barFrame) {
 // ---- Placing.
 
 QRectF OverviewVC::frameYUp(const QWidget* child) const {
+    // The hint column lies in its scroller: its frame is the one it has in this view.
+    if (child == m_hintContainerView && m_hintScroller)
+        return m_hintColumnFrame;
     const qreal parentHeight = child->parentWidget() ? child->parentWidget()->height() : height();
     const QRect g = child->geometry();
     return {qreal(g.x()), parentHeight - g.y() - g.height(), qreal(g.width()), qreal(g.height())};
@@ -161,8 +169,23 @@ void OverviewVC::loadAllViewsWithVisiblePieChart(bool showPie) {
 
     const qreal hintsHeight = QuickHintsView::kInitialHeight;
     const qreal columnHeight = HeapsChart::kFullHeight + hintsHeight + 20;
-    setFrameYUp(m_hintContainerView,
-                {w - kHintColumnRightInset, kHintColumnBottom, kHintColumnWidth, columnHeight}, h);
+    // The column scrolls inside its scroller when the view is too low to show it whole (a
+    // small screen, a large scale).
+    m_hintScroller = new QScrollArea(this);
+    m_hintScroller->setObjectName(QStringLiteral("hintColumnScroller"));
+    m_hintScroller->setFrameShape(QFrame::NoFrame);
+    m_hintScroller->setFocusPolicy(Qt::NoFocus);
+    m_hintScroller->setWidgetResizable(false);
+    m_hintScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_hintScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_hintScroller->setVerticalScrollBar(new MyScroller(Qt::Vertical, m_hintScroller));
+    m_hintScroller->setAutoFillBackground(false);
+    m_hintScroller->viewport()->setAutoFillBackground(false);
+    m_hintScroller->setWidget(m_hintContainerView);
+    m_hintContainerView->setAutoFillBackground(false);
+    // The scroller is there exactly while the column is (the column fades in and out).
+    m_hintContainerView->installEventFilter(this);
+    placeHintColumn({w - kHintColumnRightInset, kHintColumnBottom, kHintColumnWidth, columnHeight});
     const std::shared_ptr<DuplicatesContainer> container =
         DuplicatesManager::sharedManager().duplicateContainer();
     const bool hasHeaps =
@@ -183,8 +206,9 @@ void OverviewVC::loadAllViewsWithVisiblePieChart(bool showPie) {
             {0, (columnHeight - hintsHeight) * 0.5, QuickHintsView::kPanelWidth, hintsHeight},
             columnHeight);
     }
-    pinnedBottomRight(m_hintContainerView);
+    pinnedBottomRight(m_hintScroller);
     m_hintContainerView->hide();
+    m_hintScroller->hide();
 
     m_pieChartView = new PieChartView(this);
     m_pieChartView->setController(m_controller);
@@ -304,10 +328,8 @@ void OverviewVC::updateHintsContainerFrame() {
     const qreal hintsHeight = m_quickHintsView->height();
     const qreal heapsHeight = m_heapsChartView->height();
     const qreal columnHeight = hintColumnHeight(hintsHeight, heapsHeight);
-    setFrameYUp(
-        m_hintContainerView,
-        {width() - qreal(kHintColumnRightInset), kHintColumnBottom, kHintColumnWidth, columnHeight},
-        height());
+    placeHintColumn({width() - qreal(kHintColumnRightInset), kHintColumnBottom, kHintColumnWidth,
+                     columnHeight});
     setFrameYUp(m_quickHintsView, {0, 0, qreal(m_quickHintsView->width()), hintsHeight},
                 columnHeight);
     setFrameYUp(
@@ -354,9 +376,8 @@ void OverviewVC::windowDidResize() {
     // top, where the titles are, stays on the screen.
     const qreal columnY = std::min(hintColumnY(column.height(), frameYUp(m_barChartView)),
                                    qreal(h) - column.height() - 10);
-    setFrameYUp(m_hintContainerView,
-                {width() - qreal(kHintColumnRightInset), columnY, column.width(), column.height()},
-                h);
+    placeHintColumn(
+        {width() - qreal(kHintColumnRightInset), columnY, column.width(), column.height()});
 
     if (window() == this)
         return;
@@ -366,6 +387,32 @@ void OverviewVC::windowDidResize() {
     if (m_quickHintsView)
         OverviewPainting::writeOverlayFrames(
             3, 0, {OverviewPainting::windowRectYUp(m_quickHintsView, m_quickHintsView->rect())});
+}
+
+void OverviewVC::placeHintColumn(const QRectF& frame) {
+    if (!m_hintContainerView || !m_hintScroller)
+        return;
+    m_hintColumnFrame = frame;
+    m_hintContainerView->resize(frame.size().toSize());
+    // What lies below the view's bottom margin is scrolled to; the column's top, with its
+    // titles, stays where the layout put it.
+    const qreal bottom =
+        std::max(frame.y(), std::min(kHintColumnMinimumBottom, frame.y() + frame.height()));
+    const qreal shownHeight = frame.y() + frame.height() - bottom;
+    const bool scrolls = shownHeight + 0.5 < frame.height();
+    const qreal scrollerWidth =
+        frame.width() + (scrolls ? m_hintScroller->verticalScrollBar()->sizeHint().width() : 0);
+    setFrameYUp(m_hintScroller, {frame.x(), bottom, scrollerWidth, shownHeight}, height());
+}
+
+bool OverviewVC::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_hintContainerView && m_hintScroller) {
+        if (event->type() == QEvent::ShowToParent)
+            m_hintScroller->show();
+        else if (event->type() == QEvent::HideToParent)
+            m_hintScroller->hide();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OverviewVC::resizeEvent(QResizeEvent* event) {

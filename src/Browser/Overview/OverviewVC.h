@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QScrollArea>
 #include <QSizeF>
 #include <QWidget>
 
@@ -85,6 +86,8 @@ public:
     WhiteTitleButton* barChartButton() const { return m_barChartButton; }
     WhiteTitleButton* pieChartButton() const { return m_pieChartButton; }
     QWidget* hintContainerView() const { return m_hintContainerView; }
+    // The scroller the hint column lies in.
+    QScrollArea* hintScroller() const { return m_hintScroller; }
     GrayContainerView* grayContainerView() const { return m_grayContainerView; }
     bool heapsChartInColumn() const;
     bool pieChartShown() const { return m_pieShown; }
@@ -93,8 +96,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Gives the hint column |frame| (y up in this view); the scroller shows what of it lies
+    // above the view's bottom margin.
+    void placeHintColumn(const QRectF& frame);
     void setFrameYUp(QWidget* view, const QRectF& frame, qreal parentHeight);
     void fade(QWidget* view, bool show, bool forced, int durationMs = kFadeMs);
 
@@ -105,6 +112,10 @@ private:
     QPointer<WhiteTitleButton> m_barChartButton;
     QPointer<WhiteTitleButton> m_pieChartButton;
     QPointer<QWidget> m_hintContainerView;
+    // Holds the hint column; scrolls it when the view is too low for the whole column.
+    QPointer<QScrollArea> m_hintScroller;
+    // The column's whole frame in this view, y up.
+    QRectF m_hintColumnFrame;
     QPointer<GrayContainerView> m_grayContainerView;
     ResultsFramePointer m_controller;
     bool m_pieShown = false;

@@ -8,6 +8,7 @@
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
 #include "Toolkit/AnimationClock.h"
+#include "Toolkit/CategoryLooks.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
 
@@ -20,24 +21,6 @@
 using namespace PieChartGeometry;
 
 namespace {
-
-constexpr int kCategoryCount = 7;
-
-struct CategoryRow {
-    const char* name;
-    QColor (*color)();
-    QColor (*selectedColor)();
-};
-
-const CategoryRow kRows[kCategoryCount] = {
-    {"Pictures", Palette::picturesOverview, Palette::picturesOverviewSelected},
-    {"Movies", Palette::moviesOverview, Palette::moviesOverviewSelected},
-    {"Music", Palette::musicOverview, Palette::musicOverviewSelected},
-    {"Documents", Palette::documentsOverview, Palette::documentsOverviewSelected},
-    {"Archives", Palette::archivesOverview, Palette::archivesOverviewSelected},
-    {"Others", Palette::othersOverview, Palette::othersOverviewSelected},
-    {"Folders", Palette::foldersOverview, Palette::foldersOverviewSelected},
-};
 
 QFont calloutNameFont() {
     return Fonts::fontWithName(QStringLiteral("HelveticaNeue-Bold"), 13);
@@ -74,13 +57,14 @@ PieChartView::~PieChartView() {
 
 PieChartView::PieCategoryRecord PieChartView::recordForType(int type, std::uint64_t size,
                                                             std::uint64_t files) {
-    const CategoryRow& row = kRows[type];
-    return {QString::fromLatin1(row.name), size, files, row.color(), row.selectedColor()};
+    const CategoryLooks::Look& look = CategoryLooks::lookOfType(type);
+    return {QString::fromLatin1(look.title), size, files, look.overview(), look.overviewSelected()};
 }
 
 QString PieChartView::calloutDetails(const PieCategoryRecord& record) {
-    const QString noun = record.name == QLatin1String("Folders") ? QStringLiteral("folders")
-                                                                 : QStringLiteral("files");
+    const QString noun = record.name == CategoryLooks::titleOfType(DuplicatesCategoryTypeFolder)
+                             ? QStringLiteral("folders")
+                             : QStringLiteral("files");
     return QStringLiteral("%1 %2 / %3")
         .arg(record.files)
         .arg(noun, FileSize::formatMemoryStringDot1(record.size));
@@ -91,7 +75,7 @@ void PieChartView::redrawOverview() {
         DuplicatesManager::sharedManager().duplicateContainer();
     m_categoriesArray.clear();
     m_totalSize = 0;
-    for (int type = 0; type < kCategoryCount; ++type) {
+    for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
         const std::shared_ptr<DuplicatesCategory> category =
             container ? container->getCategoryWithType(type) : nullptr;
         const PieCategoryRecord record =
@@ -300,12 +284,9 @@ void PieChartView::checkMouseUpInArray(bool callouts, const QPointF& pointQt) {
 void PieChartView::pressCategoryNamed(const QString& name) {
     if (!m_controller)
         return;
-    for (int type = 0; type < kCategoryCount; ++type) {
-        if (name != QLatin1String(kRows[type].name))
-            continue;
+    const int type = CategoryLooks::typeOfTitle(name);
+    if (DuplicatesCategoryTypes::isCategory(type))
         m_controller->chooseCategory(type);
-        return;
-    }
 }
 
 void PieChartView::hover(const QPointF& pointQt) {

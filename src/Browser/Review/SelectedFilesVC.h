@@ -35,6 +35,11 @@ class WhiteTitleButton;
 // showAnimation(); after the panel slid out it asks the screen to drop it. The list is
 // taken from the container once, when the panel slides in, and is never rebuilt while the
 // panel is open: copies unchecked here stay listed, unchecked. Main thread only.
+//
+// While it is on screen the panel holds the keyboard of its window: Tab and Shift+Tab go
+// round its list and buttons only, the focus never stays on a control it covers, Return
+// does what Remove does, Escape what Cancel does, Space ticks or unticks the highlighted
+// row, and no key of its list reaches the lists under it.
 class SelectedFilesVC final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SelectedFilesVC)
@@ -117,6 +122,14 @@ public:
     void removalDidRemoveItems(const Items& items, float progress);
     void removalDidFinish(std::uint64_t removedSize);
 
+    // ---- Keys. Handles a key pressed in the panel; true when it was the panel's.
+    bool panelKeyPressed(const QKeyEvent& event);
+    // The controls Tab goes round, in order: the list, the sort button, then the buttons
+    // along the bottom.
+    QList<QWidget*> focusChain() const;
+    // Space or a click on the highlighted row's check box.
+    void toggleHighlightedCheckbox();
+
     // ---- Rows.
     SelectedFilesCellView::CellConfiguration cellConfigurationForRow(int row) const;
     bool isRowDisabled(int row) const;
@@ -141,6 +154,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void awakeFromNib();
@@ -155,6 +171,8 @@ private:
     std::shared_ptr<DuplicateItem> itemAt(qint64 row) const;
     std::shared_ptr<DuplicateItem> highlightedItem() const;
     void selectLastCopyForced(const std::shared_ptr<DuplicateItem>& item);
+    // Takes the focus back when it went to a control of this window that the panel covers.
+    void keepFocusInside(QWidget* old, QWidget* now);
 
     ResultsFramePointer m_controller;
     SelectedFilesList m_arrRemoveList;

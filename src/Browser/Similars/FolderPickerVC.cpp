@@ -1,8 +1,8 @@
 #include "Browser/Similars/FolderPickerVC.h"
 
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Common/ClearSearchButton.h"
 #include "Browser/Common/ListKeys.h"
-#include "Browser/Frame/CategoryStateManager.h"
 #include "Browser/Similars/FolderListCellView.h"
 #include "Browser/Similars/HeapsPickerVC.h"
 #include "Browser/Similars/PickerList.h"

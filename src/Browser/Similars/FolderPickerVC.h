@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Browser/Similars/FolderPickerProtocol.h"
+
 #include "Browser/Common/QueuedRefresh.h"
 #include "Browser/Common/ResultsFrame.h"
 #include "Browser/Similars/PickerCheckbox.h"
@@ -23,13 +25,6 @@ class QLabel;
 class QPushButton;
 class SearchTextField;
 struct KeyEvent;
-
-// What the folder list of the similar-folders view reports: the chosen folder, or null.
-class FolderPickerProtocol {
-public:
-    virtual ~FolderPickerProtocol() = default;
-    virtual void folderSelected(const std::shared_ptr<HeapsFolderData>& folder) = 0;
-};
 
 // The pane of the folder list: draws the one-point line above its search band.
 class FolderPickerView final : public QWidget {

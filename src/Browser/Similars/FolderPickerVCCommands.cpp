@@ -45,7 +45,8 @@ bool FolderPickerVC::folderHasDuplicatesToRemove(const HeapsGroup* group, const 
         const auto heap = group->getHeapForKey(key);
         if (!heap)
             continue;
-        for (const auto& copy : heap->getDuplicateItems().items())
+        const OrderedSet<DuplicateItem> copies = heap->getDuplicateItems();
+        for (const auto& copy : copies.items())
             if (copy->parentFolderPathView() == path && PickerShared::maySelectUnderGuard(*copy))
                 return true;
     }
@@ -83,7 +84,9 @@ void FolderPickerVC::checkBoxPressed() {
     const bool on = m_list->checkbox()->state() == 1;
     const bool allow = Settings::allowRemovingAllDuplicateCopies();
     if (allow && on && group->isHasLastItems() && Settings::showRemoveLastInHeapsMessage()) {
-        const QString name = row->folder ? QFile::decodeName(row->folder->name()) : QString();
+        // A scanned top folder keeps its whole path as its name: the question names its last
+        // component, as the rows do.
+        const QString name = row->folder ? row->folder->displayName() : QString();
         const std::weak_ptr<HeapsGroup> weakGroup = group;
         const FolderSystemItem* folder = row->folder;
         PickerShared::askLastCopies(

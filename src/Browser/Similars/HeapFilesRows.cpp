@@ -24,7 +24,8 @@ namespace HeapFilesRows {
 std::vector<CopySnapshot> takeSnapshot(const DuplicatesHeap& heap, bool withNames) {
     FolderSystemItem* main = heap.getMainFolderItem();
     const QByteArray mainPath = main ? main->path() : QByteArray();
-    const auto& items = heap.getDuplicateItems().items();
+    const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
+    const auto& items = copies.items();
     std::vector<CopySnapshot> out(items.size());
     // Each copy is a few reads into the result, tens of thousands of them: slices are taken
     // on a few threads while this one waits, and so changes nothing.

@@ -1,6 +1,7 @@
 #include "Browser/Similars/HeapFilesSelectorVC.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
+#include "Browser/Common/CopiesTable.h"
 #include "Browser/Common/LastCopyAlert.h"
 #include "Browser/Common/ResultsObservers.h"
 #include "Browser/Similars/HeapFilesCellView.h"
@@ -35,18 +36,14 @@ HeapFilesSelectorVC::HeapFilesSelectorVC(QWidget* parent)
                            QLatin1String(kWorkingArrayQueueLabel))) {
     setObjectName(QLatin1String(kInterfaceName));
     m_view = new HeapFilesSelectorView(this);
-    m_table = new TableViewWithArrowHandling(m_view);
     m_model = new HeapTableModel(this);
-    m_table->setModel(m_model);
-    m_table->horizontalHeader()->hide();
+    m_table = CopiesTable::create(m_view, m_model);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(kPairRowHeight);
     m_table->setShowGrid(false);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setFrameShape(QFrame::NoFrame);
     m_cellView = new HeapFilesCellView(this, m_table);
@@ -57,8 +54,7 @@ HeapFilesSelectorVC::HeapFilesSelectorVC(QWidget* parent)
 HeapFilesSelectorVC::~HeapFilesSelectorVC() {
     *m_alive = false;
     NotificationCenter::defaultCenter().removeObserver(this);
-    m_table->setItemDelegate(nullptr);
-    m_table->setModel(nullptr);
+    CopiesTable::detach(m_table);
 }
 
 void HeapFilesSelectorVC::registerObservers() {
@@ -150,7 +146,7 @@ void HeapFilesSelectorVC::updateTableView(const std::shared_ptr<DuplicatesHeap>&
 }
 
 void HeapFilesSelectorVC::reloadData() {
-    m_reloadScheduled = false;
+    m_reload.reloaded();
     const QSignalBlocker blocker(m_table->selectionModel());
     m_model->beginReset();
     if (m_shownHeap) {
@@ -195,13 +191,7 @@ void HeapFilesSelectorVC::refreshMovedOrDeletedCopies() {
 }
 
 void HeapFilesSelectorVC::scheduleReload() {
-    if (m_reloadScheduled)
-        return;
-    m_reloadScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_reloadScheduled)
-            reloadData();
-    });
+    m_reload.schedule();
 }
 
 void HeapFilesSelectorVC::selectionChanged() {

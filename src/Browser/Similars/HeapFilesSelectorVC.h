@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Browser/Common/CopiesTable.h"
 #include "Browser/Common/FileWorkspace.h"
 #include "Browser/Common/ResultsFrame.h"
 #include "Browser/Common/ResultsObservers.h"
@@ -210,7 +211,7 @@ private:
     FileSystemItem* m_selectedOtherFileItem = nullptr;
     FileSystemItem* m_selectedFileSystemItem = nullptr;
     qreal m_pointerX = 0;
-    bool m_reloadScheduled = false;
+    ScheduledReload m_reload{this, [this] { reloadData(); }};
     bool m_selecting = false;
     std::unique_ptr<Dispatch::SerialQueue> m_workingArrayQueue;
     // Tells a build's answer that the controller is gone.

@@ -48,7 +48,8 @@ void HeapView::setDuplicatesHeap(const std::shared_ptr<DuplicatesHeap>& heap) {
     m_secondFolderDuplicatesArray.clear();
     if (heap) {
         FolderSystemItem* main = heap->getMainFolderItem();
-        for (const auto& copy : heap->getDuplicateItems().items()) {
+        const OrderedSet<DuplicateItem> copies = heap->getDuplicateItems();
+        for (const auto& copy : copies.items()) {
             if (!copy)
                 continue;
             // A direct child of the main folder: its parent link, not a walk over children.

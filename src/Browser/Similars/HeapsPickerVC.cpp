@@ -1,7 +1,7 @@
 #include "Browser/Similars/HeapsPickerVC.h"
 
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Common/ListKeys.h"
-#include "Browser/Frame/CategoryStateManager.h"
 #include "Browser/Similars/FolderListCellView.h"
 #include "Browser/Similars/HeapFilesSelectorVC.h"
 #include "Browser/Similars/PickerList.h"

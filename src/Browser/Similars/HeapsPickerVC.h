@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Browser/Similars/HeapsPickerProtocol.h"
+
 #include "Browser/Common/QueuedRefresh.h"
 #include "Browser/Common/ResultsFrame.h"
 #include "Browser/Similars/PickerCheckbox.h"
@@ -18,13 +20,6 @@ class DuplicatesHeap;
 class FolderSystemItem;
 class PickerList;
 struct KeyEvent;
-
-// What the similar-folder list reports: the chosen pair of folders, or null.
-class HeapsPickerProtocol {
-public:
-    virtual ~HeapsPickerProtocol() = default;
-    virtual void heapSelected(const std::shared_ptr<DuplicatesHeap>& heap) = 0;
-};
 
 // The similar-folder list of the similar-folders view: for the folder chosen on the left
 // (the heaps' main folder), one row per similar folder (each heap's second folder) with the

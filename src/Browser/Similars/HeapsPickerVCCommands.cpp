@@ -1,7 +1,7 @@
 // The similar-folder list's row button and its context menu.
 #include "Browser/Similars/HeapsPickerVC.h"
 
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Similars/PickerList.h"
 #include "Browser/Similars/PickerListModel.h"
 #include "Browser/Similars/PickerShared.h"
@@ -36,7 +36,8 @@ PickerCheckboxLook HeapsPickerVC::checkboxLookForRow(int index) const {
     facts.lastInSecond = heap.isHasLastItemsInSecondFolder();
     facts.mainFolderName = displayNameOf(heap.getMainFolderItem());
     const QByteArray path = row->facts ? row->facts->path : QByteArray();
-    for (const auto& copy : heap.getDuplicateItems().items()) {
+    const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
+    for (const auto& copy : copies.items()) {
         if (copy->parentFolderPathView() != path)
             continue;
         const auto group = copy->getGroup();

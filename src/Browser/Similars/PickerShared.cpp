@@ -119,8 +119,10 @@ void askLastCopies(QPointer<QMessageBox>& alert, QWidget* window, QObject* conte
     box->setText(PickerTexts::attention);
     box->setInformativeText(PickerTexts::lastCopiesQuestion.arg(folderName));
     QPushButton* ok = box->addButton(PickerTexts::ok, QMessageBox::AcceptRole);
-    box->addButton(PickerTexts::cancel, QMessageBox::RejectRole);
-    box->setDefaultButton(ok);
+    // Return must never be the key that lets the last copies go: Cancel is the default.
+    QPushButton* cancel = box->addButton(PickerTexts::cancel, QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     box->setCheckBox(new QCheckBox(PickerTexts::doNotShowAgain, box));
     QPointer<ButtonWithTrackingArea> button = list.checkbox();
     QObject::connect(

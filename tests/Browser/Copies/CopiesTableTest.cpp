@@ -1,14 +1,15 @@
-#include "../../Results/ResultFixture.h"
 #include "FakeApplications.h"
+#include "ResultFixture.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Common/ApplicationChooser.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Copies/CustomPathControl.h"
 #include "Browser/Copies/DuplicateSelectionCellView.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
-#include "Browser/Frame/CategoryStateManager.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
+#include "Browser/GroupList/FileListVC.h"
 #include "Categories/Settings.h"
 #include "Results/DuplicatesHeap.h"
 #include "Results/DuplicatesHeaps.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 
@@ -493,6 +495,20 @@ TEST_F(CopiesTableTest, LastCopyWithTheSettingOnAsksFirst) {
               QStringLiteral("All copies of the file \"x.txt\" will be selected for removal."));
     t.lastCopyAlert()->reject();
     EXPECT_FALSE(copyOf(dx)->isSelected());
+
+    // Return on the question is its default button, Cancel: the last copy stays, and no
+    // other row of the table is ticked by that Return.
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.lastCopyAlert() == nullptr; }));
+    t.checkboxPressed(3, true);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.lastCopyAlert() != nullptr; }));
+    QMessageBox* question = t.lastCopyAlert();
+    ASSERT_TRUE(question->defaultButton());
+    EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Cancel"));
+    QTest::keyClick(question, Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.lastCopyAlert() == nullptr; }));
+    EXPECT_FALSE(copyOf(dx)->isSelected());
+    for (auto* node : {ax, bx, cx})
+        EXPECT_TRUE(copyOf(node)->isSelected());
 
     t.checkboxPressed(3, true);
     ASSERT_TRUE(TestSupport::waitFor([&] { return t.lastCopyAlert() != nullptr; }));

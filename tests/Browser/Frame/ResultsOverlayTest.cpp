@@ -1,8 +1,10 @@
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
+#include "Browser/GroupList/FileListVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
 #include "Categories/Settings.h"
 #include "Hints/OverlayInfoController.h"
 #include "Hints/OverlayInfoView.h"

@@ -1,22 +1,28 @@
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
+#include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/ProgressBarMini.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Frame/ToolbarView.h"
+#include "Browser/GroupList/FileListVC.h"
+#include "Browser/Overview/OverviewVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
+#include "Browser/Similars/HeapFilesSelectorVC.h"
 #include "Browser/Similars/HeapView.h"
+#include "Browser/Similars/HeapsPickerVC.h"
 #include "Categories/FileSize.h"
 #include "Categories/Settings.h"
 #include "Promo/PromoManager.h"
-#include "Shell/ScreenAnimation.h"
-#include "Shell/SharingService.h"
+#include "Sharing/SharingService.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/Backgrounds.h"
 #include "Toolkit/BlueTitleButton.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QAction>
@@ -238,14 +244,11 @@ TEST_F(ResultsScreenTest, OverlayScreensOfEachState) {
 struct CountingDelegate : ToolbarProtocolDelegate {
     QStringList calls;
     void overviewPressed() override { calls << "overview"; }
-    void allFilesPressed() override { calls << "all"; }
-    void picturesPressed() override { calls << "pictures"; }
-    void moviesPressed() override { calls << "movies"; }
-    void musicPressed() override { calls << "music"; }
-    void documentsPressed() override { calls << "documents"; }
-    void archivesPressed() override { calls << "archives"; }
-    void othersPressed() override { calls << "others"; }
-    void foldersPressed() override { calls << "folders"; }
+    void categoryPressed(int type) override {
+        static const char* const kNames[] = {"pictures", "movies", "music",  "documents",
+                                             "archives", "others", "folders"};
+        calls << (type < 0 ? "all" : kNames[type]);
+    }
     void heapsPressed() override { calls << "heaps"; }
 };
 
@@ -260,11 +263,7 @@ TEST_F(ResultsScreenTest, ANarrowToolbarKeepsEveryPillsTitleWhole) {
         QApplication::processEvents();
         const QWidget* strip = toolbar.viewWithButtons();
         int x = 0;
-        for (int i = 0; i < 10; ++i) {
-            WhiteTitleButton* pill = i == 0   ? toolbar.overviewButton()
-                                     : i == 1 ? toolbar.allFilesButton()
-                                     : i == 9 ? toolbar.heapsButton()
-                                              : toolbar.categoryButton(i - 2);
+        for (WhiteTitleButton* pill : toolbar.buttons()) {
             if (width >= 960)
                 EXPECT_EQ(pill->pointSize(), 13);
             else
@@ -295,11 +294,7 @@ TEST_F(ResultsScreenTest, TheToolbarRowStaysInPlaceWhenTheViewChanges) {
         QApplication::processEvents();
         const auto pills = [&toolbar] {
             QList<QRect> rects;
-            for (int i = 0; i < 10; ++i) {
-                WhiteTitleButton* pill = i == 0   ? toolbar.overviewButton()
-                                         : i == 1 ? toolbar.allFilesButton()
-                                         : i == 9 ? toolbar.heapsButton()
-                                                  : toolbar.categoryButton(i - 2);
+            for (WhiteTitleButton* pill : toolbar.buttons()) {
                 rects << QRect(pill->mapTo(&toolbar, QPoint(0, 0)), pill->size());
             }
             return rects;
@@ -460,6 +455,25 @@ TEST_F(ResultsScreenTest, BottombarSummaryAndRemoveButton) {
     EXPECT_EQ(bar.refreshCount(), before + 1);
     EXPECT_FALSE(bar.removeButton()->disabled());
     EXPECT_TRUE(bar.selectedFilesLabel()->text().startsWith(QStringLiteral("1 file ")));
+}
+
+TEST_F(ResultsScreenTest, BottombarSaysOnceHowManyFoldersCouldNotBeRead) {
+    SelectDuplicatesVC& s = makeScreen();
+    DuplicateBottombarVC* bar = s.duplicatesBottombar();
+    EXPECT_TRUE(bar->unreadableFoldersLabel()->isHidden());
+    // The scan's walk counts them in the result's tree.
+    root->scanTree().addUnreadableFolder();
+    root->scanTree().addUnreadableFolder();
+    AppNotification::CreateDuplicatesContainerDataChangedNotification();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !bar->unreadableFoldersLabel()->isHidden(); }));
+    EXPECT_EQ(bar->unreadableFoldersLabel()->text(),
+              QStringLiteral("2 folders could not be read."));
+    // What was cleaned comes after it, never over it.
+    bar->addDeletedSize(1000);
+    for (int step = 0; step < 100; ++step)
+        AnimationClock::instance().advance(50);
+    EXPECT_EQ(ScreenAnimation::alphaValue(bar->sharingView()), 1.0);
+    EXPECT_GE(bar->sharingView()->x(), bar->unreadableFoldersLabel()->geometry().right());
 }
 
 TEST_F(ResultsScreenTest, CountUpTakesSixtyStepsAndSharesTheShownSize) {

@@ -106,7 +106,7 @@ TEST_F(FileListVCTest, LoadsSortedCategoryAndReportsTheFirstGroup) {
     Settings::setSortType(Settings::SortTypeName);
     FileListVC& l = makeList(textType());
     QAbstractItemModelTester tester(l.model(),
-                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(describe(l.rows()), (L{"list", "memo", "note", "plan"}));
     EXPECT_EQ(selectedLabel(), "list");
     EXPECT_EQ(lastReport(), "list");

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/GroupList/GroupListRows.h"
 #include "Categories/Settings.h"
 

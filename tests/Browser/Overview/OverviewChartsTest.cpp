@@ -1,8 +1,8 @@
 // The overview's charts and hints under the pointer, over real scans.
-#include "../../Results/ResultFixture.h"
 #include "OverviewFixture.h"
+#include "ResultFixture.h"
 
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Categories/FileSize.h"
 #include "Platform/Dispatch.h"

@@ -7,6 +7,9 @@
 #include "Results/DuplicatesHeap.h"
 #include "Results/DuplicatesHeaps.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <algorithm>
 
 namespace {
@@ -232,3 +235,36 @@ TEST_F(OverviewFixture, HidingFadesForASecondAndRemovesTheViewsOnlyOutsideTheOve
 }
 
 } // namespace
+
+TEST_F(OverviewScreenTest, AColumnTooTallForALowWindowScrollsAndKeepsItsTopInSight) {
+    copies("p.jpg", 40000, 'a', {"A", "B"});
+    copies("s.mp3", 30000, 'b', {"A", "C"});
+    copies("d.pdf", 20000, 'c', {"A", "B", "C"});
+    copies("o.bin", 10000, 'd', {"B", "C"});
+    scan();
+    // A 1920 x 1080 screen at scale 2: the window gets at most 960 x 540 points.
+    OverviewVC& overview = makeScreen(QSize(960, 540));
+    QScrollArea* scroller = overview.hintScroller();
+    ASSERT_TRUE(scroller);
+    const QWidget* column = overview.hintContainerView();
+    ASSERT_TRUE(column->isVisible());
+    EXPECT_TRUE(scroller->isVisible());
+    // The scroller lies wholly inside the overview, and its top is the column's top.
+    const QRect shown = scroller->geometry();
+    EXPECT_TRUE(overview.rect().contains(shown)) << shown.y() << " " << shown.height();
+    EXPECT_GT(column->height(), shown.height());
+    QScrollBar* bar = scroller->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_GT(bar->maximum(), 0);
+    // Scrolled to its end, the column's last hint is in sight.
+    bar->setValue(bar->maximum());
+    const QuickHintsView* hints = overview.quickHintsView();
+    const QRect lastPart(hints->mapTo(scroller->viewport(), QPoint(0, hints->height() - 1)),
+                         QSize(1, 1));
+    EXPECT_TRUE(scroller->viewport()->rect().intersects(lastPart));
+
+    // A window tall enough shows the whole column without a scroller.
+    screen->resize(1200, 900);
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(scroller->height(), column->height());
+}

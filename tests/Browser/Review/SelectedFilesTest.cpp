@@ -1,9 +1,14 @@
 // The review panel without a removal: its label and buttons, the rows' check boxes under the
 // last-copy guard, sorting, the highlighted row and the context menu.
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
+#include "Browser/Copies/DuplicateSelectionVC.h"
+#include "Browser/Frame/DuplicateBottombarVC.h"
+#include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
+#include "Browser/GroupList/FileListVC.h"
+#include "Browser/Overview/OverviewVC.h"
 #include "Browser/Review/SelectedFilesSort.h"
 #include "Browser/Review/SelectedFilesTexts.h"
 #include "Browser/Review/SelectedFilesVC.h"
@@ -18,6 +23,7 @@
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -276,6 +282,9 @@ TEST_F(SelectedFilesTest, NameSortIsNaturalAndDirectionsFlip) {
     group({"album.jpg", "album.jpg"}, 20, '2', 1);
     group({"Photo 2.jpg", "Photo 2.jpg"}, 30, '3', 1);
     SelectedFilesVC& panel = openPanel();
+    // Every reorder below goes through the panel's model.
+    QAbstractItemModelTester tester(panel.tableViewSelectedFiles()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(names(panel), (QStringList{"Photo 2.jpg", "album.jpg", "Photo 10.jpg"}))
         << "size, largest first";
     panel.sortByNamePressed();
@@ -362,11 +371,165 @@ TEST_F(SelectedFilesTest, ThePanelTakesTheKeysAndNoRingOfWhatItCoversLiesOverIt)
     screen->openSelectedFilesView();
     SelectedFilesVC* panel = screen->selectedFilesVC();
     ASSERT_TRUE(panel);
-    EXPECT_EQ(FocusRing::ring()->target(), nullptr) << "while the panel slides in";
+    QWidget* sliding = FocusRing::ring()->target();
+    EXPECT_TRUE(!sliding || panel->isAncestorOf(sliding)) << "while the panel slides in";
     AnimationClock::instance().advance(SelectedFilesVC::kSlideMs);
     EXPECT_TRUE(panel->tableViewSelectedFiles()->hasFocus());
     QWidget* ringed = FocusRing::ring()->target();
     EXPECT_TRUE(!ringed || panel->isAncestorOf(ringed));
+}
+
+TEST_F(SelectedFilesTest, ThePanelIsWorkedByKeyboardAloneAndNoKeyReachesTheListsUnderIt) {
+    const auto first = group({"a.txt", "a.txt", "a.txt"}, 30, 'a', 2);
+    const auto second = group({"b.txt", "b.txt"}, 20, 'b', 1);
+    Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
+    Settings::setShowRemovePermanentlyMessage(true);
+    showScreen();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    screen->allFilesPressed();
+    AnimationClock::instance().advance(2000);
+    ASSERT_TRUE(screen->fileListVC() && screen->duplicateSelectionVC());
+    QTableView* groups = screen->fileListVC()->tableView();
+    groups->setFocus(Qt::TabFocusReason);
+    const auto selection = [&] {
+        QList<bool> selected;
+        for (const auto& copies : {first, second})
+            for (DuplicateItem* copy : copies)
+                selected << copy->isSelected();
+        return selected;
+    };
+    const QList<bool> before = selection();
+    const auto groupBefore = screen->fileListVC()->selectedGroup();
+    const QByteArray copyBefore = screen->duplicateSelectionVC()->getSelectedFilePath();
+    const auto highlightsUnchanged = [&] {
+        return screen->fileListVC()->selectedGroup() == groupBefore &&
+               screen->duplicateSelectionVC()->getSelectedFilePath() == copyBefore;
+    };
+
+    screen->openSelectedFilesView();
+    SelectedFilesVC* panel = screen->selectedFilesVC();
+    ASSERT_TRUE(panel);
+    QTableView* list = panel->tableViewSelectedFiles();
+    EXPECT_EQ(QApplication::focusWidget(), list) << "the keys are the panel's as it slides in";
+    AnimationClock::instance().advance(SelectedFilesVC::kSlideMs);
+    ASSERT_EQ(panel->removeList().size(), 3u);
+
+    // Tab and Shift+Tab go round the panel's own controls only, ringed as they go.
+    QList<QWidget*> visited;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && panel->isAncestorOf(focus)) << "Tab left the panel at step " << i;
+        ASSERT_TRUE(FocusRing::ring());
+        EXPECT_EQ(FocusRing::ring()->target(), focus);
+        visited << focus;
+    }
+    for (QWidget* control :
+         {static_cast<QWidget*>(list), static_cast<QWidget*>(panel->removeButton()),
+          static_cast<QWidget*>(panel->cancelButton()),
+          static_cast<QWidget*>(panel->deselectButton())})
+        EXPECT_TRUE(visited.contains(control));
+    EXPECT_FALSE(visited.contains(panel->selectButton())) << "disabled: every row is ticked";
+    QTest::keyClick(list, Qt::Key_Backtab);
+    EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget()));
+
+    // A control the panel covers neither keeps the focus nor is under the pointer.
+    groups->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget()));
+    const QPoint overGroups = groups->mapTo(screen.get(), groups->rect().center());
+    QWidget* hit = screen->childAt(overGroups);
+    EXPECT_TRUE(hit && (hit == panel || panel->isAncestorOf(hit)));
+
+    // In the list: the arrows move the highlight, Space unticks the highlighted row, and
+    // no key (an arrow, a digit, Space) reaches the lists below.
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(panel->selectedDuplicateIndex(), 0);
+    QTest::keyClick(list, Qt::Key_2);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(panel->selectedDuplicateIndex(), 1);
+    EXPECT_EQ(selection(), before);
+    EXPECT_TRUE(highlightsUnchanged());
+    const std::shared_ptr<DuplicateItem> unticked = panel->removeList()[1];
+    ASSERT_TRUE(unticked->isSelected());
+    QTest::keyClick(list, Qt::Key_Space);
+    TestSupport::spinFor(1);
+    EXPECT_FALSE(unticked->isSelected());
+    EXPECT_EQ(panel->removeList().size(), 3u) << "an unticked row stays listed";
+    EXPECT_TRUE(highlightsUnchanged());
+    QTest::keyClick(list, Qt::Key_Space);
+    TestSupport::spinFor(1);
+    EXPECT_TRUE(unticked->isSelected());
+    QTest::keyClick(list, Qt::Key_Space);
+    TestSupport::spinFor(1);
+    EXPECT_FALSE(unticked->isSelected());
+
+    // Return on any control is Remove, the panel's default button: here its question
+    // before a permanent removal.
+    panel->removeButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel->removeButton(), Qt::Key_Return);
+    auto* question =
+        screen->findChild<QMessageBox*>(QStringLiteral("removePermanentlyConfirmation"));
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->informativeText(), SelectedFilesTexts::permanentInformative(2));
+    question->reject();
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        return !screen->findChild<QMessageBox*>(QStringLiteral("removePermanentlyConfirmation"));
+    }));
+    // The window is active again (as the window manager makes it after a sheet).
+    QApplication::setActiveWindow(screen.get());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(panel->isAncestorOf(focus));
+
+    // Escape is Cancel: the panel slides out, and the keys go back to the lists.
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_TRUE(panel->animating());
+    AnimationClock::instance().advance(SelectedFilesVC::kSlideMs + 200);
+    EXPECT_FALSE(screen->selectedFilesVC());
+    groups->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), groups);
+}
+
+TEST_F(SelectedFilesTest, TheOverviewNeverComesOverTheOpenPanel) {
+    group({"a.txt", "a.txt"}, 30, 'a', 1);
+    showScreen();
+    screen->allFilesPressed();
+    AnimationClock::instance().advance(2000);
+    screen->openSelectedFilesView();
+    SelectedFilesVC* panel = screen->selectedFilesVC();
+    ASSERT_TRUE(panel);
+    AnimationClock::instance().advance(SelectedFilesVC::kSlideMs);
+    // The screen swaps to the overview (as when a removal empties the category) and back,
+    // while the panel stays open.
+    const auto panelOnTop = [&] {
+        QWidget* clip = panel->parentWidget();
+        const QObjectList& children = screen->children();
+        qsizetype clipAt = children.indexOf(clip);
+        for (qsizetype i = clipAt + 1; i < children.size(); ++i)
+            if (auto* widget = qobject_cast<QWidget*>(children[i]);
+                widget && !widget->isHidden() && !qobject_cast<FocusRing*>(widget) &&
+                widget->geometry().intersects(clip->geometry())) {
+                ADD_FAILURE() << widget->metaObject()->className() << " lies over the panel";
+                return false;
+            }
+        return clipAt >= 0;
+    };
+    screen->duplicatesToolbar()->overviewButtonPressed(
+        screen->duplicatesToolbar()->overviewButton());
+    ASSERT_TRUE(screen->overviewVC());
+    EXPECT_TRUE(panelOnTop());
+    AnimationClock::instance().advance(1500);
+    EXPECT_TRUE(panelOnTop());
+    screen->allFilesPressed();
+    EXPECT_TRUE(panelOnTop());
+    AnimationClock::instance().advance(1500);
+    EXPECT_TRUE(panelOnTop());
+    screen->resize(1200, 760);
+    EXPECT_TRUE(panelOnTop());
+    const QPoint middle = screen->rect().center();
+    QWidget* hit = screen->childAt(middle);
+    EXPECT_TRUE(hit && (hit == panel || panel->isAncestorOf(hit)));
 }
 
 TEST_F(SelectedFilesTest, ContextMenuOffersTheRowsCommandsAndNothingBelowThem) {

@@ -1,4 +1,4 @@
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
 #include "Browser/Similars/HeapView.h"
 #include "Browser/Similars/HeapViewGeometry.h"

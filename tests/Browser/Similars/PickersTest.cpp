@@ -8,7 +8,8 @@
 #include "ScanScreenFixture.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
-#include "Browser/Frame/CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
+#include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Similars/FolderListCellView.h"
 #include "Browser/Similars/FolderPickerVC.h"
@@ -516,6 +517,8 @@ TEST_F(PickersTest, LastCopiesQuestionCancelRestoresTheBoxAndOkSelectsThem) {
               "You are selecting the last copies of duplicates in the folder \"gamma\" "
               "including the original ones.");
     EXPECT_EQ(alert->checkBox()->text(), "Do not show this message again");
+    ASSERT_TRUE(alert->defaultButton());
+    EXPECT_EQ(alert->defaultButton()->text(), "Cancel") << "Return never lets the last copies go";
     answer(alert, "Cancel", true);
     settle();
     EXPECT_EQ(folders().list()->checkbox()->state(), 0);

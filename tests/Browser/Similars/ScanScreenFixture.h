@@ -6,6 +6,8 @@
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
+#include "Browser/Similars/HeapsPickerVC.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "Results/DuplicateItem.h"

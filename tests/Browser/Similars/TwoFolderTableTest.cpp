@@ -1,4 +1,4 @@
-#include "../../Results/ResultFixture.h"
+#include "ResultFixture.h"
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
@@ -321,7 +321,7 @@ TEST_F(TwoFolderTableTest, PaintingAndHoveringAnswerFromTheLastLookUpOfTheDisk) 
 TEST_F(TwoFolderTableTest, TableShowsTheHeapsRowsAndEmptiesForNoHeap) {
     HeapFilesSelectorVC& t = show();
     QAbstractItemModelTester tester(t.tableviewHeaps()->model(),
-                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     const std::vector<std::pair<FileSystemItem*, FileSystemItem*>> expected = {
         {pa, qa}, {pb, qb}, {nullptr, qb2}, {pc, qc}};
     EXPECT_EQ(pairFiles(), expected);

@@ -1,4 +1,4 @@
-#include "ResultFixture.h"
+#include "ScannedResult.h"
 
 #include "ScanResultListener.h"
 #include "TestSupport.h"
@@ -24,27 +24,27 @@
 
 namespace {} // namespace
 
-ResultFixture::ResultFixture() {
+ScannedResult::ScannedResult() {
     m_root = QFile::encodeName(m_dir.path()) + "/root";
 }
 
-ResultFixture::~ResultFixture() {
+ScannedResult::~ScannedResult() {
     if (DuplicatesManager::sharedManager().duplicateContainer() == m_container)
         DuplicatesManager::sharedManager().setDuplicateContainer(nullptr);
 }
 
-void ResultFixture::write(const std::vector<File>& files) {
+void ScannedResult::write(const std::vector<File>& files) {
     for (const File& file : files)
         TestSupport::writeFile(abs(file.path), file.content);
 }
 
-void ResultFixture::touch(const char* relative, const QDateTime& when) {
+void ScannedResult::touch(const char* relative, const QDateTime& when) {
     const qint64 seconds = when.toSecsSinceEpoch();
     struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
     ::utimes(abs(relative).constData(), times);
 }
 
-void ResultFixture::build(bool withFolders) {
+void ScannedResult::build(bool withFolders) {
     auto listener = std::make_shared<ScanResultListener>();
     auto scanner = FoldersScanner::create({m_root}, listener);
     scanner->enableSearchDuplicatesFoldersAndSimilars(withFolders);
@@ -56,24 +56,24 @@ void ResultFixture::build(bool withFolders) {
     DuplicatesManager::sharedManager().setDuplicateContainer(m_container);
 }
 
-FileSystemItem* ResultFixture::node(const char* relative) const {
+FileSystemItem* ScannedResult::node(const char* relative) const {
     const auto nodes = m_container->findSystemItemWithPath(abs(relative));
     return nodes.isEmpty() ? nullptr : nodes.front();
 }
 
-std::shared_ptr<DuplicateItem> ResultFixture::item(const char* relative) const {
+std::shared_ptr<DuplicateItem> ScannedResult::item(const char* relative) const {
     FileSystemItem* found = node(relative);
     DuplicateItem* copy = found ? found->getDuplicateItem() : nullptr;
     return copy ? copy->shared_from_this() : nullptr;
 }
 
-std::shared_ptr<DuplicatesGroup> ResultFixture::group(const char* relative) const {
+std::shared_ptr<DuplicatesGroup> ScannedResult::group(const char* relative) const {
     const auto copy = item(relative);
     return copy ? copy->getGroup() : nullptr;
 }
 
 QList<QByteArray>
-ResultFixture::relative(const std::vector<std::shared_ptr<DuplicateItem>>& items) const {
+ScannedResult::relative(const std::vector<std::shared_ptr<DuplicateItem>>& items) const {
     QList<QByteArray> paths;
     for (const auto& copy : items)
         paths.append(copy->getFileItemPath().mid(m_root.size() + 1));
@@ -81,7 +81,7 @@ ResultFixture::relative(const std::vector<std::shared_ptr<DuplicateItem>>& items
     return paths;
 }
 
-QList<QByteArray> ResultFixture::selected() const {
+QList<QByteArray> ScannedResult::selected() const {
     std::vector<std::shared_ptr<DuplicateItem>> items;
     for (const auto& category : m_container->getCategories()) {
         for (const auto& group : category->getGroups()) {

@@ -1,4 +1,4 @@
-#include "CategoryStateManager.h"
+#include "Browser/Common/CategoryStateManager.h"
 
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"

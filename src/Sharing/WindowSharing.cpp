@@ -1,8 +1,8 @@
 #include "WindowSharing.h"
 
 #include "Promo/PromoManager.h"
-#include "Shell/ShareTexts.h"
-#include "Shell/SharingService.h"
+#include "Sharing/ShareTexts.h"
+#include "Sharing/SharingService.h"
 
 #include <QAction>
 #include <QUrl>

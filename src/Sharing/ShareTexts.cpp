@@ -65,14 +65,14 @@ QStringList congratulationsFacebookItems(const QString& sizeText, const QString&
 
 QString bottombarTwitterText(const QString& sizeText, const QString& appName,
                              const QString& siteURL) {
-    return QStringLiteral("I\u2019ve just removed %1 of duplicate files on Mac with %2 by ")
+    return QStringLiteral("I\u2019ve just removed %1 of duplicate files on Linux with %2 by ")
                .arg(sizeText, appName) +
            socialHandle() + QStringLiteral(" - %1").arg(siteURL);
 }
 
 QStringList bottombarFacebookItems(const QString& sizeText, const QString& appName,
                                    const QString& siteURL) {
-    return {QStringLiteral("I\u2019ve just removed %1 of duplicate files on Mac with %2 by "
+    return {QStringLiteral("I\u2019ve just removed %1 of duplicate files on Linux with %2 by "
                            "Velquor - ")
                 .arg(sizeText, appName),
             siteURL};

@@ -16,15 +16,15 @@ class FileSystemItem;
 // A result made by a real scan of a temporary folder tree: files are written into a
 // temporary folder, the scanner scans it (every file of at least one byte) and its result
 // becomes the result manager's current container.
-class ResultFixture {
+class ScannedResult {
 public:
     struct File {
         const char* path; // relative to the root folder
         QByteArray content;
     };
 
-    ResultFixture();
-    ~ResultFixture();
+    ScannedResult();
+    ~ScannedResult();
 
     // The root folder's path, without a final "/".
     QByteArray root() const { return m_root; }
