@@ -87,9 +87,14 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
     case MenuCommand::SelectDuplicatesInFolders:
         selectDuplicatesInFoldersPressed();
         return;
+    case MenuCommand::Help:
+        // The maker's guide to the application; a desktop that opens no web link says so in
+        // the same alert as every other link that could not be opened.
+        SharingService::openURL(AboutWC::productTourURL());
+        return;
     default:
         // The views' commands and the review panel's opening are the results screen's; the
-        // help item, the overlay's hide command (its overlay step is all it does) and items
+        // overlay's hide command (its overlay step is all it does) and items
         // with their own handlers do nothing more.
         if (results)
             results->performMenuCommand(command);

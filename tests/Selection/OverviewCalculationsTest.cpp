@@ -394,7 +394,7 @@ TEST_F(OverviewCalculationsTest, TieAtTheTenthPlaceKeepsEveryTiedHeap) {
 
 TEST_F(OverviewCalculationsTest, CopiesOfOneFolderWhosePairsAllTieGiveABoundedAnswer) {
     // Forty similar folders: 780 pairs, every heap of the same size.
-    std::vector<ResultFixture::File> files;
+    std::vector<ScannedResult::File> files;
     std::vector<QByteArray> names;
     for (int folder = 0; folder < 40; ++folder) {
         const QByteArray name = "copy" + QByteArray::number(folder);
@@ -408,7 +408,7 @@ TEST_F(OverviewCalculationsTest, CopiesOfOneFolderWhosePairsAllTieGiveABoundedAn
                                                             : QByteArray(500, 'b');
         files.push_back({name.constData(), content});
     }
-    ResultFixture fixture;
+    ScannedResult fixture;
     fixture.write(files);
     fixture.build(true);
 
