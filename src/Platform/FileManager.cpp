@@ -1,5 +1,6 @@
 #include "Platform/FileManager.h"
 
+#include "Platform/DirectoryEntries.h"
 #include "Platform/PathAtNoFollow.h"
 #include "Platform/RemoveTree.h"
 #include "Platform/VolumeInfo.h"
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <stdio.h>
@@ -488,34 +488,16 @@ bool FileManager::contentsOfDirectoryAtPath(const QByteArray& path, QList<QByteA
             *error = errorForErrno(at.isValid() ? errno : walkErrno(at), false, path);
         return false;
     }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int err = errno;
-        ::close(fd);
-        if (error)
-            *error = errorForErrno(err, false, path);
-        return false;
-    }
-    bool ok = true;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0) {
-                ok = false;
-                if (error)
-                    *error = errorForErrno(errno, false, path);
-            }
-            break;
-        }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        names->append(QByteArray(entry->d_name));
-    }
-    ::closedir(dir);
-    if (!ok)
-        names->clear();
-    return ok;
+    const int failure = DirectoryEntries::forEach(fd, [&](int, const char* name) {
+        names->append(QByteArray(name));
+        return true;
+    });
+    if (failure == 0)
+        return true;
+    if (error)
+        *error = errorForErrno(failure, false, path);
+    names->clear();
+    return false;
 }
 
 QByteArray FileManager::volumePathPrefixOfPath(const QByteArray& path) const {

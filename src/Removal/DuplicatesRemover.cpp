@@ -1,5 +1,7 @@
 #include "Removal/DuplicatesRemover.h"
 
+#include "Platform/DirectoryEntries.h"
+
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "Platform/AuthorizationManager.h"
@@ -17,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,39 +40,34 @@ FileError makeError(int code, const char* text) {
 // `fd` (taken over), or the folder's own entries; 0 otherwise, or when that cannot be told
 // (the removal itself then reports).
 int permissionToRemoveEntries(int fd) {
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return 0;
-    }
     struct stat folder {};
     const uid_t self = ::geteuid();
-    int refused = ::fstat(::dirfd(dir), &folder) != 0 ? 0
-                  : ::faccessat(::dirfd(dir), ".", W_OK | X_OK, AT_EACCESS) != 0
-                      ? (errno == EACCES || errno == EPERM ? errno : 0)
-                      : 0;
+    const int refused = ::fstat(fd, &folder) != 0 ? 0
+                        : ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0
+                            ? (errno == EACCES || errno == EPERM ? errno : 0)
+                            : 0;
+    if (refused != 0) {
+        ::close(fd);
+        return refused;
+    }
     // In a folder with the sticky bit only one's own entries go (root's go anyway).
     const bool sticky = (folder.st_mode & S_ISVTX) && folder.st_uid != self && self != 0;
-    while (refused == 0) {
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const char* name = entry->d_name;
+    int below = 0;
+    // A folder that cannot be listed, wholly or in part, is left to the removal to report.
+    DirectoryEntries::forEach(fd, [&](int dirFd, const char* name) {
         struct stat st {};
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
-            ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return true;
         if (sticky && st.st_uid != self)
-            refused = EPERM;
+            below = EPERM;
         else if (S_ISDIR(st.st_mode)) {
-            const int sub =
-                ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int sub = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0)
-                refused = permissionToRemoveEntries(sub);
+                below = permissionToRemoveEntries(sub);
         }
-    }
-    ::closedir(dir);
-    return refused;
+        return below == 0;
+    });
+    return below;
 }
 
 // The same for the folder at `path` with everything in it.
