@@ -1,45 +1,12 @@
-// The main window's remaining commands: the Share menu, the support mail, the updater, the
-// About window and the preferences window.
+// The main window's remaining commands: the updater, the maker's guide, the About window and
+// the preferences window.
 #include "WindowController.h"
 
 #include "Preferences/PreferencesWC.h"
 #include "Promo/ZembrookDialogWC.h"
-#include "Sharing/WindowSharing.h"
+#include "Sharing/SharingService.h"
 #include "Shell/AboutWC.h"
 #include "Shell/Updater.h"
-
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-
-void WindowController::buildSharingMenus(QMenu* application, QMenu* help) {
-    checkForUpdatesMenuItem = new QAction(QStringLiteral("Check for Updates..."), application);
-    application->insertAction(mainMenuHideSorvanta, checkForUpdatesMenuItem);
-    guardMenuItem(checkForUpdatesMenuItem, MenuCommand::Other, [this] { checkForUpdates(); });
-    application->insertSeparator(mainMenuHideSorvanta);
-    preferencesMenuItem = new QAction(QStringLiteral("Preferences..."), application);
-    preferencesMenuItem->setShortcut(
-        standardKeyOr(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
-    application->insertAction(mainMenuHideSorvanta, preferencesMenuItem);
-    guardMenuItem(preferencesMenuItem, MenuCommand::ShowPreferences, [this] { showPreferences(); });
-    application->insertSeparator(mainMenuHideSorvanta);
-
-    auto* share = new QMenu(QStringLiteral("Share"), m_menuBar);
-    m_menuBar->insertMenu(help->menuAction(), share);
-    twitterMenuItem = share->addAction(QStringLiteral("Twitter"));
-    guardMenuItem(twitterMenuItem, MenuCommand::Other,
-                  [] { WindowSharing::twitterButtonPressed(); });
-    facebookMenuItem = share->addAction(QStringLiteral("Facebook"));
-    guardMenuItem(facebookMenuItem, MenuCommand::Other,
-                  [] { WindowSharing::facebookButtonPressed(); });
-    emailMenuItem = share->addAction(QStringLiteral("Email"));
-    guardMenuItem(emailMenuItem, MenuCommand::Other, [] { WindowSharing::emailButtonPressed(); });
-    WindowSharing::setSharingMenuButtons(twitterMenuItem, facebookMenuItem, emailMenuItem);
-
-    contactSupportMenuItem = help->addAction(QStringLiteral("Contact Support"));
-    guardMenuItem(contactSupportMenuItem, MenuCommand::Other,
-                  [] { WindowSharing::contactSupportButtonPressed(); });
-}
 
 void WindowController::showAboutScreen() {
     // A new window at every use; one still open stays until it is closed.
@@ -65,6 +32,12 @@ PreferencesWC* WindowController::preferencesController() const {
 
 void WindowController::macCleanUpToolsPressed() {
     ZembrookDialogWC::pleaseShowWindow();
+}
+
+void WindowController::helpButtonPressed() {
+    // A desktop that opens no web link says so in the same alert as every other link that
+    // could not be opened.
+    SharingService::openURL(AboutWC::productTourURL());
 }
 
 void WindowController::checkForUpdates() {
