@@ -3,7 +3,6 @@
 #include "Screens/ScreenProtocols.h"
 #include "Shell/MainMenuDelegate.h"
 
-#include <QKeySequence>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
@@ -183,7 +182,9 @@ public:
     bool isShowResultsPending() const;
     QSize windowSizeAfterScan() const { return m_windowSizeAfterScan; }
 
-    // ---- Sharing, mail, updater, About and preferences (WindowControllerSharing.cpp).
+    // ---- The application's commands: About, preferences, cleanup tools, the maker's guide
+    // and the updater (WindowControllerAppCommands.cpp). The Share menu and the support mail
+    // are the menu's (MainMenu, WindowSharing).
     // Makes a new About window at every call and shows it.
     void showAboutScreen() override;
     AboutWC* aboutWindowController() const;
@@ -257,6 +258,7 @@ private:
     ButtonWithTrackingArea* m_quitButton = nullptr;
     ButtonWithTrackingArea* m_minimizeButton = nullptr;
     ButtonWithTrackingArea* m_fullScreenButton = nullptr;
+    // The menu bar and its commands; a child of this window, made with it.
     MainMenu* m_mainMenu = nullptr;
     QSizeGrip* m_sizeGrip = nullptr;
     // The minimum the current screen asks for before it is fitted to a screen, and whether

@@ -1,5 +1,5 @@
-// The main window's remaining commands: the updater, the maker's guide, the About window and
-// the preferences window.
+// The application's commands the main window runs: the About window, the preferences
+// window, the cleanup tools, the maker's guide and the updater.
 #include "WindowController.h"
 
 #include "Preferences/PreferencesWC.h"
