@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -26,6 +27,21 @@ constexpr qreal kDisabledOpacity = 0.45;
 TitleButton::TitleButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
+}
+
+void TitleButton::takeTabFocus() {
+    m_takesTabFocus = true;
+    pressesSwallowedChanged();
+}
+
+void TitleButton::takeTabFocusInside(QWidget* root) {
+    for (TitleButton* button : root->findChildren<TitleButton*>())
+        button->takeTabFocus();
+}
+
+void TitleButton::pressesSwallowedChanged() {
+    if (m_takesTabFocus)
+        setFocusPolicy(swallowsPresses() ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void TitleButton::setTitle(const QString& title) {
@@ -131,6 +147,50 @@ void TitleButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange)
         update();
     QAbstractButton::changeEvent(event);
+}
+
+namespace {
+
+bool isPressKey(const QKeyEvent& event) {
+    if (event.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void TitleButton::keyPressEvent(QKeyEvent* event) {
+    if (!m_takesTabFocus || !isPressKey(*event)) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (swallowsPresses() || event->isAutoRepeat())
+        return;
+    // Space and Return press the button as a click does: shown down, clicked on release.
+    setDown(true);
+    repaint();
+}
+
+void TitleButton::keyReleaseEvent(QKeyEvent* event) {
+    if (!m_takesTabFocus || !isPressKey(*event)) {
+        QAbstractButton::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || !isDown())
+        return;
+    setDown(false);
+    if (!swallowsPresses())
+        click();
 }
 
 void TitleButton::drawContent(QPainter& p) const {

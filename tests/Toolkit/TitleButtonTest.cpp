@@ -197,4 +197,65 @@ TEST(TitleButtonTest, ACheckBoxShowsItsStateWithTheDarkPictures) {
     EXPECT_EQ(box.alternateImage(), "dark_checkbox1");
 }
 
+TEST(TitleButtonTest, AButtonTakingTabFocusIsPressedBySpaceOrReturnUnlessItSwallowsPresses) {
+    ButtonWithTrackingArea untouched;
+    EXPECT_EQ(untouched.focusPolicy(), Qt::NoFocus) << "no focus unless its screen asks";
+    QWidget window;
+    auto* screenButton = new ButtonWithTrackingArea(&window);
+    auto* whiteButton = new WhiteTitleButton(&window);
+    TitleButton::takeTabFocusInside(&window);
+    for (TitleButton* button :
+         {static_cast<TitleButton*>(screenButton), static_cast<TitleButton*>(whiteButton)})
+        EXPECT_EQ(button->focusPolicy(), Qt::TabFocus) << "Tab, never a click, gives the focus";
+    // A button given Tab focus by hand (the review panel's) leaves Return to its panel.
+    auto* byHand = new WhiteTitleButton(&window);
+    byHand->setFocusPolicy(Qt::TabFocus);
+
+    struct Case {
+        TitleButton* button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    };
+    const Case cases[] = {
+        {screenButton, Qt::Key_Space, Qt::NoModifier, 1},
+        {screenButton, Qt::Key_Return, Qt::NoModifier, 1},
+        {whiteButton, Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {whiteButton, Qt::Key_Return, Qt::ControlModifier, 0},
+        {whiteButton, Qt::Key_A, Qt::NoModifier, 0},
+        {byHand, Qt::Key_Space, Qt::NoModifier, 1},
+        {byHand, Qt::Key_Return, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        QSignalSpy clicked(c.button, &QAbstractButton::clicked);
+        QTest::keyClick(c.button, c.key, c.modifiers);
+        EXPECT_EQ(clicked.count(), c.clicks)
+            << c.button->metaObject()->className() << " key " << c.key;
+        EXPECT_FALSE(c.button->isDown());
+    }
+
+    // Pressed down while the key is held, clicked on its release.
+    QSignalSpy clicked(screenButton, &QAbstractButton::clicked);
+    QTest::keyPress(screenButton, Qt::Key_Return);
+    EXPECT_TRUE(screenButton->isDown());
+    EXPECT_EQ(clicked.count(), 0);
+    QTest::keyRelease(screenButton, Qt::Key_Return);
+    EXPECT_EQ(clicked.count(), 1);
+
+    // A button that swallows presses swallows the keys too, and Tab passes it by until it
+    // takes presses again.
+    screenButton->setDisabled(true);
+    whiteButton->setDisabled(true);
+    for (TitleButton* button :
+         {static_cast<TitleButton*>(screenButton), static_cast<TitleButton*>(whiteButton)}) {
+        QSignalSpy swallowed(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_EQ(swallowed.count(), 0);
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    }
+    screenButton->setDisabled(false);
+    EXPECT_EQ(screenButton->focusPolicy(), Qt::TabFocus);
+}
+
 } // namespace
