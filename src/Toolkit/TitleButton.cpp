@@ -1,6 +1,7 @@
 #include "Toolkit/TitleButton.h"
 
 #include "Toolkit/DarkImageName.h"
+#include "Toolkit/FocusRing.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
@@ -167,9 +168,20 @@ bool isPressKey(const QKeyEvent& event) {
 
 } // namespace
 
+bool TitleButton::showsFocus() const {
+    const FocusRing* ring = FocusRing::ring();
+    return ring && ring->target() == this;
+}
+
 void TitleButton::keyPressEvent(QKeyEvent* event) {
     if (!m_takesTabFocus || !isPressKey(*event)) {
         QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    // The keys press only the button the ring shows: one the focus reached unseen (the
+    // first control of a window that came to the front) leaves them to its screen.
+    if (!showsFocus() && !isDown()) {
+        event->ignore();
         return;
     }
     event->accept();
@@ -185,8 +197,12 @@ void TitleButton::keyReleaseEvent(QKeyEvent* event) {
         QAbstractButton::keyReleaseEvent(event);
         return;
     }
+    if (!isDown()) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    if (event->isAutoRepeat() || !isDown())
+    if (event->isAutoRepeat())
         return;
     setDown(false);
     if (!swallowsPresses())

@@ -14,8 +14,8 @@
 // The family members (ButtonWithTrackingArea, WhiteTitleButton, ...) derive from this and
 // re-apply their colour whenever the title changes, through titleDidChange().
 // Buttons take no keyboard focus unless their screen asks for it (takeTabFocus()): then Tab
-// reaches them, a click still leaves the focus where it was (a list keeps its keys), Space
-// or Return presses them, and the application's focus ring shows where the keys go.
+// reaches them, a click still leaves the focus where it was (a list keeps its keys), and
+// Space or Return presses the one the application's focus ring is around.
 class TitleButton : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TitleButton)
@@ -67,10 +67,12 @@ public:
     // class's own click-swallowing flag says.
     void performClick() { click(); }
 
-    // Tab reaches the button (never a click) and Space or Return presses it, unless it
-    // swallows presses at the moment: then Tab passes it by.
+    // Tab reaches the button (never a click) and Space or Return presses it while the ring
+    // is around it, unless it swallows presses at the moment: then Tab passes it by.
     void takeTabFocus();
     bool takesTabFocus() const { return m_takesTabFocus; }
+    // Whether the application's focus ring is around the button.
+    bool showsFocus() const;
     // takeTabFocus() for every button under |root|, whichever class it is.
     static void takeTabFocusInside(QWidget* root);
 

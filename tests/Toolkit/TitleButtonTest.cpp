@@ -5,6 +5,7 @@
 #include "Toolkit/ColoredTitleButton.h"
 #include "Toolkit/CommonBlackButton.h"
 #include "Toolkit/DarkBlueUnderlineTitleButton.h"
+#include "Toolkit/FocusRing.h"
 #include "Toolkit/GreenButton.h"
 #include "Toolkit/HeaderButton.h"
 #include "Toolkit/NoDupsUnderlineButton.h"
@@ -12,6 +13,7 @@
 #include "Toolkit/RestorePreferencesButton.h"
 #include "Toolkit/WhiteTitleButton.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -210,6 +212,16 @@ TEST(TitleButtonTest, AButtonTakingTabFocusIsPressedBySpaceOrReturnUnlessItSwall
     // A button given Tab focus by hand (the review panel's) leaves Return to its panel.
     auto* byHand = new WhiteTitleButton(&window);
     byHand->setFocusPolicy(Qt::TabFocus);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto tabTo = [](TitleButton* button) {
+        // The window's activation may have put the focus there without a ring.
+        if (button->hasFocus() && !button->showsFocus())
+            button->clearFocus();
+        button->setFocus(Qt::TabFocusReason);
+        return button->showsFocus();
+    };
 
     struct Case {
         TitleButton* button;
@@ -228,6 +240,7 @@ TEST(TitleButtonTest, AButtonTakingTabFocusIsPressedBySpaceOrReturnUnlessItSwall
     };
     for (const Case& c : cases) {
         QSignalSpy clicked(c.button, &QAbstractButton::clicked);
+        ASSERT_TRUE(tabTo(c.button));
         QTest::keyClick(c.button, c.key, c.modifiers);
         EXPECT_EQ(clicked.count(), c.clicks)
             << c.button->metaObject()->className() << " key " << c.key;
@@ -236,11 +249,21 @@ TEST(TitleButtonTest, AButtonTakingTabFocusIsPressedBySpaceOrReturnUnlessItSwall
 
     // Pressed down while the key is held, clicked on its release.
     QSignalSpy clicked(screenButton, &QAbstractButton::clicked);
+    ASSERT_TRUE(tabTo(screenButton));
     QTest::keyPress(screenButton, Qt::Key_Return);
     EXPECT_TRUE(screenButton->isDown());
     EXPECT_EQ(clicked.count(), 0);
     QTest::keyRelease(screenButton, Qt::Key_Return);
     EXPECT_EQ(clicked.count(), 1);
+
+    // Focus the ring does not show (a click elsewhere, the window's activation) leaves the
+    // keys to the screen.
+    whiteButton->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(whiteButton->showsFocus());
+    QSignalSpy unseen(whiteButton, &QAbstractButton::clicked);
+    QTest::keyClick(whiteButton, Qt::Key_Return);
+    QTest::keyClick(whiteButton, Qt::Key_Space);
+    EXPECT_EQ(unseen.count(), 0);
 
     // A button that swallows presses swallows the keys too, and Tab passes it by until it
     // takes presses again.
@@ -249,6 +272,7 @@ TEST(TitleButtonTest, AButtonTakingTabFocusIsPressedBySpaceOrReturnUnlessItSwall
     for (TitleButton* button :
          {static_cast<TitleButton*>(screenButton), static_cast<TitleButton*>(whiteButton)}) {
         QSignalSpy swallowed(button, &QAbstractButton::clicked);
+        tabTo(button);
         QTest::keyClick(button, Qt::Key_Space);
         QTest::keyClick(button, Qt::Key_Return);
         EXPECT_EQ(swallowed.count(), 0);

@@ -12,6 +12,7 @@
 #include "Selection/DuplicatesManagerDelegate.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/DarkImageName.h"
+#include "Toolkit/FocusRing.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
@@ -214,8 +215,12 @@ void QuickHintsView::placeBoxButtons() {
         TitleButton* button = m_boxButtons[size_t(k)];
         if (!button)
             continue;
+        // The ring lies around its control; the boxes fill the column's width, so the
+        // stand-in keeps inside the box by the ring's outset and the ring falls on the box's
+        // own edge, where the column shows it whole.
         if (k < boxes)
-            button->setGeometry(boxRect(k).toAlignedRect());
+            button->setGeometry(boxRect(k).toAlignedRect().adjusted(
+                FocusRing::kOutset, FocusRing::kOutset, -FocusRing::kOutset, -FocusRing::kOutset));
         button->setVisible(k < boxes && height() > 0);
     }
 }
