@@ -334,11 +334,21 @@ DuplicatesRemover::Check DuplicatesRemover::checkBeforeRemove(const Planned& pla
     case ScannedCopy::DiskState::Unchanged:
         break;
     }
-    // Even a copy that cannot be read goes to nobody unless another copy stays.
-    if (!planned.allCopiesAllowed &&
-        std::none_of(planned.keepers.begin(), planned.keepers.end(),
-                     [](const auto& keeper) { return keeper->isUnchangedOnDisk(); }))
-        return Check::NoOtherCopy;
+    // Even a copy that cannot be read goes to nobody unless another copy stays. A kept copy
+    // that cannot be read, or whose disk cannot be reached, is not known to be gone: its
+    // group was not checked.
+    if (!planned.allCopiesAllowed) {
+        bool keeperUnknown = false;
+        const bool kept =
+            std::any_of(planned.keepers.begin(), planned.keepers.end(), [&](const auto& keeper) {
+                const auto state = keeper->stateOnDisk();
+                keeperUnknown = keeperUnknown || state == ScannedCopy::DiskState::Unreadable ||
+                                state == ScannedCopy::DiskState::DiskNotReachable;
+                return state == ScannedCopy::DiskState::Unchanged;
+            });
+        if (!kept)
+            return keeperUnknown ? Check::KeptCopyUnreadable : Check::NoOtherCopy;
+    }
     return unreadable ? Check::Unreadable : Check::Ready;
 }
 
@@ -357,7 +367,7 @@ void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTra
     int readError = 0;
     switch (checkBeforeRemove(planned, &readError)) {
     case Check::Vanished:
-        onDuplicateItemRemoveSucceed(index);
+        onDuplicateItemAlreadyGone(index);
         return;
     case Check::Changed:
         onDuplicateItemRemoveFailedWithURLWithError(
@@ -366,6 +376,12 @@ void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTra
     case Check::NoOtherCopy:
         onDuplicateItemRemoveFailedWithURLWithError(
             index, {}, makeError(NoOtherCopyLeftError, "No other copy is left"));
+        return;
+    case Check::KeptCopyUnreadable:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {},
+            makeError(KeptCopyNotCheckedError,
+                      "Not checked: the other copies could not be read from their disk"));
         return;
     case Check::DiskNotReachable:
         onDuplicateItemRemoveFailedWithURLWithError(
@@ -472,6 +488,18 @@ void DuplicatesRemover::onDuplicateItemRemoveSucceed(std::size_t index) {
     });
 }
 
+// Gone before the run reached it: it leaves the result, but the run removed nothing.
+void DuplicatesRemover::onDuplicateItemAlreadyGone(std::size_t index) {
+    auto self = shared_from_this();
+    m_pWorkingQueue->async([self, index] {
+        if (self->m_arrItemsForRemove[index].item) {
+            self->m_arrAlreadyGoneItems.push_back(index);
+            self->updateContainerForced(false);
+        }
+        self->removeNextItem();
+    });
+}
+
 void DuplicatesRemover::onDuplicateItemRemoveFailedWithURLWithError(
     std::size_t index, const QByteArray& url, std::optional<FileError> error) {
     auto self = shared_from_this();
@@ -520,23 +548,36 @@ void DuplicatesRemover::updateContainerForced(bool forced) {
         removedSize += m_arrItemsForRemove[index].size;
     }
     m_arrRemovedItems.clear();
+    Items gone;
+    for (std::size_t index : m_arrAlreadyGoneItems)
+        gone.push_back(m_arrItemsForRemove[index].item);
+    m_arrAlreadyGoneItems.clear();
     const std::uint64_t processed =
         m_nCurrentRemoveItemIndex < 0
             ? 0
             : std::min<std::uint64_t>(std::uint64_t(m_nCurrentRemoveItemIndex),
                                       m_arrItemsForRemove.size());
     auto self = shared_from_this();
-    Dispatch::mainQueue().async([self, batch = std::move(batch), processed, removedSize]() mutable {
-        self->applyRemovedBatch(std::move(batch), processed, removedSize);
-    });
+    Dispatch::mainQueue().async(
+        [self, batch = std::move(batch), gone = std::move(gone), processed, removedSize]() mutable {
+            self->applyRemovedBatch(std::move(batch), std::move(gone), processed, removedSize);
+        });
 }
 
 // Main thread: the progress counts at once, then the listener and after it the result
 // learn of the removed copies, a step at a time (an empty batch still tells the listener
 // once).
-void DuplicatesRemover::applyRemovedBatch(Items batch, std::uint64_t processed,
+void DuplicatesRemover::applyRemovedBatch(Items batch, Items gone, std::uint64_t processed,
                                           std::uint64_t removedSize) {
     auto self = shared_from_this();
+    if (!gone.empty()) {
+        m_nCountOfAlreadyGoneItems += gone.size();
+        // Told and taken out of the result at once, before the removed copies: a few per
+        // update at most (a copy deleted by hand since the scan).
+        if (const auto listener = m_pListener.lock())
+            listener->onDidFindGoneDuplicateItems(gone);
+        m_pContainer->removeDuplicateItemsFromLogicalStructure(gone);
+    }
     auto pending = std::make_shared<Items>(std::move(batch));
     // Each job walks the batch on its own: the next slice of the copies it has not handled.
     auto slicer = [pending](std::size_t& next, std::size_t size) {

@@ -557,10 +557,11 @@ TEST_F(SelectedFilesTest, ContextMenuOffersTheRowsCommandsAndNothingBelowThem) {
     panel.contextMenu()->actions().first()->trigger();
     EXPECT_FALSE(pair[0]->isSelected());
 
-    // A copy gone from disk keeps its row; only the select entry stays enabled.
+    // A copy gone from disk keeps its row; only the select entry stays enabled. The disk is
+    // read on a worker: the row shows it once that has answered.
     ASSERT_TRUE(QFile::remove(QFile::decodeName(pair[0]->getFileItemPath())));
     panel.reloadTable();
-    EXPECT_TRUE(panel.cellConfigurationForRow(0).disabled);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return panel.cellConfigurationForRow(0).disabled; }));
     EXPECT_FALSE(panel.isSelectedFileExists());
     ASSERT_TRUE(panel.prepareContextMenuForRow(0));
     QStringList enabledTitles;
