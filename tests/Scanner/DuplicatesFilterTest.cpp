@@ -197,6 +197,35 @@ TEST_F(DuplicatesFilterTest, GroupsOnlyWholeContentCopiesAndNeverOneFileTwice) {
     EXPECT_EQ(run.listener->finishCount, 1);
 }
 
+// The copies' identities are what lstat reads at their paths as the groups are made (the
+// size filter reads them once, through the folders' descriptors, for the hard-link test too).
+TEST_F(DuplicatesFilterTest, CopiesRecordWhatTheirPathsHoldAsTheirGroupsAreMade) {
+    write("a/x.txt", content(1, 3000));
+    write("b/x.txt", content(1, 3000));
+    write("c/y.txt", content(1, 3000));
+    const BuiltTree built = buildTree(root());
+    FilterRun run(0);
+    ASSERT_TRUE(run.compare(built.files));
+    int copies = 0;
+    for (const auto& category : run.listener->result->getCategories()) {
+        for (const auto& group : category->getGroups()) {
+            for (const auto& item : group->getItems()) {
+                struct stat info {};
+                ASSERT_EQ(::lstat(item->getFileItemPath().constData(), &info), 0);
+                const DuplicateItem::ScannedIdentity& identity = item->getScannedIdentity();
+                EXPECT_EQ(identity.device, std::uint64_t(info.st_dev));
+                EXPECT_EQ(identity.inode, std::uint64_t(info.st_ino));
+                EXPECT_EQ(identity.modificationTimeNs,
+                          std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+                EXPECT_EQ(identity.changeTimeNs,
+                          std::int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec);
+                ++copies;
+            }
+        }
+    }
+    EXPECT_EQ(copies, 3);
+}
+
 TEST_F(DuplicatesFilterTest, EqualContentOfTwoTypesIsNeverOneGroup) {
     // Many small sets, so they share digest separations.
     for (int i = 0; i < 40; ++i) {
@@ -229,48 +258,11 @@ TEST_F(DuplicatesFilterTest, FixedModeClosesTheTypeBeforeEachSavedGroup) {
     EXPECT_EQ(run.listener->filtered, (std::vector<std::pair<int32_t, int>>{{2, 0}, {2, 2}}));
 }
 
-// The file system's hasher, noting the order in which files are first read.
-class OrderRecordingHasher final : public ContentHasher {
-public:
-    explicit OrderRecordingHasher(std::shared_ptr<ContentHasher> inner)
-        : m_inner(std::move(inner)) {}
-    std::optional<QString> hashforFile(const QByteArray& path) override {
-        return m_inner->hashforFile(path);
-    }
-    std::optional<QString> hashforFilePartly(const QByteArray& path, std::uint64_t size,
-                                             std::uint64_t block,
-                                             std::uint64_t threshold) override {
-        return m_inner->hashforFilePartly(path, size, block, threshold);
-    }
-    std::optional<QString> hashforFileIn(const FileInFolder& file) override {
-        return m_inner->hashforFileIn(file);
-    }
-    bool readsInRuns() const override { return true; }
-    void hashforFilesIn(std::span<HashInFolder> files) override { m_inner->hashforFilesIn(files); }
-    bool hasFirstLook() const override { return true; }
-    void firstLooksIn(std::span<LookInFolder> files, std::uint64_t block,
-                      std::uint64_t threshold) override {
-        {
-            std::lock_guard lock(m_mutex);
-            for (const LookInFolder& file : files)
-                m_sizes.push_back(file.size);
-        }
-        m_inner->firstLooksIn(files, block, threshold);
-    }
-    std::vector<std::uint64_t> sizesInReadOrder() {
-        std::lock_guard lock(m_mutex);
-        return m_sizes;
-    }
-
-private:
-    std::shared_ptr<ContentHasher> m_inner;
-    std::mutex m_mutex;
-    std::vector<std::uint64_t> m_sizes;
-};
-
-// Sets of large files are read before the many small ones (so their long digests do not come
-// last, alone), yet every group is saved and reported in the order of comparison.
-TEST_F(DuplicatesFilterTest, LargeSetsAreReadFirstAndSavedInTheOrderOfComparison) {
+// Sets of large files are started before the many small ones (so their long digests do not come
+// last, alone), yet every group is saved and reported in the order of comparison. How early
+// they are read is up to the digest threads' scheduling, so that is measured by the bench, not
+// asserted here.
+TEST_F(DuplicatesFilterTest, LargeSetsStartedFirstAreSavedInTheOrderOfComparison) {
     constexpr int kSmallSets = 300;
     for (int i = 0; i < kSmallSets; ++i) {
         write("s/a" + QByteArray::number(i) + ".bin", content(i, 100 + i));
@@ -283,12 +275,8 @@ TEST_F(DuplicatesFilterTest, LargeSetsAreReadFirstAndSavedInTheOrderOfComparison
     write("l/b2.bin", content(1001, 2 * kLargeSize));
     const BuiltTree built = buildTree(root());
 
-    auto hasher = std::make_shared<OrderRecordingHasher>(ContentHasher::standard());
-    ContentHasher::setStandard(hasher);
     FilterRun run(0);
-    const bool compared = run.compare(built.files);
-    ContentHasher::setStandard(nullptr);
-    ASSERT_TRUE(compared);
+    ASSERT_TRUE(run.compare(built.files));
 
     std::vector<uint64_t> expected;
     for (int i = 0; i < kSmallSets; ++i)
@@ -301,14 +289,6 @@ TEST_F(DuplicatesFilterTest, LargeSetsAreReadFirstAndSavedInTheOrderOfComparison
         for (const auto& group : category->getGroups())
             inCategory.push_back(group->getItems().front()->getFileItemSize());
     EXPECT_EQ(inCategory, expected);
-
-    // The large files were among the first read, the largest set first.
-    const std::vector<uint64_t> order = hasher->sizesInReadOrder();
-    const auto firstOf = [&](uint64_t size) {
-        return std::find(order.begin(), order.end(), size) - order.begin();
-    };
-    EXPECT_LT(firstOf(2 * kLargeSize), firstOf(kLargeSize));
-    EXPECT_LT(firstOf(kLargeSize), firstOf(uint64_t(100 + kSmallSets / 2)));
 }
 
 TEST_F(DuplicatesFilterTest, StopBeforeAnyGroupLeavesNoSmallestSize) {

@@ -516,11 +516,14 @@ TEST_F(CoverFlowTest, ScrollerKnobSelectsItsStep) {
     const QRectF knob = scroller->knobRectForDisplay();
     const double room = scroller->width() - knob.width();
     QTest::mousePress(scroller, Qt::LeftButton, {}, knob.center().toPoint());
-    QMouseEvent move(QEvent::MouseMove, QPointF(knob.center().x() + (0.62 - 0.5) * room, 3),
-                     scroller->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    const QPointF dragged(knob.center().x() + (0.62 - 0.5) * room, 3);
+    QMouseEvent move(QEvent::MouseMove, dragged, scroller->mapToGlobal(QPointF(0, 0)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(scroller, &move);
     EXPECT_EQ(scroller->hitPart(), MBCoverFlowScroller::KnobPart);
+    EXPECT_EQ(view->selectionIndex(), 2);
+    // The drag ends, or Qt Test keeps the button down for the tests after this one.
+    QTest::mouseRelease(scroller, Qt::LeftButton, {}, dragged.toPoint());
     EXPECT_EQ(view->selectionIndex(), 2);
     view->setContent({});
     scroller->setIntegerValue(3);

@@ -398,6 +398,9 @@ TEST_F(FileListVCTest, PreviewFollowsTheListWhileThePanelIsInFront) {
     const QPoint third = l.tableView()->visualRect(l.model()->index(3, 0)).center();
     QTest::mouseClick(l.tableView()->viewport(), Qt::LeftButton, {}, third);
     QTest::mouseDClick(l.tableView()->viewport(), Qt::LeftButton, {}, third);
+    // The double click's own release: Qt Test otherwise keeps the button down for every later
+    // test, whose mouse moves then become drags that leave the pointer where it was.
+    QTest::mouseRelease(l.tableView()->viewport(), Qt::LeftButton, {}, third);
     EXPECT_TRUE(PreviewPanel::sharedPreviewPanel()->isVisible());
     EXPECT_EQ(quickLook.quicklookType(), 1);
     EXPECT_EQ(quickLook.fileItems().first()->previewItemPath(),
