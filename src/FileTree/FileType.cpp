@@ -1,5 +1,6 @@
 #include "FileType.h"
 
+#include "FileTree/RecentExtensions.h"
 #include "FileTree/UMUTITypeCache.h"
 #include "FileTree/UTIDynamicTypes.h"
 #include "Platform/TypeIdentifier.h"
@@ -95,33 +96,9 @@ static DuplicatesCategoryType typeOfExtension(QByteArrayView extensionView);
 
 DuplicatesCategoryType typeOfFileAtPath(const QByteArray& path) {
     const QByteArrayView extensionView = pathExtensionView(path);
-    // Asked for every scanned file, and the files of a folder mostly share a few extensions:
-    // a small table of the short extensions met last, found by a cheap hash of the bytes,
-    // answers most files without hashing the extension for the table below.
-    struct Recent {
-        char bytes[15];
-        std::int8_t length = -1;
-        DuplicatesCategoryType type = DuplicatesCategoryTypeOther;
-    };
-    constexpr qsizetype kRecentLength = qsizetype(sizeof(Recent::bytes));
-    thread_local std::array<Recent, 64> recent;
-    Recent* slot = nullptr;
-    if (extensionView.size() <= kRecentLength) {
-        std::size_t hash = std::size_t(extensionView.size()) * 131;
-        for (const char c : extensionView)
-            hash = hash * 31 + static_cast<unsigned char>(c);
-        slot = &recent[hash % recent.size()];
-        if (slot->length == extensionView.size() &&
-            std::memcmp(slot->bytes, extensionView.data(), std::size_t(extensionView.size())) == 0)
-            return slot->type;
-    }
-    const DuplicatesCategoryType type = typeOfExtension(extensionView);
-    if (slot) {
-        std::memcpy(slot->bytes, extensionView.data(), std::size_t(extensionView.size()));
-        slot->length = std::int8_t(extensionView.size());
-        slot->type = type;
-    }
-    return type;
+    // Asked for every scanned file: the extensions met last answer most files.
+    thread_local RecentExtensions<DuplicatesCategoryType> recent;
+    return recent.find(extensionView, typeOfExtension);
 }
 
 static DuplicatesCategoryType typeOfExtension(QByteArrayView extensionView) {

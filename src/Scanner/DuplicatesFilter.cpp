@@ -99,29 +99,13 @@ bool DuplicatesFilter::isNeedScanFileItem(FileSystemItem* item, bool includeHidd
 
 bool DuplicatesFilter::isExcludedByName(const ExcludeChecker& checker, QByteArrayView name) const {
     if (m_pRecentExtensionsChecker != &checker) {
-        m_arrRecentExtensions.fill({});
+        m_recentExtensions.clear();
         m_pRecentExtensionsChecker = &checker;
     }
-    const QByteArrayView extension = FileType::pathExtensionView(name);
-    constexpr qsizetype kRecentLength = qsizetype(sizeof(RecentExtension::bytes));
-    RecentExtension* slot = nullptr;
-    if (extension.size() <= kRecentLength) {
-        std::size_t hash = std::size_t(extension.size()) * 131;
-        for (const char c : extension)
-            hash = hash * 31 + static_cast<unsigned char>(c);
-        slot = &m_arrRecentExtensions[hash % m_arrRecentExtensions.size()];
-        if (slot->length == extension.size() &&
-            std::memcmp(slot->bytes, extension.data(), std::size_t(extension.size())) == 0)
-            return slot->excluded;
-    }
     // The extension rule reads the name's extension alone.
-    const bool excluded = checker.exclusionForName(name) != ExcludeChecker::Exclusion::None;
-    if (slot) {
-        std::memcpy(slot->bytes, extension.data(), std::size_t(extension.size()));
-        slot->length = std::int8_t(extension.size());
-        slot->excluded = excluded;
-    }
-    return excluded;
+    return m_recentExtensions.find(FileType::pathExtensionView(name), [&](QByteArrayView) {
+        return checker.exclusionForName(name) != ExcludeChecker::Exclusion::None;
+    });
 }
 
 uint64_t DuplicatesFilter::addFileItem(FileSystemItem* item, bool markBeforeFilter,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileTree/DuplicatesCategoryType.h"
+#include "FileTree/RecentExtensions.h"
 #include "Walker/FileSeparator.h"
 
 #include <QByteArrayView>
@@ -153,12 +154,7 @@ private:
     // mostly share a few): the short extensions met last, in a small table found by a cheap
     // hash of their bytes, for the checker they were asked of.
     bool isExcludedByName(const ExcludeChecker& checker, QByteArrayView name) const;
-    struct RecentExtension {
-        char bytes[15];
-        std::int8_t length = -1;
-        bool excluded = false;
-    };
-    mutable std::array<RecentExtension, 64> m_arrRecentExtensions{};
+    mutable RecentExtensions<bool> m_recentExtensions;
     mutable const ExcludeChecker* m_pRecentExtensionsChecker = nullptr;
     // A saved group's report, as taken on the working queue.
     struct GroupReport {
