@@ -1,5 +1,6 @@
 #include "Platform/FileManager.h"
 
+#include "Platform/DirectoryEntries.h"
 #include "Platform/PathAtNoFollow.h"
 #include "Platform/RemoveTree.h"
 #include "Platform/VolumeInfo.h"
@@ -15,13 +16,14 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -88,15 +90,50 @@ bool isMemoryVolume(int fd) {
     return ::fstatfs(fd, &info) == 0 && (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
 }
 
-// The folders of one Trash, opened and checked.
+// The folders of one Trash, opened and checked. The folders this move made are kept in
+// mind: a move that then fails takes them away again (rmdir, so only while still empty),
+// so no Trash is left behind on a volume for an item that never went there.
 struct TrashFolders {
     int filesFd = -1;
     int infoFd = -1;
+    struct Made {
+        int parentFd; // owned
+        QByteArray name;
+    };
+    std::vector<Made> made; // in the order made
+
     ~TrashFolders() {
+        closeFolders();
+        for (const Made& folder : made)
+            ::close(folder.parentFd);
+    }
+    void closeFolders() {
         if (filesFd >= 0)
             ::close(filesFd);
         if (infoFd >= 0)
             ::close(infoFd);
+        filesFd = infoFd = -1;
+    }
+    // Made by this move: undone by undoMade() unless the move succeeds.
+    void noteMade(int parentFd, const char* name) {
+        const int fd = ::fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0)
+            made.push_back({fd, QByteArray(name)});
+    }
+    void keepMade() {
+        for (const Made& folder : made)
+            ::close(folder.parentFd);
+        made.clear();
+    }
+    void undoMade() {
+        closeFolders();
+        const int saved = errno;
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            ::unlinkat(it->parentFd, it->name.constData(), AT_REMOVEDIR);
+            ::close(it->parentFd);
+        }
+        made.clear();
+        errno = saved;
     }
 };
 
@@ -104,10 +141,19 @@ int openFolderNoFollow(int dirFd, const char* name) {
     return ::openat(dirFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// mkdirat that tells whether it made the folder: 1 made, 0 already there, -1 failed (errno).
+int makeFolder(int dirFd, const char* name, TrashFolders* folders) {
+    if (::mkdirat(dirFd, name, 0700) == 0) {
+        folders->noteMade(dirFd, name);
+        return 1;
+    }
+    return errno == EEXIST ? 0 : -1;
+}
+
 // Makes (when missing) and opens `files` and `info` inside the Trash folder open as `trashFd`.
 bool openTrashFolders(int trashFd, TrashFolders* folders) {
     for (const char* name : {"files", "info"}) {
-        if (::mkdirat(trashFd, name, 0700) != 0 && errno != EEXIST)
+        if (makeFolder(trashFd, name, folders) < 0)
             return false;
     }
     folders->filesFd = openFolderNoFollow(trashFd, "files");
@@ -115,45 +161,89 @@ bool openTrashFolders(int trashFd, TrashFolders* folders) {
     return folders->filesFd >= 0 && folders->infoFd >= 0;
 }
 
-// The user's own folder `name` inside `dirFd`, made when missing: a real folder (not a link)
-// owned by the user and closed to everyone else, as a Trash of one user must be. -1 when
-// there is none such.
-int openOwnTrashFolder(int dirFd, const char* name) {
-    if (::mkdirat(dirFd, name, 0700) != 0 && errno != EEXIST)
+// The user's own folder `name` inside `dirFd`, made (mode 0700) when missing: a real folder,
+// not a link, owned by the user. Its mode is no reason to refuse it: on FAT, exFAT and NTFS
+// the mode of every folder comes from the mount options (0755 or 0777), and the folder is
+// still the user's. -1 with errno set when there is none such (EPERM for a link or a folder
+// of another user).
+int openOwnTrashFolder(int dirFd, const char* name, TrashFolders* folders) {
+    if (makeFolder(dirFd, name, folders) < 0)
         return -1;
     const int fd = openFolderNoFollow(dirFd, name);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            errno = EPERM;
+        return -1;
+    }
     struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)) {
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid()) {
+        const int saved = errno;
         ::close(fd);
+        errno = st.st_uid != ::getuid() ? EPERM : saved;
         return -1;
     }
     return fd;
 }
 
+// Failures of the disk itself, never a sign that the volume offers no Trash: the item's
+// move fails with its own reason instead of the question about deleting it permanently.
+bool isDiskFailure(int errnoValue) {
+    switch (errnoValue) {
+    case EROFS:
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+    case ENOTCONN:
+    case ENODEV:
+    case ESTALE:
+    case ENXIO:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The Trash at the top of another volume, open as `topFd`: $topdir/.Trash/$uid when the
 // volume offers a shared, sticky .Trash (a real folder, not a link), else $topdir/.Trash-$uid.
-bool openVolumeTrash(int topFd, TrashFolders* folders) {
+// 0, or the errno value of the failure.
+int openVolumeTrash(int topFd, TrashFolders* folders) {
     const QByteArray uid = QByteArray::number(qulonglong(::getuid()));
     struct stat shared {};
     if (::fstatat(topFd, ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode) &&
         (shared.st_mode & S_ISVTX)) {
         const int sharedFd = openFolderNoFollow(topFd, ".Trash");
-        const int own = sharedFd >= 0 ? openOwnTrashFolder(sharedFd, uid.constData()) : -1;
+        const int own = sharedFd >= 0 ? openOwnTrashFolder(sharedFd, uid.constData(), folders) : -1;
+        const int sharedErrno = errno;
         if (sharedFd >= 0)
             ::close(sharedFd);
         if (own >= 0) {
             const bool ok = openTrashFolders(own, folders);
+            const int saved = errno;
             ::close(own);
             if (ok)
-                return true;
+                return 0;
+            if (isDiskFailure(saved))
+                return saved;
+        } else if (isDiskFailure(sharedErrno)) {
+            return sharedErrno;
         }
+        // The shared Trash is of no use to this user: what this move made there goes, and
+        // the user's own Trash at the top is tried.
+        folders->undoMade();
     }
-    const int own = openOwnTrashFolder(topFd, (".Trash-" + uid).constData());
+    const int own = openOwnTrashFolder(topFd, (".Trash-" + uid).constData(), folders);
     if (own < 0)
-        return false;
+        return errno ? errno : EPERM;
     const bool ok = openTrashFolders(own, folders);
+    const int saved = errno;
     ::close(own);
-    return ok;
+    return ok ? 0 : (saved ? saved : EIO);
+}
+
+// The volume holding the folder open as `fd` is mounted read-only.
+bool isReadOnlyVolume(int fd) {
+    struct statfs info {};
+    return ::fstatfs(fd, &info) == 0 && (info.f_flags & ST_RDONLY);
 }
 
 // Makes `infoName` in the folder open as `infoFd` hold `record`, never replacing a record
@@ -224,6 +314,11 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
     if (item.devices().back() != itemStat.st_dev)
         return fail(EBUSY, true);
 
+    // Nothing can leave a read-only volume, Trash or not: said as it is, before any
+    // Trash is looked for (making one there would fail and read as "no Trash").
+    if (isReadOnlyVolume(item.dirFd()))
+        return fail(EROFS, true);
+
     TrashFolders folders;
     QByteArray recordedPath;
     const QByteArray home = FileManager::homeTrashPath();
@@ -259,11 +354,15 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
             return fail(errno, false);
         struct stat topStat {};
         const bool sameVolume = ::fstat(topFd, &topStat) == 0 && topStat.st_dev == itemStat.st_dev;
-        const bool opened =
-            sameVolume && !isMemoryVolume(topFd) && openVolumeTrash(topFd, &folders);
+        const int failure =
+            !sameVolume || isMemoryVolume(topFd) ? EXDEV : openVolumeTrash(topFd, &folders);
         ::close(topFd);
-        if (!opened)
-            return noTrash();
+        if (failure != 0) {
+            folders.undoMade();
+            // A disk that is full, read-only or gone says so; only a volume that has no
+            // Trash for this user asks whether to delete permanently.
+            return isDiskFailure(failure) ? fail(failure, true) : noTrash();
+        }
         // Relative to the top of the volume, as the volume may be mounted elsewhere later.
         const QList<QByteArray> parts = path.split('/');
         QList<QByteArray> below;
@@ -285,21 +384,27 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
         const int claimed = claimRecord(folders.infoFd, infoName, record);
         if (claimed == EEXIST)
             continue;
-        if (claimed != 0)
+        if (claimed != 0) {
+            folders.undoMade();
             return fail(claimed, true);
-        if (renameWithoutReplacing(item.dirFd(), item.name(), folders.filesFd, trashName))
+        }
+        if (renameWithoutReplacing(item.dirFd(), item.name(), folders.filesFd, trashName)) {
+            folders.keepMade();
             return true;
+        }
         const int saved = errno;
         // The move did not happen: neither does its record stay.
         ::unlinkat(folders.infoFd, infoName.constData(), 0);
         if (saved == EEXIST)
             continue; // a leftover in files/ without its record
+        folders.undoMade();
         // A bind mount shares its device with the home Trash but cannot be left by a
         // rename: as far as this item goes, its volume has no Trash.
         if (saved == EXDEV)
             return noTrash();
         return fail(saved, true);
     }
+    folders.undoMade();
     return fail(EEXIST, true);
 }
 
@@ -383,34 +488,16 @@ bool FileManager::contentsOfDirectoryAtPath(const QByteArray& path, QList<QByteA
             *error = errorForErrno(at.isValid() ? errno : walkErrno(at), false, path);
         return false;
     }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int err = errno;
-        ::close(fd);
-        if (error)
-            *error = errorForErrno(err, false, path);
-        return false;
-    }
-    bool ok = true;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0) {
-                ok = false;
-                if (error)
-                    *error = errorForErrno(errno, false, path);
-            }
-            break;
-        }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        names->append(QByteArray(entry->d_name));
-    }
-    ::closedir(dir);
-    if (!ok)
-        names->clear();
-    return ok;
+    const int failure = DirectoryEntries::forEach(fd, [&](int, const char* name) {
+        names->append(QByteArray(name));
+        return true;
+    });
+    if (failure == 0)
+        return true;
+    if (error)
+        *error = errorForErrno(failure, false, path);
+    names->clear();
+    return false;
 }
 
 QByteArray FileManager::volumePathPrefixOfPath(const QByteArray& path) const {
@@ -426,7 +513,8 @@ QString FileManager::displayNameAtPath(const QByteArray& path) {
 }
 
 int FileManager::errorCodeForErrno(int errnoValue, bool writing) {
-    if (errnoValue == EACCES || errnoValue == EPERM || errnoValue == EROFS)
+    // A read-only disk is no question of permission: no administrator could write there.
+    if (errnoValue == EACCES || errnoValue == EPERM)
         return writing ? NoWritePermissionError : NoReadPermissionError;
     return -errnoValue;
 }

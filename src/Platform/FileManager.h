@@ -75,9 +75,13 @@ public:
 
     // Moves the item to the freedesktop.org Trash of its volume: the user's own Trash under
     // $XDG_DATA_HOME for the home volume, $topdir/.Trash/$uid (a sticky, shared .Trash) or
-    // $topdir/.Trash-$uid at the top of any other volume. The .trashinfo record is written
-    // first and removed again when the move fails. The root volume, when it is not the
-    // home one, and a volume where no Trash can be made answer 3328.
+    // $topdir/.Trash-$uid at the top of any other volume; a Trash folder there is the user's
+    // when it is a real folder (not a link) the user owns, whatever its mode, and is made
+    // with mode 0700 when missing. The .trashinfo record is written first and removed again
+    // when the move fails, and so is every Trash folder the failed move made. The root
+    // volume, when it is not the home one, and a volume where the user has no Trash answer
+    // 3328; a read-only volume answers -EROFS, and a full or unreachable disk its own errno
+    // value (never 3328: the item was not refused for want of a Trash).
     virtual bool trashItemAtPath(const QByteArray& path, FileError* error) const;
 
     // The user's own Trash folder, under $XDG_DATA_HOME (by default ~/.local/share/Trash).
@@ -96,8 +100,9 @@ public:
     // The last path component decoded for display.
     static QString displayNameAtPath(const QByteArray& path);
 
-    // Maps an errno value to the codes above: EACCES, EPERM and EROFS become 513 when
-    // writing and 257 when reading; every other value becomes -errno.
+    // Maps an errno value to the codes above: EACCES and EPERM become 513 when writing and
+    // 257 when reading; every other value becomes -errno (EROFS too: a read-only disk is no
+    // question of permission).
     static int errorCodeForErrno(int errnoValue, bool writing);
     static FileError errorForErrno(int errnoValue, bool writing, const QByteArray& path);
 };

@@ -1,8 +1,8 @@
 #include "RemoveTree.h"
 
+#include "Platform/DirectoryEntries.h"
+
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,26 +28,13 @@ int removeTreeAt(int dirFd, const char* name, dev_t device, bool* writing) {
     const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return fail(writing, false, errno);
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int err = errno;
-        ::close(fd);
-        return fail(writing, false, err);
-    }
     int failure = 0;
-    while (failure == 0) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0)
-                failure = fail(writing, false, errno);
-            break;
-        }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        failure = removeTreeAt(fd, entry->d_name, device, writing);
-    }
-    ::closedir(dir);
+    const int listing = DirectoryEntries::forEach(fd, [&](int folderFd, const char* entry) {
+        failure = removeTreeAt(folderFd, entry, device, writing);
+        return failure == 0;
+    });
+    if (listing != 0)
+        failure = fail(writing, false, listing);
     if (failure != 0)
         return failure;
     return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 ? 0 : fail(writing, true, errno);

@@ -1,5 +1,7 @@
 #include "Removal/DuplicatesRemover.h"
 
+#include "Platform/DirectoryEntries.h"
+
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "Platform/AuthorizationManager.h"
@@ -17,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,39 +40,34 @@ FileError makeError(int code, const char* text) {
 // `fd` (taken over), or the folder's own entries; 0 otherwise, or when that cannot be told
 // (the removal itself then reports).
 int permissionToRemoveEntries(int fd) {
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return 0;
-    }
     struct stat folder {};
     const uid_t self = ::geteuid();
-    int refused = ::fstat(::dirfd(dir), &folder) != 0 ? 0
-                  : ::faccessat(::dirfd(dir), ".", W_OK | X_OK, AT_EACCESS) != 0
-                      ? (errno == EACCES || errno == EPERM ? errno : 0)
-                      : 0;
+    const int refused = ::fstat(fd, &folder) != 0 ? 0
+                        : ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0
+                            ? (errno == EACCES || errno == EPERM ? errno : 0)
+                            : 0;
+    if (refused != 0) {
+        ::close(fd);
+        return refused;
+    }
     // In a folder with the sticky bit only one's own entries go (root's go anyway).
     const bool sticky = (folder.st_mode & S_ISVTX) && folder.st_uid != self && self != 0;
-    while (refused == 0) {
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const char* name = entry->d_name;
+    int below = 0;
+    // A folder that cannot be listed, wholly or in part, is left to the removal to report.
+    DirectoryEntries::forEach(fd, [&](int dirFd, const char* name) {
         struct stat st {};
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
-            ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return true;
         if (sticky && st.st_uid != self)
-            refused = EPERM;
+            below = EPERM;
         else if (S_ISDIR(st.st_mode)) {
-            const int sub =
-                ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int sub = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0)
-                refused = permissionToRemoveEntries(sub);
+                below = permissionToRemoveEntries(sub);
         }
-    }
-    ::closedir(dir);
-    return refused;
+        return below == 0;
+    });
+    return below;
 }
 
 // The same for the folder at `path` with everything in it.
@@ -334,11 +330,21 @@ DuplicatesRemover::Check DuplicatesRemover::checkBeforeRemove(const Planned& pla
     case ScannedCopy::DiskState::Unchanged:
         break;
     }
-    // Even a copy that cannot be read goes to nobody unless another copy stays.
-    if (!planned.allCopiesAllowed &&
-        std::none_of(planned.keepers.begin(), planned.keepers.end(),
-                     [](const auto& keeper) { return keeper->isUnchangedOnDisk(); }))
-        return Check::NoOtherCopy;
+    // Even a copy that cannot be read goes to nobody unless another copy stays. A kept copy
+    // that cannot be read, or whose disk cannot be reached, is not known to be gone: its
+    // group was not checked.
+    if (!planned.allCopiesAllowed) {
+        bool keeperUnknown = false;
+        const bool kept =
+            std::any_of(planned.keepers.begin(), planned.keepers.end(), [&](const auto& keeper) {
+                const auto state = keeper->stateOnDisk();
+                keeperUnknown = keeperUnknown || state == ScannedCopy::DiskState::Unreadable ||
+                                state == ScannedCopy::DiskState::DiskNotReachable;
+                return state == ScannedCopy::DiskState::Unchanged;
+            });
+        if (!kept)
+            return keeperUnknown ? Check::KeptCopyUnreadable : Check::NoOtherCopy;
+    }
     return unreadable ? Check::Unreadable : Check::Ready;
 }
 
@@ -357,7 +363,7 @@ void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTra
     int readError = 0;
     switch (checkBeforeRemove(planned, &readError)) {
     case Check::Vanished:
-        onDuplicateItemRemoveSucceed(index);
+        onDuplicateItemAlreadyGone(index);
         return;
     case Check::Changed:
         onDuplicateItemRemoveFailedWithURLWithError(
@@ -366,6 +372,12 @@ void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTra
     case Check::NoOtherCopy:
         onDuplicateItemRemoveFailedWithURLWithError(
             index, {}, makeError(NoOtherCopyLeftError, "No other copy is left"));
+        return;
+    case Check::KeptCopyUnreadable:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {},
+            makeError(KeptCopyNotCheckedError,
+                      "Not checked: the other copies could not be read from their disk"));
         return;
     case Check::DiskNotReachable:
         onDuplicateItemRemoveFailedWithURLWithError(
@@ -472,6 +484,18 @@ void DuplicatesRemover::onDuplicateItemRemoveSucceed(std::size_t index) {
     });
 }
 
+// Gone before the run reached it: it leaves the result, but the run removed nothing.
+void DuplicatesRemover::onDuplicateItemAlreadyGone(std::size_t index) {
+    auto self = shared_from_this();
+    m_pWorkingQueue->async([self, index] {
+        if (self->m_arrItemsForRemove[index].item) {
+            self->m_arrAlreadyGoneItems.push_back(index);
+            self->updateContainerForced(false);
+        }
+        self->removeNextItem();
+    });
+}
+
 void DuplicatesRemover::onDuplicateItemRemoveFailedWithURLWithError(
     std::size_t index, const QByteArray& url, std::optional<FileError> error) {
     auto self = shared_from_this();
@@ -520,23 +544,36 @@ void DuplicatesRemover::updateContainerForced(bool forced) {
         removedSize += m_arrItemsForRemove[index].size;
     }
     m_arrRemovedItems.clear();
+    Items gone;
+    for (std::size_t index : m_arrAlreadyGoneItems)
+        gone.push_back(m_arrItemsForRemove[index].item);
+    m_arrAlreadyGoneItems.clear();
     const std::uint64_t processed =
         m_nCurrentRemoveItemIndex < 0
             ? 0
             : std::min<std::uint64_t>(std::uint64_t(m_nCurrentRemoveItemIndex),
                                       m_arrItemsForRemove.size());
     auto self = shared_from_this();
-    Dispatch::mainQueue().async([self, batch = std::move(batch), processed, removedSize]() mutable {
-        self->applyRemovedBatch(std::move(batch), processed, removedSize);
-    });
+    Dispatch::mainQueue().async(
+        [self, batch = std::move(batch), gone = std::move(gone), processed, removedSize]() mutable {
+            self->applyRemovedBatch(std::move(batch), std::move(gone), processed, removedSize);
+        });
 }
 
 // Main thread: the progress counts at once, then the listener and after it the result
 // learn of the removed copies, a step at a time (an empty batch still tells the listener
 // once).
-void DuplicatesRemover::applyRemovedBatch(Items batch, std::uint64_t processed,
+void DuplicatesRemover::applyRemovedBatch(Items batch, Items gone, std::uint64_t processed,
                                           std::uint64_t removedSize) {
     auto self = shared_from_this();
+    if (!gone.empty()) {
+        m_nCountOfAlreadyGoneItems += gone.size();
+        // Told and taken out of the result at once, before the removed copies: a few per
+        // update at most (a copy deleted by hand since the scan).
+        if (const auto listener = m_pListener.lock())
+            listener->onDidFindGoneDuplicateItems(gone);
+        m_pContainer->removeDuplicateItemsFromLogicalStructure(gone);
+    }
     auto pending = std::make_shared<Items>(std::move(batch));
     // Each job walks the batch on its own: the next slice of the copies it has not handled.
     auto slicer = [pending](std::size_t& next, std::size_t size) {

@@ -54,7 +54,9 @@ using RemoteDisksInfo = QMap<QByteArray, QString>;
 // and its name is missing there; a folder gone or replaced (a disk taken away) leaves it
 // not removed, as not reachable. Any other failure to read it is a failure with its reason
 // (a permission failure of a permanent removal goes to the privileged tool, with the copy's
-// whole recorded identity, which the tool checks again to the end). The plan
+// whole recorded identity, which the tool checks again to the end). A copy already gone
+// before its turn was not removed by the run: it leaves the result (the listener hears of it
+// through onDidFindGoneDuplicateItems) but is in no removed count or size. The plan
 // (RemovalPlan), the re-check (ScannedCopy) and the empty-folder clean-up
 // (EmptyFolderCleanup) are pieces of their own; this class runs them. The disk has the last
 // word on every outcome.
@@ -71,13 +73,18 @@ public:
     using Clock = std::chrono::steady_clock;
     using Items = std::vector<std::shared_ptr<DuplicateItem>>;
 
+    // The remover's own reasons, outside the range of errno values (which pass through as
+    // negative numbers), so that a disk's own ESTALE or ENODATA is never read as one of them.
     // The copy was not what was scanned any more.
-    static constexpr int FileChangedAfterScanError = -ESTALE;
+    static constexpr int FileChangedAfterScanError = -10001;
     // No copy of its group that stays was left unchanged on disk.
-    static constexpr int NoOtherCopyLeftError = -ENODATA;
+    static constexpr int NoOtherCopyLeftError = -10002;
+    // No copy that stays was seen unchanged, and one of them could not be read or its disk
+    // could not be reached: whether one is left is not known, so the group was not checked.
+    static constexpr int KeptCopyNotCheckedError = -10003;
     // The copy is missing, and so is the folder that held it, or another folder stands at
     // its path (a disk taken away, a mount gone): it is not known to be gone.
-    static constexpr int DiskNotReachableError = -ENODEV;
+    static constexpr int DiskNotReachableError = -10004;
 
     // `fileManager` must outlive the run; `rootRemover` null means the process-wide one.
     static std::shared_ptr<DuplicatesRemover>
@@ -107,6 +114,8 @@ public:
     std::uint64_t getTotalRemovedSize() const { return m_nTotalRemovedSize; }
     std::uint64_t getCountOfProcessedItems() const { return m_nCountOfProcessedItems; }
     std::uint64_t getCountOfItems() const { return m_nCountOfItems; }
+    // Copies found already gone before their turn, so far.
+    std::uint64_t getCountOfAlreadyGoneItems() const { return m_nCountOfAlreadyGoneItems; }
     bool isRemoveFinished() const { return m_bRemoveFinished; }
     // Nothing until the run has finished.
     std::optional<std::vector<NotRemovedInfo>> getNotRemovedInfo() const;
@@ -120,8 +129,17 @@ private:
     using Planned = RemovalPlan::Step;
     // Unreadable: the copy's status could not be read (errno given); it is not removed
     // unless the privileged tool may take it. DiskNotReachable: the folder that held it is
-    // gone or another one, so it is not known to be gone.
-    enum class Check { Vanished, Changed, NoOtherCopy, DiskNotReachable, Unreadable, Ready };
+    // gone or another one, so it is not known to be gone. KeptCopyUnreadable: no copy that
+    // stays was seen unchanged, and one could not be read.
+    enum class Check {
+        Vanished,
+        Changed,
+        NoOtherCopy,
+        KeptCopyUnreadable,
+        DiskNotReachable,
+        Unreadable,
+        Ready
+    };
     class Planner;
 
     DuplicatesRemover(FileManager& fileManager, DuplicatesRootRemover* rootRemover);
@@ -141,6 +159,7 @@ private:
     void recycleDuplicateItem(std::size_t index);
     void deleteDuplicateItem(std::size_t index);
     void onDuplicateItemRemoveSucceed(std::size_t index);
+    void onDuplicateItemAlreadyGone(std::size_t index);
     void onDuplicateItemRemoveFailedWithURLWithError(std::size_t index, const QByteArray& url,
                                                      std::optional<FileError> error);
     void addInfoAboutRetryRemovePermanentlyItemWithURLNeedAddInfoAboutDisk(std::size_t index,
@@ -148,7 +167,8 @@ private:
                                                                            bool needDiskInfo);
     bool isNeedUpdateContainer() const;
     void updateContainerForced(bool forced);
-    void applyRemovedBatch(Items batch, std::uint64_t processed, std::uint64_t removedSize);
+    void applyRemovedBatch(Items batch, Items gone, std::uint64_t processed,
+                           std::uint64_t removedSize);
     void onRemoveFinished();
     void beginRemoveEmptyFolders();
     void prepareForRemoveEmptyFolders();
@@ -176,6 +196,7 @@ private:
     std::uint64_t m_nTotalRemovedSize = 0;
     std::uint64_t m_nCountOfProcessedItems = 0;
     std::uint64_t m_nCountOfItems = 0;
+    std::uint64_t m_nCountOfAlreadyGoneItems = 0;
     bool m_bRemoveFinished = false;
     bool m_bStarted = false;
     // Copies a run that ended wants retried permanently (handed over by the working queue).
@@ -193,6 +214,8 @@ private:
     int m_nCountOfRemoveQueues = 1;
     int m_nCountOfRemoveQueuesThatFinishWork = 0;
     std::vector<std::size_t> m_arrRemovedItems;
+    // Copies found gone before their turn since the last container update.
+    std::vector<std::size_t> m_arrAlreadyGoneItems;
     std::vector<NotRemovedInfo> m_arrNotRemovedInfo;
     std::optional<RemoteDisksInfo> m_arrRemoteDisksThatDoesntHaveTrash;
     std::vector<std::size_t> m_arrItemsThatNeedToRetryRemovePermanently;

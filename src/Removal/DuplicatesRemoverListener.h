@@ -16,6 +16,14 @@ public:
     // out of the result container right after this returns.
     virtual void
     onDidRemovedDuplicateItems(const std::vector<std::shared_ptr<DuplicateItem>>& items) = 0;
+    // Copies found already gone from disk before the run reached them: the run did not
+    // remove them, so they are in no removed count or size, but they leave the result like
+    // the removed ones, right after this returns. Comes before the removed copies of the
+    // same update.
+    virtual void
+    onDidFindGoneDuplicateItems(const std::vector<std::shared_ptr<DuplicateItem>>& items) {
+        (void)items;
+    }
     // The run is over; the remover's result getters now answer.
     virtual void onRemoveFinished() = 0;
 };

@@ -1,8 +1,9 @@
 #include "Removal/ScannedCopy.h"
 
+#include "Platform/DirectoryEntries.h"
+
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,37 +51,19 @@ struct Walk {
 // another file system or mount, more entries than scanned; Unreadable at an entry or folder
 // that cannot be read (its errno value in the walk).
 Listing collectOnDisk(int dirFd, const std::string& prefix, Walk& walk) {
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        walk.readError = errno;
-        ::close(dirFd);
-        return Listing::Unreadable;
-    }
     Listing result = Listing::Same;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0) {
-                walk.readError = errno;
-                result = Listing::Unreadable;
-            }
-            break;
-        }
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
+    const int failure = DirectoryEntries::forEach(dirFd, [&](int folderFd, const char* name) {
         struct stat st {};
-        if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             walk.readError = errno;
             result = Listing::Unreadable;
-            break;
+            return false;
         }
         // Rewritten, replaced, renamed or linked since: times put back by hand leave this
         // one. The names never listed must be unchanged too, or anything could hide there.
         if (nanoseconds(st.st_ctim) >= walk.changedFromNs) {
             result = Listing::Differs;
-            break;
+            return false;
         }
         const std::string relative = prefix + name;
         if (S_ISREG(st.st_mode)) {
@@ -91,36 +74,40 @@ Listing collectOnDisk(int dirFd, const std::string& prefix, Walk& walk) {
                     {relative, false, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
         } else if (!S_ISDIR(st.st_mode) || st.st_dev != walk.device) {
             result = Listing::Differs;
-            break;
+            return false;
         } else {
             walk.found.push_back({relative, true, 0});
             if (walk.seen)
                 walk.seen->push_back(
                     {relative, true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
             const int sub =
-                ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub < 0) {
                 walk.readError = errno;
                 result = Listing::Unreadable;
-                break;
+                return false;
             }
             // A bind mount of the same file system has the same device.
             const std::uint64_t mountId = mountIdOf(sub);
             if (walk.mountId != 0 && mountId != 0 && mountId != walk.mountId) {
                 ::close(sub);
                 result = Listing::Differs;
-                break;
+                return false;
             }
             result = collectOnDisk(sub, relative + '/', walk);
             if (result != Listing::Same)
-                break;
+                return false;
         }
         if (walk.found.size() > walk.maxEntries) {
             result = Listing::Differs;
-            break;
+            return false;
         }
+        return true;
+    });
+    if (failure != 0) {
+        walk.readError = failure;
+        result = Listing::Unreadable;
     }
-    ::closedir(dir);
     return result;
 }
 

@@ -13,6 +13,37 @@
 #include <ctime>
 #include <sys/stat.h>
 
+namespace {
+
+using PathStats = std::vector<std::pair<const FileSystemItem*, std::optional<struct stat>>>;
+thread_local const PathStats* t_pathStatHints = nullptr;
+
+// lstat of the node's path, from the hints when they hold the node.
+bool statOfPath(const FileSystemItem* node, const QByteArray& path, struct stat* info) {
+    if (t_pathStatHints) {
+        const auto found = std::lower_bound(
+            t_pathStatHints->begin(), t_pathStatHints->end(), node,
+            [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
+        if (found != t_pathStatHints->end() && found->first == node) {
+            if (!found->second)
+                return false;
+            *info = *found->second;
+            return true;
+        }
+    }
+    return PathAt::stat(path, info);
+}
+
+} // namespace
+
+DuplicateItem::PathStatHints::PathStatHints(const PathStats& stats) {
+    t_pathStatHints = &stats;
+}
+
+DuplicateItem::PathStatHints::~PathStatHints() {
+    t_pathStatHints = nullptr;
+}
+
 DuplicateItem::~DuplicateItem() {
     // The node's back link is a plain pointer: clear it if it still names this copy (the tree
     // is still alive, this copy holds it).
@@ -38,7 +69,7 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
             // the path records nothing, so the remover refuses it.
             struct stat info {};
             const bool isDir = node->isDir();
-            if (PathAt::stat(m_sItemPath, &info) &&
+            if (statOfPath(node, m_sItemPath, &info) &&
                 (isDir ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode))) {
                 m_scannedIdentity.device = std::uint64_t(info.st_dev);
                 m_scannedIdentity.inode = std::uint64_t(info.st_ino);

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 class DuplicatesGroup;
 class FileSystemItem;
@@ -111,6 +115,19 @@ public:
     void keepScannedIdentity(const ScannedIdentity& identity) { m_scannedIdentity = identity; }
     // The number of "/" in the path, counted once.
     int getLevel();
+
+    // What a stage read at the nodes' paths (as lstat reads them) just before it makes their
+    // groups on this thread; a copy made meanwhile takes its identity from there instead of
+    // looking its whole path up again. Held by the caller for the lifetime of the object.
+    class PathStatHints final {
+    public:
+        // `stats`: each node with what lstat gave (nothing when it failed), sorted by node.
+        explicit PathStatHints(
+            const std::vector<std::pair<const FileSystemItem*, std::optional<struct stat>>>& stats);
+        ~PathStatHints();
+        PathStatHints(const PathStatHints&) = delete;
+        PathStatHints& operator=(const PathStatHints&) = delete;
+    };
 
     void onItemSelectionChanged(DuplicateItem* item) override;
     void onItemWillRemovedFromGroup(DuplicateItem* item, DuplicatesGroup* group) override;

@@ -4,13 +4,11 @@
 
 #include <QByteArray>
 #include <QHashFunctions>
-#include <QString>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -28,15 +26,14 @@ class HeapsValidateProgressListener;
 // copies of at least two common duplicate groups. It learns every group of the typed
 // categories as it joins or leaves, keeps one HeapsFolderData per folder that directly holds
 // copies, builds the heaps per folder (HeapsGroup) when the result is validated, and offers
-// the totals and the small-items pass that the scan runs at its end.
+// the totals. The small-items pass that the scan runs at its end over these folders is the
+// scanner's SmallItemsPass. Its sources: DuplicatesHeaps.cpp (the index),
+// DuplicatesHeapsValidation.cpp, DuplicatesHeapsTotals.cpp.
 //
 // Owned by its container. No locks: the scan's stages change it one at a time, the main
 // thread afterwards. Size reports to a validation listener arrive on the main queue.
 class DuplicatesHeaps final {
 public:
-    // Key (a size and an extension, or a size and a descendant count) to the nodes under it.
-    using ItemsByKey = std::map<QString, std::vector<FileSystemItem*>>;
-
     DuplicatesHeaps();
     ~DuplicatesHeaps();
     DuplicatesHeaps(const DuplicatesHeaps&) = delete;
@@ -63,6 +60,15 @@ public:
     // the machine has, up to eight; 1: all on the calling thread), in slices of
     // `sliceFolders` folders. The result is the same either way; for tests and benchmarks.
     static void setValidationConcurrency(unsigned threads, std::size_t sliceFolders);
+    // What that setting comes to: the threads, the folders of a slice, and the folders of a
+    // wave (what one round on the pool takes before its results are filed in order).
+    static unsigned validationThreads();
+    static std::size_t validationSliceFolders();
+    static std::size_t validationWaveFolders();
+    // Runs `work` with every index below `count` as that setting spreads them over the pool,
+    // and returns when all have run. The calling thread takes slices too.
+    static void forEachFolderInSlices(std::size_t count,
+                                      const std::function<void(std::size_t)>& work);
 
     // Rebuilds every heap, synchronously. `listener` may be null; it is called on the
     // validating thread (see HeapsValidateProgressListener). With `retired`, the heaps it
@@ -86,15 +92,6 @@ public:
     // Null before the first validation and for an unknown path.
     std::shared_ptr<HeapsGroup> buildHeapsGroupForFolderWithPath(const QByteArray& path) const;
     std::shared_ptr<HeapsGroup> getHeapsGroupForFolderData(const HeapsFolderData& folder) const;
-
-    // The small-items pass of the end of a scan: fills `files` and `folders` with the sets of
-    // small items worth comparing again, empties the container's small-duplicates category
-    // and regroups what needs no new comparison. `isContainerChanged` (when given) answers
-    // whether that category held any copy.
-    void getSmallFilesThatNeedToBeCheckedForBetterHeaps(ItemsByKey& files, ItemsByKey& folders,
-                                                        DuplicatesContainer& container,
-                                                        bool withHiddenFolders,
-                                                        bool* isContainerChanged);
 
 private:
     struct Participation;
@@ -132,8 +129,6 @@ private:
     // changed since the last build; forgets the old one first.
     const Participation& participation() const;
     void forgetParticipation();
-    static void fillResultDict(ItemsByKey& result, const ItemsByKey& smallItems,
-                               const ItemsByKey& smallDuplicates);
 
     std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>> m_arrFoldersData;
     std::unordered_map<uint64_t, OrderedSet<DuplicatesGroup>> m_arrFoldersIntersections;

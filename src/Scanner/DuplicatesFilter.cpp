@@ -4,6 +4,7 @@
 #include "FileTree/FileType.h"
 #include "FileTree/FolderSystemItem.h"
 #include "Platform/Dispatch.h"
+#include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeaps.h"
@@ -388,9 +389,13 @@ void DuplicatesFilter::saveHashHeaps(ItemsByContentHash& result, size_t index) {
     for (auto it = result.begin(); it != result.end(); ++it) {
         QSet<FileSystemItem*>& set = it.value();
         // Hard links and a file reached twice read alike but are one file: never copies.
-        SameFileFilter::removeSameFiles(set, m_pFolderDescriptors.get());
+        // What each path holds is read here once, through the folders' descriptors, for this
+        // test and for the copies' identities alike.
+        SameFileFilter::PathStats stats;
+        SameFileFilter::removeSameFiles(set, m_pFolderDescriptors.get(), stats);
         if (set.size() < 2)
             continue;
+        const DuplicateItem::PathStatHints hints(stats);
         FileSystemItem* any = *set.cbegin();
         const uint64_t size = uint64_t(std::max<int64_t>(0, any->logicalSize()));
         if (size < m_nCurrentMinimalDuplicatesFileSize.load())

@@ -11,6 +11,7 @@
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
+#include "Results/DuplicatesHeaps.h"
 #include "Scanner/DuplicatesFilter.h"
 #include "Scanner/DuplicatesFolderFilter.h"
 #include "Scanner/FoldersScannerListener.h"
@@ -204,17 +205,6 @@ void FoldersScanner::stop() {
     m_eCurrentState.store(FoldersScannerStateStopped);
 }
 
-uint64_t FoldersScanner::getCountOfCheckedFolders() const {
-    return m_nCountOfCheckedFolders.load() + m_nCountOfCheckedFoldersInHeaps.load();
-}
-
-uint64_t FoldersScanner::getPossibleDuplicatesSizeOfType(int type) const {
-    if (!isTypeInSlots(type))
-        return 0;
-    return std::max(m_arrPossibleDuplicatesSizes[size_t(type)].load(),
-                    m_arrActualDuplicatesSizes[size_t(type)].load());
-}
-
 double FoldersScanner::getSearchDuplicatesDuration() const {
     const int64_t start = m_pStartSearchDuplicatesDate.load();
     if (start == 0)
@@ -233,58 +223,20 @@ double FoldersScanner::getWalkDuration() const {
 }
 
 bool FoldersScanner::isFinishSearchDuplicatesOfType(int type) const {
-    if (type > 6)
+    if (type >= DuplicatesCategoryTypes::kCount)
         return false;
     const int32_t state = m_eCurrentState.load();
     if (state == FoldersScannerStateWalking || state == FoldersScannerStateFilteringFiles)
-        return isTypeInSlots(type) && m_arrSearchDuplicatesStates[size_t(type)].load();
+        return m_counters.isSearchFinishedOfType(type);
     return true;
 }
 
-uint64_t FoldersScanner::getCountOfActualDuplicates() const {
-    return m_nCountOfActualDuplicates.load() + m_nCountOfSmallDuplicatesInHeaps.load();
-}
-
-uint64_t FoldersScanner::getActualDuplicatesSizeOfType(int type) const {
-    return isTypeInSlots(type) ? m_arrActualDuplicatesSizes[size_t(type)].load() : 0;
-}
-
-uint64_t FoldersScanner::getPossibleHeapsSize() const {
-    return std::max(m_nPossibleHeapsSize.load(), m_nActualHeapsSize.load());
-}
-
 float FoldersScanner::getDuplicatesFilesFilterProgress() const {
-    if (m_nDuplicatesFolderFilterProgress.load() > 0)
+    if (m_counters.m_nDuplicatesFolderFilterProgress.load() > 0)
         return 1.0f;
     if (m_nDuplicatesMinimalFileSize == kAutomaticMinimalFileSize)
         return float(std::min(1.0, getSearchDuplicatesDuration() / kAutomaticBudgetSeconds));
-    return m_nDuplicatesFilesFilterProgress.load();
-}
-
-float FoldersScanner::getDuplicatesFoldersFilterProgress() const {
-    if (m_nHeapsFilterProgress.load() > 0)
-        return 1.0f;
-    return m_nDuplicatesFolderFilterProgress.load();
-}
-
-void FoldersScanner::setPossibleDuplicateSizeOfType(uint64_t size, int type) {
-    if (isTypeInSlots(type))
-        m_arrPossibleDuplicatesSizes[size_t(type)].store(size);
-}
-
-void FoldersScanner::setDuplicateSizeOfType(uint64_t size, int type) {
-    if (isTypeInSlots(type))
-        m_arrActualDuplicatesSizes[size_t(type)].store(size);
-}
-
-void FoldersScanner::addPossibleDuplicatesSizeOfType(uint64_t size, int type) {
-    if (isTypeInSlots(type))
-        setPossibleDuplicateSizeOfType(getPossibleDuplicatesSizeOfType(type) + size, type);
-}
-
-void FoldersScanner::addDuplicateSizeOfType(uint64_t size, int type) {
-    if (isTypeInSlots(type))
-        addTo(m_arrActualDuplicatesSizes[size_t(type)], size);
+    return m_counters.m_nDuplicatesFilesFilterProgress.load();
 }
 
 // Stage 1: the walk.
@@ -295,11 +247,11 @@ void FoldersScanner::onOperationStartBuildTree(VolumeSystemItem* root) {
 }
 
 void FoldersScanner::onFileItemsScanned(const std::vector<FileSystemItem*>& items) {
-    addTo(m_nCountOfScannedFiles, items.size());
+    addTo(m_counters.m_nCountOfScannedFiles, items.size());
     if (items.empty() || !m_pDuplicatesFilterWorkingQueue)
         return;
     m_pDuplicatesFilterWorkingQueue->async([self = shared_from_this(), items] {
-        std::array<uint64_t, 7> sizes{};
+        std::array<uint64_t, DuplicatesCategoryTypes::kCount> sizes{};
         uint64_t count = 0;
         for (FileSystemItem* item : items)
             self->onFileItemScanned(item, sizes, count);
@@ -311,16 +263,17 @@ void FoldersScanner::onFileItemsScanned(const std::vector<FileSystemItem*>& item
             const auto scanner = weak.lock();
             if (!scanner)
                 return;
-            for (int type = 0; type < 7; ++type) {
+            for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
                 if (sizes[size_t(type)])
                     scanner->addPossibleDuplicatesSizeOfType(sizes[size_t(type)], type);
             }
-            addTo(scanner->m_nCountOfPossibleDuplicates, count);
+            addTo(scanner->m_counters.m_nCountOfPossibleDuplicates, count);
         });
     });
 }
 
-void FoldersScanner::onFileItemScanned(FileSystemItem* item, std::array<uint64_t, 7>& sizes,
+void FoldersScanner::onFileItemScanned(FileSystemItem* item,
+                                       std::array<uint64_t, DuplicatesCategoryTypes::kCount>& sizes,
                                        uint64_t& count) {
     if (!m_pDuplicatesFilter)
         return;
@@ -331,7 +284,7 @@ void FoldersScanner::onFileItemScanned(FileSystemItem* item, std::array<uint64_t
     const int type = DuplicatesFilter::generateFileTypeKeyForFileItem(item);
     // The first member of a set is counted together with the second.
     const uint64_t members = inSet == 2 ? 2 : 1;
-    if (isTypeInSlots(type))
+    if (DuplicatesCategoryTypes::isCategory(type))
         sizes[size_t(type)] += members * size;
     count += members;
 }
@@ -382,29 +335,28 @@ void FoldersScanner::stopFilterDuplicatesFiles() {
 }
 
 void FoldersScanner::onDuplicatesFilesFilterProgressChanged(float progress) {
-    m_nDuplicatesFilesFilterProgress.store(progress);
+    m_counters.m_nDuplicatesFilesFilterProgress.store(progress);
 }
 
 void FoldersScanner::onChangedSizeOfPossibleHeapsAndSizeOfPossibleDuplicateFolders(
     uint64_t possibleHeapsSize, uint64_t possibleDuplicateFoldersSize) {
     if (!m_bSearchDuplicatesFoldersAndSimilars)
         return;
-    m_nPossibleHeapsSize.store(possibleHeapsSize);
-    setPossibleDuplicateSizeOfType(possibleDuplicateFoldersSize, 6);
+    m_counters.m_nPossibleHeapsSize.store(possibleHeapsSize);
+    setPossibleDuplicateSizeOfType(possibleDuplicateFoldersSize, DuplicatesCategoryTypeFolder);
 }
 
 void FoldersScanner::onFilteredFilesCountEachHasSizeWithType(int32_t count, uint64_t size,
                                                              int type) {
     addDuplicateSizeOfType(uint64_t(std::max(0, count)) * size, type);
-    addTo(m_nCountOfActualDuplicates, uint64_t(std::max(0, count)));
+    addTo(m_counters.m_nCountOfActualDuplicates, uint64_t(std::max(0, count)));
     if (m_nDuplicatesMinimalFileSize == kAutomaticMinimalFileSize &&
         getSearchDuplicatesDuration() > kAutomaticBudgetSeconds)
         stopFilterDuplicatesFiles();
 }
 
 void FoldersScanner::onFinishSearchDuplicatesFilesWithType(int type) {
-    if (isTypeInSlots(type))
-        m_arrSearchDuplicatesStates[size_t(type)].store(true);
+    m_counters.setSearchFinishedOfType(type);
 }
 
 void FoldersScanner::onFinishFilterWithResultContainer(
@@ -446,13 +398,13 @@ void FoldersScanner::stopFilterDuplicatesFolders() {
 
 void FoldersScanner::onFoundDuplicatesFoldersWithTotalSize(uint64_t totalSize, float progress,
                                                            uint64_t countOfCheckedFolders) {
-    setDuplicateSizeOfType(totalSize, 6);
-    m_nDuplicatesFolderFilterProgress.store(progress);
-    m_nCountOfCheckedFolders.store(countOfCheckedFolders);
+    setDuplicateSizeOfType(totalSize, DuplicatesCategoryTypeFolder);
+    m_counters.m_nDuplicatesFolderFilterProgress.store(progress);
+    m_counters.m_nCountOfCheckedFolders.store(countOfCheckedFolders);
 }
 
-void FoldersScanner::onUpdateSizesUsingContainer(const std::array<uint64_t, 6>& totalSizes) {
-    for (int type = 0; type < 6; ++type) {
+void FoldersScanner::onUpdateSizesUsingContainer(const FileCategorySizes& totalSizes) {
+    for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type) {
         setPossibleDuplicateSizeOfType(totalSizes[size_t(type)], type);
         setDuplicateSizeOfType(totalSizes[size_t(type)], type);
     }
@@ -493,32 +445,17 @@ bool FoldersScanner::isHeapsValidationCanceled() {
 }
 
 void FoldersScanner::onHeapsCheckedFolders(uint64_t count) {
-    addTo(m_nCountOfCheckedFoldersInHeaps, count);
+    addTo(m_counters.m_nCountOfCheckedFoldersInHeaps, count);
 }
 
 void FoldersScanner::onHeapsSizeChanged(uint64_t size, float progress) {
     Dispatch::mainQueue().async([weak = weak_from_this(), size, progress] {
         if (const auto self = weak.lock()) {
-            self->m_nHeapsFilterProgress.store(progress);
-            self->m_nActualHeapsSize.store(size);
+            self->m_counters.m_nHeapsFilterProgress.store(progress);
+            self->m_counters.m_nActualHeapsSize.store(size);
         }
     });
 }
-
-namespace {
-
-// Drops a map in which no key holds two or more items: nothing in it can be compared.
-void dropIfNothingToCompare(std::optional<DuplicatesHeaps::ItemsByKey>& map) {
-    if (!map)
-        return;
-    for (const auto& [key, items] : *map) {
-        if (items.size() >= 2)
-            return;
-    }
-    map.reset();
-}
-
-} // namespace
 
 void FoldersScanner::finishFilteringDuplicatesFoldersWithResultContainer(
     const std::shared_ptr<DuplicatesContainer>& container) {
@@ -543,16 +480,16 @@ void FoldersScanner::finishFilteringDuplicatesFoldersWithResultContainer(
         if (smallItemsPass && !smallItemsPassRuns())
             continue;
 
-        std::optional<DuplicatesHeaps::ItemsByKey> files;
-        std::optional<DuplicatesHeaps::ItemsByKey> folders;
+        std::optional<SmallItemsPass::ItemsByKey> files;
+        std::optional<SmallItemsPass::ItemsByKey> folders;
         bool changed = false;
         if (smallItemsPass) {
             files.emplace();
             folders.emplace();
-            heaps->getSmallFilesThatNeedToBeCheckedForBetterHeaps(*files, *folders, *container,
-                                                                  m_bIncludeHiddenFiles, &changed);
-            dropIfNothingToCompare(files);
-            dropIfNothingToCompare(folders);
+            SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(
+                *heaps, *files, *folders, *container, m_bIncludeHiddenFiles, &changed);
+            SmallItemsPass::dropIfNothingToCompare(files);
+            SmallItemsPass::dropIfNothingToCompare(folders);
         }
         if (files || folders) {
             setStateOnMainQueueUnlessStopped(FoldersScannerStateCheckingSmallItems);
@@ -575,88 +512,35 @@ void FoldersScanner::finishFilteringDuplicatesFoldersWithResultContainer(
     });
 }
 
-// Stage 5: the small-items pass.
+// Stage 5: the small-items pass (SmallItemsPass), one set at a time, each started as the
+// previous one reports.
 
 void FoldersScanner::separateAdditionalSmallFiles(
-    std::optional<DuplicatesHeaps::ItemsByKey> files,
-    std::optional<DuplicatesHeaps::ItemsByKey> folders,
+    std::optional<SmallItemsPass::ItemsByKey> files,
+    std::optional<SmallItemsPass::ItemsByKey> folders,
     const std::shared_ptr<DuplicatesContainer>& container) {
-    {
-        std::lock_guard lock(m_smallItemsMutex);
-        m_smallFiles = std::move(files);
-        m_smallFolders = std::move(folders);
-    }
+    m_smallItemsPass.setItemsToCompare(std::move(files), std::move(folders));
     separateNextAdditionalSmallItemsToContainer(container);
-}
-
-std::optional<QString>
-FoldersScanner::getNextKeyForGroups(std::optional<DuplicatesHeaps::ItemsByKey>& groups) {
-    if (!groups)
-        return std::nullopt;
-    for (const auto& [key, items] : *groups) {
-        if (items.size() >= 2)
-            return key;
-    }
-    groups.reset();
-    return std::nullopt;
-}
-
-void FoldersScanner::separateItemsGroupWithKey(
-    const QString& key, DuplicatesHeaps::ItemsByKey& groups, bool isFolders,
-    const std::shared_ptr<DuplicatesContainer>& container) {
-    const auto found = groups.find(key);
-    std::vector<FileSystemItem*> items = std::move(found->second);
-    groups.erase(found);
-    const auto self = shared_from_this();
-    if (isFolders) {
-        std::vector<FolderSystemItem*> foldersToCompare;
-        for (FileSystemItem* item : items)
-            foldersToCompare.push_back(item->asFolder());
-        auto separator = std::make_shared<FolderSeparatorForContainer>();
-        m_pCurrentFolderSeparator = separator;
-        separator->separateItemsToContainerWithListener(std::move(foldersToCompare), container,
-                                                        self);
-    } else {
-        auto separator = std::make_shared<FileSeparatorForContainer>();
-        m_pCurrentFileSeparator = separator;
-        separator->separateItemsToContainerWithListener(
-            QList<FileSystemItem*>(items.begin(), items.end()), container, self);
-    }
 }
 
 void FoldersScanner::separateNextAdditionalSmallItemsToContainer(
     const std::shared_ptr<DuplicatesContainer>& container) {
-    {
-        std::lock_guard lock(m_smallItemsMutex);
-        if (m_eCurrentState.load() != FoldersScannerStateStopped) {
-            if (const auto key = getNextKeyForGroups(m_smallFiles)) {
-                separateItemsGroupWithKey(*key, *m_smallFiles, false, container);
-                return;
-            }
-            if (const auto key = getNextKeyForGroups(m_smallFolders)) {
-                separateItemsGroupWithKey(*key, *m_smallFolders, true, container);
-                return;
-            }
-        }
-        m_smallFiles.reset();
-        m_smallFolders.reset();
-    }
-    finishFilteringDuplicatesFoldersWithResultContainer(container);
+    const auto self = shared_from_this();
+    if (!m_smallItemsPass.separateNextAdditionalSmallItemsToContainer(
+            container, self, self,
+            [this] { return m_eCurrentState.load() == FoldersScannerStateStopped; }))
+        finishFilteringDuplicatesFoldersWithResultContainer(container);
 }
 
 void FoldersScanner::addCountOfDuplicatesToSmallDuplicatsInHeaps(uint64_t count) {
-    addTo(m_nCountOfSmallDuplicatesInHeaps, count);
+    addTo(m_counters.m_nCountOfSmallDuplicatesInHeaps, count);
 }
 
 void FoldersScanner::onFinishFileSeparator(FileSeparatorForContainer* separator,
                                            const ItemsByContentHash& result,
                                            const std::shared_ptr<DuplicatesContainer>& container) {
-    {
-        std::lock_guard lock(m_smallItemsMutex);
-        if (separator != m_pCurrentFileSeparator.get())
-            return;
-        m_pCurrentFileSeparator.reset();
-    }
+    if (!m_smallItemsPass.finishFileSeparator(separator))
+        return;
     for (auto it = result.cbegin(); it != result.cend(); ++it) {
         if (!it.value().isEmpty() && (*it.value().cbegin())->getDuplicateItem())
             addCountOfDuplicatesToSmallDuplicatsInHeaps(uint64_t(it.value().size()));
@@ -667,12 +551,8 @@ void FoldersScanner::onFinishFileSeparator(FileSeparatorForContainer* separator,
 void FoldersScanner::onFinishFolderSeparator(
     FolderSeparatorForContainer* separator, const FolderSets& result,
     const std::shared_ptr<DuplicatesContainer>& container) {
-    {
-        std::lock_guard lock(m_smallItemsMutex);
-        if (separator != m_pCurrentFolderSeparator.get())
-            return;
-        m_pCurrentFolderSeparator.reset();
-    }
+    if (!m_smallItemsPass.finishFolderSeparator(separator))
+        return;
     for (const auto& set : result) {
         if (!set.empty() && set.front()->getDuplicateItem())
             addCountOfDuplicatesToSmallDuplicatsInHeaps(set.size());
@@ -681,11 +561,7 @@ void FoldersScanner::onFinishFolderSeparator(
 }
 
 void FoldersScanner::stopHeapsAdditionalSmallFilesSearch() {
-    std::lock_guard lock(m_smallItemsMutex);
-    if (m_pCurrentFileSeparator)
-        m_pCurrentFileSeparator->stop();
-    if (m_pCurrentFolderSeparator)
-        m_pCurrentFolderSeparator->stop();
+    m_smallItemsPass.stop();
 }
 
 uint64_t FoldersScanner::getCountOfUnreadableFolders() const {

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "Results/DuplicatesHeaps.h"
 #include "Results/HeapsValidateProgressListener.h"
 #include "Scanner/DuplicatesFilterProgressListener.h"
 #include "Scanner/DuplicatesFolderFilterListener.h"
 #include "Scanner/FileSeparatorForContainer.h"
 #include "Scanner/FolderSeparatorForContainer.h"
+#include "Scanner/ScanCounters.h"
+#include "Scanner/SmallItemsPass.h"
 #include "Walker/CSWalkOperationDelegate.h"
 #include "Walker/PWalkerDelegate.h"
 
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -102,28 +102,44 @@ public:
     // partial result (the state then reads complete). Any thread.
     bool wasStopped() const { return m_bStopped.load(); }
     const QList<QByteArray>& getFolderArray() const { return m_arrFoldersForScan; }
-    uint64_t getCountOfScannedFiles() const { return m_nCountOfScannedFiles.load(); }
+    uint64_t getCountOfScannedFiles() const { return m_counters.m_nCountOfScannedFiles.load(); }
     // Folders the walk could not read (wholly or in part) so far; any thread.
     uint64_t getCountOfUnreadableFolders() const;
-    uint64_t getCountOfCheckedFolders() const;
-    uint64_t getCountOfPossibleDuplicates() const { return m_nCountOfPossibleDuplicates.load(); }
-    uint64_t getPossibleDuplicatesSizeOfType(int type) const;
+    uint64_t getCountOfCheckedFolders() const { return m_counters.getCountOfCheckedFolders(); }
+    uint64_t getCountOfPossibleDuplicates() const {
+        return m_counters.m_nCountOfPossibleDuplicates.load();
+    }
+    uint64_t getPossibleDuplicatesSizeOfType(int type) const {
+        return m_counters.getPossibleDuplicatesSizeOfType(type);
+    }
     double getSearchDuplicatesDuration() const;
     bool isFinishSearchDuplicatesOfType(int type) const;
-    uint64_t getCountOfActualDuplicates() const;
-    uint64_t getActualDuplicatesSizeOfType(int type) const;
-    uint64_t getActualHeapsSize() const { return m_nActualHeapsSize.load(); }
-    uint64_t getPossibleHeapsSize() const;
+    uint64_t getCountOfActualDuplicates() const { return m_counters.getCountOfActualDuplicates(); }
+    uint64_t getActualDuplicatesSizeOfType(int type) const {
+        return m_counters.getActualDuplicatesSizeOfType(type);
+    }
+    uint64_t getActualHeapsSize() const { return m_counters.m_nActualHeapsSize.load(); }
+    uint64_t getPossibleHeapsSize() const { return m_counters.getPossibleHeapsSize(); }
     float getDuplicatesFilesFilterProgress() const;
-    float getDuplicatesFoldersFilterProgress() const;
-    float getHeapsFilterProgress() const { return m_nHeapsFilterProgress.load(); }
+    float getDuplicatesFoldersFilterProgress() const {
+        return m_counters.getDuplicatesFoldersFilterProgress();
+    }
+    float getHeapsFilterProgress() const { return m_counters.m_nHeapsFilterProgress.load(); }
     // Wall time of the walk, from its start to the start of the comparison (0 before).
     double getWalkDuration() const;
 
-    void setPossibleDuplicateSizeOfType(uint64_t size, int type);
-    void setDuplicateSizeOfType(uint64_t size, int type);
-    void addPossibleDuplicatesSizeOfType(uint64_t size, int type);
-    void addDuplicateSizeOfType(uint64_t size, int type);
+    void setPossibleDuplicateSizeOfType(uint64_t size, int type) {
+        m_counters.setPossibleDuplicateSizeOfType(size, type);
+    }
+    void setDuplicateSizeOfType(uint64_t size, int type) {
+        m_counters.setDuplicateSizeOfType(size, type);
+    }
+    void addPossibleDuplicatesSizeOfType(uint64_t size, int type) {
+        m_counters.addPossibleDuplicatesSizeOfType(size, type);
+    }
+    void addDuplicateSizeOfType(uint64_t size, int type) {
+        m_counters.addDuplicateSizeOfType(size, type);
+    }
 
     // CSWalkOperationDelegate (main queue).
     void onOperationStartBuildTree(VolumeSystemItem* root) override;
@@ -143,7 +159,7 @@ public:
     // DuplicatesFolderFilterListener.
     void onFoundDuplicatesFoldersWithTotalSize(uint64_t totalSize, float progress,
                                                uint64_t countOfCheckedFolders) override;
-    void onUpdateSizesUsingContainer(const std::array<uint64_t, 6>& totalSizes) override;
+    void onUpdateSizesUsingContainer(const FileCategorySizes& totalSizes) override;
     void onDuplicatedFolderFilteringCompleteWithContainer(
         const std::shared_ptr<DuplicatesContainer>& container) override;
 
@@ -170,26 +186,23 @@ private:
     void
     startFilterDuplicatesFoldersInContainer(const std::shared_ptr<DuplicatesContainer>& container);
     void stopFilterDuplicatesFolders();
-    void separateAdditionalSmallFiles(std::optional<DuplicatesHeaps::ItemsByKey> files,
-                                      std::optional<DuplicatesHeaps::ItemsByKey> folders,
+    void separateAdditionalSmallFiles(std::optional<SmallItemsPass::ItemsByKey> files,
+                                      std::optional<SmallItemsPass::ItemsByKey> folders,
                                       const std::shared_ptr<DuplicatesContainer>& container);
+    // The next set of the small-items pass, or the end of the pass when none is left.
     void separateNextAdditionalSmallItemsToContainer(
         const std::shared_ptr<DuplicatesContainer>& container);
-    static std::optional<QString>
-    getNextKeyForGroups(std::optional<DuplicatesHeaps::ItemsByKey>& groups);
-    void separateItemsGroupWithKey(const QString& key, DuplicatesHeaps::ItemsByKey& groups,
-                                   bool isFolders,
-                                   const std::shared_ptr<DuplicatesContainer>& container);
     void addCountOfDuplicatesToSmallDuplicatsInHeaps(uint64_t count);
     void stopHeapsAdditionalSmallFilesSearch();
     void finishFilteringDuplicatesFoldersWithResultContainer(
         const std::shared_ptr<DuplicatesContainer>& container);
-    void onFileItemScanned(FileSystemItem* item, std::array<uint64_t, 7>& sizes, uint64_t& count);
+    void onFileItemScanned(FileSystemItem* item,
+                           std::array<uint64_t, DuplicatesCategoryTypes::kCount>& sizes,
+                           uint64_t& count);
     // Sets `state` on the main queue unless the scan was stopped.
     void setStateOnMainQueueUnlessStopped(FoldersScannerState state);
     // Main thread.
     void enterState(FoldersScannerState state);
-    static bool isTypeInSlots(int type) { return type >= 0 && type <= 6; }
 
     std::weak_ptr<FoldersScannerListener> m_pListener;
     QList<QByteArray> m_arrFoldersForScan;
@@ -204,20 +217,8 @@ private:
     bool m_bForceFullHashCalculation = false;
     std::atomic<bool> m_bStopped{false};
     int32_t m_nCurrentScanOperationIndex = 0;
-    std::atomic<uint64_t> m_nCountOfScannedFiles{0};
-    std::atomic<uint64_t> m_nCountOfPossibleDuplicates{0};
-    std::array<std::atomic<uint64_t>, 7> m_arrPossibleDuplicatesSizes{};
-    std::atomic<uint64_t> m_nCountOfActualDuplicates{0};
-    std::atomic<uint64_t> m_nCountOfSmallDuplicatesInHeaps{0};
-    std::array<std::atomic<uint64_t>, 7> m_arrActualDuplicatesSizes{};
-    std::array<std::atomic<bool>, 7> m_arrSearchDuplicatesStates{};
-    std::atomic<uint64_t> m_nActualHeapsSize{0};
-    std::atomic<uint64_t> m_nPossibleHeapsSize{0};
-    std::atomic<float> m_nDuplicatesFilesFilterProgress{0};
-    std::atomic<float> m_nDuplicatesFolderFilterProgress{0};
-    std::atomic<uint64_t> m_nCountOfCheckedFolders{0};
-    std::atomic<uint64_t> m_nCountOfCheckedFoldersInHeaps{0};
-    std::atomic<float> m_nHeapsFilterProgress{0};
+    // What the scan screen polls; the getters above read it.
+    ScanCounters m_counters;
     uint64_t m_nDuplicatesMinimalFileSize = 0;
     bool m_bSearchDuplicatesFoldersAndSimilars = true;
     bool m_bIncludeHiddenFiles = false;
@@ -227,11 +228,6 @@ private:
     std::atomic<bool> m_bListenerTold{false};
     std::function<void(FoldersScannerState)> m_stateChangeHandler;
 
-    // The small-items pass of this scan. The stages run it one step at a time, but stop()
-    // reads the current separators from the main thread, hence the lock.
-    std::mutex m_smallItemsMutex;
-    std::optional<DuplicatesHeaps::ItemsByKey> m_smallFiles;
-    std::optional<DuplicatesHeaps::ItemsByKey> m_smallFolders;
-    std::shared_ptr<FileSeparatorForContainer> m_pCurrentFileSeparator;
-    std::shared_ptr<FolderSeparatorForContainer> m_pCurrentFolderSeparator;
+    // The small-items pass of this scan.
+    SmallItemsPass m_smallItemsPass;
 };

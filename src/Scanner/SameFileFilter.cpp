@@ -10,30 +10,41 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
 namespace {
 
-// Reads the identity on disk of what the node's path names now. The walker makes no node
-// for a link, but a path may still pass through one (a top folder chosen through a link).
+// Reads the identity on disk of what the node's path names now, and, with `pathStat`, what
+// lstat gives there (nothing when it fails). The walker makes no node for a link, but a path
+// may still pass through one (a top folder chosen through a link).
 bool identityOf(const FileSystemItem* node, FolderDescriptors* folders,
-                std::pair<dev_t, ino_t>& identity) {
+                std::pair<dev_t, ino_t>& identity, std::optional<struct stat>* pathStat = nullptr) {
     struct stat info;
     std::shared_ptr<const FolderDescriptors::Descriptor> folder;
     const QByteArrayView name = node->nameView();
     if (folders && name.size() <= NAME_MAX && !name.isEmpty() && !name.contains('\0') &&
         !name.contains('/'))
         folder = folders->descriptorOf(node->parent());
+    char text[NAME_MAX + 1];
     if (folder) {
-        char text[NAME_MAX + 1];
         std::memcpy(text, name.data(), std::size_t(name.size()));
         text[name.size()] = '\0';
-        // Followed as the whole path would be: the folder was opened through its path.
-        if (::fstatat(folder->fd(), text, &info, 0) != 0)
-            return false;
-    } else if (!PathAt::stat(node->path(), &info, true)) {
+    }
+    const QByteArray path = folder ? QByteArray() : node->path();
+    // The name itself first, as lstat reads it; only a link there is followed, as the whole
+    // path would be (the folder was opened through its path).
+    const bool read = folder ? ::fstatat(folder->fd(), text, &info, AT_SYMLINK_NOFOLLOW) == 0
+                             : PathAt::stat(path, &info);
+    if (pathStat)
+        *pathStat = read ? std::optional<struct stat>(info) : std::nullopt;
+    if (!read && !folder)
         return false;
+    if (!read || S_ISLNK(info.st_mode)) {
+        if (folder ? ::fstatat(folder->fd(), text, &info, 0) != 0
+                   : !PathAt::stat(path, &info, true))
+            return false;
     }
     identity = {info.st_dev, info.st_ino};
     return true;
@@ -43,8 +54,10 @@ bool identityOf(const FileSystemItem* node, FolderDescriptors* folders,
 
 namespace SameFileFilter {
 
-std::vector<FileSystemItem*> removeSameFiles(std::vector<FileSystemItem*>& nodes,
-                                             FolderDescriptors* folders) {
+namespace {
+
+std::vector<FileSystemItem*> removeSameFilesReading(std::vector<FileSystemItem*>& nodes,
+                                                    FolderDescriptors* folders, PathStats* stats) {
     std::vector<FileSystemItem*> dropped;
     if (nodes.size() < 2)
         return dropped;
@@ -53,24 +66,49 @@ std::vector<FileSystemItem*> removeSameFiles(std::vector<FileSystemItem*>& nodes
     kept.reserve(nodes.size());
     for (FileSystemItem* node : nodes) {
         std::pair<dev_t, ino_t> identity;
-        if (identityOf(node, folders, identity) && seen.insert(identity).second)
+        std::optional<struct stat> pathStat;
+        const bool known = identityOf(node, folders, identity, stats ? &pathStat : nullptr);
+        if (stats)
+            stats->emplace_back(node, pathStat);
+        if (known && seen.insert(identity).second)
             kept.push_back(node);
         else
             dropped.push_back(node);
     }
     nodes = std::move(kept);
+    if (stats)
+        std::sort(stats->begin(), stats->end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
     return dropped;
+}
+
+std::vector<FileSystemItem*> removeSameFilesFromSet(QSet<FileSystemItem*>& nodes,
+                                                    FolderDescriptors* folders, PathStats* stats) {
+    if (nodes.size() < 2)
+        return {};
+    std::vector<FileSystemItem*> ordered(nodes.begin(), nodes.end());
+    const std::vector<FileSystemItem*> dropped = removeSameFilesReading(ordered, folders, stats);
+    for (FileSystemItem* node : dropped)
+        nodes.remove(node);
+    return dropped;
+}
+
+} // namespace
+
+std::vector<FileSystemItem*> removeSameFiles(std::vector<FileSystemItem*>& nodes,
+                                             FolderDescriptors* folders) {
+    return removeSameFilesReading(nodes, folders, nullptr);
 }
 
 std::vector<FileSystemItem*> removeSameFiles(QSet<FileSystemItem*>& nodes,
                                              FolderDescriptors* folders) {
-    if (nodes.size() < 2)
-        return {};
-    std::vector<FileSystemItem*> ordered(nodes.begin(), nodes.end());
-    const std::vector<FileSystemItem*> dropped = removeSameFiles(ordered, folders);
-    for (FileSystemItem* node : dropped)
-        nodes.remove(node);
-    return dropped;
+    return removeSameFilesFromSet(nodes, folders, nullptr);
+}
+
+std::vector<FileSystemItem*> removeSameFiles(QSet<FileSystemItem*>& nodes,
+                                             FolderDescriptors* folders, PathStats& stats) {
+    stats.clear();
+    return removeSameFilesFromSet(nodes, folders, &stats);
 }
 
 } // namespace SameFileFilter

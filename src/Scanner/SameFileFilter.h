@@ -3,7 +3,11 @@
 #include <QList>
 #include <QSet>
 
+#include <optional>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 class FileSystemItem;
 class FolderDescriptors;
@@ -27,5 +31,14 @@ std::vector<FileSystemItem*> removeSameFiles(std::vector<FileSystemItem*>& nodes
 // they never become groups.
 std::vector<FileSystemItem*> removeSameFiles(QSet<FileSystemItem*>& nodes,
                                              FolderDescriptors* folders = nullptr);
+
+// What lstat gives at each node's path (nothing when it fails), as the copies of a group
+// record it; sorted by node.
+using PathStats = std::vector<std::pair<const FileSystemItem*, std::optional<struct stat>>>;
+
+// The same as above, also answering in `stats` what each node's path holds, read in the same
+// look (one call per node that is no symbolic link).
+std::vector<FileSystemItem*> removeSameFiles(QSet<FileSystemItem*>& nodes,
+                                             FolderDescriptors* folders, PathStats& stats);
 
 } // namespace SameFileFilter

@@ -67,6 +67,8 @@ CongratulationsVC::CongratulationsVC(QWidget* parent) : ViewWithCommonBackground
     connect(m_twitterButton, &QAbstractButton::clicked, this, [this] { twitterButtonPressed(); });
     connect(m_facebookButton, &QAbstractButton::clicked, this, [this] { facebookButtonPressed(); });
     connect(m_emailButton, &QAbstractButton::clicked, this, [this] { emailButtonPressed(); });
+    // A keyboard user reaches the buttons with Tab.
+    TitleButton::takeTabFocusInside(this);
     awakeFromNib();
 }
 

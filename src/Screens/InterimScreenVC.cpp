@@ -56,6 +56,8 @@ InterimScreenVC::InterimScreenVC(QWidget* parent) : QWidget(parent) {
     connect(m_newScanButton, &QAbstractButton::clicked, this, [this] { newScanButtonPressed(); });
     connect(m_showResultsButton, &QAbstractButton::clicked, this,
             [this] { showResultsButtonPressed(); });
+    // A keyboard user reaches the buttons with Tab after the folders.
+    TitleButton::takeTabFocusInside(this);
     awakeFromNib();
 }
 

@@ -62,6 +62,8 @@ NoDuplicatesVC::NoDuplicatesVC(QWidget* parent) : ViewWithCommonBackground(paren
     connect(m_newScanButton, &QAbstractButton::clicked, this, [this] { newScanButtonPressed(); });
     connect(m_rescanButton, &QAbstractButton::clicked, this, [this] { rescanButtonPressed(); });
     connect(m_changeButton, &QAbstractButton::clicked, this, [this] { changeButtonPressed(); });
+    // A keyboard user reaches the links and the button with Tab.
+    TitleButton::takeTabFocusInside(this);
     awakeFromNib();
 }
 

@@ -94,6 +94,8 @@ WelcomeScreenVC::WelcomeScreenVC(QWidget* parent) : QWidget(parent) {
     connect(m_addButton, &QAbstractButton::clicked, this, [this] { addFolderButtonPressed(); });
     connect(m_scanButton, &QAbstractButton::clicked, this, [this] { startScanButtonPressed(); });
     connect(m_zembrookButton, &QAbstractButton::clicked, this, [this] { zembrookButtonPressed(); });
+    // A keyboard user reaches the buttons with Tab after the folders.
+    TitleButton::takeTabFocusInside(this);
     resize(kScreenWidth, kScreenHeight);
     layoutViews();
 }

@@ -5,7 +5,7 @@
 class QAction;
 
 // The main window's Share menu, the support mail and the mail link they use. The menu
-// items are the window's; these functions prepare and serve them. Main thread only.
+// items are the main menu's; these functions prepare and serve them. Main thread only.
 namespace WindowSharing {
 
 // Prepares the Share menu: an item whose social-network service is missing is hidden; the

@@ -17,6 +17,7 @@
 #include "Screens/InterimScreenVC.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
+#include "Shell/MainMenu.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/Alert.h"
 #include "Toolkit/AnimationClock.h"
@@ -77,7 +78,7 @@ WindowController::WindowController(QWidget* parent)
     resize(fittedSize(kWelcomeSize));
 
     buildWindowButtons();
-    buildMenuBar();
+    m_mainMenu = new MainMenu(*this, this, m_contentView);
     m_sizeGrip = new QSizeGrip(m_contentView);
     m_sizeGrip->hide();
     qApp->installEventFilter(this);
@@ -176,14 +177,6 @@ void WindowController::moveWindowToScreenCenter() {
     move(WindowPlacement::centredFrame(size(), visible, visible).topLeft());
 }
 
-void WindowController::updateMenuItemsByTarget() {
-    mainMenuAboutSorvanta->setText(QStringLiteral("About Sorvanta"));
-    mainMenuRateSorvanta->setText(QStringLiteral("Rate Sorvanta"));
-    mainMenuHideSorvanta->setText(QStringLiteral("Hide Sorvanta"));
-    mainMenuQuitSorvanta->setText(QStringLiteral("Quit Sorvanta"));
-    mainMenuSorvantaHelp->setText(QStringLiteral("Sorvanta Help"));
-}
-
 // ---- Window buttons.
 
 void WindowController::buildWindowButtons() {
@@ -260,7 +253,7 @@ void WindowController::enableFullScreenButton() {
 void WindowController::makeControllButtonsForemost() {
     for (ButtonWithTrackingArea* button : {m_quitButton, m_minimizeButton, m_fullScreenButton})
         button->raise();
-    m_menuBar->raise();
+    m_mainMenu->menuBar()->raise();
     enableFullScreenButton();
 }
 
@@ -415,7 +408,8 @@ void WindowController::layoutChrome() {
     // its animation, which sizes it when it ends.
     if (m_selectDuplicatesController && !m_selectDuplicatesController->animating())
         m_selectDuplicatesController->resize(m_contentView->size());
-    m_menuBar->setGeometry(kMenuBarLeft, kMenuBarTop, width() - kMenuBarLeft - 8, kMenuBarHeight);
+    m_mainMenu->menuBar()->setGeometry(kMenuBarLeft, kMenuBarTop, width() - kMenuBarLeft - 8,
+                                       kMenuBarHeight);
     const QSize grip = m_sizeGrip->sizeHint();
     m_sizeGrip->setGeometry(width() - grip.width(), height() - grip.height(), grip.width(),
                             grip.height());
@@ -458,7 +452,7 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event) {
         const auto* widget = qobject_cast<const QWidget*>(watched);
         const auto* window = qobject_cast<const QWindow*>(watched);
         if ((widget && widget->window() == this) || (window && window == windowHandle()))
-            validateItemsForShortcut(static_cast<const QKeyEvent*>(event));
+            m_mainMenu->validateItemsForShortcut(static_cast<const QKeyEvent*>(event));
         return false;
     }
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && isActiveWindow()) {

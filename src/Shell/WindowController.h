@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Screens/ScreenProtocols.h"
-#include "Shell/MainMenuRules.h"
+#include "Shell/MainMenuDelegate.h"
 
-#include <QKeySequence>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
@@ -41,7 +40,8 @@ enum ScreenTransitionDirection : int {
 // The one main window. It shows exactly one flow screen at a time (welcome, interim, scan,
 // results) inside its content view, slides and fades them in and out, resizes and centres
 // itself for each, draws its own close, minimise and full-screen buttons, and runs the life
-// of a scan: start, completion, rescan, new scan and the recent folders.
+// of a scan: start, completion, rescan, new scan and the recent folders. Its menu bar is a
+// MainMenu of its own, which reaches the window as its MainMenuDelegate.
 //
 // A screen exists exactly while its controller field is set: every hide step releases the
 // controller (deleteLater) when its animation ends; every show step makes the controller
@@ -50,7 +50,8 @@ enum ScreenTransitionDirection : int {
 class WindowController final : public QWidget,
                                public WelcomeScreenProtocolDelegate,
                                public InterimScreenProtocolDelegate,
-                               public ScanScreenProtocolDelegate {
+                               public ScanScreenProtocolDelegate,
+                               public MainMenuDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WindowController)
 
@@ -78,6 +79,7 @@ public:
     // The window came onto another screen: the sizes the current screen asks for are fitted
     // again to the new one's available area, and the window is moved inside it.
     void screenDidChange();
+    // Titles the application-menu items (MainMenu).
     void updateMenuItemsByTarget();
 
     // ---- Screens.
@@ -117,14 +119,15 @@ public:
     void onScanCompleteWithResult(const std::shared_ptr<DuplicatesContainer>& container,
                                   const FoldersScanner* scanner);
     void clearScanner();
-    void newScan();
+    void newScan() override;
     // |sender| is the menu item that asked, or none (the "RestartScan" notification, the
     // return from full screen). The all-out item makes the rescan all-out; the choice lives
     // with this rescan only.
-    void restartScan(QAction* sender = nullptr);
+    void restartScan(QAction* sender = nullptr) override;
     void performRestartScan();
+    // Rebuilds the menu's recent-folders submenu (MainMenu).
     void updateRecentFoldersList();
-    void pathMenuItemPressed(const QString& path);
+    void pathMenuItemPressed(const QString& path) override;
 
     // ---- Window buttons and events.
     void customizeWindowControllButtons();
@@ -132,13 +135,13 @@ public:
     // The close button, Quit and a window manager's close (WindowControllerQuit.cpp): with
     // results on screen (a removal may be running) or a scan running, asks first; with the
     // review panel open, closes it instead.
-    void tryToQuitApplication();
+    void tryToQuitApplication() override;
     // Quit without a question (a termination signal): a running scan stops, a running
     // removal stops once the copy in hand is done, and the event loop ends.
     void quitWithoutAsking();
     void zoomButtonHandler();
-    void minimizeButtonPressed();
-    void fullScreenAction();
+    void minimizeButtonPressed() override;
+    void fullScreenAction() override;
     bool inFullScreenMode() const;
     void toggleFullScreen();
     void windowDidEnterFullScreen();
@@ -164,7 +167,7 @@ public:
     ScanScreenVC* scanScreenController() const;
     SelectDuplicatesVC* selectDuplicatesController() const;
     // The results screen as the menu reaches it; null while it is not shown.
-    ResultsScreenMenu* resultsScreenMenu() const;
+    ResultsScreenMenu* resultsScreenMenu() const override;
     FoldersScanner* scanner() const { return m_pScanner.get(); }
     // How many scans this window has started.
     int scansStarted() const { return m_scansStarted; }
@@ -172,59 +175,48 @@ public:
     ButtonWithTrackingArea* quitButton() const { return m_quitButton; }
     ButtonWithTrackingArea* minimizeButton() const { return m_minimizeButton; }
     ButtonWithTrackingArea* fullScreenButton() const { return m_fullScreenButton; }
-    QMenuBar* menuBar() const { return m_menuBar; }
-    QStringList lastSelectedFolders() const { return m_arrLastSelectedFolders; }
+    MainMenu* mainMenu() const { return m_mainMenu; }
+    QMenuBar* menuBar() const;
+    QStringList lastSelectedFolders() const override { return m_arrLastSelectedFolders; }
     QStringList selectedFoldersArray() const { return m_selectedFoldersArray; }
     bool isShowResultsPending() const;
     QSize windowSizeAfterScan() const { return m_windowSizeAfterScan; }
 
-    // ---- Sharing, mail, updater, About and preferences (WindowControllerSharing.cpp).
+    // ---- The application's commands: About, preferences, cleanup tools, the maker's guide
+    // and the updater (WindowControllerAppCommands.cpp). The Share menu and the support mail
+    // are the menu's (MainMenu, WindowSharing).
     // Makes a new About window at every call and shows it.
-    void showAboutScreen();
+    void showAboutScreen() override;
     AboutWC* aboutWindowController() const;
     // Makes a new preferences window at every call and shows it free, key and in front.
     // (Callers that want it modal, with a folder put into a list, use
     // PreferencesWC::beginSheet() and its addFolderTo... entry points.)
-    void showPreferences();
+    void showPreferences() override;
     PreferencesWC* preferencesController() const;
-    void checkForUpdates();
+    void checkForUpdates() override;
     // The promotional panel of cleanup tools, a sheet on this window (the menu item, the
     // congratulations screen's request).
-    void macCleanUpToolsPressed();
+    void macCleanUpToolsPressed() override;
+    // The maker's guide to the application, in the browser.
+    void helpButtonPressed() override;
 
-    // ---- The main menu's rules and commands (WindowControllerMenu.cpp,
-    // WindowControllerMenuCommands.cpp). An item is validated when its menu is shown, when
-    // its shortcut is pressed and again when it is triggered, so no way in passes a rule.
-    // validateMenuItem: posts "MainMenuIsActive", applies the rules to |item| (enabled,
-    // check mark, visibility, title) and answers whether it is enabled.
-    bool validateMenuItem(QAction* item);
-    // Validates every item of |menu|, then lets an alternate item stand in for the item
-    // before it while Alt is held.
-    void validateMenu(QMenu* menu);
-    // What the rules read, gathered from the screens now.
-    MainMenuState currentMenuState() const;
+    // ---- The main menu (WindowControllerMenuDelegate.cpp): what the menu reads of the
+    // window, and the menu's entry points the tests and the tools reach through the window,
+    // each handed to the MainMenu.
+    void fillMenuState(MainMenuState& state) const override;
+    quint32 modifierFlags() const override { return m_modifierFlags; }
     // The welcome screen would start a scan now (false without it), and starts it as its
     // own button does; nothing without it.
     bool welcomeCanStartScan() const;
-    void startScanFromWelcomeScreen(QAction* sender);
-    static MenuCommand commandOfItem(const QAction* item);
-    // The desktop's own binding of |key|, or |fallback| where the desktop binds none (a
-    // session with no desktop environment has no Preferences or full-screen key).
-    static QKeySequence standardKeyOr(QKeySequence::StandardKey key, const QKeySequence& fallback);
-    // The first item of the menu bar (submenus included) that stands for |command|.
+    void startScanFromWelcomeScreen(QAction* sender) override;
+    bool validateMenuItem(QAction* item);
+    void validateMenu(QMenu* menu);
     QAction* menuItem(MenuCommand command) const;
-    // Runs |command| for |sender| without asking the rules (the item's trigger asks first).
     void performMenuCommand(MenuCommand command, QAction* sender);
-    // Opens the folder chooser (a sheet of this window) of "select the copies in folders".
     void selectDuplicatesInFoldersPressed();
-    // Selects, unforced and in one batch, every unselected copy lying directly in one of
-    // |paths|.
     static void selectDuplicatesInFolderURLs(const QStringList& paths);
     QFileDialog* folderChooser() const;
-    // For tests of states no screen can reach yet: adjusts the gathered state.
-    void setMenuStateAdjuster(std::function<void(MainMenuState&)> adjuster) {
-        m_menuStateAdjuster = std::move(adjuster);
-    }
+    void setMenuStateAdjuster(std::function<void(MainMenuState&)> adjuster);
 
     // What ends the application; the tests put a recorder in its place.
     void setTerminateHandler(std::function<void()> handler) { m_terminate = std::move(handler); }
@@ -241,19 +233,7 @@ private:
     class ScanListener;
 
     void buildWindowButtons();
-    void buildMenuBar();
-    // Adds an item for |command| to |menu|; its trigger runs |handler| (or the command) only
-    // when the rules enable it.
-    QAction* addMenuItem(QMenu* menu, const QString& title, MenuCommand command,
-                         const QKeySequence& shortcut = {}, std::function<void()> handler = {});
-    void guardMenuItem(QAction* item, MenuCommand command, std::function<void()> handler);
-    void applyMenuItemRule(QAction* item, const MenuItemRule& rule);
     bool isAnySheetOpen() const;
-    // Validates the items whose shortcut is |event|'s key, before the shortcut is looked up.
-    void validateItemsForShortcut(const QKeyEvent* event);
-    // Adds the About, updater and preferences items to |application|, the Share menu and
-    // the support item to |help|.
-    void buildSharingMenus(QMenu* application, QMenu* help);
     void layoutChrome();
     void setButtonsHovered(bool hovered);
     void disableFullScreenButton();
@@ -278,13 +258,13 @@ private:
     ButtonWithTrackingArea* m_quitButton = nullptr;
     ButtonWithTrackingArea* m_minimizeButton = nullptr;
     ButtonWithTrackingArea* m_fullScreenButton = nullptr;
-    QMenuBar* m_menuBar = nullptr;
+    // The menu bar and its commands; a child of this window, made with it.
+    MainMenu* m_mainMenu = nullptr;
     QSizeGrip* m_sizeGrip = nullptr;
     // The minimum the current screen asks for before it is fitted to a screen, and whether
     // the window may grow past it.
     QSize m_wantedMinimum = kWelcomeSize;
     bool m_wantedResizable = false;
-    QMenu* m_recentFoldersMenu = nullptr;
     quint32 m_modifierFlags = 0;
 
     // The running scan and the listener that tells this window its end.
@@ -310,26 +290,4 @@ private:
     std::function<void()> m_terminate;
     // Set once the application is ending: every window may close from then on.
     bool m_bTerminating = false;
-    std::function<void(MainMenuState&)> m_menuStateAdjuster;
-    QPointer<QFileDialog> m_folderChooser;
-
-public:
-    // Menu items the application menu titles at start-up.
-    QAction* mainMenuAboutSorvanta = nullptr;
-    QAction* mainMenuRateSorvanta = nullptr;
-    QAction* mainMenuHideSorvanta = nullptr;
-    QAction* mainMenuQuitSorvanta = nullptr;
-    QAction* mainMenuSorvantaHelp = nullptr;
-    QAction* newScanMenuItem = nullptr;
-    QAction* restartScanMenuItem = nullptr;
-    QAction* allOutRestartScanMenuItem = nullptr;
-    QAction* macCleanUpToolsMenuItem = nullptr;
-    QAction* recentFoldersMenuItem = nullptr;
-    QAction* fullScreenMenuItem = nullptr;
-    QAction* checkForUpdatesMenuItem = nullptr;
-    QAction* preferencesMenuItem = nullptr;
-    QAction* twitterMenuItem = nullptr;
-    QAction* facebookMenuItem = nullptr;
-    QAction* emailMenuItem = nullptr;
-    QAction* contactSupportMenuItem = nullptr;
 };

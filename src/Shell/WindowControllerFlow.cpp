@@ -351,18 +351,3 @@ void WindowController::backToInterimScreen() {
 void WindowController::noDuplicatesMore() {
     m_selectedFoldersArray.clear();
 }
-
-// ---- What the menu reaches of the screens.
-
-ResultsScreenMenu* WindowController::resultsScreenMenu() const {
-    return m_selectDuplicatesController.data();
-}
-
-bool WindowController::welcomeCanStartScan() const {
-    return m_welcomeScreenController && m_welcomeScreenController->canStartScan();
-}
-
-void WindowController::startScanFromWelcomeScreen(QAction* sender) {
-    if (m_welcomeScreenController)
-        m_welcomeScreenController->startScanButtonPressed(sender);
-}

@@ -25,7 +25,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QMessageBox>
 
 // One per scan: tells the window of its own scan's end only. A report that arrives after the
@@ -246,16 +245,6 @@ void WindowController::runRestartAfterWindowShrank() {
         });
     });
     disableFullScreenButton();
-}
-
-void WindowController::updateRecentFoldersList() {
-    if (!m_recentFoldersMenu)
-        return;
-    m_recentFoldersMenu->clear();
-    for (const QString& path : Settings::lastTenFolders()) {
-        QAction* item = m_recentFoldersMenu->addAction(path);
-        guardMenuItem(item, MenuCommand::PathMenuItem, [this, path] { pathMenuItemPressed(path); });
-    }
 }
 
 void WindowController::pathMenuItemPressed(const QString& path) {

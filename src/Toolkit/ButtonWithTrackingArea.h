@@ -26,7 +26,10 @@ public:
     bool trackingEnabled() const { return m_trackingEnabled; }
     void setTrackingEnabled(bool enabled) { m_trackingEnabled = enabled; }
     bool disabled() const { return m_disabled; }
-    void setDisabled(bool disabled) { m_disabled = disabled; }
+    void setDisabled(bool disabled) {
+        m_disabled = disabled;
+        pressesSwallowedChanged();
+    }
     bool hovered() const { return m_hovered; }
 
     // Title colour: toolbarButtonsTextColor in "HelveticaNeue" at the current size.
@@ -38,6 +41,7 @@ public:
     void mouseExited();
 
 protected:
+    bool swallowsPresses() const override { return m_disabled; }
     void titleDidChange() override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

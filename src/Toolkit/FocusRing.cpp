@@ -5,7 +5,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
@@ -174,9 +176,23 @@ void FocusRing::focusLeft(QWidget* widget, Qt::FocusReason reason) {
 
 bool FocusWatcher::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
         keyboardInUse() = true;
+        // Tab that leaves the focus where it is (the only control of its window that takes
+        // it, or one that had it from the window's activation) moves no focus and sends no
+        // focus event: the ring is put around that control all the same, once the key has
+        // done its work.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            QTimer::singleShot(0, qApp, [] {
+                QWidget* focus = QApplication::focusWidget();
+                FocusRing* ring = theRing();
+                if (focus && !focus->isWindow() && (!ring || ring->target() != focus))
+                    FocusRing::focusEntered(focus, Qt::TabFocusReason);
+            });
         return false;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:

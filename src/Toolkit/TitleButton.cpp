@@ -1,6 +1,7 @@
 #include "Toolkit/TitleButton.h"
 
 #include "Toolkit/DarkImageName.h"
+#include "Toolkit/FocusRing.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
@@ -8,6 +9,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -26,6 +28,21 @@ constexpr qreal kDisabledOpacity = 0.45;
 TitleButton::TitleButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
+}
+
+void TitleButton::takeTabFocus() {
+    m_takesTabFocus = true;
+    pressesSwallowedChanged();
+}
+
+void TitleButton::takeTabFocusInside(QWidget* root) {
+    for (TitleButton* button : root->findChildren<TitleButton*>())
+        button->takeTabFocus();
+}
+
+void TitleButton::pressesSwallowedChanged() {
+    if (m_takesTabFocus)
+        setFocusPolicy(swallowsPresses() ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void TitleButton::setTitle(const QString& title) {
@@ -131,6 +148,65 @@ void TitleButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange)
         update();
     QAbstractButton::changeEvent(event);
+}
+
+namespace {
+
+bool isPressKey(const QKeyEvent& event) {
+    if (event.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TitleButton::showsFocus() const {
+    const FocusRing* ring = FocusRing::ring();
+    return ring && ring->target() == this;
+}
+
+void TitleButton::keyPressEvent(QKeyEvent* event) {
+    if (!m_takesTabFocus || !isPressKey(*event)) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    // The keys press only the button the ring shows: one the focus reached unseen (the
+    // first control of a window that came to the front) leaves them to its screen.
+    if (!showsFocus() && !isDown()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (swallowsPresses() || event->isAutoRepeat())
+        return;
+    // Space and Return press the button as a click does: shown down, clicked on release.
+    setDown(true);
+    repaint();
+}
+
+void TitleButton::keyReleaseEvent(QKeyEvent* event) {
+    if (!m_takesTabFocus || !isPressKey(*event)) {
+        QAbstractButton::keyReleaseEvent(event);
+        return;
+    }
+    if (!isDown()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    setDown(false);
+    if (!swallowsPresses())
+        click();
 }
 
 void TitleButton::drawContent(QPainter& p) const {

@@ -13,7 +13,9 @@
 //
 // The family members (ButtonWithTrackingArea, WhiteTitleButton, ...) derive from this and
 // re-apply their colour whenever the title changes, through titleDidChange().
-// Buttons take no keyboard focus, as on the platform the screens were designed for.
+// Buttons take no keyboard focus unless their screen asks for it (takeTabFocus()): then Tab
+// reaches them, a click still leaves the focus where it was (a list keeps its keys), and
+// Space or Return presses the one the application's focus ring is around.
 class TitleButton : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TitleButton)
@@ -65,6 +67,15 @@ public:
     // class's own click-swallowing flag says.
     void performClick() { click(); }
 
+    // Tab reaches the button (never a click) and Space or Return presses it while the ring
+    // is around it, unless it swallows presses at the moment: then Tab passes it by.
+    void takeTabFocus();
+    bool takesTabFocus() const { return m_takesTabFocus; }
+    // Whether the application's focus ring is around the button.
+    bool showsFocus() const;
+    // takeTabFocus() for every button under |root|, whichever class it is.
+    static void takeTabFocusInside(QWidget* root);
+
 protected:
     // Applying a title colour: the colour over the whole title plus the class's extras.
     // Only the parts given change; the others keep their values.
@@ -77,9 +88,16 @@ protected:
     void applyTitleAttributes(const TitleAttributes& attributes);
     // Called after every setTitle(); the family members re-apply their colour here.
     virtual void titleDidChange() {}
+    // Whether a press sends no click at the moment (the family's disabled() flag, which
+    // leaves the platform's enabled state alone); the keys obey it as the mouse does.
+    virtual bool swallowsPresses() const { return false; }
+    // Called by the family members whenever swallowsPresses() changes.
+    void pressesSwallowedChanged();
 
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void drawContent(QPainter& painter) const;
@@ -97,4 +115,5 @@ private:
     QString m_fontName = QStringLiteral("HelveticaNeue");
     qreal m_pointSize = 13;
     Qt::Alignment m_titleAlignment = Qt::AlignCenter;
+    bool m_takesTabFocus = false;
 };

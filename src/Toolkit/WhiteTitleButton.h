@@ -17,12 +17,16 @@ public:
     // Stores the colour and re-applies the title in it.
     void setColor(const QColor& color);
     bool disabled() const { return m_disabled; }
-    void setDisabled(bool disabled) { m_disabled = disabled; }
+    void setDisabled(bool disabled) {
+        m_disabled = disabled;
+        pressesSwallowedChanged();
+    }
 
 protected:
     // For the grey twin, which starts in another colour.
     WhiteTitleButton(const QColor& initialColor, QWidget* parent);
 
+    bool swallowsPresses() const override { return m_disabled; }
     void titleDidChange() override { setColor(m_color); }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

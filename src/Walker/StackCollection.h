@@ -32,6 +32,14 @@ public:
         return true;
     }
     std::uint64_t nDepth() const { return m_items.size(); }
+    // The folder pushed longest ago (the one popped last), or null on an empty stack.
+    const StackItem_Folder* bottomItem() const {
+        return m_items.empty() ? nullptr : &m_items.front();
+    }
+    void dropBottomItem() {
+        if (!m_items.empty())
+            m_items.erase(m_items.begin());
+    }
     void clearStack() { m_items.clear(); }
 
 private:

@@ -181,6 +181,7 @@ void TWalker::IterateFolderStack() {
     bool first = true;
     StackItem_Folder item;
     while (!isCancelled() && m_stackCollection.popItem(item)) {
+        offerWaitingFolder();
         const bool isTopFolder = first && top;
         first = false;
         if (!m_reader.open(item.path, isTopFolder)) {
@@ -253,6 +254,20 @@ void TWalker::IterateFolderStack() {
         }
     }
     m_stackCollection.clearStack();
+}
+
+void TWalker::offerWaitingFolder() {
+    // Folders are offered as they are met, so a walker whose waiting folders hold no more
+    // sub-folders (a wide tree of leaf folders) would read them all alone while the others
+    // sit idle. While it still holds a folder besides the one it reads, it offers the one
+    // waiting longest (the largest share of its work, being nearest the top) to an idle
+    // walker, without waiting, as it offers a folder it meets.
+    const StackItem_Folder* waiting = m_stackCollection.bottomItem();
+    if (!waiting || m_shared.pendingWork.load() >= WalkShared::kWalkerCount)
+        return;
+    if (tryDispacthWork(waiting->path, false, waiting->device, waiting->inode, waiting->folderItem,
+                        waiting->isVolumeTop))
+        m_stackCollection.dropBottomItem();
 }
 
 bool TWalker::isEntered(const CatalogReader::Entry& entry, const StackItem_Folder& item,

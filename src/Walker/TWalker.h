@@ -101,6 +101,8 @@ private:
     void main();
     bool isCancelled() const;
     void IterateFolderStack();
+    // Hands the folder waiting longest on the own stack to an idle walker, if any.
+    void offerWaitingFolder();
     // `unreadable` is set when the entry could not be read.
     std::int64_t ProcesFileSystemElement(const CatalogReader::Entry& entry,
                                          const StackItem_Folder& item, NewNodes& found,

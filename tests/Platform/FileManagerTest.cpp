@@ -264,7 +264,8 @@ TEST_F(FileManagerTest, PermissionFailuresMapToWriteAndReadCodes) {
     EXPECT_EQ(treeError.code, FileManager::NoReadPermissionError);
     EXPECT_TRUE(m_fm.fileExistsAtPath(path("unreadable/inner")));
 
-    EXPECT_EQ(FileManager::errorCodeForErrno(EROFS, true), FileManager::NoWritePermissionError);
+    // A read-only disk is no question of permission (no administrator can write there).
+    EXPECT_EQ(FileManager::errorCodeForErrno(EROFS, true), -EROFS);
     EXPECT_EQ(FileManager::errorCodeForErrno(EPERM, false), FileManager::NoReadPermissionError);
     EXPECT_EQ(FileManager::errorCodeForErrno(EBUSY, true), -EBUSY);
 }
@@ -316,6 +317,152 @@ TEST(VolumeInfo, PrefixesNamesAndTheUnknownDisk) {
     EXPECT_EQ(VolumeInfo::volumePathPrefixOfPath("relative/path"), "");
     EXPECT_EQ(VolumeInfo::localizedNameOfVolumeForPath("/no/such/volume/here"),
               QStringLiteral("Unknown disk"));
+}
+
+} // namespace
+
+namespace {
+
+// A volume of its own that keeps its files on disk as a USB stick does (an overlay: a
+// volume in memory offers no Trash), whose writable layer is a small tmpfs so that it can
+// be filled. For a child in a private mount namespace only.
+class StickVolume {
+public:
+    explicit StickVolume(const QByteArray& base) : m_base(base) {
+        if (::mount("sorvanta-stick", base.constData(), "tmpfs", 0, "size=2m") != 0)
+            return;
+        for (const char* folder : {"lower", "upper", "work", "volume"})
+            ::mkdir((base + "/" + folder).constData(), 0755);
+        const QByteArray options =
+            "lowerdir=" + base + "/lower,upperdir=" + base + "/upper,workdir=" + base + "/work";
+        m_mounted = ::mount("overlay", path().constData(), "overlay", 0, options.constData()) == 0;
+    }
+    ~StickVolume() {
+        ::umount2(path().constData(), MNT_DETACH);
+        ::umount2(m_base.constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return m_mounted; }
+    QByteArray path() const { return m_base + "/volume"; }
+    QByteArray path(const QByteArray& relative) const { return path() + "/" + relative; }
+    bool remountReadOnly() const {
+        return ::mount(nullptr, path().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Writes until the volume has no room left.
+    bool fill() const {
+        const QByteArray filler = path("filler");
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno == ENOSPC;
+        const QByteArray block(64 * 1024, 'f');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+
+private:
+    QByteArray m_base;
+    bool m_mounted = false;
+};
+
+TEST(VolumeTrash, FollowsTheFreedesktopTrashRulesOnAVolumeOfItsOwn) {
+    const TestSupport::ChildTest child =
+        TestSupport::runTestWithMounts("VolumeTrashChild.DISABLED_Run", {}, {});
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    if (child.exitCode == 0 && child.output.contains("[  SKIPPED ]"))
+        GTEST_SKIP() << "the child could not mount the volume it needs";
+    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
+}
+
+// In a private mount namespace (VolumeTrash above).
+TEST(VolumeTrashChild, DISABLED_Run) {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QByteArray uid = QByteArray::number(qulonglong(::getuid()));
+    const QByteArray own = ".Trash-" + uid;
+    FileManager& fm = FileManager::defaultManager();
+    const auto entries = [](const QByteArray& folder) {
+        return QDir(QFile::decodeName(folder))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+
+    // A .Trash-$uid that is the user's whatever its mode: FAT, exFAT and NTFS give every
+    // folder the mode of their mount options.
+    for (const mode_t mode : {mode_t(0755), mode_t(0777), mode_t(0700)}) {
+        SCOPED_TRACE(mode);
+        StickVolume stick(QFile::encodeName(base.path()));
+        if (!stick.isMounted())
+            GTEST_SKIP() << "no overlay volume can be mounted here";
+        ASSERT_EQ(::mkdir(stick.path(own).constData(), mode), 0);
+        ASSERT_EQ(::chmod(stick.path(own).constData(), mode), 0);
+        ASSERT_TRUE(TestSupport::writeFile(stick.path("photos/a copy.jpg"), "jpeg bytes"));
+        FileError error;
+        EXPECT_TRUE(fm.trashItemAtPath(stick.path("photos/a copy.jpg"), &error))
+            << error.description.toStdString();
+        EXPECT_FALSE(fm.fileExistsAtPath(stick.path("photos/a copy.jpg")));
+        EXPECT_EQ(readAllOf(stick.path(own + "/files/a copy.jpg")), "jpeg bytes");
+        const QByteArray record = readAllOf(stick.path(own + "/info/a copy.jpg.trashinfo"));
+        EXPECT_TRUE(record.startsWith("[Trash Info]\nPath=photos/a%20copy.jpg\nDeletionDate=2"))
+            << record.constData();
+        struct stat st {};
+        ASSERT_EQ(::stat(stick.path(own).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << "the user's folder is left as it was";
+    }
+
+    // A link in its place, or a folder of another user: refused as no Trash, nothing moved,
+    // nothing written into it.
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "another user's folder");
+        StickVolume stick(QFile::encodeName(base.path()));
+        ASSERT_TRUE(stick.isMounted());
+        ASSERT_EQ(::mkdir(stick.path("elsewhere").constData(), 0777), 0);
+        if (link) {
+            ASSERT_EQ(::symlink("elsewhere", stick.path(own).constData()), 0);
+        } else {
+            ASSERT_EQ(::mkdir(stick.path(own).constData(), 0777), 0);
+            ASSERT_EQ(::chown(stick.path(own).constData(), ::getuid() + 4321, 0), 0);
+        }
+        ASSERT_TRUE(TestSupport::writeFile(stick.path("photos/b.jpg"), "b"));
+        FileError error;
+        EXPECT_FALSE(fm.trashItemAtPath(stick.path("photos/b.jpg"), &error));
+        EXPECT_EQ(error.code, FileManager::VolumeHasNoTrashError);
+        EXPECT_EQ(readAllOf(stick.path("photos/b.jpg")), "b");
+        EXPECT_EQ(entries(stick.path("elsewhere")), QStringList());
+        if (!link) {
+            EXPECT_EQ(entries(stick.path(own)), QStringList());
+        }
+    }
+
+    // A full disk: its own reason, not "no Trash", and no Trash folder left made for nothing.
+    {
+        StickVolume stick(QFile::encodeName(base.path()));
+        ASSERT_TRUE(stick.isMounted());
+        ASSERT_TRUE(TestSupport::writeFile(stick.path("photos/c.jpg"), "c"));
+        ASSERT_TRUE(stick.fill());
+        FileError error;
+        EXPECT_FALSE(fm.trashItemAtPath(stick.path("photos/c.jpg"), &error));
+        EXPECT_TRUE(error.code == -ENOSPC || error.code == -EDQUOT) << error.code;
+        EXPECT_EQ(readAllOf(stick.path("photos/c.jpg")), "c");
+        EXPECT_EQ(entries(stick.path()), (QStringList{"filler", "photos"}));
+    }
+
+    // A read-only disk: -EROFS whether to the Trash or deleted, never the permission code
+    // (which would ask for an administrator), and no Trash looked for.
+    {
+        StickVolume stick(QFile::encodeName(base.path()));
+        ASSERT_TRUE(stick.isMounted());
+        ASSERT_TRUE(TestSupport::writeFile(stick.path("photos/d.jpg"), "d"));
+        ASSERT_TRUE(stick.remountReadOnly());
+        FileError trashError, removeError;
+        EXPECT_FALSE(fm.trashItemAtPath(stick.path("photos/d.jpg"), &trashError));
+        EXPECT_EQ(trashError.code, -EROFS);
+        EXPECT_FALSE(fm.removeItemAtPath(stick.path("photos/d.jpg"), &removeError));
+        EXPECT_EQ(removeError.code, -EROFS);
+        EXPECT_EQ(readAllOf(stick.path("photos/d.jpg")), "d");
+        EXPECT_EQ(entries(stick.path()), QStringList{"photos"});
+    }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ TEST_F(DuplicatesRemoverTest, TrashesSelectedCopiesLongestPathFirstWithTrashInfo
     const Items gone = group({"keep/gone.txt", "a/gone.txt"});
     for (const auto& item : {y[1], x[1], gone[1]})
         select(item);
-    // A copy that vanished after the scan counts as removed.
+    // A copy that vanished after the scan leaves the result but was not removed by the run.
     ASSERT_TRUE(QFile::remove(QFile::decodeName(path("a/gone.txt"))));
 
     RecordingFileManager fileManager;
@@ -55,12 +55,17 @@ TEST_F(DuplicatesRemoverTest, TrashesSelectedCopiesLongestPathFirstWithTrashInfo
     ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
     EXPECT_EQ(trashed.readAll(), "yyy");
 
-    // Quick successes: one update at the end with every copy.
+    // Quick successes: one update at the end with every copy removed; the one already gone
+    // is told apart and adds nothing to the removed size.
     ASSERT_EQ(listener->batches.size(), 1u);
-    EXPECT_EQ(listener->batches[0].size(), 3u);
+    EXPECT_EQ(listener->batches[0],
+              (std::vector<QByteArray>{path("a/b/c/x.txt"), path("a/y.txt")}));
+    EXPECT_EQ(listener->gone, std::vector<QByteArray>{path("a/gone.txt")});
     EXPECT_EQ(remover->getCountOfItems(), 3u);
     EXPECT_EQ(remover->getCountOfProcessedItems(), 3u);
-    EXPECT_EQ(remover->getTotalRemovedSize(), 6u);
+    EXPECT_EQ(remover->getTotalRemovedSize(), 5u);
+    EXPECT_EQ(remover->getCountOfAlreadyGoneItems(), 1u);
+    EXPECT_FALSE(gone[1]->getGroup()) << "the copy already gone left the result";
     EXPECT_TRUE(remover->getNotRemovedInfo()->empty());
     EXPECT_TRUE(remover->getItemsThatNeedToRetryRemovePermanently()->empty());
     EXPECT_FALSE(remover->getRemoteDisksInfo().has_value());

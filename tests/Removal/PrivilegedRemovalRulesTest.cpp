@@ -296,12 +296,13 @@ TEST_F(PrivilegedRemovalRulesTest, MountPointsAndHomeFoldersOfThePasswordDatabas
             const char* path;
             int error;
             const char* survivor;
+            const char* bytes; // the survivor's
         };
         const Case cases[] = {
-            {"mnt", EBUSY, "mnt/file"},         {"bind", EBUSY, "source/original"},
-            {"tree", EBUSY, "tree/kept"},       {"home-of-a", EPERM, "home-of-a/file"},
-            {"holder", EPERM, "holder/b/file"}, {"plain", 0, nullptr},
-            {"mnt/file", 0, nullptr},
+            {"mnt", EBUSY, "mnt/file", "m"},         {"bind", EBUSY, "source/original", "original"},
+            {"tree", EBUSY, "tree/kept", "kept"},    {"home-of-a", EPERM, "home-of-a/file", "a"},
+            {"holder", EPERM, "holder/b/file", "b"}, {"plain", 0, nullptr, nullptr},
+            {"mnt/file", 0, nullptr, nullptr},
         };
         QByteArray out;
         DuplicatesRootRemover remover(toolPath());
@@ -311,7 +312,7 @@ TEST_F(PrivilegedRemovalRulesTest, MountPointsAndHomeFoldersOfThePasswordDatabas
                 out += QByteArray(c.path) + ": error " +
                        QByteArray::number(remover.lastToolError()) + ", expected " +
                        QByteArray::number(c.error) + "\n";
-            if (c.survivor ? !exists(path(c.survivor)) : exists(path(c.path)))
+            if (c.survivor ? contents(path(c.survivor)) != c.bytes : exists(path(c.path)))
                 out += QByteArray(c.path) + (c.survivor ? ": removed\n" : ": still there\n");
         }
         return out;
@@ -425,6 +426,7 @@ void raceSwaps(const QByteArray& a, const QByteArray& b,
                const QMap<QString, QByteArray>& groups, const QByteArray& root) {
     make(a, "the item asked for");
     make(b, "the item swapped in");
+    const QByteArray asked = contentSignature(a);
     const QByteArray other = contentSignature(b);
     std::atomic<bool> stop{false};
     // Held by the swapper for each swap, and by the test while it looks at both names.
@@ -464,9 +466,12 @@ void raceSwaps(const QByteArray& a, const QByteArray& b,
             ASSERT_EQ(remover.lastToolError(), ESTALE);
             ++refused;
         }
-        // The swapped-in item is whole under one of the two names.
+        // The swapped-in item is whole under one of the two names, and so is the asked-for
+        // item (a fresh one after a removal): a refusal took nothing from it.
         std::lock_guard lock(swapping);
         ASSERT_TRUE(contentSignature(a) == other || contentSignature(b) == other)
+            << "after " << removed << " removals and " << refused << " refusals";
+        ASSERT_TRUE(contentSignature(a) == asked || contentSignature(b) == asked)
             << "after " << removed << " removals and " << refused << " refusals";
     }
     stop = true;

@@ -224,7 +224,7 @@ QByteArray makeTree(const QByteArray& name) {
     return ::mkdir(tree.constData(), 0755) == 0 ? tree : QByteArray();
 }
 
-TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneGoneFromItsFolderIsRemoved) {
+TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneGoneFromItsFolderIsAlreadyGone) {
     for (const bool toTrash : {true, false}) {
         SCOPED_TRACE(toTrash ? "to the Trash" : "permanently");
         const QByteArray tree = makeTree(toTrash ? "user-trash" : "user-delete");
@@ -265,14 +265,14 @@ TEST(RemovalAsAnotherUser, ACopyInAFolderItCannotEnterStaysAndOneGoneFromItsFold
         EXPECT_EQ(::lstat((tree + "/locked/a.bin").constData(), &st), 0);
         EXPECT_EQ(readAll(tree + "/locked/a.bin"), "the bytes of group a");
 
-        // The copy someone else took away from its folder before the run counts as removed,
-        // and nothing else does.
-        std::vector<QByteArray> removed;
-        for (const auto& line : reportLines(child.report, "removed"))
-            removed.push_back(line.value(0));
-        EXPECT_EQ(removed, (std::vector<QByteArray>{tree + "/gone/b.bin"}));
-        EXPECT_EQ(reportLines(child.report, "size").front().value(0).toULongLong(),
-                  QByteArray("the bytes of group b").size() * 1u);
+        // The copy someone else took away from its folder before the run leaves the result as
+        // already gone: the run removed nothing and counts nothing.
+        std::vector<QByteArray> gone;
+        for (const auto& line : reportLines(child.report, "gone"))
+            gone.push_back(line.value(0));
+        EXPECT_EQ(gone, (std::vector<QByteArray>{tree + "/gone/b.bin"}));
+        EXPECT_TRUE(reportLines(child.report, "removed").empty()) << child.report.constData();
+        EXPECT_EQ(reportLines(child.report, "size").front().value(0).toULongLong(), 0u);
         if (toTrash) {
             EXPECT_TRUE(reportLines(child.report, "trashinfo").empty()) << "no record is left";
         } else {
@@ -493,6 +493,8 @@ TEST(RemovalChild, DISABLED_Run) {
         for (const QByteArray& removedPath : batch)
             report += "removed\t" + removedPath + "\n";
     }
+    for (const QByteArray& gonePath : listener->gone)
+        report += "gone\t" + gonePath + "\n";
     const std::vector<NotRemovedInfo> notRemoved =
         remover->getNotRemovedInfo().value_or(std::vector<NotRemovedInfo>());
     for (const auto& info : notRemoved) {

@@ -56,6 +56,8 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
     const int changed = DuplicatesRemover::FileChangedAfterScanError;
     const int noOther = DuplicatesRemover::NoOtherCopyLeftError;
     const int notReachable = DuplicatesRemover::DiskNotReachableError;
+    // Not removed by the run, nor failed: it left the result as already gone.
+    const int alreadyGone = 1;
     struct Case {
         const char* name;
         bool folders; // the copies are folders "keep/d" and "rm/d" rather than files
@@ -119,7 +121,7 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
              return t.replaceWithLookAlike(base + "/keep/x.bin");
          }},
         // Missing from the very folder it was scanned in: someone else removed it.
-        {"removed copy gone from its folder", false, 0,
+        {"removed copy gone from its folder", false, alreadyGone,
          [](RemovalRecheckTest& t, const QByteArray& base) {
              return ::unlink(t.path(base + "/rm/x.bin").constData()) == 0;
          }},
@@ -190,6 +192,13 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
             const auto found =
                 std::find_if(notRemoved.begin(), notRemoved.end(),
                              [&](const NotRemovedInfo& info) { return info.item == removed[i]; });
+            if (cases[i].expected == alreadyGone) {
+                EXPECT_EQ(found, notRemoved.end());
+                EXPECT_EQ(std::count(listener->gone.begin(), listener->gone.end(),
+                                     path(base + "/rm/x.bin")),
+                          1);
+                continue;
+            }
             if (cases[i].expected == 0) {
                 EXPECT_EQ(found, notRemoved.end());
                 EXPECT_FALSE(exists(base + (cases[i].folders ? "/rm/d" : "/rm/x.bin")));
@@ -209,8 +218,11 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
         }
         const auto goes = std::size_t(std::count_if(cases.begin(), cases.end(),
                                                     [](const Case& c) { return c.expected == 0; }));
+        const auto gone = std::size_t(std::count_if(
+            cases.begin(), cases.end(), [&](const Case& c) { return c.expected == alreadyGone; }));
         EXPECT_EQ(listener->removedCount(), goes);
-        EXPECT_EQ(notRemoved.size(), cases.size() - goes);
+        EXPECT_EQ(listener->gone.size(), gone);
+        EXPECT_EQ(notRemoved.size(), cases.size() - goes - gone);
         // Only the copies that went have Trash records: none is left for the others.
         if (toTrash) {
             QStringList records;

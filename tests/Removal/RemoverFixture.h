@@ -38,11 +38,15 @@ public:
     QByteArray refuseRemovalPrefix;
     // Called after every trash or removal attempt (on the remover's file-operation queue).
     std::function<void(const QByteArray&)> afterAttempt;
-
+    // A disk's own failures: a trash or removal attempt under a prefix fails with the errno
+    // value given (a read-only, full or vanished disk), as the file manager reports it.
+    std::vector<std::pair<QByteArray, int>> failWithErrno;
     bool trashItemAtPath(const QByteArray& path, FileError* error) const override {
         record(path);
         bool ok = false;
-        if (!noTrashPrefix.isEmpty() && path.startsWith(noTrashPrefix)) {
+        if (const int failure = injectedErrno(path)) {
+            *error = errorForErrno(failure, true, path);
+        } else if (!noTrashPrefix.isEmpty() && path.startsWith(noTrashPrefix)) {
             *error = FileError{VolumeHasNoTrashError, "This volume has no Trash."};
         } else {
             ok = FileManager::trashItemAtPath(path, error);
@@ -54,7 +58,9 @@ public:
     bool removeItemAtPath(const QByteArray& path, FileError* error) const override {
         record(path);
         bool ok = false;
-        if (!refuseRemovalPrefix.isEmpty() && path.startsWith(refuseRemovalPrefix)) {
+        if (const int failure = injectedErrno(path)) {
+            *error = errorForErrno(failure, true, path);
+        } else if (!refuseRemovalPrefix.isEmpty() && path.startsWith(refuseRemovalPrefix)) {
             *error = FileError{NoWritePermissionError, "Permission denied"};
         } else {
             ok = FileManager::removeItemAtPath(path, error);
@@ -84,12 +90,44 @@ public:
     }
 
 private:
+    int injectedErrno(const QByteArray& path) const {
+        for (const auto& [prefix, failure] : failWithErrno)
+            if (path.startsWith(prefix))
+                return failure;
+        return 0;
+    }
     void record(const QByteArray& path) const {
         std::lock_guard lock(m_mutex);
         m_attempts.push_back(path);
     }
     mutable std::mutex m_mutex;
     mutable std::vector<QByteArray> m_attempts;
+};
+
+// A privileged tool that only counts its starts and fails: a run that hands it a copy
+// starts it, and the copy stays where it is. Started directly, without pkexec.
+class CountingTool {
+public:
+    CountingTool() {
+        const QString script = m_dir.path() + "/tool";
+        QFile file(script);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("#!/bin/sh\necho started >> '" + QFile::encodeName(m_dir.path()) +
+                       "/starts'\nexit 1\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+        m_path = script;
+    }
+    QString path() const { return m_path; }
+    int starts() const {
+        QFile file(m_dir.path() + "/starts");
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
 };
 
 // Records the listener calls: the batches (as paths), the processed count at each, and
@@ -114,10 +152,18 @@ public:
         if (remover)
             processedAtCall.push_back(remover->getCountOfProcessedItems());
     }
+    void
+    onDidFindGoneDuplicateItems(const std::vector<std::shared_ptr<DuplicateItem>>& items) override {
+        offMainThread = offMainThread || !Dispatch::isMainThread();
+        for (const auto& item : items)
+            gone.push_back(item->getFileItemPath());
+    }
     void onRemoveFinished() override {
         offMainThread = offMainThread || !Dispatch::isMainThread();
         finished = true;
     }
+    // The copies found already gone before the run reached them.
+    std::vector<QByteArray> gone;
     std::size_t removedCount() const {
         std::size_t n = 0;
         for (const auto& b : batches)

@@ -197,6 +197,35 @@ TEST_F(DuplicatesFilterTest, GroupsOnlyWholeContentCopiesAndNeverOneFileTwice) {
     EXPECT_EQ(run.listener->finishCount, 1);
 }
 
+// The copies' identities are what lstat reads at their paths as the groups are made (the
+// size filter reads them once, through the folders' descriptors, for the hard-link test too).
+TEST_F(DuplicatesFilterTest, CopiesRecordWhatTheirPathsHoldAsTheirGroupsAreMade) {
+    write("a/x.txt", content(1, 3000));
+    write("b/x.txt", content(1, 3000));
+    write("c/y.txt", content(1, 3000));
+    const BuiltTree built = buildTree(root());
+    FilterRun run(0);
+    ASSERT_TRUE(run.compare(built.files));
+    int copies = 0;
+    for (const auto& category : run.listener->result->getCategories()) {
+        for (const auto& group : category->getGroups()) {
+            for (const auto& item : group->getItems()) {
+                struct stat info {};
+                ASSERT_EQ(::lstat(item->getFileItemPath().constData(), &info), 0);
+                const DuplicateItem::ScannedIdentity& identity = item->getScannedIdentity();
+                EXPECT_EQ(identity.device, std::uint64_t(info.st_dev));
+                EXPECT_EQ(identity.inode, std::uint64_t(info.st_ino));
+                EXPECT_EQ(identity.modificationTimeNs,
+                          std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+                EXPECT_EQ(identity.changeTimeNs,
+                          std::int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec);
+                ++copies;
+            }
+        }
+    }
+    EXPECT_EQ(copies, 3);
+}
+
 TEST_F(DuplicatesFilterTest, EqualContentOfTwoTypesIsNeverOneGroup) {
     // Many small sets, so they share digest separations.
     for (int i = 0; i < 40; ++i) {
@@ -302,13 +331,15 @@ TEST_F(DuplicatesFilterTest, LargeSetsAreReadFirstAndSavedInTheOrderOfComparison
             inCategory.push_back(group->getItems().front()->getFileItemSize());
     EXPECT_EQ(inCategory, expected);
 
-    // The large files were among the first read, the largest set first.
+    // The large files were among the first read. Both sets start at once on different digest
+    // threads, so which of the two is read first is up to the scheduler.
     const std::vector<uint64_t> order = hasher->sizesInReadOrder();
     const auto firstOf = [&](uint64_t size) {
         return std::find(order.begin(), order.end(), size) - order.begin();
     };
-    EXPECT_LT(firstOf(2 * kLargeSize), firstOf(kLargeSize));
-    EXPECT_LT(firstOf(kLargeSize), firstOf(uint64_t(100 + kSmallSets / 2)));
+    const auto midSmall = firstOf(uint64_t(100 + kSmallSets / 2));
+    EXPECT_LT(firstOf(kLargeSize), midSmall);
+    EXPECT_LT(firstOf(2 * kLargeSize), midSmall);
 }
 
 TEST_F(DuplicatesFilterTest, StopBeforeAnyGroupLeavesNoSmallestSize) {

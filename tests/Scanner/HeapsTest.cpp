@@ -12,6 +12,7 @@
 #include "Results/HeapsFolderData.h"
 #include "Results/HeapsGroup.h"
 #include "Results/HeapsValidateProgressListener.h"
+#include "Scanner/SmallItemsPass.h"
 
 #include <gtest/gtest.h>
 
@@ -174,10 +175,10 @@ TEST_F(HeapsTest, SmallItemsPassWithNothingSmallChangesNothing) {
     group({"p/b.bin", "q/b.bin"});
     DuplicatesHeaps& heaps = *container->getHeaps();
     heaps.validateEmptyDataAfterRemoveWithListener(nullptr);
-    DuplicatesHeaps::ItemsByKey files, folders;
+    SmallItemsPass::ItemsByKey files, folders;
     bool changed = false;
-    heaps.getSmallFilesThatNeedToBeCheckedForBetterHeaps(files, folders, *container, true,
-                                                         &changed);
+    SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(heaps, files, folders,
+                                                                   *container, true, &changed);
     EXPECT_FALSE(changed);
     // One unchecked file alone under its key is not worth a comparison.
     EXPECT_TRUE(files.empty());
@@ -206,10 +207,10 @@ TEST_F(HeapsTest, SmallItemsPassUnchecksOnlyNodesWithoutACopy) {
 
     DuplicatesHeaps& heaps = *container->getHeaps();
     heaps.validateEmptyDataAfterRemoveWithListener(nullptr);
-    DuplicatesHeaps::ItemsByKey files, folders;
+    SmallItemsPass::ItemsByKey files, folders;
     bool changed = false;
-    heaps.getSmallFilesThatNeedToBeCheckedForBetterHeaps(files, folders, *container, true,
-                                                         &changed);
+    SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(heaps, files, folders,
+                                                                   *container, true, &changed);
     EXPECT_TRUE(changed);
     EXPECT_EQ(container->getSmallDuplicatesCategory()->getGroupsCount(), 0u);
     ASSERT_EQ(folders.size(), 1u);
@@ -262,7 +263,7 @@ std::string describeHeaps(DuplicatesHeaps& heaps) {
     return out;
 }
 
-std::string describeItems(const DuplicatesHeaps::ItemsByKey& items) {
+std::string describeItems(const SmallItemsPass::ItemsByKey& items) {
     std::string out;
     for (const auto& [key, nodes] : items) {
         out += key.toStdString();
@@ -380,10 +381,10 @@ TEST(HeapsConcurrencyTest, ValidationOnThePoolGivesWhatOneThreadGives) {
         container->removeDuplicateItemsFromLogicalStructure(leaving);
         heaps.validateEmptyDataAfterRemoveWithListener(&listener);
         out += describeHeaps(heaps);
-        DuplicatesHeaps::ItemsByKey files, folders;
+        SmallItemsPass::ItemsByKey files, folders;
         bool changed = false;
-        heaps.getSmallFilesThatNeedToBeCheckedForBetterHeaps(files, folders, *container, true,
-                                                             &changed);
+        SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(heaps, files, folders,
+                                                                       *container, true, &changed);
         out += "small files\n" + describeItems(files) + "small folders\n" + describeItems(folders);
         // Stopped at the ninth folder: the folders before it keep their heaps, in path
         // order, however far the pool had got.

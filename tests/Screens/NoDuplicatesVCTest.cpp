@@ -6,14 +6,17 @@
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
+#include "Toolkit/FocusRing.h"
 #include "Toolkit/NoDupsUnderlineButton.h"
 
 #include "Results/DuplicatesContainer.h"
 #include "ScanResultListener.h"
 #include "Scanner/FoldersScanner.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +216,39 @@ TEST(NoDuplicatesScanTest, DISABLED_AsAnotherUser) {
     ASSERT_FALSE(tree.isEmpty());
     ASSERT_NE(::geteuid(), 0u);
     expectUnreadableFolderSaid(tree);
+}
+
+TEST_F(NoDuplicatesVCTest, TabReachesTheLinkAndTheButtonRingedAndTheKeysPressThem) {
+    NoDuplicatesVC* view = makeView();
+    view->showViewAnimatiedWithFoldersArrayAndScannedFiles({QStringLiteral("/tmp")}, 3);
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QList<QWidget*> visited;
+    for (int i = 0; i < 4; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before ? before : &host, Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        ASSERT_TRUE(TestSupport::waitFor(
+            [&] { return FocusRing::ring() && FocusRing::ring()->target() == focus; }));
+        EXPECT_TRUE(FocusRing::ring()->isVisible());
+        visited << focus;
+    }
+    EXPECT_TRUE(visited.contains(view->rescanButton()));
+    EXPECT_TRUE(visited.contains(view->newScanButton()));
+    EXPECT_FALSE(visited.contains(view->changeButton())) << "hidden with an automatic size";
+
+    view->rescanButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->rescanButton(), Qt::Key_Return);
+    EXPECT_EQ(posted, QStringList{QStringLiteral("RestartScan")});
+    posted.clear();
+    view->newScanButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->newScanButton(), Qt::Key_Space);
+    EXPECT_EQ(posted, (QStringList{QStringLiteral("NoDuplicatesMore"),
+                                   QStringLiteral("BackToWelcomeScreen")}));
+    // Pressed once, the button swallows presses, the keys' as the mouse's, and Tab passes it.
+    posted.clear();
+    QTest::keyClick(view->newScanButton(), Qt::Key_Space);
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(view->newScanButton()->focusPolicy(), Qt::NoFocus);
 }

@@ -10,8 +10,11 @@
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
+#include "Toolkit/FocusRing.h"
 #include "Toolkit/FolderBookmarks.h"
 #include "Toolkit/MBCoverFlowView.h"
+
+#include <QTest>
 
 #include <QAction>
 #include <QApplication>
@@ -293,3 +296,28 @@ TEST_F(WelcomeScreenVCTest, PrefilledFoldersAreListedInReverseAndPromoButtonShow
 }
 
 } // namespace
+
+TEST_F(WelcomeScreenVCTest, TabShowsTheFocusOfItsOneControl) {
+    QWidget window;
+    m_screen->setParent(&window);
+    window.resize(740, 550);
+    m_screen->resize(740, 550);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Whatever has the focus after Tab shows the ring, also when Tab left it where it was.
+    for (int i = 0; i < 3; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before ? before : &window, Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        ASSERT_TRUE(TestSupport::waitFor([&] {
+            return FocusRing::ring() && FocusRing::ring()->target() == focus;
+        })) << focus->metaObject()->className();
+        EXPECT_TRUE(FocusRing::ring()->isVisible());
+        EXPECT_TRUE(
+            FocusRing::ring()->geometry().contains(focus->mapTo(&window, focus->rect().center())));
+    }
+    m_screen->hide();
+    m_screen->setParent(nullptr);
+}

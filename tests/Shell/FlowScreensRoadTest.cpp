@@ -14,6 +14,7 @@
 #include "Screens/WelcomeScreenVC.h"
 #include "Sharing/SharingService.h"
 #include "Shell/AboutWC.h"
+#include "Shell/MainMenu.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
@@ -148,7 +149,7 @@ TEST_F(FlowScreensRoadTest, CongratulationsOverTheResultsLeadToAnEmptyWelcomeScr
 
 TEST_F(FlowScreensRoadTest, AboutMakesANewWindowEachTimeAndKeepsTheFolderChooserShut) {
     EXPECT_FALSE(m_window->isAnyOtherWindowsOpened());
-    QAction* about = m_window->mainMenuAboutSorvanta;
+    QAction* about = m_window->mainMenu()->mainMenuAboutSorvanta;
     about->trigger();
     QPointer<AboutWC> first = m_window->aboutWindowController();
     ASSERT_TRUE(first);
@@ -165,7 +166,7 @@ TEST_F(FlowScreensRoadTest, AboutMakesANewWindowEachTimeAndKeepsTheFolderChooser
 }
 
 TEST_F(FlowScreensRoadTest, PreferencesMakesANewFreeWindowEachTimeAndKeepsTheFolderChooserShut) {
-    QAction* preferences = m_window->preferencesMenuItem;
+    QAction* preferences = m_window->mainMenu()->preferencesMenuItem;
     preferences->trigger();
     QPointer<PreferencesWC> first = m_window->preferencesController();
     ASSERT_TRUE(first);
@@ -190,13 +191,14 @@ TEST_F(FlowScreensRoadTest, MenuShareItemsAndPreferencesFollowThisDesktop) {
             return name != SharingService::Name::ComposeEmail && browser;
         });
         WindowController window;
-        ASSERT_TRUE(window.twitterMenuItem && window.facebookMenuItem && window.emailMenuItem);
-        EXPECT_EQ(window.twitterMenuItem->isVisible(), browser);
-        EXPECT_EQ(window.facebookMenuItem->isVisible(), browser);
-        EXPECT_TRUE(window.emailMenuItem->isVisible());
+        ASSERT_TRUE(window.mainMenu()->twitterMenuItem && window.mainMenu()->facebookMenuItem &&
+                    window.mainMenu()->emailMenuItem);
+        EXPECT_EQ(window.mainMenu()->twitterMenuItem->isVisible(), browser);
+        EXPECT_EQ(window.mainMenu()->facebookMenuItem->isVisible(), browser);
+        EXPECT_TRUE(window.mainMenu()->emailMenuItem->isVisible());
         if (browser) {
-            window.twitterMenuItem->trigger();
-            window.facebookMenuItem->trigger();
+            window.mainMenu()->twitterMenuItem->trigger();
+            window.mainMenu()->facebookMenuItem->trigger();
             ASSERT_EQ(opened.size(), 2);
             EXPECT_EQ(opened[0].host(), QStringLiteral("twitter.com"));
             EXPECT_EQ(opened[1].host(), QStringLiteral("www.facebook.com"));
@@ -204,11 +206,11 @@ TEST_F(FlowScreensRoadTest, MenuShareItemsAndPreferencesFollowThisDesktop) {
         }
     }
     SharingService::setServicesForTesting(std::nullopt);
-    EXPECT_TRUE(m_window->preferencesMenuItem->isEnabled());
-    EXPECT_TRUE(m_window->checkForUpdatesMenuItem->isVisible());
+    EXPECT_TRUE(m_window->mainMenu()->preferencesMenuItem->isEnabled());
+    EXPECT_TRUE(m_window->mainMenu()->checkForUpdatesMenuItem->isVisible());
 
-    m_window->emailMenuItem->trigger();
-    m_window->contactSupportMenuItem->trigger();
+    m_window->mainMenu()->emailMenuItem->trigger();
+    m_window->mainMenu()->contactSupportMenuItem->trigger();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("SUBJECT"), QUrl::FullyDecoded),
               QStringLiteral("Find Duplicates with Sorvanta on Linux"));

@@ -65,7 +65,7 @@ MainMenuState busyResults() {
     s.haveSelectedFile = true;
     s.allFilesSize = 1000;
     s.hasAllFilesGroups = true;
-    s.categoryTotalCounts = {2, 2, 2, 2, 2, 2, 2};
+    s.categoryTotalCounts.fill(2);
     s.heapsTotalSize = 500;
     s.removeListCount = 3;
     return s;

@@ -2,6 +2,7 @@
 // when their shortcut is pressed with every menu closed and when they are triggered; and
 // every command reaches the part of the results screen it names, on a real scan of a
 // fixture tree.
+#include "Shell/MainMenu.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
@@ -225,7 +226,7 @@ TEST_F(MainMenuTest, ASheetTurnsEveryItemOffForMenusShortcutsAndTriggers) {
             }
         }
     }
-    m_window->preferencesMenuItem->trigger();
+    m_window->mainMenu()->preferencesMenuItem->trigger();
     EXPECT_EQ(m_window->preferencesController(), nullptr);
     QWidget* selectedBefore = toolbar()->selectedButton();
     press(Qt::Key_2);
@@ -266,11 +267,12 @@ TEST_F(MainMenuTest, ShortcutsWithTheMenuClosedFollowTheRulesAsTheyStandNow) {
     EXPECT_EQ(m_terminated, 0);
     EXPECT_EQ(selectedCount(), 0u);
     EXPECT_FALSE(item(MenuCommand::ShowOverview)->isEnabled());
-    m_window->preferencesMenuItem->trigger();
+    m_window->mainMenu()->preferencesMenuItem->trigger();
     EXPECT_NE(m_window->preferencesController(), nullptr);
-    m_window->validateMenu(menuOf(m_window->fullScreenMenuItem));
-    EXPECT_TRUE(m_window->fullScreenMenuItem->isEnabled());
-    EXPECT_EQ(m_window->fullScreenMenuItem->text(), QStringLiteral("Enter Full Screen"));
+    m_window->validateMenu(menuOf(m_window->mainMenu()->fullScreenMenuItem));
+    EXPECT_TRUE(m_window->mainMenu()->fullScreenMenuItem->isEnabled());
+    EXPECT_EQ(m_window->mainMenu()->fullScreenMenuItem->text(),
+              QStringLiteral("Enter Full Screen"));
     delete m_window->preferencesController();
 
     m_window->setMenuStateAdjuster({});
@@ -558,7 +560,7 @@ TEST_F(MainMenuTest, AllOutScanAndCleanupToolsAreInTheMenuOnEveryScreenTheyServe
     QAction* cleanup = item(MenuCommand::CleanUpTools);
     ASSERT_TRUE(allOut && cleanup);
     EXPECT_EQ(allOut->text(), QStringLiteral("All-out Scan"));
-    EXPECT_EQ(cleanup, m_window->macCleanUpToolsMenuItem);
+    EXPECT_EQ(cleanup, m_window->mainMenu()->macCleanUpToolsMenuItem);
     const auto state = [&](QAction* action) {
         m_window->validateMenu(menuOf(action));
         return std::pair{action->isVisible(), action->isEnabled()};

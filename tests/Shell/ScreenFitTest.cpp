@@ -18,6 +18,7 @@
 #include "Screens/ScanScreenVC.h"
 #include "Sharing/SharingService.h"
 #include "Shell/AboutWC.h"
+#include "Shell/MainMenu.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"
 #include "Toolkit/Alert.h"
@@ -593,13 +594,13 @@ TEST_F(ScreenMoveTest, AWindowMovedToAnotherScreenIsFittedToIt) {
 
 TEST(StandardKeysTest, EveryStandardItemHasAKeyEvenWithoutADesktop) {
     // A bare X session binds no Preferences or full-screen key; the items keep one.
-    EXPECT_EQ(WindowController::standardKeyOr(QKeySequence::UnknownKey, Qt::Key_F11),
+    EXPECT_EQ(MainMenu::standardKeyOr(QKeySequence::UnknownKey, Qt::Key_F11),
               QKeySequence(Qt::Key_F11));
-    EXPECT_EQ(WindowController::standardKeyOr(QKeySequence::Copy, Qt::Key_F11),
+    EXPECT_EQ(MainMenu::standardKeyOr(QKeySequence::Copy, Qt::Key_F11),
               QKeySequence(QKeySequence::Copy));
     WindowController window;
-    EXPECT_FALSE(window.preferencesMenuItem->shortcut().isEmpty());
-    EXPECT_FALSE(window.fullScreenMenuItem->shortcut().isEmpty());
+    EXPECT_FALSE(window.mainMenu()->preferencesMenuItem->shortcut().isEmpty());
+    EXPECT_FALSE(window.mainMenu()->fullScreenMenuItem->shortcut().isEmpty());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
 #include "Shell/AboutWC.h"
+#include "Shell/MainMenu.h"
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
@@ -116,7 +117,7 @@ TEST_F(WindowControllerTest, StartUpShowsTheWelcomeScreenInTheFixedSmallWindow) 
     EXPECT_TRUE(screensAre(true, false, false, false));
     expectSizes(WindowController::kWelcomeSize, WindowController::kWelcomeSize);
     EXPECT_FALSE(m_window->fullScreenButton()->isEnabled());
-    EXPECT_EQ(m_window->mainMenuQuitSorvanta->text(), QStringLiteral("Quit Sorvanta"));
+    EXPECT_EQ(m_window->mainMenu()->mainMenuQuitSorvanta->text(), QStringLiteral("Quit Sorvanta"));
 }
 
 TEST_F(WindowControllerTest, ScanWithCopiesGoesFromScanScreenToResults) {
@@ -324,8 +325,8 @@ TEST_F(WindowControllerTest, TwoRescanRequestsInARowStartOneScanFromEveryEntryPo
     window->startScanFolders({makeFolder(QStringLiteral("copies"), true)});
     ASSERT_TRUE(settle(resultsShown));
     started = window->scansStarted();
-    window->restartScan(window->restartScanMenuItem);
-    window->restartScan(window->restartScanMenuItem);
+    window->restartScan(window->mainMenu()->restartScanMenuItem);
+    window->restartScan(window->mainMenu()->restartScanMenuItem);
     ASSERT_TRUE(settle([&] { return startedSince() > 0 && resultsShown(); }));
     settle([] { return false; });
     EXPECT_EQ(startedSince(), 1) << "the results screen's Rescan";
@@ -334,16 +335,16 @@ TEST_F(WindowControllerTest, TwoRescanRequestsInARowStartOneScanFromEveryEntryPo
     NotificationCenter::defaultCenter().post(QStringLiteral("BackToInterimScreen"));
     ASSERT_TRUE(settle([&] { return screensAre(false, true, false, false); }));
     started = window->scansStarted();
-    window->restartScan(window->allOutRestartScanMenuItem);
+    window->restartScan(window->mainMenu()->allOutRestartScanMenuItem);
     AnimationClock::instance().advance(100);
-    window->restartScan(window->restartScanMenuItem);
+    window->restartScan(window->mainMenu()->restartScanMenuItem);
     ASSERT_TRUE(settle([&] { return startedSince() > 0 && resultsShown(); }));
     settle([] { return false; });
     EXPECT_EQ(startedSince(), 1) << "the interim screen's Rescan";
     EXPECT_TRUE(FileSeparator::useForcedFullHashCalculation()) << "the first request's scan";
 
     // Once that scan started, a new request is a new rescan.
-    window->restartScan(window->restartScanMenuItem);
+    window->restartScan(window->mainMenu()->restartScanMenuItem);
     ASSERT_TRUE(settle([&] { return startedSince() == 2 && resultsShown(); }));
 }
 
@@ -391,7 +392,7 @@ TEST_F(WindowControllerTest, ConfirmedAllOutRescanFromFullScreenStaysAllOutAndIs
     Settings::setShowRestartScanMessage(true);
     const QDateTime finished = DuplicatesManager::sharedManager().scanFinishDate();
     FileSeparator::setUseForcedFullHashCalculation(false);
-    m_window->restartScan(m_window->allOutRestartScanMenuItem);
+    m_window->restartScan(m_window->mainMenu()->allOutRestartScanMenuItem);
     QMessageBox* box = sheet(QStringLiteral("rescanConfirmation"));
     ASSERT_NE(box, nullptr);
     box->button(QMessageBox::Ok)->click();
@@ -407,7 +408,7 @@ TEST_F(WindowControllerTest, ConfirmedAllOutRescanFromFullScreenStaysAllOutAndIs
 
     // The next ordinary rescan is not all-out any more.
     const QDateTime allOutFinished = DuplicatesManager::sharedManager().scanFinishDate();
-    m_window->restartScan(m_window->restartScanMenuItem);
+    m_window->restartScan(m_window->mainMenu()->restartScanMenuItem);
     box = sheet(QStringLiteral("rescanConfirmation"));
     ASSERT_NE(box, nullptr);
     box->button(QMessageBox::Ok)->click();

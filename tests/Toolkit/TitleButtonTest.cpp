@@ -5,6 +5,7 @@
 #include "Toolkit/ColoredTitleButton.h"
 #include "Toolkit/CommonBlackButton.h"
 #include "Toolkit/DarkBlueUnderlineTitleButton.h"
+#include "Toolkit/FocusRing.h"
 #include "Toolkit/GreenButton.h"
 #include "Toolkit/HeaderButton.h"
 #include "Toolkit/NoDupsUnderlineButton.h"
@@ -12,6 +13,7 @@
 #include "Toolkit/RestorePreferencesButton.h"
 #include "Toolkit/WhiteTitleButton.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -195,6 +197,89 @@ TEST(TitleButtonTest, ACheckBoxShowsItsStateWithTheDarkPictures) {
     EXPECT_EQ(box.state(), 1);
     EXPECT_EQ(box.image(), "dark_checkbox0");
     EXPECT_EQ(box.alternateImage(), "dark_checkbox1");
+}
+
+TEST(TitleButtonTest, AButtonTakingTabFocusIsPressedBySpaceOrReturnUnlessItSwallowsPresses) {
+    ButtonWithTrackingArea untouched;
+    EXPECT_EQ(untouched.focusPolicy(), Qt::NoFocus) << "no focus unless its screen asks";
+    QWidget window;
+    auto* screenButton = new ButtonWithTrackingArea(&window);
+    auto* whiteButton = new WhiteTitleButton(&window);
+    TitleButton::takeTabFocusInside(&window);
+    for (TitleButton* button :
+         {static_cast<TitleButton*>(screenButton), static_cast<TitleButton*>(whiteButton)})
+        EXPECT_EQ(button->focusPolicy(), Qt::TabFocus) << "Tab, never a click, gives the focus";
+    // A button given Tab focus by hand (the review panel's) leaves Return to its panel.
+    auto* byHand = new WhiteTitleButton(&window);
+    byHand->setFocusPolicy(Qt::TabFocus);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto tabTo = [](TitleButton* button) {
+        // The window's activation may have put the focus there without a ring.
+        if (button->hasFocus() && !button->showsFocus())
+            button->clearFocus();
+        button->setFocus(Qt::TabFocusReason);
+        return button->showsFocus();
+    };
+
+    struct Case {
+        TitleButton* button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    };
+    const Case cases[] = {
+        {screenButton, Qt::Key_Space, Qt::NoModifier, 1},
+        {screenButton, Qt::Key_Return, Qt::NoModifier, 1},
+        {whiteButton, Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {whiteButton, Qt::Key_Return, Qt::ControlModifier, 0},
+        {whiteButton, Qt::Key_A, Qt::NoModifier, 0},
+        {byHand, Qt::Key_Space, Qt::NoModifier, 1},
+        {byHand, Qt::Key_Return, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        QSignalSpy clicked(c.button, &QAbstractButton::clicked);
+        ASSERT_TRUE(tabTo(c.button));
+        QTest::keyClick(c.button, c.key, c.modifiers);
+        EXPECT_EQ(clicked.count(), c.clicks)
+            << c.button->metaObject()->className() << " key " << c.key;
+        EXPECT_FALSE(c.button->isDown());
+    }
+
+    // Pressed down while the key is held, clicked on its release.
+    QSignalSpy clicked(screenButton, &QAbstractButton::clicked);
+    ASSERT_TRUE(tabTo(screenButton));
+    QTest::keyPress(screenButton, Qt::Key_Return);
+    EXPECT_TRUE(screenButton->isDown());
+    EXPECT_EQ(clicked.count(), 0);
+    QTest::keyRelease(screenButton, Qt::Key_Return);
+    EXPECT_EQ(clicked.count(), 1);
+
+    // Focus the ring does not show (a click elsewhere, the window's activation) leaves the
+    // keys to the screen.
+    whiteButton->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(whiteButton->showsFocus());
+    QSignalSpy unseen(whiteButton, &QAbstractButton::clicked);
+    QTest::keyClick(whiteButton, Qt::Key_Return);
+    QTest::keyClick(whiteButton, Qt::Key_Space);
+    EXPECT_EQ(unseen.count(), 0);
+
+    // A button that swallows presses swallows the keys too, and Tab passes it by until it
+    // takes presses again.
+    screenButton->setDisabled(true);
+    whiteButton->setDisabled(true);
+    for (TitleButton* button :
+         {static_cast<TitleButton*>(screenButton), static_cast<TitleButton*>(whiteButton)}) {
+        QSignalSpy swallowed(button, &QAbstractButton::clicked);
+        tabTo(button);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_EQ(swallowed.count(), 0);
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    }
+    screenButton->setDisabled(false);
+    EXPECT_EQ(screenButton->focusPolicy(), Qt::TabFocus);
 }
 
 } // namespace

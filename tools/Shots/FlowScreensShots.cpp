@@ -10,8 +10,10 @@
 #include "Shell/AboutWC.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/AnimationClock.h"
+#include "Toolkit/NoDupsUnderlineButton.h"
 #include "Toolkit/Palette.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -46,6 +48,17 @@ SORVANTA_SHOT_AREA(flow) {
             {QStringLiteral("/home/user/Pictures/Holidays in the mountains 2019 and 2020")},
             1234567);
         session.save(QStringLiteral("noduplicates-one-folder"), &host);
+        // Focus from the keyboard on the rescan link.
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QApplication::processEvents();
+        // The window's activation may have put the focus there without a ring already.
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        view->rescanButton()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        session.save(QStringLiteral("noduplicates-focus-rescan"), &host);
     }
     {
         // Stopped while comparing, before any group was confirmed.

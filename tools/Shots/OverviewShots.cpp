@@ -2,6 +2,7 @@
 
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Overview/OverviewVC.h"
+#include "Browser/Overview/QuickHintsView.h"
 #include "Categories/Settings.h"
 #include "Hints/OverlayInfoController.h"
 #include "Hints/OverlayInfoView.h"
@@ -11,6 +12,8 @@
 #include "Scanner/FoldersScannerListener.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Toolkit/AnimationClock.h"
+#include "Toolkit/TitleButton.h"
+#include "Toolkit/WhiteTitleButton.h"
 
 #include <QApplication>
 #include <QDir>
@@ -166,6 +169,22 @@ SORVANTA_SHOT_AREA(overview) {
             screen->resize(1200, 713);
             screen->showScanResultsViewAnimationComleted();
             session.save(QStringLiteral("bars-after-slide"), &background);
+        }
+        if (similars) {
+            // Focus from the keyboard: the ring around a hint box, then around a chart switch.
+            Results results(QSize(1200, 713));
+            results.background.setAttribute(Qt::WA_DontShowOnScreen);
+            results.background.show();
+            QApplication::setActiveWindow(&results.background);
+            QApplication::processEvents();
+            if (TitleButton* box = results.overview()->quickHintsView()->boxButton(0)) {
+                box->setFocus(Qt::TabFocusReason);
+                QApplication::processEvents();
+                session.save(QStringLiteral("focus-hint-box"), &results.background);
+            }
+            results.overview()->pieChartButton()->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            session.save(QStringLiteral("focus-chart-switch"), &results.background);
         }
         if (similars) {
             Results wide(QSize(1500, 800));

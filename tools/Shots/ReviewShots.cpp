@@ -11,21 +11,28 @@
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
 #include "FileTree/VolumeSystemItem.h"
+#include "Platform/FileManager.h"
+#include "Removal/DuplicatesRemover.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/ProgressBarRemover.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
+#include "Toolkit/WhiteTitleButton.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -93,6 +100,27 @@ struct ReviewFixture {
     }
 };
 
+// A disk that refuses some copies as a read-only, full or vanished one would.
+class DiskFaults final : public FileManager {
+public:
+    QHash<QByteArray, int> errnoAt;
+
+    bool trashItemAtPath(const QByteArray& path, FileError* error) const override {
+        if (const int failure = errnoAt.value(path)) {
+            *error = errorForErrno(failure, true, path);
+            return false;
+        }
+        return FileManager::trashItemAtPath(path, error);
+    }
+    bool removeItemAtPath(const QByteArray& path, FileError* error) const override {
+        if (const int failure = errnoAt.value(path)) {
+            *error = errorForErrno(failure, true, path);
+            return false;
+        }
+        return FileManager::removeItemAtPath(path, error);
+    }
+};
+
 } // namespace
 
 SORVANTA_SHOT_AREA(review) {
@@ -116,6 +144,20 @@ SORVANTA_SHOT_AREA(review) {
         SelectedFilesVC* panel = screen.selectedFilesVC();
         session.save(QStringLiteral("selection"), &screen, size);
 
+        // Worked by keyboard: Tab round to Remove, which shows the focus ring.
+        QApplication::setActiveWindow(&screen);
+        QApplication::processEvents();
+        for (int i = 0; i < 12 && QApplication::focusWidget() != panel->removeButton(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(focus ? focus : panel->tableViewSelectedFiles(), &tab);
+            QApplication::processEvents();
+        }
+        if (QApplication::focusWidget() != panel->removeButton())
+            std::fprintf(stderr, "shots: the focus did not reach Remove\n");
+        session.save(QStringLiteral("focus-on-remove"), &screen, size);
+        panel->tableViewSelectedFiles()->setFocus(Qt::MouseFocusReason);
+
         // A highlighted row, an unchecked copy that is now its group's last one, a copy that
         // left the disk.
         panel->setSelectedDuplicateIndex(1);
@@ -123,6 +165,11 @@ SORVANTA_SHOT_AREA(review) {
         fixture.groups[3][0]->getDuplicateItem()->selectItemForced(false);
         QFile::remove(QFile::decodeName(fixture.groups[5][1]->path()));
         panel->reloadTable();
+        // The rows learn of the disk from a worker.
+        QElapsedTimer lookedUp;
+        lookedUp.start();
+        while (panel->diskStates().isLookingUp() && lookedUp.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         // The pointer over the third row shows its button to the file manager.
         QTableView* table = panel->tableViewSelectedFiles();
         const QRect third = table->visualRect(table->model()->index(2, 0));
@@ -172,6 +219,69 @@ SORVANTA_SHOT_AREA(review) {
         }
         if (report)
             session.save(QStringLiteral("report-no-other-copy"), report);
+    }
+    {
+        // The report of a run whose copies stayed for reasons of their own, each named with
+        // its count: one changed after the scan, one whose other copy left the disk, one on a
+        // read-only disk, one on a full disk, one on a disk taken away; and one that was
+        // already gone before the run.
+        ReviewFixture mixed;
+        SelectDuplicatesVC screen;
+        screen.resize(size);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        const auto pathOf = [&](std::size_t group, std::size_t copy) {
+            return mixed.groups[group][copy]->path();
+        };
+        DiskFaults faults;
+        faults.errnoAt = {{pathOf(3, 2), EROFS}, {pathOf(4, 1), ENOSPC}, {pathOf(5, 1), ENOTCONN}};
+        QFile changed(QFile::decodeName(pathOf(0, 1)));
+        if (changed.open(QIODevice::Append))
+            changed.write("changed after the scan");
+        changed.close();
+        QFile::remove(QFile::decodeName(pathOf(1, 0)));
+        QFile::remove(QFile::decodeName(pathOf(2, 1)));
+        RemovalSession::Items items;
+        for (const auto& [group, copy] : std::vector<std::pair<std::size_t, std::size_t>>{
+                 {0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 1}, {5, 1}})
+            items.push_back(mixed.groups[group][copy]->getDuplicateItem()->shared_from_this());
+        RemovalSession::setRemoverFactory([&faults] { return DuplicatesRemover::create(faults); });
+        RemovalSession::start(items, true, nullptr, &screen, &screen);
+        QMessageBox* report = nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (!report && waited.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (!RemovalSession::current())
+                report = screen.findChild<QMessageBox*>(QStringLiteral("notRemovedReport"));
+        }
+        RemovalSession::setRemoverFactory({});
+        if (report)
+            session.save(QStringLiteral("report-reasons"), report);
+    }
+    {
+        // One copy on a read-only disk: the reason said plainly, no question of permissions.
+        ReviewFixture readOnly;
+        SelectDuplicatesVC screen;
+        screen.resize(size);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        DiskFaults faults;
+        faults.errnoAt = {{readOnly.groups[1][1]->path(), EROFS}};
+        RemovalSession::setRemoverFactory([&faults] { return DuplicatesRemover::create(faults); });
+        RemovalSession::start({readOnly.groups[1][1]->getDuplicateItem()->shared_from_this()},
+                              false, nullptr, &screen, &screen);
+        QMessageBox* report = nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (!report && waited.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (!RemovalSession::current())
+                report = screen.findChild<QMessageBox*>(QStringLiteral("notRemovedReport"));
+        }
+        RemovalSession::setRemoverFactory({});
+        if (report)
+            session.save(QStringLiteral("report-read-only"), report);
     }
     AnimationClock::instance().setMode(mode);
     Settings::setSortType(sortType);

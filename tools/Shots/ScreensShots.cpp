@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 namespace {
@@ -91,6 +92,16 @@ SORVANTA_SHOT_AREA(screens) {
             welcome.loadFilesByPath(folders.path() + name);
         }
         session.save(QStringLiteral("welcome-folders"), &stage.background);
+        // Tab from the keyboard: the control it stops on shows the focus ring.
+        stage.background.setAttribute(Qt::WA_DontShowOnScreen);
+        stage.background.show();
+        QApplication::setActiveWindow(&stage.background);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focus ? focus : &welcome, &tab);
+        QApplication::processEvents();
+        session.save(QStringLiteral("welcome-focus"), &stage.background);
     }
 
     // The scan screen right after set-up: phantom bars, Stop disabled.

@@ -7,7 +7,7 @@ class DuplicatesGroup;
 class DuplicateItem;
 class HeapsFolderData;
 
-// The last chosen group and copy per category type (-1 all files, 0 to 6 the categories)
+// The last chosen group and copy per category type (-1 all files, then each category's type)
 // and the two folders last chosen in the similar-folders view, for the life of one results
 // screen. Everything is remembered weakly and checked on the way out: a group that left
 // its category or a copy that left its group is never handed back.

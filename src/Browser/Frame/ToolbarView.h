@@ -13,7 +13,7 @@ class ToolbarView : public QWidget {
 public:
     explicit ToolbarView(QWidget* parent = nullptr);
 
-    // -1 for "All Files", "Similars" and unknown titles; 0 to 6 for the categories.
+    // -1 for "All Files", "Similars" and unknown titles; a category's type for its title.
     static int getFileTypeForButtonNamed(const QString& title);
     // The x of a view |viewWidth| wide in a parent |parentWidth| wide.
     static qreal centredX(qreal parentWidth, qreal viewWidth);

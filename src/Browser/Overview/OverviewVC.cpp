@@ -241,6 +241,7 @@ void OverviewVC::loadAllViewsWithVisiblePieChart(bool showPie) {
         pinnedBottomLeft(button);
         button->setImagePosition(TitleButton::ImagePosition::ImageOnly);
         button->setTitle(QString());
+        button->takeTabFocus();
     }
     connect(m_barChartButton, &WhiteTitleButton::clicked, this, &OverviewVC::barButtonPressed);
     connect(m_pieChartButton, &WhiteTitleButton::clicked, this, &OverviewVC::pieButtonPressed);

@@ -48,7 +48,7 @@ public:
     // spin are kept, the hover is cleared.
     void redrawOverview();
 
-    // The record of category type 0 to 6 with the current result's values.
+    // The record of a category (its type) with the current result's values.
     static PieCategoryRecord recordForType(int type, std::uint64_t size, std::uint64_t files);
     // The details line of a callout: "<files> files / <size>" ("folders" for Folders).
     static QString calloutDetails(const PieCategoryRecord& record);

@@ -12,6 +12,7 @@
 #include "Selection/DuplicatesManagerDelegate.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/DarkImageName.h"
+#include "Toolkit/FocusRing.h"
 #include "Toolkit/Fonts.h"
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
@@ -186,12 +187,55 @@ void QuickHintsView::addRefreshButton() {
         m_refreshButton->setTitle(QString());
         connect(m_refreshButton, &TitleButton::clicked, this,
                 &QuickHintsView::refreshButtonPressed);
+        m_refreshButton->takeTabFocus();
+        // The boxes are painted by the panel; for the keyboard each has a button that
+        // draws nothing and lets the pointer through to the panel: Tab stops on it, the
+        // focus ring shows around the box and Space or Return acts as a click on the box.
+        for (int k = 0; k < int(m_boxButtons.size()); ++k) {
+            auto* button = new TitleButton(this);
+            button->setObjectName(QStringLiteral("hintBox%1").arg(k));
+            button->setAttribute(Qt::WA_TransparentForMouseEvents);
+            button->takeTabFocus();
+            button->hide();
+            connect(button, &TitleButton::clicked, this, [this, k] { boxButtonPressed(k); });
+            m_boxButtons[size_t(k)] = button;
+        }
     }
     // 15 x 15 at (W - 78, H - 25), y up.
     m_refreshButton->setGeometry(width() - 78, 25 - 15, 15, 15);
     m_refreshButton->setVisible(height() > 0);
     m_currentHintTrinity = 0;
+    placeBoxButtons();
     update();
+}
+
+void QuickHintsView::placeBoxButtons() {
+    const int boxes = int(currentRow().size());
+    for (int k = 0; k < int(m_boxButtons.size()); ++k) {
+        TitleButton* button = m_boxButtons[size_t(k)];
+        if (!button)
+            continue;
+        // The ring lies around its control; the boxes fill the column's width, so the
+        // stand-in keeps inside the box by the ring's outset and the ring falls on the box's
+        // own edge, where the column shows it whole.
+        if (k < boxes)
+            button->setGeometry(boxRect(k).toAlignedRect().adjusted(
+                FocusRing::kOutset, FocusRing::kOutset, -FocusRing::kOutset, -FocusRing::kOutset));
+        button->setVisible(k < boxes && height() > 0);
+    }
+}
+
+void QuickHintsView::boxButtonPressed(int k) {
+    if (DuplicatesManager::sharedManager().overlayOnScreen())
+        return;
+    const std::vector<const QuickHintRecord*> row = currentRow();
+    if (k >= 0 && k < int(row.size()))
+        act(*row[size_t(k)]);
+}
+
+void QuickHintsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeBoxButtons();
 }
 
 void QuickHintsView::refreshButtonPressed() {
@@ -202,6 +246,7 @@ void QuickHintsView::refreshButtonPressed() {
     ++m_currentHintTrinity;
     if (size_t(m_currentHintTrinity) >= rows)
         m_currentHintTrinity = 0;
+    placeBoxButtons();
     update();
 }
 

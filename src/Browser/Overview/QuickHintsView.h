@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,6 +67,8 @@ public:
     int hoveredIndex() const { return m_hoveredIndex; }
     int clickedIndex() const { return m_clickedIndex; }
     TitleButton* refreshButton() const { return m_refreshButton; }
+    // The keyboard's stand-in for box |k| (shown while the box is).
+    TitleButton* boxButton(int k) const { return m_boxButtons.at(size_t(k)); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,6 +76,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class Spinner;
@@ -82,6 +86,8 @@ private:
     void addRefreshButton();
     int boxAt(const QPointF& pointQt) const;
     void act(const QuickHintRecord& hint);
+    void placeBoxButtons();
+    void boxButtonPressed(int k);
 
     std::optional<std::vector<QuickHintRecord>> m_topGroupArray;
     std::optional<std::vector<QuickHintRecord>> m_topAutoselectArray;
@@ -93,6 +99,7 @@ private:
     bool m_balanced = false;
     Spinner* m_progressIndicator = nullptr;
     TitleButton* m_refreshButton = nullptr;
+    std::array<TitleButton*, 3> m_boxButtons{};
     QPointer<OverviewVC> m_container;
     ResultsFramePointer m_controller;
 };

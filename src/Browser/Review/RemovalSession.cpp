@@ -5,12 +5,15 @@
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "Platform/FileManager.h"
+#include "Removal/NotRemovedReason.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
+#include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHash>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -116,11 +119,24 @@ void RemovalSession::onDidRemovedDuplicateItems(
     if (currentSlot().get() != this)
         return;
     m_removedCount += items.size();
-    const std::uint64_t total = m_remover->getCountOfItems();
-    const float progress =
-        total == 0 ? 0.0f : float(double(m_remover->getCountOfProcessedItems()) / double(total));
     if (m_panel)
-        m_panel->removalDidRemoveItems(items, progress);
+        m_panel->removalDidRemoveItems(items, progress());
+}
+
+float RemovalSession::progress() const {
+    const std::uint64_t total = m_remover->getCountOfItems();
+    return total == 0 ? 0.0f : float(double(m_remover->getCountOfProcessedItems()) / double(total));
+}
+
+void RemovalSession::onDidFindGoneDuplicateItems(
+    const std::vector<std::shared_ptr<DuplicateItem>>& items) {
+    if (currentSlot().get() != this)
+        return;
+    if (m_goneCount == 0 && !items.empty() && items.front())
+        m_firstGoneName = displayNameOf(*items.front());
+    m_goneCount += items.size();
+    if (m_panel)
+        m_panel->removalDidRemoveItems(items, progress());
 }
 
 void RemovalSession::onRemoveFinished() {
@@ -220,43 +236,75 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
     const std::vector<NotRemovedInfo> own =
         m_remover->getNotRemovedInfo().value_or(std::vector<NotRemovedInfo>());
     std::vector<NotRemovedInfo> carried = std::exchange(carriedOverSlot(), {});
+    const std::uint64_t gone = std::exchange(m_goneCount, 0);
+    const std::vector<NotRemovedInfo>* const lists[] = {&own, &carried};
     const NotRemovedInfo* first =
         !own.empty() ? &own.front() : (!carried.empty() ? &carried.front() : nullptr);
     const std::uint64_t count = own.size() + carried.size();
+    const QString goneLine = gone == 0 ? QString() : SelectedFilesTexts::alreadyGoneLine(gone);
+    const auto withGone = [&](const QString& text) {
+        return goneLine.isEmpty() ? text : text + QStringLiteral("\n\n") + goneLine;
+    };
     if (count == 1 && first) {
-        QString reason = first->error ? first->error->description : QString();
-        if (reason.isEmpty())
-            reason = SelectedFilesTexts::unknownFailureReason();
+        const NotRemovedReason reason = notRemovedReasonOf(first->error);
+        // The disk's own reasons are said plainly; the others as the removal reported them.
+        QString text = SelectedFilesTexts::notRemovedReasonSentence(int(reason));
+        if (text.isEmpty() && first->error)
+            text = first->error->description;
+        if (text.isEmpty())
+            text = SelectedFilesTexts::unknownFailureReason();
         openSheet(QStringLiteral("notRemovedReport"),
                   SelectedFilesTexts::notRemovedOneMessage(first->item ? displayNameOf(*first->item)
                                                                        : QString()),
-                  reason, false, QString(), {});
+                  withGone(text), false, QString(), {});
     } else if (count >= 2) {
-        // The reason, when the remover kept every copy for the same one of its own.
-        const auto allFor = [&](int code) {
-            const auto is = [code](const NotRemovedInfo& info) {
-                return info.error && info.error->code == code;
-            };
-            return std::all_of(own.begin(), own.end(), is) &&
-                   std::all_of(carried.begin(), carried.end(), is);
-        };
-        const QString informative =
-            allFor(DuplicatesRemover::NoOtherCopyLeftError)
-                ? SelectedFilesTexts::notRemovedSeveralNoOtherCopyInformative(count)
-            : allFor(DuplicatesRemover::FileChangedAfterScanError)
-                ? SelectedFilesTexts::notRemovedSeveralChangedInformative(count)
-                : SelectedFilesTexts::notRemovedSeveralInformative(count);
+        QHash<NotRemovedReason, std::uint64_t> counts;
+        for (const auto* list : lists)
+            for (const NotRemovedInfo& info : *list)
+                ++counts[notRemovedReasonOf(info.error)];
+        QString informative;
+        if (counts.size() == 1 && counts.contains(NotRemovedReason::LastCopy)) {
+            informative = SelectedFilesTexts::notRemovedSeveralNoOtherCopyInformative(count);
+        } else if (counts.size() == 1 && counts.contains(NotRemovedReason::ChangedAfterScan)) {
+            informative = SelectedFilesTexts::notRemovedSeveralChangedInformative(count);
+        } else if (counts.size() == 1 && counts.contains(NotRemovedReason::NoPermission)) {
+            informative = SelectedFilesTexts::notRemovedSeveralInformative(count);
+        } else {
+            QList<QPair<QString, std::uint64_t>> lines;
+            for (const NotRemovedReason reason : kNotRemovedReasons) {
+                if (counts.value(reason) != 0)
+                    lines.append({SelectedFilesTexts::notRemovedReasonLine(int(reason)),
+                                  counts.value(reason)});
+            }
+            informative = SelectedFilesTexts::notRemovedByReasonsInformative(
+                count, lines, counts.contains(NotRemovedReason::NoPermission));
+        }
         openSheet(QStringLiteral("notRemovedReport"),
-                  SelectedFilesTexts::notRemovedSeveralMessage(), informative, false, QString(),
-                  {});
+                  SelectedFilesTexts::notRemovedSeveralMessage(), withGone(informative), false,
+                  QString(), {});
+    } else if (gone != 0) {
+        openSheet(QStringLiteral("notRemovedReport"),
+                  gone == 1 ? SelectedFilesTexts::alreadyGoneOneMessage(m_firstGoneName)
+                            : SelectedFilesTexts::alreadyGoneSeveralMessage(),
+                  goneLine, false, QString(), {});
+    }
+    // What was reported is no longer ticked: it stays listed, and the user ticks it again
+    // to try once more. A copy a newer result no longer holds is left alone.
+    if (count != 0 && DuplicatesManager::sharedManager().duplicateContainer() == m_container) {
+        DuplicatesGroup::BeginSelectionGroup();
+        for (const auto* list : lists)
+            for (const NotRemovedInfo& info : *list)
+                if (info.item && info.item->isSelected())
+                    info.item->deselectItem();
+        DuplicatesGroup::EndSelectionGroup();
     }
     if (first && first->item && m_panel) {
         const auto& list = m_panel->removeList();
         const auto found = std::find(list.begin(), list.end(), first->item);
-        if (found != list.end()) {
+        if (found != list.end())
             m_panel->setSelectedDuplicateIndex(qint64(found - list.begin()));
-            m_panel->reloadTable();
-        }
+        m_panel->updateAllButtonsAndLabels();
+        m_panel->reloadTable();
     }
 }
 

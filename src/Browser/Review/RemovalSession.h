@@ -25,10 +25,13 @@ class SelectedFilesVC;
 // on (the "current" slot) and while one of its sheets is open (the sheet's answer holds it).
 //
 // At the end it adds the removed size to the life-time counters and the removed count of
-// copies really removed (never a failure, nor a copy left for a volume without a Trash),
+// copies really removed (never a failure, a copy left for a volume without a Trash, nor a
+// copy that was already gone before the run reached it),
 // shows the congratulations screen when no duplicate is left, and otherwise books the size
 // with the result manager and the bottom bar, offers to delete the copies that no Trash took
-// (a second, permanent run) or reports what was not removed.
+// (a second, permanent run) or reports what was not removed: each reason with its count, and
+// the copies already gone. The copies it reports stay listed but are no longer ticked, so a
+// second press of Remove does not try them again unasked.
 //
 // Main thread only.
 class RemovalSession final : public DuplicatesRemoverListener,
@@ -66,9 +69,13 @@ public:
     bool isToTrash() const { return m_toTrash; }
     // Copies the remover reported as removed so far.
     std::uint64_t removedCount() const { return m_removedCount; }
+    // Copies found already gone before the run reached them: not removed by it, not counted.
+    std::uint64_t alreadyGoneCount() const { return m_goneCount; }
 
     void
     onDidRemovedDuplicateItems(const std::vector<std::shared_ptr<DuplicateItem>>& items) override;
+    void
+    onDidFindGoneDuplicateItems(const std::vector<std::shared_ptr<DuplicateItem>>& items) override;
     void onRemoveFinished() override;
 
 private:
@@ -76,6 +83,8 @@ private:
                    std::shared_ptr<DuplicatesContainer> container, SelectedFilesVC* panel,
                    ResultsFrame* screen, QWidget* window);
 
+    // The share of the run's copies processed so far, 0 to 1.
+    float progress() const;
     void continueRemoveItemsPermanentlyFromRemoteDisks();
     void removeItemsPermanently(const Items& items);
     void showAlertWithDescriptionAboutNotRemovedItems();
@@ -93,4 +102,8 @@ private:
     ResultsFramePointer m_screen;
     QPointer<QWidget> m_window;
     std::uint64_t m_removedCount = 0;
+    // Copies found already gone, and the first one's name (for the report: they leave the
+    // result, and their names with it).
+    std::uint64_t m_goneCount = 0;
+    QString m_firstGoneName;
 };

@@ -1,7 +1,9 @@
 #include "Browser/Review/SelectedFilesTexts.h"
+
 #include "Browser/Common/CountNoun.h"
 
 #include "Categories/FileSize.h"
+#include "Removal/NotRemovedReason.h"
 
 namespace SelectedFilesTexts {
 
@@ -169,6 +171,80 @@ QString notRemovedSeveralNoOtherCopyInformative(std::uint64_t count) {
 
 QString notRemovedSeveralChangedInformative(std::uint64_t count) {
     return QStringLiteral("%1 items couldn't be removed: they changed after the scan.").arg(count);
+}
+
+QString notRemovedByReasonsInformative(std::uint64_t count,
+                                       const QList<QPair<QString, std::uint64_t>>& reasons,
+                                       bool permissionAdvice) {
+    QString text = QStringLiteral("%1 items couldn't be removed:").arg(count);
+    for (const auto& [line, n] : reasons)
+        text += QStringLiteral("\n%1 %2").arg(n).arg(line);
+    if (permissionAdvice)
+        text += QStringLiteral("\nCheck access permissions for the files.");
+    return text;
+}
+
+QString notRemovedReasonLine(int reason) {
+    switch (NotRemovedReason(reason)) {
+    case NotRemovedReason::ChangedAfterScan:
+        return QStringLiteral("changed after the scan");
+    case NotRemovedReason::LastCopy:
+        return QStringLiteral("would be the last copy");
+    case NotRemovedReason::NotChecked:
+        return QStringLiteral("not checked: their other copies could not be read");
+    case NotRemovedReason::ReadOnly:
+        return QStringLiteral("on a disk that is read-only");
+    case NotRemovedReason::DiskFull:
+        return QStringLiteral("on a disk that is full");
+    case NotRemovedReason::NotReachable:
+        return QStringLiteral("on a disk that is not reachable");
+    case NotRemovedReason::NoPermission:
+        return QStringLiteral("without permission");
+    case NotRemovedReason::Other:
+        break;
+    }
+    return QStringLiteral("for another reason");
+}
+
+QString notRemovedReasonSentence(int reason) {
+    switch (NotRemovedReason(reason)) {
+    case NotRemovedReason::ChangedAfterScan:
+        return QStringLiteral("The file changed after the scan.");
+    case NotRemovedReason::LastCopy:
+        return QStringLiteral("It would be the last copy: no other copy is left on disk.");
+    case NotRemovedReason::NotChecked:
+        return QStringLiteral(
+            "Not checked: its other copies could not be read, so it is not known that one is "
+            "left.");
+    case NotRemovedReason::ReadOnly:
+        return QStringLiteral("The disk is read-only.");
+    case NotRemovedReason::DiskFull:
+        return QStringLiteral("The disk is full.");
+    case NotRemovedReason::NotReachable:
+        return QStringLiteral("The disk is not reachable.");
+    case NotRemovedReason::NoPermission:
+    case NotRemovedReason::Other:
+        break;
+    }
+    return QString();
+}
+
+QString alreadyGoneLine(std::uint64_t count) {
+    return count == 1 ? QStringLiteral("1 item was already gone from disk before the removal "
+                                       "reached it; it is no longer listed and not counted as "
+                                       "cleaned.")
+                      : QStringLiteral("%1 items were already gone from disk before the removal "
+                                       "reached them; they are no longer listed and not counted "
+                                       "as cleaned.")
+                            .arg(count);
+}
+
+QString alreadyGoneOneMessage(const QString& name) {
+    return QStringLiteral("File \"%1\" was already gone").arg(name);
+}
+
+QString alreadyGoneSeveralMessage() {
+    return QStringLiteral("Several duplicates were already gone");
 }
 
 } // namespace SelectedFilesTexts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -62,5 +64,20 @@ QString notRemovedSeveralInformative(std::uint64_t count);
 // text speaks of access permissions, which would then be false.
 QString notRemovedSeveralNoOtherCopyInformative(std::uint64_t count);
 QString notRemovedSeveralChangedInformative(std::uint64_t count);
+// The report of failures of several reasons: the count, then one line per reason with its
+// count ("2 changed after the scan"), in the order given; the advice about access
+// permissions only when some failed for want of permission.
+QString notRemovedByReasonsInformative(std::uint64_t count,
+                                       const QList<QPair<QString, std::uint64_t>>& reasons,
+                                       bool permissionAdvice);
+// One reason as a report line names it, after its count, and as the sentence that says it
+// of one copy. `reason` is a NotRemovedReason.
+QString notRemovedReasonLine(int reason);
+QString notRemovedReasonSentence(int reason);
+// Copies found already gone from disk before the run reached them: not removed by it, no
+// longer listed, not counted as cleaned.
+QString alreadyGoneLine(std::uint64_t count);
+QString alreadyGoneOneMessage(const QString& name);
+QString alreadyGoneSeveralMessage();
 
 } // namespace SelectedFilesTexts

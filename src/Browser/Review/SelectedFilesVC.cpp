@@ -438,7 +438,7 @@ void SelectedFilesVC::updateAllButtonsAndLabels() {
     std::uint64_t n = 0, folders = 0, size = 0;
     if (container) {
         n = container->getItemsCountInRemoveList();
-        if (const auto category = container->getCategoryWithType(6))
+        if (const auto category = container->getCategoryWithType(DuplicatesCategoryTypeFolder))
             folders = category->getCountOfActualSelectedItems();
         size = container->getRemoveListTotalSize();
     }
@@ -489,10 +489,18 @@ void SelectedFilesVC::reloadTable() {
 }
 
 void SelectedFilesVC::refreshVisibleRowFacts() {
+    m_diskStates.request(rowFactsFromKnownStates());
+}
+
+// The rows on screen as the copies' last known disk states show them; answers the copies
+// of those rows, for a new look-up. Reads nothing from disk: painting, a reload or a tick of
+// a run never wait on a disk that does not answer.
+SelectedFilesVC::Items SelectedFilesVC::rowFactsFromKnownStates() {
     m_rowFacts.clear();
+    Items shown;
     const int count = m_model->rowCount();
     if (count == 0)
-        return;
+        return shown;
     int first = m_table->rowAt(0);
     int last = m_table->rowAt(m_table->viewport()->height() - 1);
     if (first < 0)
@@ -506,10 +514,24 @@ void SelectedFilesVC::refreshVisibleRowFacts() {
         if (!item)
             continue;
         RowFacts facts;
-        facts.disabled = item->isMovedByUserOrDeleted();
-        facts.date = DateText::shortStringDate(item->getLastModificationDate());
+        const auto state = m_diskStates.stateOf(item.get());
+        facts.disabled = state && state->gone;
+        // Until the disk has answered, the time the scan saw.
+        const std::optional<std::int64_t> timeNs =
+            state ? (state->gone ? std::optional<std::int64_t>() : state->modificationTimeNs)
+                  : item->getScannedModificationTimeNs();
+        if (timeNs)
+            facts.date = DateText::shortStringDate(
+                QDateTime::fromMSecsSinceEpoch(*timeNs / 1000000, Qt::UTC));
         m_rowFacts.insert(item.get(), facts);
+        shown.push_back(item);
     }
+    return shown;
+}
+
+void SelectedFilesVC::diskStatesChanged() {
+    rowFactsFromKnownStates();
+    m_table->viewport()->update();
 }
 
 SelectedFilesCellView::CellConfiguration SelectedFilesVC::cellConfigurationForRow(int row) const {
@@ -539,8 +561,12 @@ std::shared_ptr<DuplicateItem> SelectedFilesVC::highlightedItem() const {
 }
 
 bool SelectedFilesVC::isSelectedFileExists() const {
+    // As last seen by the look-ups: asked by the menus, it must not wait on a disk.
     const auto item = highlightedItem();
-    return item && !item->isMovedByUserOrDeleted();
+    if (!item)
+        return false;
+    const auto state = m_diskStates.stateOf(item.get());
+    return !(state && state->gone);
 }
 
 // ---- Selection commands.
@@ -725,7 +751,8 @@ bool SelectedFilesVC::prepareContextMenuForRow(int clickedRow) {
     if (!m_animating && !m_removeIsOn && windowIsKey) {
         m_contextMenu->clear();
         if (const auto item = itemAt(clickedRow)) {
-            const bool gone = item->isMovedByUserOrDeleted();
+            const auto state = m_diskStates.stateOf(item.get());
+            const bool gone = state && state->gone;
             QAction* change =
                 m_contextMenu->addAction(item->isSelected() ? QStringLiteral("Deselect")
                                                             : QStringLiteral("Select for Removal"));

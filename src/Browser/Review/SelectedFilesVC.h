@@ -3,6 +3,7 @@
 #include "Browser/Common/QueuedRefresh.h"
 
 #include "Browser/Common/ResultsFrame.h"
+#include "Browser/Review/CopyDiskStates.h"
 #include "Browser/Review/SelectedFilesCellView.h"
 #include "Browser/Review/SelectedFilesList.h"
 #include "Toolkit/AnimationClock.h"
@@ -133,8 +134,10 @@ public:
     // ---- Rows.
     SelectedFilesCellView::CellConfiguration cellConfigurationForRow(int row) const;
     bool isRowDisabled(int row) const;
-    // Reloads the rows on screen, with their copies' disk state read afresh.
+    // Reloads the rows on screen, and has their copies' disk state read afresh on a worker
+    // (the rows show it when it comes).
     void reloadTable();
+    const CopyDiskStates& diskStates() const { return m_diskStates; }
 
     // ---- Parts, for the results screen's layout and for tests.
     SelectedFilesView* mainView() const { return m_mainView; }
@@ -167,6 +170,8 @@ private:
     void removeToTrashSettingsChanged();
     void listChanged();
     void refreshVisibleRowFacts();
+    Items rowFactsFromKnownStates();
+    void diskStatesChanged();
     void tryToSetSortType(int type);
     std::shared_ptr<DuplicateItem> itemAt(qint64 row) const;
     std::shared_ptr<DuplicateItem> highlightedItem() const;
@@ -185,13 +190,14 @@ private:
     bool m_allowAllCopies = false;
     AnimationClock::Handle m_refreshTimer = 0;
 
-    // Each listed copy's disk state and date, read for the rows on screen at every reload
-    // (never while painting).
+    // Each listed copy's disk state and date for the rows on screen, from the last look-up
+    // of m_diskStates (the disk is never read on this thread).
     struct RowFacts {
         bool disabled = false;
         QString date;
     };
     QHash<const DuplicateItem*, RowFacts> m_rowFacts;
+    CopyDiskStates m_diskStates{[this] { diskStatesChanged(); }};
 
     SelectedFilesView* m_mainView = nullptr;
     SelectedFilesModel* m_model = nullptr;

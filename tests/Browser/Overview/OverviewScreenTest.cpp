@@ -6,9 +6,13 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesHeap.h"
 #include "Results/DuplicatesHeaps.h"
+#include "Toolkit/FocusRing.h"
+#include "Toolkit/Palette.h"
+#include "Toolkit/TitleButton.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <algorithm>
 
@@ -268,3 +272,77 @@ TEST_F(OverviewScreenTest, AColumnTooTallForALowWindowScrollsAndKeepsItsTopInSig
     EXPECT_EQ(bar->maximum(), 0);
     EXPECT_EQ(scroller->height(), column->height());
 }
+
+namespace {
+
+// Whether the window's picture shows the focus ring's colour all along the ring's top edge.
+bool ringPaintedAround(QWidget* window, const QWidget* target) {
+    const FocusRing* ring = FocusRing::ring();
+    if (!ring || ring->target() != target || !ring->isVisible())
+        return false;
+    const QImage picture = window->grab().toImage();
+    const QRect frame(ring->mapTo(window, QPoint(0, 0)), ring->size());
+    const QRect around = QRect(target->mapTo(window, QPoint(0, 0)), target->size())
+                             .adjusted(-FocusRing::kOutset, -FocusRing::kOutset, FocusRing::kOutset,
+                                       FocusRing::kOutset);
+    if (frame != around)
+        return false;
+    const qreal ratio = picture.devicePixelRatio();
+    // The straight part of the top edge, clear of the rounded corners.
+    for (int x = frame.left() + 6; x < frame.right() - 6; ++x)
+        if (picture.pixelColor(QPoint(int(x * ratio), int((frame.top() + 1) * ratio))).rgb() !=
+            Palette::focusRingColor().rgb())
+            return false;
+    return true;
+}
+
+TEST_F(OverviewFixture, TabReachesTheOverviewsButtonsRingedAndSpaceOrReturnPressesThem) {
+    copies("p.jpg", 40000, 'a', {"A", "B"});
+    copies("q.jpg", 30000, 'b', {"A", "C"});
+    similarFolders(2);
+    scan();
+    OverviewVC& overview = makeScreen();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QuickHintsView* hints = overview.quickHintsView();
+    ASSERT_FALSE(hints->currentRow().empty());
+    ASSERT_TRUE(hints->refreshButton());
+
+    // Tab goes round every button of the overview, the focus ring around each.
+    QList<QWidget*> visited;
+    for (int i = 0; i < 12; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before ? before : screen.get(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return ringPaintedAround(screen.get(), focus); }))
+            << "no ring around " << focus->metaObject()->className() << " "
+            << focus->objectName().toStdString();
+        visited << focus;
+    }
+    QList<QWidget*> buttons = {overview.barChartButton(), overview.pieChartButton(),
+                               hints->refreshButton()};
+    for (int k = 0; k < int(hints->currentRow().size()); ++k)
+        buttons << hints->boxButton(k);
+    for (QWidget* button : std::as_const(buttons))
+        EXPECT_TRUE(visited.contains(button)) << button->objectName().toStdString();
+
+    // A click on the overview leaves the focus where it is.
+    QWidget* focus = QApplication::focusWidget();
+    QTest::mouseClick(overview.pieChartButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+    EXPECT_TRUE(screen->overviewPiechartVisible());
+
+    // Space presses the focused chart switch; Return acts on the focused hint box as a
+    // click on the box does.
+    overview.barChartButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(overview.barChartButton(), Qt::Key_Space);
+    EXPECT_FALSE(screen->overviewPiechartVisible());
+    EXPECT_TRUE(overview.barChartView()->isVisibleTo(&overview));
+    hints->boxButton(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(hints->boxButton(0), Qt::Key_Return);
+    TestSupport::spinFor(5);
+    EXPECT_EQ(screen->state(), SelectDuplicatesVC::StateCategory);
+}
+
+} // namespace

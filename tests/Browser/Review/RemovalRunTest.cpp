@@ -2,6 +2,7 @@
 // Trash of a temporary home and every question answered by the test.
 #include "../../Removal/RemoverFixture.h"
 #include "ScanResultListener.h"
+#include "StallingDisk.h"
 
 #include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
@@ -14,7 +15,9 @@
 #include "Browser/Similars/HeapFilesSelectorVC.h"
 #include "Categories/FileSize.h"
 #include "Categories/Settings.h"
+#include "Platform/AuthorizationManager.h"
 #include "Platform/NotificationCenter.h"
+#include "Removal/DuplicatesRootRemover.h"
 #include "Results/DuplicatesManager.h"
 #include "Scanner/FoldersScanner.h"
 #include "Screens/CongratulationsVC.h"
@@ -349,9 +352,10 @@ TEST_F(RemovalRunTest, ACopyChangedAfterTheScanStaysAndIsReported) {
     QMessageBox* box = sheet(QStringLiteral("notRemovedReport"));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), QStringLiteral("File \"one.txt\" was not removed"));
-    EXPECT_FALSE(box->informativeText().isEmpty());
+    EXPECT_EQ(box->informativeText(), QStringLiteral("The file changed after the scan."));
     EXPECT_TRUE(exists("b/one.txt"));
-    EXPECT_TRUE(item("b/one.txt")->isSelected());
+    // Reported, so no longer ticked: listed still, for the user to tick again.
+    EXPECT_FALSE(item("b/one.txt")->isSelected());
     ASSERT_EQ(panel->removeList().size(), 1u);
     EXPECT_EQ(panel->selectedDuplicateIndex(), 0) << "the copy's row is highlighted";
     EXPECT_EQ(Settings::cleanedFileCount(), 0u);
@@ -444,6 +448,97 @@ TEST_F(RemovalRunTest, AGroupWhollyChosenWithTheAllowanceIsRemovedAndTheGuardSay
         QStringLiteral("2 items couldn't be removed: no other copy of them is left on disk."));
     EXPECT_TRUE(exists("l/k.txt"));
     EXPECT_TRUE(exists("y/x.txt"));
+}
+
+TEST_F(RemovalRunTest, TheReportNamesEachReasonWithItsCountAndOnlyWhatLeftIsCleaned) {
+    makeGroups({{"a/ch.txt", "b/ch.txt"},
+                {"k/last.txt", "l/last.txt"},
+                {"p/perm.txt", "q/perm.txt"},
+                {"r/ro.txt", "s/ro.txt"},
+                {"t/full.txt", "u/full.txt"},
+                {"v/away.txt", "w/away.txt"},
+                {"x/nc.txt", "y/nc.txt"},
+                {"g/gone.txt", "h/gone.txt"},
+                {"m/ok.txt", "n/ok.txt"}});
+    Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
+    Settings::setShowRemovePermanentlyMessage(false);
+    AuthorizationManager::GetInstance().setLauncher({});
+    CountingTool tool;
+    DuplicatesRootRemover rootRemover(tool.path());
+    RemovalSession::setRemoverFactory(
+        [this, &rootRemover] { return DuplicatesRemover::create(m_files, &rootRemover); });
+    select({"b/ch.txt", "l/last.txt", "q/perm.txt", "s/ro.txt", "u/full.txt", "w/away.txt",
+            "y/nc.txt", "h/gone.txt", "n/ok.txt"});
+    write("b/ch.txt", "changed after the scan");
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(path("k/last.txt"))));
+    m_files.refuseRemovalPrefix = path("q/");
+    m_files.failWithErrno = {{path("s/"), EROFS}, {path("u/"), ENOSPC}, {path("w/"), ENOTCONN}};
+    // The kept copy's folder is another one now (as on a disk taken away and another put
+    // in its place): whether a copy stays is not known.
+    ASSERT_EQ(::rename(path("x").constData(), path("x-moved").constData()), 0);
+    ASSERT_EQ(::mkdir(path("x").constData(), 0755), 0);
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(path("h/gone.txt"))));
+    SelectedFilesVC* panel = openPanel();
+    ASSERT_EQ(panel->removeList().size(), 9u);
+    panel->removeButton()->click();
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+
+    QMessageBox* report = sheet(QStringLiteral("notRemovedReport"));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text(), QStringLiteral("Several duplicates were not removed"));
+    EXPECT_EQ(report->informativeText(),
+              QStringLiteral("7 items couldn't be removed:\n"
+                             "1 changed after the scan\n"
+                             "1 would be the last copy\n"
+                             "1 not checked: their other copies could not be read\n"
+                             "1 on a disk that is read-only\n"
+                             "1 on a disk that is full\n"
+                             "1 on a disk that is not reachable\n"
+                             "1 without permission\n"
+                             "Check access permissions for the files.\n\n"
+                             "1 item was already gone from disk before the removal reached "
+                             "it; it is no longer listed and not counted as cleaned."));
+    // Only the copy refused for want of permission went to the privileged tool.
+    EXPECT_EQ(tool.starts(), 1);
+    // Only the copy that left its place is cleaned: not the one gone before the run.
+    EXPECT_FALSE(exists("n/ok.txt"));
+    EXPECT_EQ(Settings::cleanedFileCount(), 1u);
+    EXPECT_EQ(Settings::cleanedFileSize(), 5000u);
+    EXPECT_EQ(panel->removedSize(), 5000u);
+    EXPECT_EQ(panel->informativeLabel()->text(),
+              QStringLiteral("You have cleaned %1").arg(FileSize::formatMemoryStringDot1(5000)));
+    // The copy already gone left the list; the reported ones stay listed, no longer ticked.
+    ASSERT_EQ(panel->removeList().size(), 7u);
+    for (const auto& copy : panel->removeList())
+        EXPECT_FALSE(copy->isSelected()) << copy->getFileItemPath().constData();
+    for (const char* kept : {"b/ch.txt", "l/last.txt", "q/perm.txt", "s/ro.txt", "u/full.txt",
+                             "w/away.txt", "y/nc.txt"})
+        EXPECT_TRUE(exists(kept)) << kept;
+    RemovalSession::setRemoverFactory({});
+    expectEachGroupKeepsACopy();
+}
+
+TEST_F(RemovalRunTest, ACopyGoneBeforeTheRunIsSaidAndNeverCleaned) {
+    makeGroups({{"a/one.txt", "b/one.txt"}, {"k/k.txt", "l/k.txt"}});
+    select({"b/one.txt"});
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(path("b/one.txt"))));
+    SelectedFilesVC* panel = openPanel();
+    panel->removeButton()->click();
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+    QMessageBox* report = sheet(QStringLiteral("notRemovedReport"));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text(), QStringLiteral("File \"one.txt\" was already gone"));
+    EXPECT_EQ(report->informativeText(),
+              QStringLiteral("1 item was already gone from disk before the removal reached it; it "
+                             "is no longer listed and not counted as cleaned."));
+    EXPECT_EQ(Settings::cleanedFileCount(), 0u);
+    EXPECT_EQ(Settings::cleanedFileSize(), 0u);
+    EXPECT_EQ(m_screen->duplicatesBottombar()->deletedSize(), 0u);
+    EXPECT_EQ(DuplicatesManager::sharedManager().removedSize().value_or(0), 0);
+    EXPECT_EQ(QDir(trashFolder() + "/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_FALSE(item("b/one.txt")) << "it left the result";
+    expectEachGroupKeepsACopy();
 }
 
 TEST_F(RemovalRunTest, EmptyingTheResultEndsOnTheCongratulationsScreen) {
@@ -628,6 +723,88 @@ TEST_F(RemovalRunTest, TheToolbarWaitsForTheEndOfTheRun) {
     toolbar->backButtonPressed();
     EXPECT_EQ(backs, 1);
     NotificationCenter::defaultCenter().removeObserver(this);
+    expectEachGroupKeepsACopy();
+}
+
+// A disk whose driver stops answering during a run (a FUSE file system the test stalls):
+// the panel's main thread never sends it a request, neither while painting nor for the
+// run's ticks, and Stop is answered at once. The run ends once the call in flight returns.
+TEST(RemovalRunStalledDisk, ThePanelNeverWaitsOnAStalledDiskAndStopIsAnsweredAtOnce) {
+    const TestSupport::ChildTest child =
+        TestSupport::runTestWithMounts("RemovalRunTest.DISABLED_StalledDiskChild", {}, {});
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    if (child.exitCode == 0 && child.output.contains("[  SKIPPED ]"))
+        GTEST_SKIP() << "no FUSE file system can be mounted here";
+    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
+}
+
+// In a private mount namespace (above).
+TEST_F(RemovalRunTest, DISABLED_StalledDiskChild) {
+    QTemporaryDir backing(tempHome() + "/backing-XXXXXX");
+    ASSERT_TRUE(backing.isValid());
+    const QByteArray backingPath = QFile::encodeName(backing.path());
+    ASSERT_EQ(::mkdir(path("disk").constData(), 0755), 0);
+    StallingDisk disk(backingPath, path("disk"));
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no FUSE file system can be mounted here";
+
+    // Copies kept on the home disk, and their copies on the stalling disk, selected.
+    scan();
+    QList<QList<QByteArray>> pairs;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray name = "n" + QByteArray::number(i) + ".txt";
+        const QByteArray contents(1000 + 10 * i, char('a' + i));
+        write("keep/" + name, contents);
+        ASSERT_TRUE(TestSupport::writeFile(backingPath + "/photos/" + name, contents));
+        pairs.append({"keep/" + name, "disk/photos/" + name});
+    }
+    m_groups = pairs;
+    scan();
+    for (const auto& pair : pairs) {
+        const auto made = group(pair);
+        ASSERT_EQ(made.size(), 2u);
+        RemoverFixture::select(made[1]);
+    }
+    DuplicatesManager::sharedManager().setDuplicateContainer(m_container);
+    Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
+    Settings::setShowRemovePermanentlyMessage(false);
+    SelectedFilesVC* panel = openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->removeList().size(), 4u);
+
+    disk.watch(pid_t(::gettid()));
+    disk.stall();
+    panel->removeButton()->click();
+    // The remover's worker waits in the stalled driver.
+    ASSERT_TRUE(TestSupport::waitFor([&] { return disk.held() > 0; }, 20000));
+    EXPECT_TRUE(panel->removeIsOn());
+    // The window goes on: its ticks, reloads and paints never reach the disk.
+    for (int i = 0; i < 5; ++i) {
+        panel->reloadTable();
+        panel->updateAllButtonsAndLabels();
+        EXPECT_FALSE(m_screen->grab().isNull());
+        TestSupport::spinFor(60);
+    }
+    EXPECT_TRUE(panel->isSelectedFileExists() || panel->selectedDuplicateIndex() < 0);
+    // Stop is taken at once; the run ends when the one call in flight comes back.
+    panel->removeButton()->click();
+    EXPECT_TRUE(panel->removeIsOn());
+    EXPECT_EQ(disk.watchedRequests(), 0) << "the main thread sent the stalled disk a request";
+    EXPECT_FALSE(disk.timedOut()) << "the main thread waited on the stalled disk";
+    EXPECT_GT(disk.held(), 0) << "the stall held until the test let it go";
+    disk.release();
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+    EXPECT_FALSE(panel->removeIsOn());
+    EXPECT_EQ(disk.watchedRequests(), 0);
+    disk.watch(0);
+
+    // At most the copy in hand went; the stopped run left the rest.
+    int removed = 0;
+    for (int i = 0; i < 4; ++i)
+        removed += int(!exists("disk/photos/n" + QByteArray::number(i) + ".txt"));
+    EXPECT_LE(removed, 1);
+    EXPECT_EQ(Settings::cleanedFileCount(), std::uint64_t(removed));
     expectEachGroupKeepsACopy();
 }
 

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -48,6 +49,9 @@ struct SelectedFilesTest : ResultFixture {
     }
     void TearDown() override {
         screen.reset();
+        // The views the screen dropped go now, not in the next test (a dropped copies table
+        // remembers its copy for the category when it goes).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AnimationClock::instance().setMode(AnimationClock::Mode::Real);
         ResultFixture::TearDown();
     }
@@ -259,6 +263,9 @@ TEST_F(SelectedFilesTest, LastCopyCheckBoxFollowsTheAllowAllSetting) {
     EXPECT_EQ(sheet->text(), QStringLiteral("Attention"));
     EXPECT_EQ(sheet->informativeText(),
               QStringLiteral("All copies of the file \"t.txt\" will be selected for removal."));
+    // Return would answer Cancel: the question that lets the last copy go defaults to it.
+    EXPECT_EQ(static_cast<QAbstractButton*>(sheet->defaultButton()),
+              sheet->button(QMessageBox::Cancel));
     sheet->button(QMessageBox::Cancel)->click();
     EXPECT_FALSE(three[0]->isSelected());
     ASSERT_TRUE(TestSupport::waitFor([&] {
@@ -550,10 +557,11 @@ TEST_F(SelectedFilesTest, ContextMenuOffersTheRowsCommandsAndNothingBelowThem) {
     panel.contextMenu()->actions().first()->trigger();
     EXPECT_FALSE(pair[0]->isSelected());
 
-    // A copy gone from disk keeps its row; only the select entry stays enabled.
+    // A copy gone from disk keeps its row; only the select entry stays enabled. The disk is
+    // read on a worker: the row shows it once that has answered.
     ASSERT_TRUE(QFile::remove(QFile::decodeName(pair[0]->getFileItemPath())));
     panel.reloadTable();
-    EXPECT_TRUE(panel.cellConfigurationForRow(0).disabled);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return panel.cellConfigurationForRow(0).disabled; }));
     EXPECT_FALSE(panel.isSelectedFileExists());
     ASSERT_TRUE(panel.prepareContextMenuForRow(0));
     QStringList enabledTitles;

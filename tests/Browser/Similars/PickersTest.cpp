@@ -758,3 +758,32 @@ TEST(FolderListCellLayout, ANarrowRowGivesTheNameTheWholeFirstLine) {
     // At the lists' narrowest, the name has room for a word or two.
     EXPECT_GE(FolderListCellView::layoutFor(QRectF(0, 0, 200, 48), 39).name.width(), 110);
 }
+
+TEST_F(PickersTest, TheLastCopiesQuestionNamesAScannedTopFolderByItsName) {
+    // alpha and gamma scanned as top folders of their own: their nodes keep whole paths.
+    screen.reset();
+    scanAndShowSimilars({root() + "/alpha", root() + "/gamma"});
+    Settings::setAllowRemovingAllDuplicateCopies(true);
+    Settings::setShowRemoveLastInHeapsMessage(true);
+    const QStringList names = folderNames();
+    const auto named = [&](const char* last) {
+        const auto at = std::find_if(names.begin(), names.end(),
+                                     [&](const QString& name) { return name.endsWith(last); });
+        return at == names.end() ? QString() : *at;
+    };
+    ASSERT_FALSE(named("alpha").isEmpty()) << names.join(", ").toStdString();
+    ASSERT_FALSE(named("gamma").isEmpty()) << names.join(", ").toStdString();
+    // alpha's copies first: gamma's then are the last copies of their groups.
+    chooseFolder(named("alpha"));
+    folders().checkBoxForSelectedFolderPressed();
+    settle();
+    ASSERT_FALSE(folders().lastCopiesAlert());
+    chooseFolder(named("gamma"));
+    folders().checkBoxForSelectedFolderPressed();
+    QMessageBox* alert = folders().lastCopiesAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->informativeText(),
+              "You are selecting the last copies of duplicates in the folder \"gamma\" "
+              "including the original ones.");
+    answer(alert, "Cancel", false);
+}

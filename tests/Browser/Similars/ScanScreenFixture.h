@@ -69,9 +69,11 @@ protected:
         return bytes;
     }
 
-    void scan() {
+    // Scans |roots| (the root folder when none).
+    void scan(const QList<QByteArray>& roots = {}) {
         auto listener = std::make_shared<ScanResultListener>();
-        auto scanner = FoldersScanner::create({root()}, listener);
+        auto scanner =
+            FoldersScanner::create(roots.isEmpty() ? QList<QByteArray>{root()} : roots, listener);
         scanner->enableSearchDuplicatesFoldersAndSimilars(true);
         scanner->startScanAndUseMinimalFileSize(1);
         ASSERT_TRUE(TestSupport::waitFor([&] { return listener->told == 1; }, 30000));
@@ -80,8 +82,8 @@ protected:
         DuplicatesManager::sharedManager().setDuplicateContainer(container);
     }
     // Scans, makes the results screen and enters its similar-folders state.
-    void scanAndShowSimilars() {
-        scan();
+    void scanAndShowSimilars(const QList<QByteArray>& roots = {}) {
+        scan(roots);
         screen = std::make_unique<SelectDuplicatesVC>();
         screen->resize(1200, 713);
         screen->show();

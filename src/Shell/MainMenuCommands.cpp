@@ -1,7 +1,7 @@
-// The main menu's commands: the window's own, the file commands (notifications to the list
-// shown), and the results screen's, which it performs itself, each after its help overlay
-// has been closed.
-#include "WindowController.h"
+// The main menu's commands: the window's own (handed to it), the file commands
+// (notifications to the list shown), and the results screen's, which it performs itself,
+// each after its help overlay has been closed.
+#include "MainMenu.h"
 
 #include "Browser/Common/ResultsScreenMenu.h"
 #include "Categories/AppNotification.h"
@@ -10,8 +10,7 @@
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
-#include "Sharing/SharingService.h"
-#include "Shell/AboutWC.h"
+#include "Shell/MainMenuDelegate.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -44,30 +43,30 @@ bool hasOverlayStep(MenuCommand command) {
 
 } // namespace
 
-void WindowController::performMenuCommand(MenuCommand command, QAction* sender) {
-    ResultsScreenMenu* results = resultsScreenMenu();
+void MainMenu::performMenuCommand(MenuCommand command, QAction* sender) {
+    ResultsScreenMenu* results = m_delegate.resultsScreenMenu();
     if (results && hasOverlayStep(command))
         results->hideAndDestroyOverlay();
 
     switch (command) {
     case MenuCommand::ShowPreferences:
-        showPreferences();
+        m_delegate.showPreferences();
         return;
     case MenuCommand::FullScreen:
-        fullScreenAction();
+        m_delegate.fullScreenAction();
         return;
     case MenuCommand::NewScan:
-        newScan();
+        m_delegate.newScan();
         return;
     case MenuCommand::RestartScan:
-        restartScan(sender);
+        m_delegate.restartScan(sender);
         return;
     case MenuCommand::Scan:
     case MenuCommand::AllOutScan:
-        startScanFromWelcomeScreen(sender);
+        m_delegate.startScanFromWelcomeScreen(sender);
         return;
     case MenuCommand::CleanUpTools:
-        macCleanUpToolsPressed();
+        m_delegate.macCleanUpToolsPressed();
         return;
     case MenuCommand::Find:
         AppNotification::CreateFindInActiveViewNotification();
@@ -88,9 +87,7 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
         selectDuplicatesInFoldersPressed();
         return;
     case MenuCommand::Help:
-        // The maker's guide to the application; a desktop that opens no web link says so in
-        // the same alert as every other link that could not be opened.
-        SharingService::openURL(AboutWC::productTourURL());
+        m_delegate.helpButtonPressed();
         return;
     default:
         // The views' commands and the review panel's opening are the results screen's; the
@@ -102,13 +99,14 @@ void WindowController::performMenuCommand(MenuCommand command, QAction* sender) 
     }
 }
 
-void WindowController::selectDuplicatesInFoldersPressed() {
-    if (ResultsScreenMenu* results = resultsScreenMenu())
+void MainMenu::selectDuplicatesInFoldersPressed() {
+    if (ResultsScreenMenu* results = m_delegate.resultsScreenMenu())
         results->hideAndDestroyOverlay();
-    if (m_arrLastSelectedFolders.isEmpty() || m_folderChooser)
+    const QStringList lastSelectedFolders = m_delegate.lastSelectedFolders();
+    if (lastSelectedFolders.isEmpty() || m_folderChooser)
         return;
     const QString title = QCoreApplication::translate("WindowController", "Select folder");
-    auto* chooser = new QFileDialog(this, title, m_arrLastSelectedFolders.first());
+    auto* chooser = new QFileDialog(m_window, title, lastSelectedFolders.first());
     chooser->setObjectName(QStringLiteral("selectInFoldersChooser"));
     chooser->setLabelText(QFileDialog::Accept,
                           QCoreApplication::translate("WindowController", "Select"));
@@ -122,7 +120,7 @@ void WindowController::selectDuplicatesInFoldersPressed() {
     chooser->setFilter(filters);
     for (auto* view : chooser->findChildren<QAbstractItemView*>())
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // A sheet of this window, so the menu stays off while it is open.
+    // A sheet of the window, so the menu stays off while it is open.
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     m_folderChooser = chooser;
@@ -133,11 +131,11 @@ void WindowController::selectDuplicatesInFoldersPressed() {
     chooser->open();
 }
 
-QFileDialog* WindowController::folderChooser() const {
+QFileDialog* MainMenu::folderChooser() const {
     return m_folderChooser;
 }
 
-void WindowController::selectDuplicatesInFolderURLs(const QStringList& paths) {
+void MainMenu::selectDuplicatesInFolderURLs(const QStringList& paths) {
     const auto container = DuplicatesManager::sharedManager().duplicateContainer();
     if (!container || paths.isEmpty())
         return;

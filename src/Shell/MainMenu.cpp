@@ -1,28 +1,28 @@
 // The menu bar inside the main window and its validation: every item stands for a menu
 // command, and the rules decide at each showing, each shortcut and each trigger whether the
 // command may run.
-#include "WindowController.h"
+#include "MainMenu.h"
 
 #include "Browser/Common/ResultsScreenMenu.h"
+#include "Categories/Settings.h"
 #include "Platform/KeyEvent.h"
 #include "Platform/NotificationCenter.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeaps.h"
 #include "Results/DuplicatesManager.h"
-#include "Shell/WindowBackgroundView.h"
+#include "Sharing/WindowSharing.h"
+#include "Shell/MainMenuDelegate.h"
 #include "Toolkit/CategoryLooks.h"
 #include "Toolkit/Palette.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
-#include <QDialog>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,8 +35,21 @@ QKeySequence keys(QKeyCombination combination) {
 
 } // namespace
 
-void WindowController::buildMenuBar() {
-    m_menuBar = new QMenuBar(m_contentView);
+MainMenu::MainMenu(MainMenuDelegate& delegate, QWidget* window, QWidget* contentView)
+    : QObject(window), m_delegate(delegate), m_window(window) {
+    buildMenuBar(contentView);
+}
+
+void MainMenu::updateMenuItemsByTarget() {
+    mainMenuAboutSorvanta->setText(QStringLiteral("About Sorvanta"));
+    mainMenuRateSorvanta->setText(QStringLiteral("Rate Sorvanta"));
+    mainMenuHideSorvanta->setText(QStringLiteral("Hide Sorvanta"));
+    mainMenuQuitSorvanta->setText(QStringLiteral("Quit Sorvanta"));
+    mainMenuSorvantaHelp->setText(QStringLiteral("Sorvanta Help"));
+}
+
+void MainMenu::buildMenuBar(QWidget* contentView) {
+    m_menuBar = new QMenuBar(contentView);
     m_menuBar->setObjectName(QStringLiteral("mainMenu"));
     m_menuBar->setNativeMenuBar(false);
     // A flat bar over the window's own background, in the toolbar's text colour.
@@ -48,21 +61,23 @@ void WindowController::buildMenuBar() {
     m_menuBar->setAutoFillBackground(false);
 
     QMenu* application = m_menuBar->addMenu(QStringLiteral("Sorvanta"));
-    mainMenuAboutSorvanta = addMenuItem(application, QStringLiteral("About Sorvanta"),
-                                        MenuCommand::Other, {}, [this] { showAboutScreen(); });
+    mainMenuAboutSorvanta =
+        addMenuItem(application, QStringLiteral("About Sorvanta"), MenuCommand::Other, {},
+                    [this] { m_delegate.showAboutScreen(); });
     mainMenuRateSorvanta =
         addMenuItem(application, QStringLiteral("Rate Sorvanta"), MenuCommand::RateSorvanta);
     // Rating shows nothing in this application; the rules keep the item hidden.
     mainMenuRateSorvanta->setVisible(false);
     macCleanUpToolsMenuItem =
         addMenuItem(application, QStringLiteral("Cleanup Tools..."), MenuCommand::CleanUpTools, {},
-                    [this] { macCleanUpToolsPressed(); });
+                    [this] { m_delegate.macCleanUpToolsPressed(); });
     application->addSeparator();
-    mainMenuHideSorvanta = addMenuItem(application, QStringLiteral("Hide Sorvanta"),
-                                       MenuCommand::Other, {}, [this] { showMinimized(); });
+    mainMenuHideSorvanta =
+        addMenuItem(application, QStringLiteral("Hide Sorvanta"), MenuCommand::Other, {},
+                    [this] { m_delegate.minimizeButtonPressed(); });
     mainMenuQuitSorvanta =
         addMenuItem(application, QStringLiteral("Quit Sorvanta"), MenuCommand::Other,
-                    QKeySequence::Quit, [this] { tryToQuitApplication(); });
+                    QKeySequence::Quit, [this] { m_delegate.tryToQuitApplication(); });
 
     QMenu* file = m_menuBar->addMenu(QStringLiteral("File"));
     newScanMenuItem = addMenuItem(file, QStringLiteral("New Scan"), MenuCommand::NewScan,
@@ -158,9 +173,8 @@ void WindowController::buildMenuBar() {
     }
 }
 
-QAction* WindowController::addMenuItem(QMenu* menu, const QString& title, MenuCommand command,
-                                       const QKeySequence& shortcut,
-                                       std::function<void()> handler) {
+QAction* MainMenu::addMenuItem(QMenu* menu, const QString& title, MenuCommand command,
+                               const QKeySequence& shortcut, std::function<void()> handler) {
     QAction* item = menu->addAction(title);
     if (!shortcut.isEmpty())
         item->setShortcut(shortcut);
@@ -168,8 +182,7 @@ QAction* WindowController::addMenuItem(QMenu* menu, const QString& title, MenuCo
     return item;
 }
 
-void WindowController::guardMenuItem(QAction* item, MenuCommand command,
-                                     std::function<void()> handler) {
+void MainMenu::guardMenuItem(QAction* item, MenuCommand command, std::function<void()> handler) {
     item->setProperty(kCommandProperty, int(command));
     QPointer<QAction> guarded = item;
     connect(item, &QAction::triggered, this, [this, guarded, command, handler] {
@@ -182,18 +195,59 @@ void WindowController::guardMenuItem(QAction* item, MenuCommand command,
     });
 }
 
-QKeySequence WindowController::standardKeyOr(QKeySequence::StandardKey key,
-                                             const QKeySequence& fallback) {
+void MainMenu::buildSharingMenus(QMenu* application, QMenu* help) {
+    checkForUpdatesMenuItem = new QAction(QStringLiteral("Check for Updates..."), application);
+    application->insertAction(mainMenuHideSorvanta, checkForUpdatesMenuItem);
+    guardMenuItem(checkForUpdatesMenuItem, MenuCommand::Other,
+                  [this] { m_delegate.checkForUpdates(); });
+    application->insertSeparator(mainMenuHideSorvanta);
+    preferencesMenuItem = new QAction(QStringLiteral("Preferences..."), application);
+    preferencesMenuItem->setShortcut(
+        standardKeyOr(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
+    application->insertAction(mainMenuHideSorvanta, preferencesMenuItem);
+    guardMenuItem(preferencesMenuItem, MenuCommand::ShowPreferences,
+                  [this] { m_delegate.showPreferences(); });
+    application->insertSeparator(mainMenuHideSorvanta);
+
+    auto* share = new QMenu(QStringLiteral("Share"), m_menuBar);
+    m_menuBar->insertMenu(help->menuAction(), share);
+    twitterMenuItem = share->addAction(QStringLiteral("Twitter"));
+    guardMenuItem(twitterMenuItem, MenuCommand::Other,
+                  [] { WindowSharing::twitterButtonPressed(); });
+    facebookMenuItem = share->addAction(QStringLiteral("Facebook"));
+    guardMenuItem(facebookMenuItem, MenuCommand::Other,
+                  [] { WindowSharing::facebookButtonPressed(); });
+    emailMenuItem = share->addAction(QStringLiteral("Email"));
+    guardMenuItem(emailMenuItem, MenuCommand::Other, [] { WindowSharing::emailButtonPressed(); });
+    WindowSharing::setSharingMenuButtons(twitterMenuItem, facebookMenuItem, emailMenuItem);
+
+    contactSupportMenuItem = help->addAction(QStringLiteral("Contact Support"));
+    guardMenuItem(contactSupportMenuItem, MenuCommand::Other,
+                  [] { WindowSharing::contactSupportButtonPressed(); });
+}
+
+void MainMenu::updateRecentFoldersList() {
+    if (!m_recentFoldersMenu)
+        return;
+    m_recentFoldersMenu->clear();
+    for (const QString& path : Settings::lastTenFolders()) {
+        QAction* item = m_recentFoldersMenu->addAction(path);
+        guardMenuItem(item, MenuCommand::PathMenuItem,
+                      [this, path] { m_delegate.pathMenuItemPressed(path); });
+    }
+}
+
+QKeySequence MainMenu::standardKeyOr(QKeySequence::StandardKey key, const QKeySequence& fallback) {
     const QKeySequence bound(key);
     return bound.isEmpty() ? fallback : bound;
 }
 
-MenuCommand WindowController::commandOfItem(const QAction* item) {
+MenuCommand MainMenu::commandOfItem(const QAction* item) {
     const QVariant value = item ? item->property(kCommandProperty) : QVariant();
     return value.isValid() ? static_cast<MenuCommand>(value.toInt()) : MenuCommand::Other;
 }
 
-QAction* WindowController::menuItem(MenuCommand command) const {
+QAction* MainMenu::menuItem(MenuCommand command) const {
     for (QMenu* menu : m_menuBar->findChildren<QMenu*>()) {
         for (QAction* item : menu->actions()) {
             if (item->property(kCommandProperty).isValid() && commandOfItem(item) == command)
@@ -205,23 +259,10 @@ QAction* WindowController::menuItem(MenuCommand command) const {
 
 // ---- Validation.
 
-bool WindowController::isAnySheetOpen() const {
-    const auto windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [this](const QWidget* window) {
-        return window->isVisible() && isSheetOfThisWindow(window);
-    });
-}
-
-MainMenuState WindowController::currentMenuState() const {
+MainMenuState MainMenu::currentMenuState() const {
     MainMenuState s;
-    s.sheetOpen = isAnySheetOpen();
-    s.fullScreen = inFullScreenMode();
-    s.keyWindow = isActiveWindow();
-    s.welcome = !m_welcomeScreenController.isNull();
-    // Only read here: validating must never reopen a gate a started scan has closed.
-    s.welcomeCanScan = s.welcome && welcomeCanStartScan();
-    s.interim = !m_interimScreenController.isNull();
-    const ResultsScreenMenu* results = resultsScreenMenu();
+    m_delegate.fillMenuState(s);
+    const ResultsScreenMenu* results = m_delegate.resultsScreenMenu();
     s.results = results != nullptr;
     if (results) {
         MainMenuRules::SelectedFileFacts facts;
@@ -244,7 +285,7 @@ MainMenuState WindowController::currentMenuState() const {
     return s;
 }
 
-void WindowController::applyMenuItemRule(QAction* item, const MenuItemRule& rule) {
+void MainMenu::applyMenuItemRule(QAction* item, const MenuItemRule& rule) {
     if (rule.showUpdaterItem && checkForUpdatesMenuItem)
         checkForUpdatesMenuItem->setVisible(true);
     if (rule.rebuildRecentFolders)
@@ -260,14 +301,14 @@ void WindowController::applyMenuItemRule(QAction* item, const MenuItemRule& rule
     item->setEnabled(rule.enabled);
 }
 
-bool WindowController::validateMenuItem(QAction* item) {
+bool MainMenu::validateMenuItem(QAction* item) {
     NotificationCenter::defaultCenter().post(QStringLiteral("MainMenuIsActive"));
     const MenuItemRule rule = MainMenuRules::validate(commandOfItem(item), currentMenuState());
     applyMenuItemRule(item, rule);
     return rule.enabled;
 }
 
-void WindowController::validateMenu(QMenu* menu) {
+void MainMenu::validateMenu(QMenu* menu) {
     NotificationCenter::defaultCenter().post(QStringLiteral("MainMenuIsActive"));
     const MainMenuState state = currentMenuState();
     const QList<QAction*> items = menu->actions();
@@ -277,7 +318,7 @@ void WindowController::validateMenu(QMenu* menu) {
     }
     // An alternate takes its neighbour's place while Alt is held; with the neighbour hidden
     // it shows on its own.
-    const bool alt = (m_modifierFlags & KeyEvent::OptionKeyMask) != 0;
+    const bool alt = (m_delegate.modifierFlags() & KeyEvent::OptionKeyMask) != 0;
     for (int index = 1; index < items.size(); ++index) {
         QAction* alternate = items[index];
         QAction* primary = items[index - 1];
@@ -288,7 +329,7 @@ void WindowController::validateMenu(QMenu* menu) {
     }
 }
 
-void WindowController::validateItemsForShortcut(const QKeyEvent* event) {
+void MainMenu::validateItemsForShortcut(const QKeyEvent* event) {
     const QKeySequence pressed(
         QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
     for (QMenu* menu : m_menuBar->findChildren<QMenu*>()) {

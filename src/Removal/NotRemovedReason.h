@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Platform/FileManager.h"
+
+#include <optional>
+
+// Why a copy was not removed, as the report names it. The remover's own codes and the
+// errno values the disk reports fall into these; a failure reported without an error is
+// Other.
+enum class NotRemovedReason {
+    ChangedAfterScan, // the copy is not what was scanned any more
+    LastCopy,         // no copy of its group that stays is left on disk
+    NotChecked,       // a copy that stays could not be read, so the group could not be checked
+    ReadOnly,         // the disk is read-only
+    DiskFull,         // no space left, or the user's quota is used up
+    NotReachable,     // the disk is not there, or does not answer
+    NoPermission,     // the user may not remove it (and the privileged tool did not)
+    Other,
+};
+
+// Every reason, in the order the report names them.
+inline constexpr NotRemovedReason kNotRemovedReasons[] = {
+    NotRemovedReason::ChangedAfterScan, NotRemovedReason::LastCopy, NotRemovedReason::NotChecked,
+    NotRemovedReason::ReadOnly,         NotRemovedReason::DiskFull, NotRemovedReason::NotReachable,
+    NotRemovedReason::NoPermission,     NotRemovedReason::Other,
+};
+
+NotRemovedReason notRemovedReasonOf(const std::optional<FileError>& error);
+
+// The errno values of a disk that is not there or does not answer (unmounted, its driver
+// gone, its connection lost).
+bool isDiskNotReachableErrno(int errnoValue);

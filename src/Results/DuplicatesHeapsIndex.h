@@ -1,0 +1,75 @@
+#pragma once
+
+// The index behind DuplicatesHeaps' validation and its totals, shared by its source files
+// (DuplicatesHeaps.cpp, DuplicatesHeapsValidation.cpp, DuplicatesHeapsTotals.cpp) and by
+// nothing else.
+#include "Results/DuplicatesHeaps.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+// The participating copies outside duplicate folders, by group. A group all of whose copies
+// take part keeps no list: its own colour totals serve.
+struct DuplicatesHeaps::Participation {
+    struct Group {
+        std::shared_ptr<DuplicatesGroup> group;
+        std::vector<const DuplicateItem*> copies;
+        bool whole = false;
+        // A wholly participating group's bar sizes as of its change stamp `seen`: a
+        // selection batch then reads again only the groups it changed. The group object
+        // must still be visited for its stamp, but its content and selection are not.
+        mutable bool cached = false;
+        mutable uint64_t seen = 0;
+        mutable uint64_t green = 0, blue = 0, red = 0;
+    };
+    std::vector<Group> groups;
+    uint64_t totalSize = 0;
+    uint64_t contentGeneration = 0;
+};
+
+// One validating thread's counters over the slots of a partner index, lent by the index. A slot's
+// counters are good only while its stamp is the current one, so nothing is cleared between folders.
+struct DuplicatesHeapsPartnerCounts {
+    std::vector<uint32_t> stamp, candidate, inHeap, count;
+    std::vector<uint64_t> mine, theirs;
+    std::vector<uint32_t> touched;
+    uint32_t current = 0;
+
+    void begin(std::size_t slotCount);
+};
+
+// Every folder data of the path map by slot, with its groups and the size of its copies in
+// each, and for every group the folders (slots) that hold its copies. Made once per
+// validation, so that the partners of a folder and what it shares with each are counted
+// along the lists of its groups' folders, in time linear in those lists and without a set
+// per pair of folders.
+struct DuplicatesHeaps::PartnerIndex {
+    struct Member {
+        uint32_t slot;
+        uint64_t size; // of the folder's copies in the group
+    };
+    struct Share {
+        const DuplicatesGroup* group;
+        uint64_t size; // of the folder's copies in the group
+        const std::vector<Member>* members;
+    };
+    std::vector<std::shared_ptr<HeapsFolderData>> folders;
+    std::unordered_map<const HeapsFolderData*, uint32_t> slotOf;
+    std::vector<std::vector<Share>> shares;
+    std::unordered_map<const DuplicatesGroup*, std::vector<Member>> members;
+    // Counters lent to the validating threads, one set per thread at a time, and gone with
+    // the index.
+    mutable std::mutex countsMutex;
+    mutable std::vector<std::unique_ptr<DuplicatesHeapsPartnerCounts>> spareCounts;
+
+    std::unique_ptr<DuplicatesHeapsPartnerCounts> borrowCounts() const;
+    void giveBack(std::unique_ptr<DuplicatesHeapsPartnerCounts> counts) const;
+
+    explicit PartnerIndex(
+        const std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>>& foldersData);
+};

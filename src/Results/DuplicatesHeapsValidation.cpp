@@ -1,0 +1,357 @@
+#include "Results/DuplicatesHeaps.h"
+
+#include "Platform/Dispatch.h"
+#include "Results/DuplicateItem.h"
+#include "Results/DuplicatesGroup.h"
+#include "Results/DuplicatesHeap.h"
+#include "Results/DuplicatesHeapsIndex.h"
+#include "Results/HeapsFolderData.h"
+#include "Results/HeapsGroup.h"
+#include "Results/HeapsValidateProgressListener.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <thread>
+
+// The validation of the heaps: every folder's heaps built again from a partner index, on the
+// pool, and taken in path order.
+
+namespace {
+
+constexpr auto kNotificationInterval = std::chrono::milliseconds(500);
+
+std::atomic<std::size_t> s_sliceFolders{16};
+
+// 0: as many threads as the machine has, up to kMostThreads.
+std::atomic<unsigned> s_threads{0};
+constexpr unsigned kMostThreads = 8;
+
+} // namespace
+
+unsigned DuplicatesHeaps::validationThreads() {
+    const unsigned chosen = s_threads.load();
+    if (chosen != 0)
+        return chosen;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+}
+
+std::size_t DuplicatesHeaps::validationSliceFolders() {
+    return std::max<std::size_t>(1, s_sliceFolders.load());
+}
+
+std::size_t DuplicatesHeaps::validationWaveFolders() {
+    return validationSliceFolders() * validationThreads() * 8;
+}
+
+void DuplicatesHeaps::forEachFolderInSlices(std::size_t count,
+                                            const std::function<void(std::size_t)>& work) {
+    const unsigned threads = validationThreads();
+    const std::size_t slice = validationSliceFolders();
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    Dispatch::applyInSlices(
+        count, slice,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                work(i);
+        },
+        int(threads) - 1);
+}
+
+void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount) {
+    if (stamp.size() < slotCount || current == UINT32_MAX) {
+        for (auto* v : {&stamp, &candidate, &inHeap})
+            v->assign(std::max(slotCount, v->size()), 0);
+        count.resize(stamp.size());
+        mine.resize(stamp.size());
+        theirs.resize(stamp.size());
+        current = 0;
+    }
+    ++current;
+    touched.clear();
+}
+
+std::unique_ptr<DuplicatesHeapsPartnerCounts> DuplicatesHeaps::PartnerIndex::borrowCounts() const {
+    std::lock_guard lock(countsMutex);
+    if (spareCounts.empty())
+        return std::make_unique<DuplicatesHeapsPartnerCounts>();
+    std::unique_ptr<DuplicatesHeapsPartnerCounts> counts = std::move(spareCounts.back());
+    spareCounts.pop_back();
+    return counts;
+}
+
+void DuplicatesHeaps::PartnerIndex::giveBack(
+    std::unique_ptr<DuplicatesHeapsPartnerCounts> counts) const {
+    std::lock_guard lock(countsMutex);
+    spareCounts.push_back(std::move(counts));
+}
+
+DuplicatesHeaps::PartnerIndex::PartnerIndex(
+    const std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>>& foldersData) {
+    folders.reserve(foldersData.size());
+    shares.resize(foldersData.size());
+    for (const auto& [path, folder] : foldersData) {
+        const uint32_t slot = uint32_t(folders.size());
+        folders.push_back(folder);
+        slotOf.emplace(folder.get(), slot);
+        std::vector<Share>& own = shares[slot];
+        for (const auto& copy : folder->getItems().items()) {
+            if (!copy)
+                continue;
+            const std::shared_ptr<DuplicatesGroup> group = copy->getGroup();
+            if (!group)
+                continue;
+            const auto same = std::find_if(own.begin(), own.end(), [&](const Share& share) {
+                return share.group == group.get();
+            });
+            if (same != own.end())
+                same->size += copy->getFileItemSize();
+            else
+                own.push_back(Share{group.get(), copy->getFileItemSize(), nullptr});
+        }
+        for (Share& share : own) {
+            // A map element stays where it is while the map grows.
+            std::vector<Member>& list = members[share.group];
+            list.push_back(Member{slot, share.size});
+            share.members = &list;
+        }
+    }
+}
+
+std::shared_ptr<HeapsGroup>
+DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>& folder,
+                                          const PartnerIndex& index) const {
+    std::unique_ptr<DuplicatesHeapsPartnerCounts> lent = index.borrowCounts();
+    DuplicatesHeapsPartnerCounts& counts = *lent;
+    auto heapsGroup = std::make_shared<HeapsGroup>(folder);
+    const uint32_t self = index.slotOf.at(folder.get());
+    counts.begin(index.folders.size());
+    const uint32_t now = counts.current;
+
+    // What the folder shares with every folder holding a copy of one of its groups.
+    for (const PartnerIndex::Share& share : index.shares[self]) {
+        for (const PartnerIndex::Member& member : *share.members) {
+            const uint32_t slot = member.slot;
+            if (slot == self)
+                continue;
+            if (counts.stamp[slot] != now) {
+                counts.stamp[slot] = now;
+                counts.count[slot] = 0;
+                counts.mine[slot] = 0;
+                counts.theirs[slot] = 0;
+                counts.touched.push_back(slot);
+            }
+            ++counts.count[slot];
+            counts.mine[slot] += share.size;
+            counts.theirs[slot] += member.size;
+        }
+    }
+    // The candidate partners: the folders of the copies of the groups the folder has held
+    // since it was first seen, that are still in a category.
+    const auto intersections = m_arrFoldersIntersections.find(folder->getID());
+    if (intersections != m_arrFoldersIntersections.end()) {
+        for (const auto& group : intersections->second.items()) {
+            if (!group || !group->getCategory())
+                continue;
+            const auto found = index.members.find(group.get());
+            if (found == index.members.end())
+                continue;
+            for (const PartnerIndex::Member& member : found->second)
+                counts.candidate[member.slot] = now;
+        }
+    }
+
+    std::vector<uint32_t> partners;
+    for (const uint32_t slot : counts.touched) {
+        if (counts.count[slot] >= 2 && counts.candidate[slot] == now &&
+            DuplicatesHeap::canMakeHeap(folder.get(), index.folders[slot].get()))
+            partners.push_back(slot);
+    }
+    // In increasing folder number, as the heaps group keeps them.
+    std::sort(partners.begin(), partners.end(), [&](uint32_t a, uint32_t b) {
+        return index.folders[a]->getID() < index.folders[b]->getID();
+    });
+    bool anyHeap = false;
+    for (const uint32_t slot : partners) {
+        auto heap =
+            std::make_shared<DuplicatesHeap>(folder, index.folders[slot], counts.count[slot],
+                                             (counts.mine[slot] + counts.theirs[slot]) >> 1);
+        if (!HeapsGroup::isHeapWithDuplicateFolder(*heap)) {
+            counts.inHeap[slot] = now;
+            anyHeap = true;
+        }
+        heapsGroup->addHeap(heap, false);
+    }
+    if (anyHeap) {
+        // The folder's copies in the groups it shares with a partner of a heap.
+        std::vector<const DuplicatesGroup*> shared;
+        for (const PartnerIndex::Share& share : index.shares[self]) {
+            for (const PartnerIndex::Member& member : *share.members) {
+                if (member.slot != self && counts.inHeap[member.slot] == now) {
+                    shared.push_back(share.group);
+                    break;
+                }
+            }
+        }
+        std::sort(shared.begin(), shared.end());
+        OrderedSet<DuplicateItem> copies;
+        for (const auto& copy : folder->getItems().items()) {
+            if (!copy)
+                continue;
+            const std::shared_ptr<DuplicatesGroup> group = copy->getGroup();
+            if (group && std::binary_search(shared.begin(), shared.end(), group.get()))
+                copies.add(copy);
+        }
+        heapsGroup->addItemsInMainFolderThatParticipateInHeaps(copies);
+    }
+    index.giveBack(std::move(lent));
+    heapsGroup->finishAdding();
+    return heapsGroup;
+}
+
+void DuplicatesHeaps::setValidationConcurrency(unsigned threads, std::size_t sliceFolders) {
+    s_threads = threads;
+    s_sliceFolders = std::max<std::size_t>(1, sliceFolders);
+}
+
+void DuplicatesHeaps::prepareForSharedReads() {
+    for (auto& [path, folder] : m_arrFoldersData)
+        folder->prepareForSharedReads();
+    for (auto& [id, groups] : m_arrFoldersIntersections)
+        groups.items();
+    // The fast path reads the partners as the earlier heaps hold them, which may have left
+    // the path map since.
+    if (m_arrHeapsGroups) {
+        for (const auto& [id, heapsGroup] : *m_arrHeapsGroups) {
+            for (const auto& heap : heapsGroup->buildAllSubHeapsArray()) {
+                if (const auto& partner = heap->getSecondHeapsFolderData())
+                    partner->prepareForSharedReads();
+            }
+            for (const auto& heap : heapsGroup->getAllSubHeapsWithDuplicatesFolder()) {
+                if (const auto& partner = heap->getSecondHeapsFolderData())
+                    partner->prepareForSharedReads();
+            }
+        }
+    }
+}
+
+void DuplicatesHeaps::removeNotValidPathsWithListener(HeapsValidateProgressListener* listener) {
+    for (const QByteArray& path : allPaths()) {
+        const std::shared_ptr<HeapsFolderData> folder = m_arrFoldersData[path];
+        const auto groups = m_arrFoldersIntersections.find(folder->getID());
+        if (groups == m_arrFoldersIntersections.end() || groups->second.size() < 2)
+            removeFolderDataWithPath(path);
+        if (listener)
+            listener->onHeapsCheckedFolders(1);
+    }
+}
+
+void DuplicatesHeaps::validateEmptyDataAfterRemoveWithListener(
+    HeapsValidateProgressListener* listener, std::vector<std::shared_ptr<HeapsGroup>>* retired) {
+    removeNotValidPathsWithListener(listener);
+    restoreAllHiddenFolderDatas();
+    const std::vector<QByteArray> paths = allPaths();
+    // Read again on this thread: the sets it makes are kept, and here they take the room the
+    // old ones leave.
+    updateDataOfFolders(paths);
+    m_bNeedRecalculateTotalHeapsSize = true;
+    forgetParticipation();
+
+    // Every folder's heaps depend only on what is read here and nothing changes it until the
+    // loop ends: they are built on the pool, a wave of folders at a time, and taken in path
+    // order as the serial loop would, so that the reports, a cancellation and the result are
+    // the same. The calling thread takes slices too, so the wave ends even on a busy pool.
+    prepareForSharedReads();
+    m_pPartnerIndex = std::make_unique<PartnerIndex>(m_arrFoldersData);
+    const std::size_t wave = validationWaveFolders();
+    struct Built {
+        // Null when the folder's heaps group would not be kept.
+        std::shared_ptr<HeapsGroup> heapsGroup;
+        uint64_t participatingSize = 0;
+    };
+    std::vector<Built> built;
+
+    std::unordered_map<uint64_t, std::shared_ptr<HeapsGroup>> heapsGroups;
+    const float count = float(paths.size());
+    float index = 0;
+    uint64_t runningSize = 0;
+    bool canceled = false;
+    for (std::size_t begin = 0; begin < paths.size() && !canceled; begin += wave) {
+        const std::size_t end = std::min(paths.size(), begin + wave);
+        if (listener && listener->isHeapsValidationCanceled())
+            break;
+        built.assign(end - begin, Built{});
+        forEachFolderInSlices(end - begin, [&](std::size_t at) {
+            const auto found = m_arrFoldersData.find(paths[begin + at]);
+            if (found == m_arrFoldersData.end())
+                return;
+            std::shared_ptr<HeapsGroup> heapsGroup = buildHeapsGroupOfFolder(found->second);
+            Built& result = built[at];
+            for (const auto& copy :
+                 heapsGroup->getItemsInMainFolderThatParticipateInHeaps().items()) {
+                if (!copy->hasAssociatedDuplicateFolder())
+                    result.participatingSize += copy->getFileItemSize();
+            }
+            if (heapsGroup->isCanBeUsedForFastRecalculation())
+                result.heapsGroup = std::move(heapsGroup);
+        });
+        for (std::size_t at = begin; at < end; ++at) {
+            // Asked before every folder but the first of a wave, which was asked above.
+            if (at != begin && listener && listener->isHeapsValidationCanceled()) {
+                canceled = true;
+                break;
+            }
+            index += 1;
+            const auto found = m_arrFoldersData.find(paths[at]);
+            if (found != m_arrFoldersData.end()) {
+                Built& result = built[at - begin];
+                runningSize += result.participatingSize;
+                if (runningSize != 0)
+                    notifyListener(listener, runningSize, index / count * 0.5f + 0.5f, false);
+                if (result.heapsGroup)
+                    heapsGroups.emplace(found->second->getID(), std::move(result.heapsGroup));
+            }
+            if (listener)
+                listener->onHeapsCheckedFolders(1);
+        }
+    }
+    // The heaps groups not kept are let go of here rather than one by one above.
+    built = {};
+    m_pPartnerIndex.reset();
+    if (retired && m_arrHeapsGroups) {
+        for (auto& [id, earlier] : *m_arrHeapsGroups)
+            retired->push_back(std::move(earlier));
+    }
+    m_arrHeapsGroups = std::move(heapsGroups);
+
+    for (const QByteArray& path : allPaths()) {
+        const std::shared_ptr<HeapsFolderData> folder = m_arrFoldersData[path];
+        const auto heapsGroup = m_arrHeapsGroups->find(folder->getID());
+        if (heapsGroup == m_arrHeapsGroups->end())
+            removeFolderDataWithPath(path);
+        else if (heapsGroup->second->getCountOfHeapsInGroup() == 0)
+            moveToHiddenFolderDataWithPath(path);
+    }
+    m_bNeedRecalculateTotalHeapsSize = true;
+    forgetParticipation();
+    // Gathered here, on the validating thread, so that the first look at the totals from
+    // the interface finds them ready.
+    recalculateHeapsInfo();
+    notifyListener(listener, runningSize, 1.0f, true);
+}
+
+void DuplicatesHeaps::notifyListener(HeapsValidateProgressListener* listener, uint64_t size,
+                                     float progress, bool forced) {
+    if (!listener)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!forced && m_pLastNotificationDate &&
+        now - *m_pLastNotificationDate <= kNotificationInterval)
+        return;
+    m_pLastNotificationDate = now;
+    listener->onHeapsSizeChanged(size, progress);
+}

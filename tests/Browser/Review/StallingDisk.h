@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+#include <sys/types.h>
+
+// A disk whose driver the test can stop: a FUSE file system, served by a thread of this
+// process, that shows a backing folder as it is (files and folders only). While stalled,
+// every request waits until the test lets it go, as a network share or a USB driver that
+// stopped answering would make it wait. A request from the thread named as the watched one
+// is never held (it is answered with EIO at once, so that a fault shows as a failure and not
+// as a hung test) and is counted. A stall that lasts 15 s ends on its own (timedOut()). Needs
+// libfuse3 and the right to mount (root in a private mount namespace); isMounted() says whether it
+// came up.
+class StallingDisk final {
+public:
+    StallingDisk(const QByteArray& backing, const QByteArray& mountPoint);
+    ~StallingDisk();
+    StallingDisk(const StallingDisk&) = delete;
+    StallingDisk& operator=(const StallingDisk&) = delete;
+
+    bool isMounted() const;
+    // Holds every request from now on until release().
+    void stall();
+    void release();
+    // Requests waiting in the stall now.
+    int held() const;
+    // Counts requests of thread `tid` (a kernel thread id) from now on.
+    void watch(pid_t tid);
+    int watchedRequests() const;
+    // A stall ended on its own, after 15 s: something waited on it that the test could not
+    // let go of (a thread of the test blocked in the kernel behind a held request).
+    bool timedOut() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
