@@ -7,7 +7,6 @@
 #include "Platform/AuthorizationManager.h"
 #include "Platform/PathAtNoFollow.h"
 #include "Removal/DuplicatesRootRemover.h"
-#include "Removal/EmptyFolderCleanup.h"
 #include "Removal/RemovalPlan.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
@@ -604,94 +603,7 @@ void DuplicatesRemover::updateCountOfProcessedItemsAndAddRemovedSize(std::uint64
     m_nTotalRemovedSize += removedSize;
 }
 
-// ---- Empty folders, on the working queue ----
-
-void DuplicatesRemover::addToRemoveListFolderWithPath(const QByteArray& path) {
-    if (!path.isEmpty())
-        m_arrFoldersThatNeedToBeRemoved.insert(path);
-}
-
-void DuplicatesRemover::beginRemoveEmptyFolders() {
-    m_arrFoldersPreparedForRemove.clear();
-    m_bHasPreparedFolders = false;
-    m_nCurrentRemovingFolderIndex = 0;
-    if (!m_bIsNeedRemoveEmptyFolders || m_arrFoldersThatNeedToBeRemoved.isEmpty()) {
-        finishRemoveEmptyFolders();
-        return;
-    }
-    prepareForRemoveEmptyFolders();
-    removeNextEmptyFolder();
-}
-
-void DuplicatesRemover::prepareForRemoveEmptyFolders() {
-    if (m_arrFoldersThatNeedToBeRemoved.isEmpty())
-        return;
-    m_arrFoldersPreparedForRemove.assign(m_arrFoldersThatNeedToBeRemoved.cbegin(),
-                                         m_arrFoldersThatNeedToBeRemoved.cend());
-    // A folder is tried before the folders that hold it.
-    std::stable_sort(m_arrFoldersPreparedForRemove.begin(), m_arrFoldersPreparedForRemove.end(),
-                     [](const QByteArray& a, const QByteArray& b) {
-                         return a.size() != b.size() ? a.size() > b.size() : a < b;
-                     });
-    m_bHasPreparedFolders = true;
-    m_nCurrentRemovingFolderIndex = 0;
-}
-
-void DuplicatesRemover::removeNextEmptyFolderInWorkQueue() {
-    auto self = shared_from_this();
-    m_pWorkingQueue->async([self] { self->removeNextEmptyFolder(); });
-}
-
-void DuplicatesRemover::removeNextEmptyFolder() {
-    if (!m_bHasPreparedFolders ||
-        m_nCurrentRemovingFolderIndex >= m_arrFoldersPreparedForRemove.size()) {
-        finishRemoveEmptyFolders();
-        return;
-    }
-    const QByteArray path = m_arrFoldersPreparedForRemove[m_nCurrentRemovingFolderIndex++];
-    removeIfEmptyFolderWithPathToTrash(path, m_bIsNeedRemoveToTrash);
-}
-
-bool DuplicatesRemover::isEmptyFolderCanHaveFiles(const QByteArray& path,
-                                                  QList<QByteArray>* leftovers) const {
-    return EmptyFolderCleanup::isEmptyFolderCanHaveFiles(m_pFileManager, path, leftovers);
-}
-
-void DuplicatesRemover::removeIfEmptyFolderWithPathToTrash(const QByteArray& path, bool toTrash) {
-    QList<QByteArray> leftovers;
-    if (!isEmptyFolderCanHaveFiles(path, &leftovers)) {
-        removeNextEmptyFolder();
-        return;
-    }
-    if (toTrash)
-        recycleEmptyFolderWithPath(path);
-    else
-        deleteEmptyFolderWithPath(path, leftovers);
-}
-
-void DuplicatesRemover::recycleEmptyFolderWithPath(const QByteArray& path) {
-    FileError ignored;
-    m_pFileManager.trashItemAtPath(path, &ignored);
-    removeNextEmptyFolderInWorkQueue();
-}
-
-void DuplicatesRemover::deleteEmptyFolderWithPath(const QByteArray& path,
-                                                  const QList<QByteArray>& leftovers) {
-    FileError error;
-    std::shared_ptr<const ScannedCopy> asListed;
-    // A folder still holding something else is not handed to the tool either; one that is
-    // goes with its identity as it was just before this attempt, so the tool takes nothing
-    // written into it since.
-    if (!EmptyFolderCleanup::deleteEmptyFolder(path, leftovers, &error, &asListed) && asListed &&
-        isEmptyFolderCanHaveFiles(path, nullptr))
-        usingRootRemovePathWithPrevRemoveError(path, error, asListed);
-    removeNextEmptyFolder();
-}
-
-void DuplicatesRemover::finishRemoveEmptyFolders() {
-    updateContainerForced(true);
-    onRemoveFinished();
-}
+// ---- The end of the run (after the empty folders, DuplicatesRemoverEmptyFolders.cpp) ----
 
 void DuplicatesRemover::onRemoveFinished() {
     // The plan is let go here, off the main thread, all but its copies: those belong to the

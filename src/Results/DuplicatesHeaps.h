@@ -4,11 +4,13 @@
 
 #include <QByteArray>
 #include <QHashFunctions>
+#include <QString>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -92,6 +94,24 @@ public:
     // Null before the first validation and for an unknown path.
     std::shared_ptr<HeapsGroup> buildHeapsGroupForFolderWithPath(const QByteArray& path) const;
     std::shared_ptr<HeapsGroup> getHeapsGroupForFolderData(const HeapsFolderData& folder) const;
+
+    // The small-items pass's gathering. These two are written beside the rest of that pass,
+    // in Scanner/SmallItemsPass.cpp, so the whole pass reads in one place.
+    // Key (a size and an extension, or a size and a descendant count) to the nodes under it.
+    using ItemsByKey = std::map<QString, std::vector<FileSystemItem*>>;
+    // Fills `files` and `folders` with the sets of small items of the heaps' folders worth
+    // comparing again, empties the container's small-duplicates category and regroups what
+    // needs no new comparison. `isContainerChanged` (when given) answers whether that
+    // category held any copy. Runs on the calling thread, spread over the pool as the
+    // validation is (setValidationConcurrency).
+    void getSmallFilesThatNeedToBeCheckedForBetterHeaps(ItemsByKey& files, ItemsByKey& folders,
+                                                        DuplicatesContainer& container,
+                                                        bool withHiddenFolders,
+                                                        bool* isContainerChanged) const;
+    // Stores under each key of `smallItems` worth a comparison its set joined by the same
+    // key's set of `smallDuplicates`, whose nodes are unchecked to be compared again.
+    static void fillResultDict(ItemsByKey& result, const ItemsByKey& smallItems,
+                               const ItemsByKey& smallDuplicates);
 
 private:
     struct Participation;

@@ -46,20 +46,14 @@ std::size_t DuplicatesHeaps::validationWaveFolders() {
 
 void DuplicatesHeaps::forEachFolderInSlices(std::size_t count,
                                             const std::function<void(std::size_t)>& work) {
-    const unsigned threads = validationThreads();
-    const std::size_t slice = validationSliceFolders();
-    if (threads <= 1) {
-        for (std::size_t i = 0; i < count; ++i)
-            work(i);
-        return;
-    }
+    // One thread means none of the pool's: everything in order on the calling thread.
     Dispatch::applyInSlices(
-        count, slice,
+        count, validationSliceFolders(),
         [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i)
                 work(i);
         },
-        int(threads) - 1);
+        int(validationThreads()) - 1);
 }
 
 void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount) {

@@ -486,8 +486,8 @@ void FoldersScanner::finishFilteringDuplicatesFoldersWithResultContainer(
         if (smallItemsPass) {
             files.emplace();
             folders.emplace();
-            SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(
-                *heaps, *files, *folders, *container, m_bIncludeHiddenFiles, &changed);
+            heaps->getSmallFilesThatNeedToBeCheckedForBetterHeaps(*files, *folders, *container,
+                                                                  m_bIncludeHiddenFiles, &changed);
             SmallItemsPass::dropIfNothingToCompare(files);
             SmallItemsPass::dropIfNothingToCompare(folders);
         }

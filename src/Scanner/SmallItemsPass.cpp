@@ -46,9 +46,10 @@ void clearCheckedMarkUnlessCopy(FileSystemItem* node) {
 
 // The gathering, from the heaps' folders.
 
-void SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(
-    const DuplicatesHeaps& heaps, ItemsByKey& files, ItemsByKey& folders,
-    DuplicatesContainer& container, bool withHiddenFolders, bool* isContainerChanged) {
+void DuplicatesHeaps::getSmallFilesThatNeedToBeCheckedForBetterHeaps(
+    ItemsByKey& files, ItemsByKey& folders, DuplicatesContainer& container, bool withHiddenFolders,
+    bool* isContainerChanged) const {
+    const DuplicatesHeaps& heaps = *this;
     const std::shared_ptr<DuplicatesCategory> smallCategory =
         container.getSmallDuplicatesCategory();
     const auto excludeChecker = container.getExcludeChecker();
@@ -189,8 +190,8 @@ void SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(
     }
 }
 
-void SmallItemsPass::fillResultDict(ItemsByKey& result, const ItemsByKey& smallItems,
-                                    const ItemsByKey& smallDuplicates) {
+void DuplicatesHeaps::fillResultDict(ItemsByKey& result, const ItemsByKey& smallItems,
+                                     const ItemsByKey& smallDuplicates) {
     for (const auto& [key, items] : smallItems) {
         if (items.empty())
             continue;

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "Results/DuplicatesHeaps.h"
+
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 class DuplicatesContainer;
-class DuplicatesHeaps;
 class FileSeparatorForContainer;
 class FileSeparatorForContainerListener;
 class FileSystemItem;
@@ -27,21 +27,12 @@ class FolderSeparatorForContainerListener;
 // the main thread, hence the lock around the sets and the running separator.
 class SmallItemsPass final {
 public:
-    // Key (a size and an extension, or a size and a descendant count) to the nodes under it.
-    using ItemsByKey = std::map<QString, std::vector<FileSystemItem*>>;
+    using ItemsByKey = DuplicatesHeaps::ItemsByKey;
 
     SmallItemsPass() = default;
     SmallItemsPass(const SmallItemsPass&) = delete;
     SmallItemsPass& operator=(const SmallItemsPass&) = delete;
 
-    // Fills `files` and `folders` with the sets of small items of the heaps' folders worth
-    // comparing again, empties the container's small-duplicates category and regroups what
-    // needs no new comparison. `isContainerChanged` (when given) answers whether that
-    // category held any copy. Runs on the calling thread, spread over the pool as the heaps'
-    // validation is (DuplicatesHeaps::setValidationConcurrency).
-    static void getSmallFilesThatNeedToBeCheckedForBetterHeaps(
-        const DuplicatesHeaps& heaps, ItemsByKey& files, ItemsByKey& folders,
-        DuplicatesContainer& container, bool withHiddenFolders, bool* isContainerChanged);
     // Drops a map in which no key holds two or more items: nothing in it can be compared.
     static void dropIfNothingToCompare(std::optional<ItemsByKey>& map);
 
@@ -63,8 +54,6 @@ public:
     void stop();
 
 private:
-    static void fillResultDict(ItemsByKey& result, const ItemsByKey& smallItems,
-                               const ItemsByKey& smallDuplicates);
     // The first key holding two or more items; forgets the map when there is none.
     static std::optional<QString> getNextKeyForGroups(std::optional<ItemsByKey>& groups);
     void separateItemsGroupWithKey(

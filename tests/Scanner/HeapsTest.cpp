@@ -177,8 +177,8 @@ TEST_F(HeapsTest, SmallItemsPassWithNothingSmallChangesNothing) {
     heaps.validateEmptyDataAfterRemoveWithListener(nullptr);
     SmallItemsPass::ItemsByKey files, folders;
     bool changed = false;
-    SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(heaps, files, folders,
-                                                                   *container, true, &changed);
+    heaps.getSmallFilesThatNeedToBeCheckedForBetterHeaps(files, folders, *container, true,
+                                                         &changed);
     EXPECT_FALSE(changed);
     // One unchecked file alone under its key is not worth a comparison.
     EXPECT_TRUE(files.empty());
@@ -209,8 +209,8 @@ TEST_F(HeapsTest, SmallItemsPassUnchecksOnlyNodesWithoutACopy) {
     heaps.validateEmptyDataAfterRemoveWithListener(nullptr);
     SmallItemsPass::ItemsByKey files, folders;
     bool changed = false;
-    SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(heaps, files, folders,
-                                                                   *container, true, &changed);
+    heaps.getSmallFilesThatNeedToBeCheckedForBetterHeaps(files, folders, *container, true,
+                                                         &changed);
     EXPECT_TRUE(changed);
     EXPECT_EQ(container->getSmallDuplicatesCategory()->getGroupsCount(), 0u);
     ASSERT_EQ(folders.size(), 1u);
@@ -383,8 +383,8 @@ TEST(HeapsConcurrencyTest, ValidationOnThePoolGivesWhatOneThreadGives) {
         out += describeHeaps(heaps);
         SmallItemsPass::ItemsByKey files, folders;
         bool changed = false;
-        SmallItemsPass::getSmallFilesThatNeedToBeCheckedForBetterHeaps(heaps, files, folders,
-                                                                       *container, true, &changed);
+        heaps.getSmallFilesThatNeedToBeCheckedForBetterHeaps(files, folders, *container, true,
+                                                             &changed);
         out += "small files\n" + describeItems(files) + "small folders\n" + describeItems(folders);
         // Stopped at the ninth folder: the folders before it keep their heaps, in path
         // order, however far the pool had got.

@@ -2,10 +2,8 @@
 
 #include "Browser/Common/AllowRemovingAllCopiesWC.h"
 #include "Browser/Common/ResultsObservers.h"
-#include "Browser/Common/SortChoice.h"
 #include "Browser/Review/RemovalSession.h"
 #include "Browser/Review/SelectedFilesModel.h"
-#include "Browser/Review/SelectedFilesSort.h"
 #include "Browser/Review/SelectedFilesTexts.h"
 #include "Browser/Review/SelectedFilesView.h"
 #include "Categories/AppNotification.h"
@@ -14,7 +12,6 @@
 #include "FileTree/FileSystemItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/ui/FileManagerReveal.h"
-#include "Platform/ui/KeyEventFromQt.h"
 #include "Platform/ui/OpenWithApplications.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
@@ -36,7 +33,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -319,113 +315,6 @@ void SelectedFilesVC::hideAnimation() {
     m_hasRemoveList = false;
 }
 
-// ---- Keys and focus.
-
-QList<QWidget*> SelectedFilesVC::focusChain() const {
-    QList<QWidget*> chain;
-    for (QWidget* widget :
-         {static_cast<QWidget*>(m_table), static_cast<QWidget*>(m_sortByButton),
-          static_cast<QWidget*>(m_deselectButton), static_cast<QWidget*>(m_selectButton),
-          static_cast<QWidget*>(m_cancelButton), static_cast<QWidget*>(m_removeButton)}) {
-        // A disabled button (drawn at half strength) is passed over, as the platform does.
-        const auto* button = qobject_cast<const WhiteTitleButton*>(widget);
-        if (widget->isVisibleTo(const_cast<SelectedFilesVC*>(this)) &&
-            !(button && button->disabled()))
-            chain << widget;
-    }
-    return chain;
-}
-
-bool SelectedFilesVC::focusNextPrevChild(bool next) {
-    // Tab goes round the panel's own controls, never on to what it covers.
-    const QList<QWidget*> chain = focusChain();
-    if (chain.isEmpty())
-        return true;
-    const QWidget* focus = QApplication::focusWidget();
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < chain.size(); ++i)
-        if (chain[i] == focus || chain[i]->isAncestorOf(focus))
-            at = i;
-    const qsizetype count = chain.size();
-    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
-
-void SelectedFilesVC::keepFocusInside(QWidget* old, QWidget* now) {
-    // Only while the panel is up, and only for its own window: sheets, menus and the
-    // preview panel are windows of their own.
-    if (!now || !m_hasRemoveList || !isVisible() || now->window() != window() || now == this ||
-        isAncestorOf(now))
-        return;
-    QWidget* back = old && isAncestorOf(old) ? old : m_table;
-    back->setFocus(Qt::OtherFocusReason);
-}
-
-bool SelectedFilesVC::panelKeyPressed(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers modifiers =
-        event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    if (modifiers != Qt::NoModifier)
-        return false;
-    switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // The panel's default button.
-        if (!m_removeButton->disabled())
-            m_removeButton->performClick();
-        return true;
-    case Qt::Key_Escape:
-        if (!m_cancelButton->disabled())
-            m_cancelButton->performClick();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void SelectedFilesVC::toggleHighlightedCheckbox() {
-    const qint64 row = m_selectedDuplicateIndex;
-    if (!itemAt(row))
-        return;
-    const SelectedFilesCellView::CellConfiguration c = cellConfigurationForRow(int(row));
-    if (!c.hasContent || !c.checkboxEnabled)
-        return;
-    if (c.checkboxAction == SelectedFilesCellView::CheckboxAction::Check) {
-        checkboxPressed(int(row));
-    } else if (c.checkboxAction == SelectedFilesCellView::CheckboxAction::LastCopy) {
-        const QRect cell = m_table->visualRect(m_model->index(int(row), 0));
-        const QRect box = SelectedFilesCellView::layoutForWidth(cell.width())
-                              .checkbox.translated(cell.topLeft())
-                              .toRect();
-        disabledCheckboxPressed(int(row),
-                                QRect(m_table->viewport()->mapToGlobal(box.topLeft()), box.size()));
-    }
-}
-
-void SelectedFilesVC::keyPressEvent(QKeyEvent* event) {
-    // A key no button of the panel took (Return on a button, a letter) stays in the panel.
-    panelKeyPressed(*event);
-    event->accept();
-}
-
-bool SelectedFilesVC::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_table || event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-        return false; // the focus chain's, through focusNextPrevChild
-    if (panelKeyPressed(*key))
-        return true;
-    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-        toggleHighlightedCheckbox();
-        return true;
-    }
-    // Every other key is this list's alone: the results lists under the panel would
-    // otherwise act on it out of sight.
-    keyPressed(keyEventFromQt(*key).keyCode);
-    return true;
-}
-
 // ---- Labels and buttons.
 
 void SelectedFilesVC::setButtonEnabled(WhiteTitleButton* button, bool enabled) {
@@ -646,54 +535,7 @@ void SelectedFilesVC::deselectAll() {
     updateAllButtonsAndLabels();
 }
 
-// ---- Sorting.
-
-void SelectedFilesVC::sortButtonPressed() {
-    if (m_removeIsOn)
-        return;
-    validateSortMenu();
-    const QPoint corner = m_sortByButton->mapToGlobal(QPoint(0, m_sortByButton->height()));
-    m_sortMenu->popup(corner + QPoint(-2, 5));
-}
-
-void SelectedFilesVC::tryToSetSortType(int type) {
-    SortChoice::tryToSetSortType(type);
-    setSortByButtonTitle();
-}
-
-void SelectedFilesVC::sortBySizePressed() {
-    tryToSetSortType(0);
-}
-void SelectedFilesVC::sortByTypePressed() {
-    tryToSetSortType(2);
-}
-void SelectedFilesVC::sortByNamePressed() {
-    tryToSetSortType(3);
-}
-void SelectedFilesVC::sortBySelectedPressed() {
-    tryToSetSortType(5);
-}
-void SelectedFilesVC::sortByPathPressed() {
-    tryToSetSortType(6);
-}
-void SelectedFilesVC::sortAscendingPressed() {
-    Settings::setSortDirection(Settings::SortDirectionAscending);
-    setSortByButtonTitle();
-}
-void SelectedFilesVC::sortByDescendingPressed() {
-    Settings::setSortDirection(Settings::SortDirectionDescending);
-    setSortByButtonTitle();
-}
-
-void SelectedFilesVC::setSortByButtonTitle() {
-    const QString title = SelectedFilesTexts::sortButtonTitle(Settings::sortType());
-    if (!title.isEmpty()) {
-        m_sortByButton->setTitle(title);
-        m_sortByButton->sizeToFit();
-        layoutMainView();
-    }
-    AppNotification::CreateSortingTypeChangedNotification();
-}
+// ---- The sort menu (the rest of the sorting is in SelectedFilesVCSorting.cpp).
 
 void SelectedFilesVC::validateSortMenu() {
     int type = Settings::sortType();
@@ -714,17 +556,6 @@ void SelectedFilesVC::validateSortMenu() {
             (title == QLatin1String("Descending") && direction == 1))
             action->setChecked(true);
     }
-}
-
-void SelectedFilesVC::updateSorting() {
-    const int type = Settings::sortType();
-    const int direction = Settings::sortDirection();
-    if (Settings::isSortType(type))
-        m_arrRemoveList.reorder([type, direction](Items& items) {
-            SelectedFilesSort::sortItems(items, type, direction);
-        });
-    listChanged();
-    reloadTable();
 }
 
 // ---- The highlighted copy.

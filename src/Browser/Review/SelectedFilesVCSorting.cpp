@@ -1,0 +1,73 @@
+#include "Browser/Review/SelectedFilesVC.h"
+
+#include "Browser/Common/SortChoice.h"
+#include "Browser/Review/SelectedFilesSort.h"
+#include "Browser/Review/SelectedFilesTexts.h"
+#include "Categories/AppNotification.h"
+#include "Categories/Settings.h"
+#include "Toolkit/BlueTitleButton.h"
+
+#include <QMenu>
+
+// The review panel's sort button and what its menu's entries do; the menu's entries and
+// their checks are made in SelectedFilesVC.cpp, beside the table of entries they share.
+
+// ---- Sorting.
+
+void SelectedFilesVC::sortButtonPressed() {
+    if (m_removeIsOn)
+        return;
+    validateSortMenu();
+    const QPoint corner = m_sortByButton->mapToGlobal(QPoint(0, m_sortByButton->height()));
+    m_sortMenu->popup(corner + QPoint(-2, 5));
+}
+
+void SelectedFilesVC::tryToSetSortType(int type) {
+    SortChoice::tryToSetSortType(type);
+    setSortByButtonTitle();
+}
+
+void SelectedFilesVC::sortBySizePressed() {
+    tryToSetSortType(0);
+}
+void SelectedFilesVC::sortByTypePressed() {
+    tryToSetSortType(2);
+}
+void SelectedFilesVC::sortByNamePressed() {
+    tryToSetSortType(3);
+}
+void SelectedFilesVC::sortBySelectedPressed() {
+    tryToSetSortType(5);
+}
+void SelectedFilesVC::sortByPathPressed() {
+    tryToSetSortType(6);
+}
+void SelectedFilesVC::sortAscendingPressed() {
+    Settings::setSortDirection(Settings::SortDirectionAscending);
+    setSortByButtonTitle();
+}
+void SelectedFilesVC::sortByDescendingPressed() {
+    Settings::setSortDirection(Settings::SortDirectionDescending);
+    setSortByButtonTitle();
+}
+
+void SelectedFilesVC::setSortByButtonTitle() {
+    const QString title = SelectedFilesTexts::sortButtonTitle(Settings::sortType());
+    if (!title.isEmpty()) {
+        m_sortByButton->setTitle(title);
+        m_sortByButton->sizeToFit();
+        layoutMainView();
+    }
+    AppNotification::CreateSortingTypeChangedNotification();
+}
+
+void SelectedFilesVC::updateSorting() {
+    const int type = Settings::sortType();
+    const int direction = Settings::sortDirection();
+    if (Settings::isSortType(type))
+        m_arrRemoveList.reorder([type, direction](Items& items) {
+            SelectedFilesSort::sortItems(items, type, direction);
+        });
+    listChanged();
+    reloadTable();
+}
