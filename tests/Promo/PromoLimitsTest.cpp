@@ -114,13 +114,18 @@ private:
 
 class PromoLimitsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // The manager's settings, forgotten before and after each test, so none reaches a later
+    // test (a downloaded panel's size, folders still to remove).
+    static void forgetSettings() {
         for (const char* key :
              {"is_can_load_notifications_server_data", "notifications_next_update_date",
               "zembrook_next_update_date", "showed_notification_id", "zembrook_version",
               "zembrook_folder", "zembrook_window_width", "zembrook_window_height",
               "folders_to_remove"})
             defaults().removeObject(QStringLiteral("PROMO_MANAGER:") + QLatin1String(key));
+    }
+    void SetUp() override {
+        forgetSettings();
         m_support = PromoSettings::applicationSupportFolder();
         QDir(m_support).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(m_support));
@@ -139,6 +144,7 @@ protected:
         PromoSettings::setTransferTimeoutMs(30000);
         PromoSettings::setHttpsOnlyArchives(true);
         QDir(m_support).removeRecursively();
+        forgetSettings();
     }
     static UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 

@@ -28,13 +28,18 @@ const QByteArray kGoodFeed =
 
 class PromoManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // The manager's settings, forgotten before and after each test: a panel's size a test
+    // downloaded would otherwise size the panel of a later test.
+    static void forgetSettings() {
         for (const char* key :
              {"is_can_load_notifications_server_data", "notifications_next_update_date",
               "zembrook_next_update_date", "showed_notification_id", "zembrook_version",
               "zembrook_folder", "zembrook_window_width", "zembrook_window_height"})
             UserDefaults::standardUserDefaults().removeObject(QStringLiteral("PROMO_MANAGER:") +
                                                               QLatin1String(key));
+    }
+    void SetUp() override {
+        forgetSettings();
         m_support = PromoSettings::applicationSupportFolder();
         QDir(m_support).removeRecursively();
         m_now = QDateTime(QDate(2026, 5, 1), QTime(8, 0), Qt::UTC);
@@ -49,6 +54,7 @@ protected:
         PromoSettings::setTransferTimeoutMs(30000);
         PromoSettings::setHttpsOnlyArchives(true);
         QDir(m_support).removeRecursively();
+        forgetSettings();
     }
 
     // One launch: the start-up runs, and every download it started has ended and been read.

@@ -38,17 +38,21 @@ inline std::int64_t nanoseconds(const timespec& time) {
 }
 
 // The file clock (the one change times are stamped with) once it has moved on from now:
-// everything changed before the call has an earlier change time.
+// everything changed before the call has an earlier change time, everything changed after it
+// this one or a later one. A change to an item whose times were looked at since its last
+// change is stamped from the fine clock, which runs ahead of the coarse one between its ticks
+// (seen here: a folder's change time past the coarse clock's next tick), so the coarse clock
+// is awaited until it passes the fine clock's now.
 inline std::int64_t fileClockAfterNow() {
     timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    const std::int64_t start = nanoseconds(now);
-    std::int64_t later = start;
-    while (later == start) {
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t fineNow = nanoseconds(now);
+    std::int64_t later = 0;
+    do {
         ::usleep(1000);
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
         later = nanoseconds(now);
-    }
+    } while (later <= fineNow);
     return later;
 }
 

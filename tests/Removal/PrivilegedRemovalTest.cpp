@@ -130,7 +130,7 @@ TEST_F(PrivilegedRemovalTest, RemovesAllowedPathsAndReusesTheRunningTool) {
     ASSERT_EQ(::unlink(path("folder/inner/link").constData()), 0);
     const auto folder = identityOf(path("folder"));
     EXPECT_EQ(folder.entries.size(), 2u) << "inner and deep.txt; .DS_Store is never listed";
-    EXPECT_TRUE(remover.removeFileAtPath(path("folder"), folder));
+    EXPECT_TRUE(remover.removeFileAtPath(path("folder"), folder)) << remover.lastToolError();
     EXPECT_FALSE(exists(path("folder")));
     EXPECT_TRUE(exists(path("outside/kept")));
     EXPECT_EQ(remover.toolProcessId(), tool) << "the running tool is reused";

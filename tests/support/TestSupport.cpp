@@ -362,6 +362,10 @@ namespace {
 
 class EngineIdleCheck final : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo& test) override {
+        // Objects the test handed to deleteLater (a view its screen dropped) go now: no event
+        // loop of the test ran at their level, so they would otherwise live on, hidden, into
+        // later tests and act on those tests' notifications.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Generous: only work that never ends should ever reach it, however busy the machine.
         constexpr int kLimitMs = 120000;
         if (Dispatch::waitUntilIdle(kLimitMs))

@@ -99,7 +99,7 @@ bool emptyUserTrash();
 
 // Makes every test end only when the engine's queues and pools are idle, so that no work a
 // test started runs into the next one; work that never ends stops the run with the test's
-// name. Called by both test mains.
+// name. Objects left for deletion (deleteLater) are deleted first. Called by both test mains.
 void installEngineIdleCheck();
 
 } // namespace TestSupport
