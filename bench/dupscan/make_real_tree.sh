@@ -6,7 +6,7 @@
 #
 # Usage: make_real_tree.sh [TARGET]   (default /tmp/realtree)
 # Then, warm cache: build/bench/dupscan TARGET against jdupes -r -q TARGET,
-# rdfind -dryrun true TARGET and duff -r TARGET (see bench/dupscan/compare.sh).
+# rdfind -dryrun true TARGET and duff -r TARGET (bench/dupscan/compare.py runs them interleaved).
 set -eu
 target=${1:-/tmp/realtree}
 if [ -e "$target" ]; then
