@@ -52,6 +52,10 @@ def main():
         os.path.dirname(__file__), "..", "..", "build", "bench", "dupscan"))
     parser.add_argument("--only", default="dupscan,jdupes,rdfind,duff")
     args = parser.parse_args()
+    # The commands run in a folder of their own, so paths given relative to here are made
+    # whole first.
+    args.tree = os.path.abspath(args.tree)
+    args.dupscan = os.path.abspath(args.dupscan)
     wanted = args.only.split(",")
     table = {name: argv for name, argv in commands(args.tree, args.dupscan).items()
              if name in wanted and shutil.which(argv[0])}
