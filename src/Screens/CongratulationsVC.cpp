@@ -24,6 +24,8 @@ namespace {
 
 constexpr qreal kTextSize = 24;
 constexpr qreal kHeadingSize = 30;
+// A note under the totals, not one of them.
+constexpr qreal kNoteSize = 18;
 
 // Places |view| by its frame in its parent's y-up coordinates.
 void placeFromBottom(QWidget* view, int x, int y, int width, int height) {
@@ -45,6 +47,9 @@ CongratulationsVC::CongratulationsVC(QWidget* parent) : ViewWithCommonBackground
     m_label2->setPlainString(QStringLiteral("The duplicates you chose are gone."));
     m_label3 = new AttributedLabel(kTextSize, text, this);
     m_label4 = new AttributedLabel(kTextSize, text, this);
+    m_alreadyGoneLabel = new AttributedLabel(kNoteSize, text, this);
+    m_alreadyGoneLabel->setObjectName(QStringLiteral("alreadyGoneLabel"));
+    m_alreadyGoneLabel->hide();
     const auto button = [this](const char* name) {
         auto* made = new ButtonWithTrackingArea(this);
         made->setObjectName(QLatin1String(name));
@@ -81,7 +86,7 @@ void CongratulationsVC::awakeFromNib() {
     setScreenButtonImages(m_twitterButton, QStringLiteral("btn_share_twitter"));
     setScreenButtonImages(m_facebookButton, QStringLiteral("btn_share_facebook"));
     setScreenButtonImages(m_emailButton, QStringLiteral("btn_share_email"));
-    for (AttributedLabel* label : {m_label1, m_label2, m_label3, m_label4})
+    for (AttributedLabel* label : {m_label1, m_label2, m_label3, m_label4, m_alreadyGoneLabel})
         label->setTextColor(Palette::noDuplicatesTextColor());
     layoutViews();
     updateSharingButtons();
@@ -126,11 +131,22 @@ void CongratulationsVC::showViewAnimatiedWithRemovedSizeAndScannedFolders(
     m_label4->setAttributedText(FlowTexts::cleanedInTotalLine(Settings::cleanedFileSize()));
 }
 
+void CongratulationsVC::setAlreadyGoneCount(std::uint64_t goneCount) {
+    // The cleaned size leaves these copies out; without this line the user would never learn
+    // that some chosen copies were not there to clean.
+    if (goneCount == 0) {
+        m_alreadyGoneLabel->hide();
+        return;
+    }
+    m_alreadyGoneLabel->setPlainString(FlowTexts::alreadyGoneLine(goneCount));
+    m_alreadyGoneLabel->show();
+}
+
 void CongratulationsVC::setNoDeletedDuplicatesView() {
     m_plainVariant = true;
-    for (QWidget* view :
-         std::initializer_list<QWidget*>{m_twitterButton, m_facebookButton, m_emailButton,
-                                         m_rateButton, m_cleanUpMoreButton, m_label4})
+    for (QWidget* view : std::initializer_list<QWidget*>{
+             m_twitterButton, m_facebookButton, m_emailButton, m_rateButton, m_cleanUpMoreButton,
+             m_label4, m_alreadyGoneLabel})
         view->hide();
     m_newScanButton->move(int((width() - m_newScanButton->width()) * 0.5), m_newScanButton->y());
     if (m_hasScannedFolders) {
@@ -211,6 +227,7 @@ void CongratulationsVC::layoutViews() {
     placeFromBottom(m_label2, textX, H - 230, textWidth, 32);
     placeFromBottom(m_label3, textX, H - 290, textWidth, 32);
     placeFromBottom(m_label4, textX, H - 328, textWidth, 32);
+    placeFromBottom(m_alreadyGoneLabel, textX, H - 364, textWidth, 26);
     // The share buttons keep their height; placement moves them along the row only.
     for (ButtonWithTrackingArea* share : {m_twitterButton, m_facebookButton, m_emailButton})
         placeFromBottom(share, share->x(), 170, share->width(), share->height());

@@ -37,6 +37,9 @@ public:
     // variant).
     void showViewAnimatiedWithRemovedSizeAndScannedFolders(std::uint64_t removedSize,
                                                            const QStringList& scannedFolders);
+    // After a removal that found |goneCount| chosen copies already gone (and so cleaned
+    // nothing for them), says so under the cleaned lines; 0 hides the line.
+    void setAlreadyGoneCount(std::uint64_t goneCount);
     // Hides every button whose service is missing and places the rest.
     void updateSharingButtons();
 
@@ -53,6 +56,7 @@ public:
     AttributedLabel* label2() const { return m_label2; }
     AttributedLabel* label3() const { return m_label3; }
     AttributedLabel* label4() const { return m_label4; }
+    AttributedLabel* alreadyGoneLabel() const { return m_alreadyGoneLabel; }
     ButtonWithTrackingArea* newScanButton() const { return m_newScanButton; }
     ButtonWithTrackingArea* rateButton() const { return m_rateButton; }
     ButtonWithTrackingArea* cleanUpMoreButton() const { return m_cleanUpMoreButton; }
@@ -74,6 +78,7 @@ private:
     AttributedLabel* m_label2 = nullptr;
     AttributedLabel* m_label3 = nullptr;
     AttributedLabel* m_label4 = nullptr;
+    AttributedLabel* m_alreadyGoneLabel = nullptr;
     ButtonWithTrackingArea* m_newScanButton = nullptr;
     ButtonWithTrackingArea* m_rateButton = nullptr;
     ButtonWithTrackingArea* m_cleanUpMoreButton = nullptr;

@@ -158,6 +158,12 @@ AttributedText noDuplicatesLeftLine() {
     return boldMiddle(QString(), QStringLiteral("No duplicates left."), QString());
 }
 
+QString alreadyGoneLine(std::uint64_t goneCount) {
+    return goneCount == 1 ? QStringLiteral("1 copy was already gone before the removal.")
+                          : QStringLiteral("%1 copies were already gone before the removal.")
+                                .arg(getStringWithSpacesFromNumber(goneCount));
+}
+
 ShareButtonsPlacement shareButtonsPlacement(bool twitterShown, bool facebookShown, int middle) {
     if (twitterShown && facebookShown)
         return {middle - 90, middle - 24, middle + 42};

@@ -62,6 +62,9 @@ AttributedText cleanedLine(std::uint64_t removedSize);
 AttributedText cleanedInTotalLine(std::uint64_t cleanedTotal);
 // "No duplicates left." in bold.
 AttributedText noDuplicatesLeftLine();
+// "1 copy was already gone before the removal." or "<count> copies were already gone before
+// the removal.", the count written as by getStringWithSpacesFromNumber().
+QString alreadyGoneLine(std::uint64_t goneCount);
 
 // Where the share buttons stand: x origins around |middle| (half the width of their
 // superview); nothing for a hidden button.

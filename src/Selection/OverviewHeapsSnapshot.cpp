@@ -1,5 +1,6 @@
 #include "Selection/OverviewHeapsSnapshot.h"
 
+#include "FileTree/FolderSystemItem.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeap.h"
 #include "Results/DuplicatesHeaps.h"
@@ -19,10 +20,33 @@ struct PairHash {
     }
 };
 
+QByteArray pathOf(const FolderSystemItem* folder) {
+    return folder ? folder->path() : QByteArray();
+}
+
+// The biggest first; equal sizes by the paths of their two folders, worked out only for
+// the heaps that tie.
 void sortByHalfSize(std::vector<HeapEntry>& heaps) {
     std::stable_sort(heaps.begin(), heaps.end(), [](const HeapEntry& a, const HeapEntry& b) {
         return a.halfSize > b.halfSize;
     });
+    for (auto first = heaps.begin(); first != heaps.end();) {
+        const auto last = std::find_if(first, heaps.end(), [&](const HeapEntry& heap) {
+            return heap.halfSize != first->halfSize;
+        });
+        if (last - first > 1) {
+            std::vector<std::pair<std::pair<QByteArray, QByteArray>, HeapEntry>> tied;
+            tied.reserve(std::size_t(last - first));
+            for (auto it = first; it != last; ++it)
+                tied.push_back({{pathOf(it->mainFolder), pathOf(it->secondFolder)}, *it});
+            std::stable_sort(tied.begin(), tied.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            auto out = first;
+            for (auto& entry : tied)
+                *out++ = std::move(entry.second);
+        }
+        first = last;
+    }
 }
 
 std::vector<std::shared_ptr<DuplicatesHeap>> heapsOf(const std::vector<HeapEntry>& entries,
@@ -48,6 +72,7 @@ takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
         if (!folderData)
             continue;
         HeapsFolderEntry entry;
+        entry.path = path;
         entry.allDuplicatesSize = folderData->getAllDuplicatesSize();
         if (const auto group = heaps->getHeapsGroupForFolderData(*folderData)) {
             const auto& byPartner = group->getSubHeapsByPartner();
@@ -93,8 +118,12 @@ std::vector<std::shared_ptr<DuplicatesHeap>> computeBiggestHeaps(const HeapsSnap
     std::vector<const HeapsFolderEntry*> folders;
     for (const HeapsFolderEntry& folder : snapshot.folders)
         folders.push_back(&folder);
-    std::stable_sort(folders.begin(), folders.end(), [](const auto* a, const auto* b) {
-        return a->allDuplicatesSize > b->allDuplicatesSize;
+    // Equal sizes by path: the folder met first decides which of a pair's folders is named
+    // first.
+    std::sort(folders.begin(), folders.end(), [](const auto* a, const auto* b) {
+        return a->allDuplicatesSize != b->allDuplicatesSize
+                   ? a->allDuplicatesSize > b->allDuplicatesSize
+                   : a->path < b->path;
     });
 
     // Folders are met biggest first; once more than enough heaps are kept, nothing smaller
@@ -140,10 +169,17 @@ computeEasyForRemoveHeaps(const HeapsSnapshot& snapshot, std::size_t maxResultCo
     // with each other is counted once.
     std::unordered_map<std::uint64_t, std::size_t> candidateOfFolder;
     std::vector<HeapEntry> candidates;
+    // By path, so that the folder of a pair met first, whose heap is kept, is the same on
+    // every run.
+    std::vector<const HeapsFolderEntry*> folders;
     for (const HeapsFolderEntry& folder : snapshot.folders) {
-        if (folder.heapCount != 1 || folder.heaps.empty())
-            continue;
-        const HeapEntry& heap = folder.heaps.front();
+        if (folder.heapCount == 1 && !folder.heaps.empty())
+            folders.push_back(&folder);
+    }
+    std::sort(folders.begin(), folders.end(),
+              [](const auto* a, const auto* b) { return a->path < b->path; });
+    for (const HeapsFolderEntry* folder : folders) {
+        const HeapEntry& heap = folder->heaps.front();
         const auto partner = candidateOfFolder.find(heap.secondFolderID);
         if (partner != candidateOfFolder.end() && candidates[partner->second].sameAs(heap))
             continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +32,8 @@ struct HeapEntry {
 };
 
 struct HeapsFolderEntry {
+    // The folder's path, as the heaps' folder table knows it.
+    QByteArray path;
     std::uint64_t allDuplicatesSize = 0;
     // The biggest heaps of the folder's heaps group (none without one), in the group's order
     // among equal sizes, at most the snapshot's count per folder: no heap further down a
@@ -41,6 +45,8 @@ struct HeapsFolderEntry {
 
 struct HeapsSnapshot {
     std::shared_ptr<DuplicatesContainer> container;
+    // In the folder table's order, a hash map's, which changes from run to run: the
+    // calculations order them by path where the order shows.
     std::vector<HeapsFolderEntry> folders;
 };
 
@@ -52,8 +58,10 @@ std::shared_ptr<HeapsSnapshot>
 takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
                   std::size_t heapsPerFolder = 20);
 
-// Any thread; reads only the snapshot. The biggest heaps, each pair once, with the heaps
-// tied with the last place, up to twice `maxResultCount` in all.
+// Any thread; reads only the snapshot (and the paths of its heaps' folders, which never
+// change). The biggest heaps, each pair once, with the heaps tied with the last place, up to
+// twice `maxResultCount` in all. Heaps of equal size come in the order of their folders'
+// paths, so a list shown twice never swaps them.
 std::vector<std::shared_ptr<DuplicatesHeap>> computeBiggestHeaps(const HeapsSnapshot& snapshot,
                                                                  std::size_t maxResultCount);
 std::vector<std::shared_ptr<DuplicatesHeap>>

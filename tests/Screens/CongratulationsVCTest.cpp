@@ -90,6 +90,28 @@ TEST_F(CongratulationsVCTest, ZeroWithoutFoldersIsStillTheNormalVariant) {
     EXPECT_EQ(view->label3()->plainString(), QStringLiteral("0\u00A0B cleaned."));
 }
 
+TEST_F(CongratulationsVCTest, CopiesAlreadyGoneAreSaidUnderTheCleanedLinesOnlyWhenThereAreSome) {
+    CongratulationsVC* view = makeView();
+    view->showViewAnimatiedWithRemovedSizeAndScannedFolders(1500000000, {});
+    AnimationClock::instance().flush();
+    EXPECT_FALSE(view->alreadyGoneLabel()->isVisibleTo(view));
+    view->setAlreadyGoneCount(1);
+    EXPECT_TRUE(view->alreadyGoneLabel()->isVisibleTo(view));
+    EXPECT_EQ(view->alreadyGoneLabel()->plainString(),
+              QStringLiteral("1 copy was already gone before the removal."));
+    view->setAlreadyGoneCount(12345);
+    EXPECT_EQ(view->alreadyGoneLabel()->plainString(),
+              QStringLiteral("12 345 copies were already gone before the removal."));
+    // Below the totals, clear of the buttons under it.
+    const QRect line = view->alreadyGoneLabel()->geometry();
+    EXPECT_GE(line.top(), view->label4()->geometry().bottom());
+    const QList<QWidget*> below = {view->emailButton(), view->newScanButton()};
+    for (QWidget* button : below)
+        EXPECT_LT(line.bottom(), button->geometry().top());
+    view->setAlreadyGoneCount(0);
+    EXPECT_FALSE(view->alreadyGoneLabel()->isVisibleTo(view));
+}
+
 TEST_F(CongratulationsVCTest, EmptyResultsWithoutRemovalShowOnlyACentredNewScan) {
     CongratulationsVC* view = makeView();
     view->showViewAnimatiedWithRemovedSizeAndScannedFolders(

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "Categories/Settings.h"
+#include "FileTree/FolderSystemItem.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
@@ -390,6 +391,45 @@ TEST_F(OverviewCalculationsTest, TieAtTheTenthPlaceKeepsEveryTiedHeap) {
     const auto easy = halfSizes(recorder->easyHeaps);
     EXPECT_EQ(easy, std::vector<std::uint64_t>(expected.begin(), expected.begin() + 10));
     EXPECT_TRUE(eachPairOnce(recorder->easyHeaps));
+}
+
+// "main/second" by the folders' last path components, in the answer's order.
+QStringList folderPairs(const Heaps& heaps) {
+    QStringList pairs;
+    const auto name = [](const FolderSystemItem* folder) {
+        const QByteArray path = folder ? folder->path() : QByteArray();
+        return QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1));
+    };
+    for (const auto& heap : heaps)
+        pairs << name(heap->getMainFolderItem()) + QLatin1Char('/') +
+                     name(heap->getSecondFolderItem());
+    return pairs;
+}
+
+// The folder table is a hash map, whose order changes from run to run: heaps of equal size,
+// and the two folders of each, come by path all the same, so the overview's lists never swap.
+TEST_F(OverviewCalculationsTest, HeapsOfEqualSizeComeInTheOrderOfTheirFoldersPaths) {
+    HeapPairs pairs;
+    pairs.add(9, 1000);
+    for (const int pair : {5, 2, 8, 1, 7, 3, 6, 4})
+        pairs.add(pair, 600);
+    ScannedResult fixture;
+    fixture.write(pairs.files());
+    fixture.build(true);
+
+    auto recorder = std::make_shared<Recorder>();
+    manager.calculateTenBiggestHeapsWithDelegate(recorder);
+    manager.calculateBiggestEasyForRemoveHeapsWithDelegate(recorder);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return recorder->calls == 2; }));
+    const QStringList expected = {
+        QStringLiteral("p9/q9"), QStringLiteral("p1/q1"), QStringLiteral("p2/q2"),
+        QStringLiteral("p3/q3"), QStringLiteral("p4/q4"), QStringLiteral("p5/q5"),
+        QStringLiteral("p6/q6"), QStringLiteral("p7/q7"), QStringLiteral("p8/q8")};
+    EXPECT_EQ(folderPairs(recorder->tenBiggestHeaps), expected);
+    EXPECT_EQ(folderPairs(recorder->easyHeaps), expected);
+    EXPECT_EQ(folderPairs(manager.pleaseCalculateBiggestHeapsWithMaxResultCount(10)), expected);
+    // Asked for five, the heaps tied with the fifth stay, in the same order.
+    EXPECT_EQ(folderPairs(manager.pleaseCalculateBiggestHeapsWithMaxResultCount(5)), expected);
 }
 
 TEST_F(OverviewCalculationsTest, CopiesOfOneFolderWhosePairsAllTieGiveABoundedAnswer) {

@@ -99,6 +99,15 @@ SORVANTA_SHOT_AREA(flow) {
         session.save(QStringLiteral("congratulations-after-removal"), &host);
     }
     {
+        // A run that emptied the results while some chosen copies had gone before it.
+        Host host(kScanScreen);
+        auto* view = new CongratulationsVC(&host);
+        view->setGeometry(host.rect());
+        view->showViewAnimatiedWithRemovedSizeAndScannedFolders(1500000000, {});
+        view->setAlreadyGoneCount(3);
+        session.save(QStringLiteral("congratulations-copies-already-gone"), &host);
+    }
+    {
         SharingService::setServicesForTesting([](SharingService::Name) { return true; });
         Host host(kScanScreen);
         auto* view = new CongratulationsVC(&host);

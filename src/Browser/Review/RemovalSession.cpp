@@ -10,6 +10,7 @@
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
+#include "Screens/CongratulationsVC.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -157,9 +158,14 @@ void RemovalSession::onRemoveFinished() {
     Settings::setCleanedFileCount(Settings::cleanedFileCount() + m_removedCount);
 
     if (m_container->getAllFilesSize() == 0) {
+        // No report follows here, so the screen itself says which chosen copies were not
+        // there to clean.
+        const std::uint64_t gone = std::exchange(m_goneCount, 0);
         if (m_screen) {
             m_screen->hideAndRemoveAllSubviews();
             m_screen->showCongratulationsView(m_screen->deletedSize() + removed, {});
+            if (CongratulationsVC* congratulations = m_screen->congratulationsController())
+                congratulations->setAlreadyGoneCount(gone);
         }
         return;
     }

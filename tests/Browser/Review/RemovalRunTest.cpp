@@ -20,6 +20,7 @@
 #include "Removal/DuplicatesRootRemover.h"
 #include "Results/DuplicatesManager.h"
 #include "Scanner/FoldersScanner.h"
+#include "Screens/AttributedText.h"
 #include "Screens/CongratulationsVC.h"
 #include "Screens/ProgressBarRemover.h"
 #include "Toolkit/Alert.h"
@@ -555,6 +556,32 @@ TEST_F(RemovalRunTest, EmptyingTheResultEndsOnTheCongratulationsScreen) {
     EXPECT_EQ(Settings::cleanedFileSize(), 1000u);
     EXPECT_FALSE(DuplicatesManager::sharedManager().removedSize().has_value())
         << "the result is over: nothing more is booked on it";
+    EXPECT_FALSE(sheet(QStringLiteral("notRemovedReport")));
+    EXPECT_TRUE(congratulations->alreadyGoneLabel()->isHidden()) << "nothing was already gone";
+    expectEachGroupKeepsACopy();
+}
+
+// A run that empties the result shows no report: the congratulations screen itself says that
+// chosen copies were already gone, and its cleaned size leaves them out.
+TEST_F(RemovalRunTest, CopiesGoneBeforeARunThatEmptiesTheResultAreSaidOnTheCongratulations) {
+    makeGroups({{"a/one.txt", "b/one.txt"}, {"k/k.txt", "l/k.txt"}, {"m/m.txt", "n/m.txt"}});
+    select({"b/one.txt", "l/k.txt", "n/m.txt"});
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(path("l/k.txt"))));
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(path("n/m.txt"))));
+    SelectedFilesVC* panel = openPanel();
+    panel->removeButton()->click();
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+    EXPECT_EQ(m_container->getAllFilesSize(), 0u);
+    CongratulationsVC* congratulations = m_screen->congratulationsController();
+    ASSERT_TRUE(congratulations);
+    EXPECT_EQ(congratulations->removedSizeInCurrentSession(), 1000u) << "b/one.txt alone";
+    EXPECT_EQ(congratulations->label3()->plainString(),
+              FileSize::formatMemoryStringDot1(1000) + QStringLiteral(" cleaned."));
+    EXPECT_FALSE(congratulations->alreadyGoneLabel()->isHidden());
+    EXPECT_EQ(congratulations->alreadyGoneLabel()->plainString(),
+              QStringLiteral("2 copies were already gone before the removal."));
+    EXPECT_EQ(Settings::cleanedFileCount(), 1u);
+    EXPECT_EQ(Settings::cleanedFileSize(), 1000u);
     EXPECT_FALSE(sheet(QStringLiteral("notRemovedReport")));
     expectEachGroupKeepsACopy();
 }
