@@ -8,8 +8,9 @@
 //   show results            making the screen and showing its overview
 //   enter category          from the overview into the pictures
 //   switch category         from the pictures to the documents (cross-fade included)
-//   select all in category  every copy of the documents selected in one batch (the last
-//                           copy of each group stays unselected under the guard)
+//   select all in category  every copy of the documents selected in one batch, group by
+//                           group (the last copy of each group stays unselected under the
+//                           guard)
 //   enter similars (whole result)  from the overview into the similar-folders view
 // and then the figures other files register (UiBench::ResultsFigure).
 // Animations run on the Instant clock: a swap's whole work, completion included, falls in
@@ -111,8 +112,7 @@ int run(const QStringList& args) {
         [&] {
             DuplicatesGroup::BeginSelectionGroup();
             for (const auto& group : documents)
-                for (const auto& item : group->getItems())
-                    item->selectItemForced(false);
+                group->selectItemsForced(group->itemsView(), false);
             DuplicatesGroup::EndSelectionGroup();
         },
         [&] {

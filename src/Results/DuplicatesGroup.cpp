@@ -72,6 +72,24 @@ bool DuplicatesGroup::selectItemForced(DuplicateItem* item, bool forced) {
     return true;
 }
 
+std::size_t
+DuplicatesGroup::selectItemsForced(const std::vector<std::shared_ptr<DuplicateItem>>& items,
+                                   bool forced) {
+    const auto keepSelf = shared_from_this();
+    // `items` may be the group's own list (itemsView): selecting changes no group's content.
+    // The listener (the category's totals) takes the group out before and back after, once:
+    // the nested changes of each copy only stamp the group.
+    notifyListenerThatGroupWillChange();
+    std::size_t selected = 0;
+    for (const auto& item : items) {
+        if (selectItemForced(item.get(), forced)) {
+            ++selected;
+        }
+    }
+    notifyListenerThatGroupDidChanged();
+    return selected;
+}
+
 void DuplicatesGroup::deselectItem(DuplicateItem* item) {
     if (!item || !item->isSelected() || !isHasItem(item)) {
         return;

@@ -50,6 +50,11 @@ public:
     // duplicate folder is not selected, even when forced. Selecting a folder copy makes the
     // copies beneath it follow, in one selection batch. Answers whether it was selected.
     bool selectItemForced(DuplicateItem* item, bool forced);
+    // selectItemForced for each of `items` in turn, under the same rules and in the caller's
+    // selection batch, with the group's listener told once for all of them instead of once
+    // per copy. Answers how many were selected.
+    std::size_t selectItemsForced(const std::vector<std::shared_ptr<DuplicateItem>>& items,
+                                  bool forced);
     // Deselects `item`; a copy whose duplicate folder is selected stays selected.
     void deselectItem(DuplicateItem* item);
 

@@ -20,9 +20,10 @@ struct DuplicatesHeaps::Participation {
         std::shared_ptr<DuplicatesGroup> group;
         std::vector<const DuplicateItem*> copies;
         bool whole = false;
-        // A wholly participating group's bar sizes as of its change stamp `seen`: a
-        // selection batch then reads again only the groups it changed. The group object
-        // must still be visited for its stamp, but its content and selection are not.
+        // The group's share of the bar sizes (its own when it takes part whole, else that
+        // of its participating copies) as of its change stamp `seen`: a selection batch
+        // then reads again only the groups it changed. The group object must still be
+        // visited for its stamp, but its content and selection are not.
         mutable bool cached = false;
         mutable uint64_t seen = 0;
         mutable uint64_t green = 0, blue = 0, red = 0;

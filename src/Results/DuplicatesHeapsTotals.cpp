@@ -81,21 +81,15 @@ uint64_t DuplicatesHeaps::getTotalHeapsSize() {
 
 void DuplicatesHeaps::calculateTotalGreenSize(uint64_t* green, uint64_t* blue,
                                               uint64_t* red) const {
-    uint64_t g = 0, b = 0, r = 0;
-    for (const Participation::Group& entry : participation().groups) {
+    // The bar sizes of one participating group into its entry: the group's own for a group
+    // that takes part whole, else those of its participating copies by the same rules.
+    const auto barSizesOfEntry = [](const Participation::Group& entry) {
         const DuplicatesGroup& group = *entry.group;
         if (entry.whole) {
-            if (!entry.cached || entry.seen != group.changeStamp()) {
-                entry.green = group.getGreenSize();
-                entry.blue = group.getBlueSize();
-                entry.red = group.getRedSize();
-                entry.seen = group.changeStamp();
-                entry.cached = true;
-            }
-            g += entry.green;
-            b += entry.blue;
-            r += entry.red;
-            continue;
+            entry.green = group.getGreenSize();
+            entry.blue = group.getBlueSize();
+            entry.red = group.getRedSize();
+            return;
         }
         const uint64_t t = group.getTotalCount();
         const uint64_t s = group.getSelectedCountWithDuplicatesFolderContent();
@@ -107,12 +101,21 @@ void DuplicatesHeaps::calculateTotalGreenSize(uint64_t* green, uint64_t* blue,
             else
                 unselected += copy->getFileItemSize();
         }
-        if (t != s)
-            g += selected;
-        else
-            r += selected;
-        if (t == s + 1)
-            b += unselected;
+        entry.green = t != s ? selected : 0;
+        entry.red = t != s ? 0 : selected;
+        entry.blue = t == s + 1 ? unselected : 0;
+    };
+    uint64_t g = 0, b = 0, r = 0;
+    for (const Participation::Group& entry : participation().groups) {
+        const DuplicatesGroup& group = *entry.group;
+        if (!entry.cached || entry.seen != group.changeStamp()) {
+            barSizesOfEntry(entry);
+            entry.seen = group.changeStamp();
+            entry.cached = true;
+        }
+        g += entry.green;
+        b += entry.blue;
+        r += entry.red;
     }
     if (green)
         *green = g;

@@ -90,6 +90,83 @@ TEST_F(SelectionRulesTest, LastCopyGuard) {
     }
 }
 
+// A group's copies selected together give what selecting them one by one gives: the same
+// copies (the last-copy and folder rules applied copy by copy), the same category totals, one
+// selection notification for the batch.
+TEST_F(SelectionRulesTest, CopiesSelectedTogetherMatchOneByOne) {
+    struct Row {
+        const char* name;
+        std::initializer_list<const char*> copies;
+        bool folderPair;
+        bool selectFolderA;
+        bool forced;
+    };
+    const Row rows[] = {
+        {"three copies", {"C/x", "D/x", "E/x"}, false, false, false},
+        {"three copies forced", {"C/x", "D/x", "E/x"}, false, false, true},
+        {"one inside an unselected duplicate folder", {"A/x", "C/x", "D/x"}, true, false, false},
+        {"one inside a selected duplicate folder", {"A/x", "C/x", "D/x"}, true, true, false},
+        {"one inside a selected duplicate folder, forced", {"A/x", "C/x", "D/x"}, true, true, true},
+    };
+    struct Outcome {
+        std::vector<bool> selected;
+        std::size_t count = 0;
+        uint64_t green = 0, blue = 0, red = 0, size = 0, actual = 0;
+        int posts = 0;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto run = [&](bool together) {
+            Outcome outcome;
+            auto result = DuplicatesContainer::create(false);
+            const auto group = result->addGroupWithItems(pick(row.copies));
+            EXPECT_TRUE(group);
+            if (!group)
+                return outcome;
+            if (row.folderPair) {
+                EXPECT_TRUE(result->addGroupWithItems(pick({"A", "B"})));
+            }
+            if (row.selectFolderA) {
+                EXPECT_TRUE(copyOf(nodes["A"])->selectItemForced(false));
+            }
+            selectionPosts = 0;
+            DuplicatesGroup::BeginSelectionGroup();
+            if (together) {
+                outcome.count = group->selectItemsForced(group->itemsView(), row.forced);
+            } else {
+                for (const auto& copy : group->getItems())
+                    outcome.count += copy->selectItemForced(row.forced) ? 1 : 0;
+            }
+            DuplicatesGroup::EndSelectionGroup();
+            outcome.posts = selectionPosts;
+            for (const char* name : row.copies)
+                outcome.selected.push_back(copyOf(nodes[name])->isSelected());
+            const auto category = group->getCategory();
+            EXPECT_TRUE(category);
+            if (category) {
+                outcome.green = category->getTotalGreenSize();
+                outcome.blue = category->getTotalBlueSize();
+                outcome.red = category->getTotalRedSize();
+                outcome.size = category->getTotalSelectedSize();
+                outcome.actual = category->getCountOfActualSelectedItems();
+            }
+            return outcome;
+        };
+        const Outcome single = run(false);
+        const Outcome together = run(true);
+        EXPECT_GT(single.count, 0u);
+        EXPECT_EQ(together.count, single.count);
+        EXPECT_EQ(together.selected, single.selected);
+        EXPECT_EQ(together.green, single.green);
+        EXPECT_EQ(together.blue, single.blue);
+        EXPECT_EQ(together.red, single.red);
+        EXPECT_EQ(together.size, single.size);
+        EXPECT_EQ(together.actual, single.actual);
+        EXPECT_EQ(single.posts, 1);
+        EXPECT_EQ(together.posts, 1);
+    }
+}
+
 TEST_F(SelectionRulesTest, EveryCopySelectedByForceMakesTheBarRed) {
     const auto group = container->addGroupWithItems(pick({"C/x", "D/x"}));
     ASSERT_TRUE(group);
