@@ -71,12 +71,15 @@ void FileListVC::selectNewestOrOldest(QObject* sender, bool keepOldest) {
             if (keepOldest ? date < reference : date > reference)
                 reference = date;
         }
+        std::vector<std::shared_ptr<DuplicateItem>> chosen;
         for (const auto& item : items) {
             if (item->isSelected() || item->getLastModificationDate() == reference ||
                 isFileInNeverSelectList(item->getFileSystemItem()))
                 continue;
-            item->selectItemForced(false);
+            chosen.push_back(item);
         }
+        // Together, so the category's totals are told once for the group, not per copy.
+        group->selectItemsForced(chosen, false);
     }
     DuplicatesGroup::EndSelectionGroup();
 }
