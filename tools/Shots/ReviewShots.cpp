@@ -39,6 +39,19 @@
 
 namespace {
 
+// The report of a removal run, once the run has ended (null after ten seconds without one).
+QMessageBox* waitForReport(QWidget& screen) {
+    QMessageBox* report = nullptr;
+    QElapsedTimer waited;
+    waited.start();
+    while (!report && waited.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!RemovalSession::current())
+            report = screen.findChild<QMessageBox*>(QStringLiteral("notRemovedReport"));
+    }
+    return report;
+}
+
 // Real files in a temporary folder: a few groups of pictures, documents and a folder pair.
 struct ReviewFixture {
     QTemporaryDir dir;
@@ -209,14 +222,7 @@ SORVANTA_SHOT_AREA(review) {
             items.push_back(guarded.groups[group][1]->getDuplicateItem()->shared_from_this());
         }
         RemovalSession::start(items, true, nullptr, &screen, &screen);
-        QMessageBox* report = nullptr;
-        QElapsedTimer waited;
-        waited.start();
-        while (!report && waited.elapsed() < 10000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (!RemovalSession::current())
-                report = screen.findChild<QMessageBox*>(QStringLiteral("notRemovedReport"));
-        }
+        QMessageBox* report = waitForReport(screen);
         if (report)
             session.save(QStringLiteral("report-no-other-copy"), report);
     }
@@ -247,14 +253,7 @@ SORVANTA_SHOT_AREA(review) {
             items.push_back(mixed.groups[group][copy]->getDuplicateItem()->shared_from_this());
         RemovalSession::setRemoverFactory([&faults] { return DuplicatesRemover::create(faults); });
         RemovalSession::start(items, true, nullptr, &screen, &screen);
-        QMessageBox* report = nullptr;
-        QElapsedTimer waited;
-        waited.start();
-        while (!report && waited.elapsed() < 10000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (!RemovalSession::current())
-                report = screen.findChild<QMessageBox*>(QStringLiteral("notRemovedReport"));
-        }
+        QMessageBox* report = waitForReport(screen);
         RemovalSession::setRemoverFactory({});
         if (report)
             session.save(QStringLiteral("report-reasons"), report);
@@ -271,14 +270,7 @@ SORVANTA_SHOT_AREA(review) {
         RemovalSession::setRemoverFactory([&faults] { return DuplicatesRemover::create(faults); });
         RemovalSession::start({readOnly.groups[1][1]->getDuplicateItem()->shared_from_this()},
                               false, nullptr, &screen, &screen);
-        QMessageBox* report = nullptr;
-        QElapsedTimer waited;
-        waited.start();
-        while (!report && waited.elapsed() < 10000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (!RemovalSession::current())
-                report = screen.findChild<QMessageBox*>(QStringLiteral("notRemovedReport"));
-        }
+        QMessageBox* report = waitForReport(screen);
         RemovalSession::setRemoverFactory({});
         if (report)
             session.save(QStringLiteral("report-read-only"), report);
