@@ -13,6 +13,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace Dispatch {
@@ -146,7 +147,10 @@ struct SerialQueue::State {
 
 SerialQueue::SerialQueue(QString label)
     : m_label(std::move(label)), m_state(std::make_shared<State>()) {
-    std::thread worker([state = m_state] {
+    // Named after the queue (the kernel keeps 15 bytes), so a profile or a debugger tells the
+    // serial queues apart from the pools' threads.
+    std::thread worker([state = m_state, name = m_label.right(15).toUtf8()] {
+        pthread_setname_np(pthread_self(), name.constData());
         for (;;) {
             Work work;
             {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 struct ThreadPool::State {
@@ -42,6 +43,8 @@ void growLocked(const std::shared_ptr<ThreadPool::State>& state) {
 thread_local const ThreadPool::State* t_ownPool = nullptr;
 
 void workerLoop(const std::shared_ptr<ThreadPool::State>& state) {
+    // A new thread takes the name of the one that started it, which may be a serial queue's.
+    pthread_setname_np(pthread_self(), "pool");
     t_ownPool = state.get();
     std::unique_lock lock(state->mutex);
     for (;;) {
