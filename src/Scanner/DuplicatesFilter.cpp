@@ -12,9 +12,10 @@
 #include "Scanner/PromoPanelGate.h"
 #include "Scanner/SameFileFilter.h"
 #include "Scanner/SimpleFolderInfo.h"
-#include "Walker/DigestPool.h"
 #include "Walker/ExcludeChecker.h"
 #include "Walker/FolderDescriptors.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -148,7 +149,7 @@ void DuplicatesFilter::addFileItems(
                 FilingLook look;
                 test(begin, end, look);
             },
-            DigestPool::kDigestsPerSeparation - 1);
+            std::max(1, QThread::idealThreadCount() - 1));
     }
     for (size_t i = 0; i < items.size(); ++i) {
         if (types[i] == kNotFiled)

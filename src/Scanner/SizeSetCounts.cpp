@@ -5,7 +5,8 @@ namespace {
 constexpr std::size_t kFirstCapacity = 1024;
 
 std::size_t mix(std::uint32_t slot, std::uint64_t size) {
-    std::uint64_t key = size * 0x9e3779b97f4a7c15ULL ^ (std::uint64_t(slot) + 1) * 0xc2b2ae3d27d4eb4fULL;
+    std::uint64_t key =
+        size * 0x9e3779b97f4a7c15ULL ^ (std::uint64_t(slot) + 1) * 0xc2b2ae3d27d4eb4fULL;
     key ^= key >> 29;
     return std::size_t(key);
 }
