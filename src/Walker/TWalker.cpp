@@ -8,8 +8,11 @@
 #include "Walker/ExcludeChecker.h"
 #include "Walker/PWalkerDelegate.h"
 
+#include <QThread>
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -225,7 +228,8 @@ void TWalker::IterateFolderStack() {
         NewNodes found;
         bool unreadable = false;
         for (;;) {
-            const CatalogReader::Status status = m_reader.readBulk(m_entries, kBulkCount);
+            const CatalogReader::Status status =
+                m_reader.readBulk(m_entries, kBulkCount, lookHelpers());
             if (status == CatalogReader::Status::Error)
                 unreadable = true;
             for (const CatalogReader::Entry& entry : m_entries) {
@@ -255,6 +259,13 @@ void TWalker::IterateFolderStack() {
         }
     }
     m_stackCollection.clearStack();
+}
+
+int TWalker::lookHelpers() const {
+    // The processors no walker keeps busy help read a long folder's entries (the tail of a
+    // walk is often one folder of thousands of files).
+    const int idle = QThread::idealThreadCount() - m_shared.pendingWork.load();
+    return std::clamp(idle, 0, kMostLookHelpers);
 }
 
 void TWalker::offerWaitingFolder() {
