@@ -263,9 +263,10 @@ void TWalker::IterateFolderStack() {
 
 int TWalker::lookHelpers() const {
     // The processors no walker keeps busy help read a long folder's entries (the tail of a
-    // walk is often one folder of thousands of files).
-    const int idle = QThread::idealThreadCount() - m_shared.pendingWork.load();
-    return std::clamp(idle, 0, kMostLookHelpers);
+    // walk is often one folder of thousands of files), shared among the busy walkers.
+    const int busy = std::max(1, m_shared.pendingWork.load());
+    const int idle = QThread::idealThreadCount() - busy;
+    return std::clamp(idle / busy, 0, kMostLookHelpers);
 }
 
 void TWalker::offerWaitingFolder() {
