@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -361,10 +362,23 @@ void DuplicatesFilter::onSeparationFinished(size_t batch, ItemsByContentHash res
 }
 
 void DuplicatesFilter::saveFinishedInOrder() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kSavingSliceMs);
     while (!m_arrStartedIndexes.empty()) {
         const auto ready = m_arrFinishedResults.find(m_arrStartedIndexes.front());
         if (ready == m_arrFinishedResults.end())
             break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // The rest after the blocks queued meanwhile; they save in turn as they run.
+            if (!m_bSavingContinues) {
+                m_bSavingContinues = true;
+                m_pWorkingQueue->async([self = shared_from_this()] {
+                    self->m_bSavingContinues = false;
+                    self->filterNextPossibleDuplicates();
+                });
+            }
+            break;
+        }
         m_arrStartedIndexes.pop_front();
         ItemsByContentHash finished = std::move(ready->second);
         const size_t finishedBatch = ready->first;
@@ -426,16 +440,31 @@ void DuplicatesFilter::discardBatch(size_t batch) {
 }
 
 void DuplicatesFilter::saveHashHeaps(ItemsByContentHash& result, size_t index) {
-    for (auto it = result.begin(); it != result.end(); ++it) {
-        QSet<FileSystemItem*>& set = it.value();
-        // Hard links and a file reached twice read alike but are one file: never copies.
-        // What each path holds is read here once, through the folders' descriptors, for this
-        // test and for the copies' identities alike.
-        SameFileFilter::PathStats stats;
-        SameFileFilter::removeSameFiles(set, m_pFolderDescriptors.get(), stats);
+    // Hard links and a file reached twice read alike but are one file: never copies. What
+    // each path holds is read once, through the folders' descriptors, for this test and for
+    // the copies' identities alike; the sets are independent, so a result of many is read
+    // by several threads while the groups are still saved one by one, in order.
+    std::vector<QSet<FileSystemItem*>*> sets;
+    sets.reserve(size_t(result.size()));
+    for (auto it = result.begin(); it != result.end(); ++it)
+        sets.push_back(&it.value());
+    std::vector<SameFileFilter::PathStats> stats(sets.size());
+    const auto readIdentities = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            SameFileFilter::removeSameFiles(*sets[i], m_pFolderDescriptors.get(), stats[i]);
+    };
+    if (result.size() >= kSharedIdentitiesFrom) {
+        constexpr size_t kSlice = 16;
+        Dispatch::applyInSlices(sets.size(), kSlice, readIdentities,
+                                std::max(1, QThread::idealThreadCount() / 2));
+    } else {
+        readIdentities(0, sets.size());
+    }
+    for (size_t i = 0; i < sets.size(); ++i) {
+        QSet<FileSystemItem*>& set = *sets[i];
         if (set.size() < 2)
             continue;
-        const DuplicateItem::PathStatHints hints(stats);
+        const DuplicateItem::PathStatHints hints(stats[i]);
         FileSystemItem* any = *set.cbegin();
         const uint64_t size = uint64_t(std::max<int64_t>(0, any->logicalSize()));
         if (size < m_nCurrentMinimalDuplicatesFileSize.load())

@@ -116,6 +116,9 @@ private:
     // A separation whose result is not kept: its files count as never compared.
     void discardBatch(size_t batch);
     void saveHashHeaps(ItemsByContentHash& result, size_t index);
+    // Results with this many sets or more have their files' identities read by several
+    // threads at once before their groups are saved.
+    static constexpr qsizetype kSharedIdentitiesFrom = 64;
     void finishFilterDuplicates();
     void notifyListenerAboutFilteredFilesCount(int32_t count, uint64_t size, int type,
                                                size_t index);
@@ -127,6 +130,12 @@ private:
     void updatePossibleDuplicateFolderInformationByFolder(FolderSystemItem* folder);
 
     std::shared_ptr<Dispatch::SerialQueue> m_pWorkingQueue;
+    // Saving a separation's groups takes far longer than starting a separation: saves go in
+    // slices of this long, and what is left waits behind the blocks already queued (finished
+    // separations, whose next ones then start) instead of keeping them, and so the digest
+    // threads, waiting.
+    static constexpr int kSavingSliceMs = 4;
+    bool m_bSavingContinues = false;
     std::atomic<bool> m_bIsFilterCanceled{false};
     bool m_bIsFinished = false;
     // While filing: every filed file in the order filed, with its slot (its type when a
