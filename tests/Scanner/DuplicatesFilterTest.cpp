@@ -326,7 +326,8 @@ TEST_F(DuplicatesFilterTest, FixedModeClosesTheTypeBeforeEachSavedGroup) {
 // they are read is up to the digest threads' scheduling, so that is measured by the bench, not
 // asserted here.
 TEST_F(DuplicatesFilterTest, LargeSetsStartedFirstAreSavedInTheOrderOfComparison) {
-    constexpr int kSmallSets = 300;
+    // Enough groups that saving them takes several of the filter's saving slices.
+    constexpr int kSmallSets = 1000;
     for (int i = 0; i < kSmallSets; ++i) {
         write("s/a" + QByteArray::number(i) + ".bin", content(i, 100 + i));
         write("s/b" + QByteArray::number(i) + ".bin", content(i, 100 + i));
