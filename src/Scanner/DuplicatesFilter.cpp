@@ -362,13 +362,13 @@ void DuplicatesFilter::onSeparationFinished(size_t batch, ItemsByContentHash res
 }
 
 void DuplicatesFilter::saveFinishedInOrder() {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kSavingSliceMs);
+    const auto deadline = std::chrono::steady_clock::now() + m_savingSlice;
+    bool savedOne = false;
     while (!m_arrStartedIndexes.empty()) {
         const auto ready = m_arrFinishedResults.find(m_arrStartedIndexes.front());
         if (ready == m_arrFinishedResults.end())
             break;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (savedOne && std::chrono::steady_clock::now() >= deadline) {
             // The rest after the blocks queued meanwhile; they save in turn as they run.
             if (!m_bSavingContinues) {
                 m_bSavingContinues = true;
@@ -384,6 +384,7 @@ void DuplicatesFilter::saveFinishedInOrder() {
         const size_t finishedBatch = ready->first;
         m_arrFinishedResults.erase(ready);
         saveBatch(finishedBatch, finished);
+        savedOne = true;
     }
     flushGroupReports();
 }

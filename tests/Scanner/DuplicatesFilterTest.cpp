@@ -326,8 +326,7 @@ TEST_F(DuplicatesFilterTest, FixedModeClosesTheTypeBeforeEachSavedGroup) {
 // they are read is up to the digest threads' scheduling, so that is measured by the bench, not
 // asserted here.
 TEST_F(DuplicatesFilterTest, LargeSetsStartedFirstAreSavedInTheOrderOfComparison) {
-    // Enough groups that saving them takes several of the filter's saving slices.
-    constexpr int kSmallSets = 1000;
+    constexpr int kSmallSets = 300;
     for (int i = 0; i < kSmallSets; ++i) {
         write("s/a" + QByteArray::number(i) + ".bin", content(i, 100 + i));
         write("s/b" + QByteArray::number(i) + ".bin", content(i, 100 + i));
@@ -340,6 +339,8 @@ TEST_F(DuplicatesFilterTest, LargeSetsStartedFirstAreSavedInTheOrderOfComparison
     const BuiltTree built = buildTree(root());
 
     FilterRun run(0);
+    // Every separation saved in a slice of its own, after the blocks queued meanwhile.
+    run.filter->setSavingSlice(std::chrono::milliseconds(0));
     ASSERT_TRUE(run.compare(built.files));
 
     std::vector<uint64_t> expected;
