@@ -1,7 +1,5 @@
 #include "Platform/CatalogReader.h"
 
-#include "Platform/Dispatch.h"
-
 #include "Platform/PathAt.h"
 
 #include <dirent.h>
@@ -105,23 +103,17 @@ bool CatalogReader::isOnPseudoFileSystem() const {
     return false;
 }
 
-CatalogReader::Status CatalogReader::readBulk(std::vector<Entry>& out, std::size_t max,
-                                              int helpers) {
+CatalogReader::Status CatalogReader::readBulk(std::vector<Entry>& out, std::size_t max) {
     out.clear();
-    m_listed.clear();
     if (m_fd < 0)
         return Status::Error;
-    // The names first, then what each is: the looks may then be shared out.
-    Status status = Status::More;
-    while (m_listed.size() < max) {
+    while (out.size() < max) {
         if (m_bufferPos >= m_bufferUsed) {
-            if (m_eof) {
-                status = Status::End;
-                break;
-            }
+            if (m_eof)
+                return Status::End;
             // The names handed out point into the buffer; refill it only for a new batch.
-            if (!m_listed.empty())
-                break;
+            if (!out.empty())
+                return Status::More;
             const long n = ::syscall(SYS_getdents64, m_fd, m_buffer.data(), m_buffer.size());
             if (n < 0)
                 return Status::Error;
@@ -134,52 +126,29 @@ CatalogReader::Status CatalogReader::readBulk(std::vector<Entry>& out, std::size
         }
         auto* d = reinterpret_cast<LinuxDirent64*>(m_buffer.data() + m_bufferPos);
         m_bufferPos += d->d_reclen;
-        if (!isDotOrDotDot(d->d_name))
-            m_listed.push_back({d->d_name, d->d_type, ino_t(d->d_ino), 0, {}});
-    }
-    if (status == Status::More && m_eof && m_bufferPos >= m_bufferUsed)
-        status = Status::End;
+        if (isDotOrDotDot(d->d_name))
+            continue;
 
-    // A link is an alias: no node, never followed, so its target is never asked; FIFOs,
-    // sockets and devices need no look either.
-    const auto needsLook = [](unsigned char type) {
-        return type != DT_LNK && type != DT_FIFO && type != DT_SOCK && type != DT_CHR &&
-               type != DT_BLK;
-    };
-    const auto look = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            Listed& listed = m_listed[i];
-            if (!needsLook(listed.type))
-                continue;
-            // An automount point is looked at, not mounted.
-            listed.error = ::fstatat(m_fd, listed.name, &listed.info,
-                                     AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0
-                               ? 0
-                               : errno;
-        }
-    };
-    if (helpers > 0 && m_listed.size() >= kSharedLookFrom) {
-        constexpr std::size_t kSlice = 16;
-        Dispatch::applyInSlices(m_listed.size(), kSlice, look, helpers);
-    } else {
-        look(0, m_listed.size());
-    }
-
-    for (const Listed& listed : m_listed) {
         Entry entry;
-        entry.name = QByteArrayView(listed.name, qsizetype(std::strlen(listed.name)));
-        entry.inode = listed.inode;
-        if (listed.type == DT_LNK) {
+        entry.name = QByteArrayView(d->d_name, qsizetype(std::strlen(d->d_name)));
+        entry.inode = d->d_ino;
+        if (d->d_type == DT_LNK) {
+            // A link is an alias: no node, never followed, so its target is never asked.
             entry.kind = Kind::Link;
             entry.finderFlags = kAliasFlag;
-        } else if (!needsLook(listed.type)) {
+        } else if (d->d_type == DT_FIFO || d->d_type == DT_SOCK || d->d_type == DT_CHR ||
+                   d->d_type == DT_BLK) {
             entry.kind = Kind::Other;
-        } else if (listed.error == ENOENT) {
-            continue; // gone since the folder was listed
-        } else if (listed.error != 0) {
-            entry.kind = Kind::Unreadable;
         } else {
-            const struct stat& st = listed.info;
+            struct stat st;
+            // An automount point is looked at, not mounted.
+            if (::fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+                if (errno == ENOENT)
+                    continue; // gone since the folder was listed
+                entry.kind = Kind::Unreadable;
+                out.push_back(entry);
+                continue;
+            }
             entry.device = st.st_dev;
             entry.inode = st.st_ino;
             entry.logicalSize = st.st_size;
@@ -198,5 +167,5 @@ CatalogReader::Status CatalogReader::readBulk(std::vector<Entry>& out, std::size
         }
         out.push_back(entry);
     }
-    return status;
+    return m_eof && m_bufferPos >= m_bufferUsed ? Status::End : Status::More;
 }

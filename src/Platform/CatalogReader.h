@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <sys/stat.h>
-
 // Reads the entries of one folder in bulk, with what the folder walker needs per entry: the
 // directory bit, the Finder-style flags, the name bytes, the logical size and the size on
 // disk. Linux stand-in for the catalog calls: getdents64 on the open folder, then one
@@ -55,13 +53,7 @@ public:
     // Reads up to `max` entries ("." and ".." left out) into `out` (cleared first). Answers
     // More while entries may follow, End once the folder is exhausted (`out` may still hold
     // the last entries) and Error when reading failed (entries read before stay valid).
-    // With `helpers`, a bulk of many entries has their kinds and sizes read by that many
-    // threads of the global queue besides the caller (a folder of thousands of files would
-    // otherwise keep one thread asking for them one by one while others idle); the entries
-    // come in the same order either way.
-    Status readBulk(std::vector<Entry>& out, std::size_t max, int helpers = 0);
-    // Bulks with fewer entries to look at than this are read by the caller alone.
-    static constexpr std::size_t kSharedLookFrom = 64;
+    Status readBulk(std::vector<Entry>& out, std::size_t max);
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
@@ -81,14 +73,4 @@ private:
     std::vector<char> m_buffer;
     std::size_t m_bufferUsed = 0;
     std::size_t m_bufferPos = 0;
-    // One bulk's listed names (in the buffer) and what looking at each found, kept from bulk
-    // to bulk.
-    struct Listed {
-        const char* name;
-        unsigned char type;
-        ino_t inode;
-        int error;
-        struct stat info;
-    };
-    std::vector<Listed> m_listed;
 };

@@ -8,11 +8,8 @@
 #include "Walker/ExcludeChecker.h"
 #include "Walker/PWalkerDelegate.h"
 
-#include <QThread>
-
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -228,8 +225,7 @@ void TWalker::IterateFolderStack() {
         NewNodes found;
         bool unreadable = false;
         for (;;) {
-            const CatalogReader::Status status =
-                m_reader.readBulk(m_entries, kBulkCount, lookHelpers());
+            const CatalogReader::Status status = m_reader.readBulk(m_entries, kBulkCount);
             if (status == CatalogReader::Status::Error)
                 unreadable = true;
             for (const CatalogReader::Entry& entry : m_entries) {
@@ -259,14 +255,6 @@ void TWalker::IterateFolderStack() {
         }
     }
     m_stackCollection.clearStack();
-}
-
-int TWalker::lookHelpers() const {
-    // The processors no walker keeps busy help read a long folder's entries (the tail of a
-    // walk is often one folder of thousands of files), shared among the busy walkers.
-    const int busy = std::max(1, m_shared.pendingWork.load());
-    const int idle = QThread::idealThreadCount() - busy;
-    return std::clamp(idle / busy, 0, kMostLookHelpers);
 }
 
 void TWalker::offerWaitingFolder() {

@@ -105,10 +105,6 @@ private:
     void IterateFolderStack();
     // Hands the folder waiting longest on the own stack to an idle walker, if any.
     void offerWaitingFolder();
-    // How many threads besides this walker may read the kinds and sizes of a bulk of
-    // entries: its share of the processors no walker keeps busy, at most kMostLookHelpers.
-    int lookHelpers() const;
-    static constexpr int kMostLookHelpers = 3;
     // `unreadable` is set when the entry could not be read.
     std::int64_t ProcesFileSystemElement(const CatalogReader::Entry& entry,
                                          const StackItem_Folder& item, NewNodes& found,

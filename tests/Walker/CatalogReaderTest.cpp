@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <map>
-#include <tuple>
 
 namespace {
 
@@ -86,47 +85,6 @@ TEST_F(CatalogReaderTest, ReadsInBulkUntilTheEnd) {
     EXPECT_TRUE(entries.empty());
     reader.close();
     EXPECT_EQ(reader.readBulk(entries, 110), CatalogReader::Status::Error);
-}
-
-// A long folder's entries looked at by several threads come as one thread gives them: the
-// same entries with the same kinds and sizes, in the order listed, bulk by bulk.
-TEST_F(CatalogReaderTest, EntriesLookedAtByHelpersComeAsOneThreadGivesThem) {
-    for (int i = 0; i < 400; ++i) {
-        const QByteArray name = base + "/e" + QByteArray::number(i);
-        switch (i % 5) {
-        case 0:
-            ASSERT_EQ(::mkdir(name.constData(), 0755), 0);
-            break;
-        case 1:
-            ASSERT_EQ(::symlink("e0", name.constData()), 0);
-            break;
-        case 2:
-            ASSERT_EQ(::mkfifo(name.constData(), 0644), 0);
-            break;
-        default:
-            ASSERT_TRUE(TestSupport::writeFile(name, QByteArray(i * 13, 'x')));
-        }
-    }
-    const auto readWith = [&](int helpers) {
-        std::vector<std::tuple<QByteArray, int, std::int64_t, std::int64_t, ino_t, std::size_t>>
-            out;
-        CatalogReader reader;
-        EXPECT_TRUE(reader.open(base));
-        std::vector<CatalogReader::Entry> entries;
-        std::size_t bulk = 0;
-        for (CatalogReader::Status status = CatalogReader::Status::More;
-             status == CatalogReader::Status::More; ++bulk) {
-            status = reader.readBulk(entries, 110, helpers);
-            EXPECT_NE(status, CatalogReader::Status::Error);
-            for (const auto& entry : entries)
-                out.emplace_back(entry.name.toByteArray(), int(entry.kind), entry.logicalSize,
-                                 entry.physicalSize, entry.inode, bulk);
-        }
-        return out;
-    };
-    const auto alone = readWith(0);
-    EXPECT_EQ(alone.size(), 400u);
-    EXPECT_EQ(readWith(3), alone);
 }
 
 TEST_F(CatalogReaderTest, OpensOnlyFoldersAndFollowsLinksOnlyWhenAsked) {
