@@ -441,6 +441,7 @@ void DuplicatesFilter::discardBatch(size_t batch) {
 }
 
 void DuplicatesFilter::saveHashHeaps(ItemsByContentHash& result, size_t index) {
+    const DuplicateItem::ParentStats::Use parents(m_parentStats);
     // Hard links and a file reached twice read alike but are one file: never copies. What
     // each path holds is read once, through the folders' descriptors, for this test and for
     // the copies' identities alike; the sets are independent, so a result of many is read
@@ -521,6 +522,7 @@ void DuplicatesFilter::finishFilterDuplicates() {
         return;
     m_bIsFinished = true;
     m_pFolderDescriptors.reset();
+    m_parentStats.clear();
     // Every set is compared or discarded: the table of them (one entry per size met) goes
     // before the folder stages need the room.
     m_arrBatchIndexes.clear();

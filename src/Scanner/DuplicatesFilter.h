@@ -2,6 +2,7 @@
 
 #include "FileTree/DuplicatesCategoryType.h"
 #include "FileTree/RecentExtensions.h"
+#include "Results/DuplicateItem.h"
 #include "Scanner/SizeSetCounts.h"
 #include "Walker/FileSeparator.h"
 
@@ -172,6 +173,8 @@ private:
     std::unordered_set<size_t> m_arrStartedEarly;
     std::map<size_t, ItemsByContentHash> m_arrFinishedResults;
     uint64_t m_nPossibleDuplicateFoldersSize = 0;
+    // The copies' folders, read once each while the groups are saved.
+    DuplicateItem::ParentStats m_parentStats;
     // What testing files for filing remembers from one file to the next; one per thread
     // that tests.
     struct FilingLook {
