@@ -442,31 +442,16 @@ void DuplicatesFilter::discardBatch(size_t batch) {
 
 void DuplicatesFilter::saveHashHeaps(ItemsByContentHash& result, size_t index) {
     const DuplicateItem::ParentStats::Use parents(m_parentStats);
-    // Hard links and a file reached twice read alike but are one file: never copies. What
-    // each path holds is read once, through the folders' descriptors, for this test and for
-    // the copies' identities alike; the sets are independent, so a result of many is read
-    // by several threads while the groups are still saved one by one, in order.
-    std::vector<QSet<FileSystemItem*>*> sets;
-    sets.reserve(size_t(result.size()));
-    for (auto it = result.begin(); it != result.end(); ++it)
-        sets.push_back(&it.value());
-    std::vector<SameFileFilter::PathStats> stats(sets.size());
-    const auto readIdentities = [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
-            SameFileFilter::removeSameFiles(*sets[i], m_pFolderDescriptors.get(), stats[i]);
-    };
-    if (result.size() >= kSharedIdentitiesFrom) {
-        constexpr size_t kSlice = 16;
-        Dispatch::applyInSlices(sets.size(), kSlice, readIdentities,
-                                std::max(1, QThread::idealThreadCount() / 2));
-    } else {
-        readIdentities(0, sets.size());
-    }
-    for (size_t i = 0; i < sets.size(); ++i) {
-        QSet<FileSystemItem*>& set = *sets[i];
+    for (auto it = result.begin(); it != result.end(); ++it) {
+        QSet<FileSystemItem*>& set = it.value();
+        // Hard links and a file reached twice read alike but are one file: never copies.
+        // What each path holds is read here once, through the folders' descriptors, for this
+        // test and for the copies' identities alike.
+        SameFileFilter::PathStats stats;
+        SameFileFilter::removeSameFiles(set, m_pFolderDescriptors.get(), stats);
         if (set.size() < 2)
             continue;
-        const DuplicateItem::PathStatHints hints(stats[i]);
+        const DuplicateItem::PathStatHints hints(stats);
         FileSystemItem* any = *set.cbegin();
         const uint64_t size = uint64_t(std::max<int64_t>(0, any->logicalSize()));
         if (size < m_nCurrentMinimalDuplicatesFileSize.load())

@@ -121,9 +121,6 @@ private:
     // A separation whose result is not kept: its files count as never compared.
     void discardBatch(size_t batch);
     void saveHashHeaps(ItemsByContentHash& result, size_t index);
-    // Results with this many sets or more have their files' identities read by several
-    // threads at once before their groups are saved.
-    static constexpr qsizetype kSharedIdentitiesFrom = 64;
     void finishFilterDuplicates();
     void notifyListenerAboutFilteredFilesCount(int32_t count, uint64_t size, int type,
                                                size_t index);
