@@ -15,8 +15,6 @@
 #include "Walker/ExcludeChecker.h"
 #include "Walker/FolderDescriptors.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -130,34 +128,13 @@ uint64_t DuplicatesFilter::addFileItem(FileSystemItem* item, bool markBeforeFilt
 void DuplicatesFilter::addFileItems(
     const std::vector<FileSystemItem*>& items, bool includeHidden,
     const std::function<void(FileSystemItem*, int type, uint64_t inSet)>& filed) {
-    // Each file's type, or -1 when it is not filed: the test and the type read only the file,
-    // its folders and the immutable skip lists, so slices of the batch are taken apart.
-    constexpr int kNotFiled = -1;
-    std::vector<int> types(items.size(), kNotFiled);
-    const auto test = [&](size_t begin, size_t end, FilingLook& look) {
-        for (size_t i = begin; i < end; ++i) {
-            if (isNeedScanFileItemWith(items[i], includeHidden, look))
-                types[i] = generateFileTypeKeyForFileItem(items[i]);
-        }
-    };
-    if (items.size() < kParallelFilingFrom) {
-        test(0, items.size(), m_filingLook);
-    } else {
-        constexpr size_t kSlice = 1024;
-        Dispatch::applyInSlices(
-            items.size(), kSlice,
-            [&](size_t begin, size_t end) {
-                FilingLook look;
-                test(begin, end, look);
-            },
-            std::max(1, QThread::idealThreadCount() - 1));
-    }
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (types[i] == kNotFiled)
+    for (FileSystemItem* item : items) {
+        if (!isNeedScanFileItemWith(item, includeHidden, m_filingLook))
             continue;
-        const uint64_t inSet = file(items[i], types[i]);
+        const int type = generateFileTypeKeyForFileItem(item);
+        const uint64_t inSet = file(item, type);
         if (filed)
-            filed(items[i], types[i], inSet);
+            filed(item, type, inSet);
     }
 }
 

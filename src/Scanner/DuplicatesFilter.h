@@ -66,16 +66,13 @@ public:
     static int generateFileTypeKeyForFileItem(const FileSystemItem* item);
     static uint64_t generateFileSizeKeyForFileItem(const FileSystemItem* item);
     bool isNeedScanFileItem(FileSystemItem* item, bool includeHidden) const;
-    // Batches from this many files on are tested on several threads.
-    static constexpr size_t kParallelFilingFrom = 4096;
     // Working queue. Files the item when it passes the test and answers the number of files
     // in its size set afterwards (0 when not filed); `markBeforeFilter` marks it checked
     // either way.
     uint64_t addFileItem(FileSystemItem* item, bool markBeforeFilter, bool includeHidden);
     // Working queue. Files a batch of the walk's files as addFileItem() does each, in order,
     // and tells `filed` of each file filed with its type and the number of files in its size
-    // set then. A large batch (the walk's last, with every file found since the one before)
-    // is tested and typed on several threads; only the filing itself is serial.
+    // set then (the type is worked out once).
     void addFileItems(const std::vector<FileSystemItem*>& items, bool includeHidden,
                       const std::function<void(FileSystemItem*, int type, uint64_t inSet)>& filed);
     // Fixed mode: the minimal size. Automatic mode: 0 unless stopped, then the smallest size
@@ -172,8 +169,7 @@ private:
     uint64_t m_nPossibleDuplicateFoldersSize = 0;
     // The copies' folders, read once each while the groups are saved.
     DuplicateItem::ParentStats m_parentStats;
-    // What testing files for filing remembers from one file to the next; one per thread
-    // that tests.
+    // What testing files for filing remembers from one file to the next.
     struct FilingLook {
         // The folder whose files were tested last, and whether a path rule of the skip lists
         // reaches inside it.

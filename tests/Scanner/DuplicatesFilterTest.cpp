@@ -165,9 +165,9 @@ TEST_F(DuplicatesFilterTest, ExcludedExtensionsAreSkippedWhateverTheOrderOfFilin
     EXPECT_EQ(run.file(inOrder), std::vector<uint64_t>(std::begin(expected), std::end(expected)));
 }
 
-// The walk's last batch holds every file found since the one before: filed at once, tested
-// on several threads, it answers as filing one file after another would, file by file, and
-// gives the same groups in the same order.
+// The walk's last batch holds every file found since the one before: filed at once, it
+// answers as filing one file after another would, file by file, and gives the same groups in
+// the same order.
 TEST_F(DuplicatesFilterTest, ABatchFiledAtOnceAnswersAsFilingOneByOne) {
     const QStringList saved = Settings::excludeExtensions();
     Settings::setExcludeExtensions({QStringLiteral(".skip")});
@@ -176,7 +176,7 @@ TEST_F(DuplicatesFilterTest, ABatchFiledAtOnceAnswersAsFilingOneByOne) {
         ~RestoreSettings() { Settings::setExcludeExtensions(saved); }
     } restore{saved};
     const char* const extensions[] = {".txt", ".jpg", ".skip", ".mp3", "", ".pdf"};
-    const int files = int(DuplicatesFilter::kParallelFilingFrom) + 500;
+    const int files = 4600;
     for (int i = 0; i < files; ++i) {
         // Forty folders (one hidden), six types, sizes shared by a few files each, a copy
         // now and then.
@@ -186,7 +186,7 @@ TEST_F(DuplicatesFilterTest, ABatchFiledAtOnceAnswersAsFilingOneByOne) {
               content(i % 9 == 0 ? size : i, size));
     }
     const BuiltTree built = buildTree(root());
-    ASSERT_GE(built.files.size(), DuplicatesFilter::kParallelFilingFrom);
+    ASSERT_EQ(built.files.size(), size_t(files));
 
     // A tree of its own for each way (a comparison marks the nodes it reads and a group
     // holds its nodes), its files in the same order.
