@@ -16,7 +16,6 @@
 #include "Walker/FolderDescriptors.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -339,29 +338,15 @@ void DuplicatesFilter::onSeparationFinished(size_t batch, ItemsByContentHash res
 }
 
 void DuplicatesFilter::saveFinishedInOrder() {
-    const auto deadline = std::chrono::steady_clock::now() + m_savingSlice;
-    bool savedOne = false;
     while (!m_arrStartedIndexes.empty()) {
         const auto ready = m_arrFinishedResults.find(m_arrStartedIndexes.front());
         if (ready == m_arrFinishedResults.end())
             break;
-        if (savedOne && std::chrono::steady_clock::now() >= deadline) {
-            // The rest after the blocks queued meanwhile; they save in turn as they run.
-            if (!m_bSavingContinues) {
-                m_bSavingContinues = true;
-                m_pWorkingQueue->async([self = shared_from_this()] {
-                    self->m_bSavingContinues = false;
-                    self->filterNextPossibleDuplicates();
-                });
-            }
-            break;
-        }
         m_arrStartedIndexes.pop_front();
         ItemsByContentHash finished = std::move(ready->second);
         const size_t finishedBatch = ready->first;
         m_arrFinishedResults.erase(ready);
         saveBatch(finishedBatch, finished);
-        savedOne = true;
     }
     flushGroupReports();
 }

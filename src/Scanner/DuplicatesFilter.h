@@ -11,7 +11,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -81,9 +80,6 @@ public:
 
     // Starts the comparison on the working queue.
     void filterDuplicates();
-    // How long saving may go on before the blocks queued behind it run (4 ms); before the
-    // comparison starts.
-    void setSavingSlice(std::chrono::milliseconds slice) { m_savingSlice = slice; }
     // Working queue: stops the comparison; the running digests still report, and once they
     // all have, the filter reports the groups saved before the stop (a prefix of the order
     // of comparison: nothing that came back after it is kept). Nothing once the comparison
@@ -129,12 +125,6 @@ private:
     void updatePossibleDuplicateFolderInformationByFolder(FolderSystemItem* folder);
 
     std::shared_ptr<Dispatch::SerialQueue> m_pWorkingQueue;
-    // Saving a separation's groups takes far longer than starting a separation: saves go in
-    // slices of this long (at least one separation each), and what is left waits behind the
-    // blocks already queued (finished separations, whose next ones then start) instead of
-    // keeping them, and so the digest threads, waiting.
-    std::chrono::milliseconds m_savingSlice{4};
-    bool m_bSavingContinues = false;
     std::atomic<bool> m_bIsFilterCanceled{false};
     bool m_bIsFinished = false;
     // While filing: every filed file in the order filed, with its slot (its type when a

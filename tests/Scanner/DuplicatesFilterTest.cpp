@@ -339,8 +339,6 @@ TEST_F(DuplicatesFilterTest, LargeSetsStartedFirstAreSavedInTheOrderOfComparison
     const BuiltTree built = buildTree(root());
 
     FilterRun run(0);
-    // Every separation saved in a slice of its own, after the blocks queued meanwhile.
-    run.filter->setSavingSlice(std::chrono::milliseconds(0));
     ASSERT_TRUE(run.compare(built.files));
 
     std::vector<uint64_t> expected;
