@@ -36,34 +36,6 @@ bool statOfPath(const FileSystemItem* node, const QByteArray& path, struct stat*
 
 } // namespace
 
-thread_local DuplicateItem::ParentStats* t_parentStats = nullptr;
-
-DuplicateItem::ParentStats::Use::Use(ParentStats& stats) {
-    t_parentStats = &stats;
-}
-
-DuplicateItem::ParentStats::Use::~Use() {
-    t_parentStats = nullptr;
-}
-
-bool DuplicateItem::statOfParent(QByteArrayView path, struct stat* info) {
-    const QByteArray key = path.toByteArray();
-    if (!t_parentStats)
-        return PathAt::stat(key, info);
-    auto& byPath = t_parentStats->m_byPath;
-    if (const auto found = byPath.find(key); found != byPath.end()) {
-        if (!found->second)
-            return false;
-        *info = *found->second;
-        return true;
-    }
-    if (byPath.size() >= ParentStats::kMostFolders)
-        byPath.clear();
-    const bool read = PathAt::stat(key, info);
-    byPath.emplace(key, read ? std::optional<struct stat>(*info) : std::nullopt);
-    return read;
-}
-
 DuplicateItem::PathStatHints::PathStatHints(const PathStats& stats) {
     t_pathStatHints = &stats;
 }
@@ -129,7 +101,8 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                     m_scannedIdentity.recordedAtNs = recordedAt;
                 }
                 struct stat parent {};
-                if (m_scannedIdentity.inode != 0 && statOfParent(parentFolderPathView(), &parent) &&
+                if (m_scannedIdentity.inode != 0 &&
+                    PathAt::stat(parentFolderPathView().toByteArray(), &parent) &&
                     S_ISDIR(parent.st_mode)) {
                     m_scannedIdentity.parentDevice = std::uint64_t(parent.st_dev);
                     m_scannedIdentity.parentInode = std::uint64_t(parent.st_ino);

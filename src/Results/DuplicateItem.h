@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -130,36 +129,11 @@ public:
         PathStatHints& operator=(const PathStatHints&) = delete;
     };
 
-    // What the folders holding copies are, as lstat reads their paths: a stage that makes
-    // many groups keeps one across them, so the copies of one folder look it up once instead
-    // of walking its whole path each. (Read a little earlier than the copy itself: a folder
-    // replaced meanwhile only makes the remover find the copy changed and keep it.)
-    class ParentStats final {
-    public:
-        // While a Use is alive, copies made on its thread read their folders through it.
-        class Use final {
-        public:
-            explicit Use(ParentStats& stats);
-            ~Use();
-            Use(const Use&) = delete;
-            Use& operator=(const Use&) = delete;
-        };
-        void clear() { m_byPath = {}; }
-
-    private:
-        friend class DuplicateItem;
-        // At most this many folders are kept; then it starts again.
-        static constexpr std::size_t kMostFolders = 65536;
-        std::unordered_map<QByteArray, std::optional<struct stat>> m_byPath;
-    };
-
     void onItemSelectionChanged(DuplicateItem* item) override;
     void onItemWillRemovedFromGroup(DuplicateItem* item, DuplicatesGroup* group) override;
 
 private:
     void dropNode();
-    // lstat of the folder holding the copy, through the ParentStats in use when there is one.
-    static bool statOfParent(QByteArrayView path, struct stat* info);
 
     FileSystemItem* m_pItem = nullptr;
     // Keeps the node's tree alive for as long as this copy holds the node.

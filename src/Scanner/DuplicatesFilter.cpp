@@ -403,7 +403,6 @@ void DuplicatesFilter::discardBatch(size_t batch) {
 }
 
 void DuplicatesFilter::saveHashHeaps(ItemsByContentHash& result, size_t index) {
-    const DuplicateItem::ParentStats::Use parents(m_parentStats);
     for (auto it = result.begin(); it != result.end(); ++it) {
         QSet<FileSystemItem*>& set = it.value();
         // Hard links and a file reached twice read alike but are one file: never copies.
@@ -469,7 +468,6 @@ void DuplicatesFilter::finishFilterDuplicates() {
         return;
     m_bIsFinished = true;
     m_pFolderDescriptors.reset();
-    m_parentStats.clear();
     // Every set is compared or discarded: the table of them (one entry per size met) goes
     // before the folder stages need the room.
     m_arrBatchIndexes.clear();

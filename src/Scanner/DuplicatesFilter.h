@@ -2,7 +2,6 @@
 
 #include "FileTree/DuplicatesCategoryType.h"
 #include "FileTree/RecentExtensions.h"
-#include "Results/DuplicateItem.h"
 #include "Scanner/SizeSetCounts.h"
 #include "Walker/FileSeparator.h"
 
@@ -157,8 +156,6 @@ private:
     std::unordered_set<size_t> m_arrStartedEarly;
     std::map<size_t, ItemsByContentHash> m_arrFinishedResults;
     uint64_t m_nPossibleDuplicateFoldersSize = 0;
-    // The copies' folders, read once each while the groups are saved.
-    DuplicateItem::ParentStats m_parentStats;
     // What testing files for filing remembers from one file to the next.
     struct FilingLook {
         // The folder whose files were tested last, and whether a path rule of the skip lists
