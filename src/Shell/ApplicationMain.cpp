@@ -6,7 +6,6 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/WindowController.h"
 #include "Toolkit/ApplicationLook.h"
-#include "Walker/MD5Hash.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -46,8 +45,6 @@ int run(int argc, char** argv, const Started& started) {
     // close and Quit all ask the same questions first).
     QApplication::setQuitOnLastWindowClosed(false);
     ApplicationLook::install();
-    // Before any worker thread: the digest library is set up once, here.
-    MD5HashInitialize();
     // Room for the folders a scan keeps open, which the session's default limit does not give.
     raiseOpenFileLimit();
 
