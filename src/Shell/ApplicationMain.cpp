@@ -1,6 +1,7 @@
 #include "Shell/ApplicationMain.h"
 
 #include "Platform/Dispatch.h"
+#include "Platform/FreeMemory.h"
 #include "Platform/OpenFileLimit.h"
 #include "Platform/ui/TerminationSignalNotifier.h"
 #include "Shell/AppDelegate.h"
@@ -32,6 +33,8 @@ QIcon applicationIcon() {
 }
 
 int run(int argc, char** argv, const Started& started) {
+    // Before any thread starts, so that none gets an allocator pool of its own beyond the limit.
+    limitAllocatorPools();
     // Setting up Qt can take seconds on a busy machine; a signal meanwhile waits for it.
     TerminationSignalNotifier::holdUntilCaught();
     QApplication app(argc, argv);
