@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -159,8 +160,9 @@ void DuplicatesFilter::initDataForPossibleDuplicates() {
         }
     }
     // Emptied with their bucket arrays, which clear() would keep: the room serves the results.
+    // (Assigning {} would not do: it picks the initializer-list assignment, which clears.)
     for (auto& bySize : m_arrFiling)
-        bySize = {};
+        std::remove_reference_t<decltype(bySize)>().swap(bySize);
     if (m_bAutoDefineMinimalFileSize) {
         std::stable_sort(m_arrPossibleDuplicates.begin(), m_arrPossibleDuplicates.end(),
                          [](const SizeSet& a, const SizeSet& b) {
@@ -443,6 +445,9 @@ void DuplicatesFilter::finishFilterDuplicates() {
     std::vector<size_t>().swap(m_arrEarlySets);
     m_arrFinishedResults.clear();
     std::vector<SizeSet>().swap(m_arrPossibleDuplicates);
+    // So is the duplicate-folder estimate: no group is saved any more.
+    decltype(m_arrPossibleDuplicateFolders)().swap(m_arrPossibleDuplicateFolders);
+    decltype(m_arrPossibleDuplicateFoldersContainer)().swap(m_arrPossibleDuplicateFoldersContainer);
     notifyListenerAboutResult();
 }
 
