@@ -145,20 +145,34 @@ void* ScanTree::attachedTo(const void* node) const {
     return found == m_attached.end() ? nullptr : found->second;
 }
 
-void* ScanTree::attach(const void* node, void* object, void (*deleter)(void*)) {
+void* ScanTree::attachShared(const void* node, SharedKey key) {
+    std::lock_guard lock(m_mutex);
+    if (const auto found = m_attached.find(node); found != m_attached.end())
+        return found->second;
+    const auto shared = m_shared.find(key);
+    if (shared == m_shared.end())
+        return nullptr;
+    m_attached.emplace(node, shared->second);
+    return shared->second;
+}
+
+void* ScanTree::attachShared(const void* node, SharedKey key, void* object,
+                             void (*deleter)(void*)) {
     if (!object)
-        return attachedTo(node);
+        return attachShared(node, key);
     void* existing = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        const auto [at, added] = m_attached.emplace(node, object);
-        if (added) {
-            m_adopted.emplace_back(object, deleter);
-            return object;
+        if (const auto found = m_attached.find(node); found != m_attached.end()) {
+            existing = found->second;
+        } else {
+            const auto [at, added] = m_shared.emplace(key, object);
+            if (added)
+                m_adopted.emplace_back(object, deleter);
+            m_attached.emplace(node, at->second);
+            existing = at->second;
         }
-        existing = at->second;
     }
-    // Another thread attached first: this one is not needed.
     if (existing != object)
         deleter(object);
     return existing;
