@@ -22,8 +22,11 @@ constexpr std::uint64_t kPageSize = 4096;
 // Files from this size on have their later pieces start on page boundaries.
 constexpr std::uint64_t kPageAlignFrom = 3 * kPageSize + 1;
 // Read lengths up to this size use a buffer on the stack; larger ones one heap buffer per
-// call. Either way nothing is allocated per read.
-constexpr std::size_t kStackBuffer = 64 * 1024;
+// call. Either way nothing is allocated per read. The stack pages a digest thread touches
+// stay resident for the thread's life: reads of 16 KiB digest as fast as reads of 64 KiB
+// (the digest, not the copy out of the page cache, takes the time) and keep about half a MiB
+// less resident over a pool of eight digest threads.
+constexpr std::size_t kStackBuffer = 16 * 1024;
 
 // One digest in progress, on the caller's stack.
 class Digest {
