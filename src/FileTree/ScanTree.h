@@ -136,7 +136,21 @@ private:
     mutable std::mutex m_mutex;
     std::vector<ChunkHeader*> m_chunks;
     std::vector<std::pair<void*, void (*)(void*)>> m_adopted;
-    std::unordered_map<const void*, void*> m_attached;
+    // Node -> attached object in one flat table (open addressing, never shrinking): an entry
+    // costs 16 bytes and no allocation of its own, where a hash map's node and bucket take
+    // about three times that, and every copy of a scan has one.
+    class AttachedTable {
+    public:
+        void* find(const void* node) const;
+        // `node` must not be in the table yet.
+        void insert(const void* node, void* object);
+
+    private:
+        std::size_t slotOf(const void* node) const;
+        std::vector<std::pair<const void*, void*>> m_slots;
+        std::size_t m_count = 0;
+    };
+    AttachedTable m_attached;
     // Objects kept for the nodes of a key; adopted once each, attached to many nodes.
     std::unordered_map<SharedKey, void*, SharedKeyHash, SharedKeyEqual> m_shared;
     std::atomic<std::ptrdiff_t> m_childrenBytes{0};

@@ -373,6 +373,30 @@ TEST(ScanTreeTest, NodesOfOneKeyShareOneObjectThatGoesWithTheTree) {
     EXPECT_EQ(deleted, 4);
 }
 
+TEST(ScanTreeTest, ManyNodesEachFindTheirObjectAsTheTableGrows) {
+    auto tree = ScanTree::create();
+    // Nodes 8 bytes apart, as an arena lays them, each with a key of its own, and every
+    // other one sharing the object of the one before it.
+    constexpr int kNodes = 5000;
+    std::vector<std::int64_t> nodes(kNodes);
+    std::vector<QByteArray> names(kNodes);
+    std::vector<void*> objects(kNodes);
+    for (int i = 0; i < kNodes; ++i) {
+        names[i] = QByteArray::number(i / 2);
+        const ScanTree::SharedKey key{names[i], 0};
+        objects[i] = i % 2 == 0 ? tree->attachShared(&nodes[i], key, new int(i),
+                                                     [](void* p) { delete static_cast<int*>(p); })
+                                : tree->attachShared(&nodes[i], key);
+        ASSERT_NE(objects[i], nullptr) << i;
+    }
+    for (int i = 0; i < kNodes; ++i) {
+        EXPECT_EQ(tree->attachedTo(&nodes[i]), objects[i]) << i;
+        EXPECT_EQ(*static_cast<int*>(objects[i]), i - i % 2) << i;
+    }
+    const std::int64_t stranger = 0;
+    EXPECT_EQ(tree->attachedTo(&stranger), nullptr);
+}
+
 TEST(ScanTreeTest, ThreadsMakeNodesAtOnceWithoutMixingThem) {
     auto tree = ScanTree::create();
     VolumeSystemItem* top = VolumeSystemItem::initWithPath(*tree, "/many", 0, 0);
