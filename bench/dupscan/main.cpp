@@ -17,6 +17,7 @@
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"
 #include "Platform/Dispatch.h"
+#include "Platform/FreeMemory.h"
 #include "Platform/OpenFileLimit.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
@@ -181,6 +182,8 @@ double mebibytes(long kib) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the application does at start-up.
+    limitAllocatorPools();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Velquor");
     QCoreApplication::setApplicationName("Sorvanta");

@@ -2,6 +2,7 @@
 
 #include "DuplicatesCategoryListener.h"
 #include "DuplicatesGroupListener.h"
+#include "GroupSelection.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,6 @@ class DuplicatesCategory;
 class DuplicatesContainer;
 class FileSystemItem;
 class GroupContent;
-class GroupSelection;
 
 // One set of files or folders with identical content. Its copies are DuplicateItem objects,
 // each linked both ways with its scanned node. The group enforces the selection rules (the
@@ -173,14 +173,15 @@ private:
     bool m_bIsFullyInDuplicatesFolders = false;
     bool m_bIsPackageContent = false;
     bool m_bCanBeAddedToCategory = true;
+    bool m_bDissolving = false;
+    int m_nNotificationDeep = 0;
     std::weak_ptr<DuplicatesCategory> m_pCategory;
     std::weak_ptr<DuplicatesGroupListener> m_pListener;
     QList<FileSystemItem*> m_arrFileSystemItems;
     std::shared_ptr<GroupContent> m_pContent;
-    std::shared_ptr<GroupSelection> m_pSelection;
-    int m_nNotificationDeep = 0;
+    // Held in the group itself: it lives exactly as long, and a scan holds one per group.
+    GroupSelection m_selection;
     uint64_t m_nChangeStamp = 0;
-    bool m_bDissolving = false;
 
     // Groups may be made on a worker queue while the main thread reads, so the number
     // counter is atomic.

@@ -476,6 +476,9 @@ void DuplicatesFilter::finishFilterDuplicates() {
     std::vector<size_t>().swap(m_arrEarlySets);
     m_arrFinishedResults.clear();
     std::vector<SizeSet>().swap(m_arrPossibleDuplicates);
+    // So is the duplicate-folder estimate: no group is saved any more.
+    decltype(m_arrPossibleDuplicateFolders)().swap(m_arrPossibleDuplicateFolders);
+    decltype(m_arrPossibleDuplicateFoldersContainer)().swap(m_arrPossibleDuplicateFoldersContainer);
     notifyListenerAboutResult();
 }
 

@@ -18,6 +18,7 @@
 #include "Scanner/ScanClock.h"
 #include "Walker/CSWalkOperation.h"
 #include "Walker/FileSeparator.h"
+#include "Walker/RunReader.h"
 
 #include <algorithm>
 #include <climits>
@@ -366,8 +367,10 @@ void FoldersScanner::onFinishFilterWithResultContainer(
 
 void FoldersScanner::finishFilteringDuplicatesFilesWithResultContainer(
     const std::shared_ptr<DuplicatesContainer>& container) {
-    // The digest threads' reads and keys are freed: their room goes back before the folder
+    // The digest threads' reads and keys are freed, and the run buffers they read into go
+    // (a later stage that reads takes new ones): their room goes back before the folder
     // stages build theirs.
+    RunReader::releaseSpareBuffers();
     returnFreeMemoryToSystem();
     startFilterDuplicatesFoldersInContainer(container);
 }
