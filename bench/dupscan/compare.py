@@ -7,7 +7,11 @@ system's own figures for the whole process; the tree is read once before the fir
 the cache is warm. Prints per command the median, least and most wall time and the median
 peak, and dupscan's ratios to the fastest finder (time) and to the leanest (peak).
 
-Usage: compare.py TREE [--runs N] [--dupscan PATH] [--only dupscan,jdupes,...]
+On a machine shared with other work, --realtime runs every command (dupscan and the finders
+alike) under `chrt -f 50`, so that each has the processors before the other work does and the
+figures come near those of a quiet machine (it needs root).
+
+Usage: compare.py TREE [--runs N] [--dupscan PATH] [--only dupscan,jdupes,...] [--realtime]
 """
 import argparse
 import os
@@ -28,14 +32,15 @@ def commands(tree, dupscan):
     }
 
 
-def run(argv, workdir):
+def run(argv, workdir, realtime=False):
     # The peak is /usr/bin/time's "Maximum resident set size" (%M, KiB); the wall time is
     # taken here around it to the millisecond (time's own %e counts in hundredths). The
     # command's own output is dropped.
     with tempfile.NamedTemporaryFile("r", dir=workdir, delete=False) as figures:
         path = figures.name
     start = time.monotonic()
-    subprocess.run(["/usr/bin/time", "-o", path, "-f", "%M"] + argv, cwd=workdir,
+    prefix = ["chrt", "-f", "50"] if realtime else []
+    subprocess.run(prefix + ["/usr/bin/time", "-o", path, "-f", "%M"] + argv, cwd=workdir,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     wall = time.monotonic() - start
     with open(path) as f:
@@ -51,6 +56,7 @@ def main():
     parser.add_argument("--dupscan", default=os.path.join(
         os.path.dirname(__file__), "..", "..", "build", "bench", "dupscan"))
     parser.add_argument("--only", default="dupscan,jdupes,rdfind,duff")
+    parser.add_argument("--realtime", action="store_true")
     args = parser.parse_args()
     # The commands run in a folder of their own, so paths given relative to here are made
     # whole first.
@@ -66,10 +72,11 @@ def main():
     for round_ in range(args.runs):
         order = list(table) if round_ % 2 == 0 else list(reversed(table))
         for name in order:
-            figures[name].append(run(table[name], workdir))
+            figures[name].append(run(table[name], workdir, args.realtime))
     shutil.rmtree(workdir, ignore_errors=True)
 
-    print(f"{args.tree}: {args.runs} interleaved runs, warm cache")
+    print(f"{args.tree}: {args.runs} interleaved runs, warm cache"
+          + (", each under chrt -f 50" if args.realtime else ""))
     print(f"{'command':10} {'wall med':>9} {'min':>7} {'max':>7} {'peak MiB':>9}")
     medians = {}
     for name, runs in figures.items():

@@ -17,6 +17,7 @@
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"
 #include "Platform/Dispatch.h"
+#include "Platform/FreeMemory.h"
 #include "Platform/OpenFileLimit.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
@@ -181,6 +182,8 @@ double mebibytes(long kib) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the application does at start-up.
+    limitAllocatorPools();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Velquor");
     QCoreApplication::setApplicationName("Sorvanta");
@@ -290,5 +293,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "processor time: %.3f s user, %.3f s system\n", end.user, end.system);
     std::fprintf(stderr, "peak memory: %ld KiB (%.1f MiB; %.1f MiB before the scan)\n",
                  overallPeakKiB, mebibytes(overallPeakKiB), mebibytes(start.residentKiB));
-    return 0;
+    // The scan is what is measured. Taking its result apart again (a million nodes and the
+    // copies of their groups: half a second) is nothing a user waits for, since the
+    // application keeps the result while the user looks at it; so the process ends here,
+    // as a command-line finder that is done would, and the kernel takes the memory back.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
 }

@@ -76,8 +76,11 @@ const FolderSystemItem* FileSystemItem::asFolder() const {
     return isDir() ? static_cast<const FolderSystemItem*>(this) : nullptr;
 }
 
-void* FileSystemItem::attachObject(void* object, void (*deleter)(void*)) {
-    return scanTree().attach(this, object, deleter);
+void* FileSystemItem::attachObjectByName(void* object, std::uint8_t nameKind,
+                                         void (*deleter)(void*)) {
+    const ScanTree::SharedKey key{nameView(), nameKind};
+    return object ? scanTree().attachShared(this, key, object, deleter)
+                  : scanTree().attachShared(this, key);
 }
 
 void FileSystemItem::recalculateCountOfDeepChildren() {

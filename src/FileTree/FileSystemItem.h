@@ -133,14 +133,16 @@ public:
     bool isCheckedForDuplicates() const { return _isCheckedForDuplicates != 0; }
     void setIsCheckedForDuplicates(bool checked) { _isCheckedForDuplicates = checked ? 1 : 0; }
 
-    // Hands the node its automatic-selection data, unless it has some already; the tree
-    // deletes it when it goes. Answers the node's data now. A template so that the deleting
-    // code is made where AutoSelectName is a complete type.
+    // Hands the node its automatic-selection data, made from its name read as `nameKind`
+    // says, unless it has some already. Nodes of equal names read alike share one record
+    // (copies of a group mostly have equal names); the tree deletes it when it goes. Answers
+    // the node's data now. A template so that the deleting code is made where AutoSelectName
+    // is a complete type.
     template <typename T>
-    T* adoptAutoSelectName(std::unique_ptr<T> data) {
+    T* adoptAutoSelectName(std::unique_ptr<T> data, std::uint8_t nameKind) {
         static_assert(std::is_same_v<T, AutoSelectName>);
-        return static_cast<T*>(
-            attachObject(data.release(), [](void* p) { delete static_cast<T*>(p); }));
+        return static_cast<T*>(attachObjectByName(data.release(), nameKind,
+                                                  [](void* p) { delete static_cast<T*>(p); }));
     }
 
     // The size of a folder node (and a root's), which its name follows; checked where the
@@ -159,7 +161,9 @@ protected:
     // Room in `tree` for a node of `nodeSize` bytes followed by `name`, which is copied there.
     static void* allocateWithName(ScanTree& tree, std::size_t nodeSize, QByteArrayView name);
     ~FileSystemItem() = default;
-    void* attachObject(void* object, void (*deleter)(void*));
+    // The tree's object for this node, or for the nodes of its name and `nameKind` (see
+    // ScanTree::attachShared); with `object`, that one is attached when none is yet.
+    void* attachObjectByName(void* object, std::uint8_t nameKind, void (*deleter)(void*));
     static void appendPathTo(const FileSystemItem* node, QByteArray& out);
 
     static constexpr std::uint8_t kHiddenBit = 0x20;

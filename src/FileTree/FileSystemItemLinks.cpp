@@ -82,8 +82,17 @@ AutoSelectName* FileSystemItem::getAutoSelectData() {
     // Kept by the tree rather than on the node: only the few nodes in groups ever have it.
     if (void* known = scanTree().attachedTo(this))
         return static_cast<AutoSelectName*>(known);
-    if (auto built = AutoSelectName::buildAutoSelectNameForFileItem(this))
-        return adoptAutoSelectName(std::move(built));
+    // The record depends on the name and on how it is read, as buildAutoSelectNameForFileItem
+    // reads it: a root's name is a whole path, and a file or a package loses its extension.
+    // Nodes alike in all three share one record.
+    const bool isRoot = parent() == nullptr;
+    const bool removeExtension = !isDir() || isPackage();
+    const auto nameKind = std::uint8_t((isRoot ? 1 : 0) | (removeExtension ? 2 : 0));
+    if (void* shared = attachObjectByName(nullptr, nameKind, nullptr))
+        return static_cast<AutoSelectName*>(shared);
+    if (auto built =
+            AutoSelectName::buildAutoSelectNameForNodeName(name(), isRoot, removeExtension))
+        return adoptAutoSelectName(std::move(built), nameKind);
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "FileTree/RecentExtensions.h"
 #include "FileTree/UMUTITypeCache.h"
 #include "FileTree/UTIDynamicTypes.h"
+#include "Platform/Dispatch.h"
 #include "Platform/TypeIdentifier.h"
 
 #include <QFile>
@@ -10,7 +11,9 @@
 #include <QtGlobal>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -99,6 +102,25 @@ DuplicatesCategoryType typeOfFileAtPath(const QByteArray& path) {
     // Asked for every scanned file: the extensions met last answer most files.
     thread_local RecentExtensions<DuplicatesCategoryType> recent;
     return recent.find(extensionView, typeOfExtension);
+}
+
+void learnExtensionsSoon(std::vector<QByteArray> extensions) {
+    if (extensions.empty())
+        return;
+    // Never destroyed: a walk may hand extensions on while the process ends. What is left
+    // then is dropped, so no question reaches the type database while it is taken down.
+    static std::atomic<bool> ending{false};
+    static auto* const queue = [] {
+        std::atexit([] { ending.store(true); });
+        return new Dispatch::SerialQueue(QStringLiteral("filetype.learning"));
+    }();
+    queue->async([extensions = std::move(extensions)] {
+        for (const QByteArray& extension : extensions) {
+            if (ending.load())
+                return;
+            typeOfExtension(extension);
+        }
+    });
 }
 
 static DuplicatesCategoryType typeOfExtension(QByteArrayView extensionView) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class UMUTITypeCache;
 class UTIDynamicTypes;
@@ -40,5 +41,11 @@ DuplicatesCategoryType typeOfFileAtPath(const QByteArray& path);
 // The plain forms use the process-wide cache and UTIDynamicTypes::shared().
 DuplicatesCategoryType typeOfFileAtPath(const QString& path, UMUTITypeCache& cache,
                                         const std::function<const UTIDynamicTypes&()>& table);
+
+// Works out the categories of these extensions (raw bytes, as pathExtensionView() gives
+// them) on a queue of its own, so that they are known once the size filter asks: the type
+// database answers a new extension in tens of microseconds, one question at a time, and a
+// walk meets hundreds. Any thread; answers at once.
+void learnExtensionsSoon(std::vector<QByteArray> extensions);
 
 } // namespace FileType

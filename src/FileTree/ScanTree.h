@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -42,14 +43,26 @@ public:
 
     // Makes the tree responsible for deleting `object` with `deleter` when it goes.
     void adopt(void* object, void (*deleter)(void*));
-    // The object attached to `node`, or null. The few objects a node owns that are not arena
+    // The object attached to `node`, or null. The few objects a node has that are not arena
     // memory (the automatic-selection data of the nodes in groups) live here rather than in a
     // pointer on every node. Safe from any thread.
     void* attachedTo(const void* node) const;
-    // Attaches `object` to `node` and adopts it, unless something is attached already: then
-    // `object` is deleted at once. Answers what is attached to `node` now. Safe from any
-    // thread.
-    void* attach(const void* node, void* object, void (*deleter)(void*));
+
+    // What an attached object is made from. Nodes of equal keys share one object: the
+    // automatic-selection data depends on nothing but the name, and the copies of a group mostly
+    // have equal names. The bytes must live as long as the tree, as a node's name does;
+    // `kind` tells apart keys whose bytes are read differently.
+    struct SharedKey {
+        QByteArrayView bytes;
+        std::uint8_t kind = 0;
+    };
+    // Answers what is attached to `node`; when nothing is, but an object is kept under `key`,
+    // attaches that one to `node` as well and answers it. Null when neither. Any thread.
+    void* attachShared(const void* node, SharedKey key);
+    // Attaches `object` to `node`, adopts it and keeps it under `key` for the other nodes of
+    // that key. When the node or the key has an object already (another thread came first),
+    // `object` is deleted at once and that one is attached and answered. Any thread.
+    void* attachShared(const void* node, SharedKey key, void* object, void (*deleter)(void*));
 
     // Remembers a folder as entered by a walk of this scan. Answers true the first time a
     // (device, inode) pair is given, false when the folder was entered before (a bind mount,
@@ -95,6 +108,18 @@ public:
 private:
     ScanTree();
     struct ChunkHeader;
+    struct SharedKeyHash {
+        std::size_t operator()(const SharedKey& key) const {
+            return std::hash<std::string_view>()(
+                       std::string_view(key.bytes.data(), std::size_t(key.bytes.size()))) ^
+                   key.kind;
+        }
+    };
+    struct SharedKeyEqual {
+        bool operator()(const SharedKey& a, const SharedKey& b) const {
+            return a.kind == b.kind && a.bytes == b.bytes;
+        }
+    };
     struct PairHash {
         std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const {
             return std::hash<std::uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
@@ -111,7 +136,23 @@ private:
     mutable std::mutex m_mutex;
     std::vector<ChunkHeader*> m_chunks;
     std::vector<std::pair<void*, void (*)(void*)>> m_adopted;
-    std::unordered_map<const void*, void*> m_attached;
+    // Node -> attached object in one flat table (open addressing, never shrinking): an entry
+    // costs 16 bytes and no allocation of its own, where a hash map's node and bucket take
+    // about three times that, and every copy of a scan has one.
+    class AttachedTable {
+    public:
+        void* find(const void* node) const;
+        // `node` must not be in the table yet.
+        void insert(const void* node, void* object);
+
+    private:
+        std::size_t slotOf(const void* node) const;
+        std::vector<std::pair<const void*, void*>> m_slots;
+        std::size_t m_count = 0;
+    };
+    AttachedTable m_attached;
+    // Objects kept for the nodes of a key; adopted once each, attached to many nodes.
+    std::unordered_map<SharedKey, void*, SharedKeyHash, SharedKeyEqual> m_shared;
     std::atomic<std::ptrdiff_t> m_childrenBytes{0};
     static constexpr std::int64_t kNotRead = INT64_MAX;
     std::atomic<std::int64_t> m_contentsReadSince{kNotRead};

@@ -44,6 +44,34 @@ DuplicateItem::PathStatHints::~PathStatHints() {
     t_pathStatHints = nullptr;
 }
 
+DuplicateItem::ScannedIdentity DuplicateItem::getScannedIdentity() const {
+    ScannedIdentity identity;
+    identity.device = m_nScannedDevice;
+    identity.inode = m_nScannedInode;
+    identity.parentDevice = m_nScannedParentDevice;
+    identity.parentInode = m_nScannedParentInode;
+    if (m_nScannedTimes & kChangeTime)
+        identity.changeTimeNs = m_nScannedChangeTimeNs;
+    if (m_nScannedTimes & kModificationTime)
+        identity.modificationTimeNs = m_nScannedModificationTimeNs;
+    if (m_nScannedTimes & kRecordedAt)
+        identity.recordedAtNs = m_nScannedRecordedAtNs;
+    return identity;
+}
+
+void DuplicateItem::keepScannedIdentity(const ScannedIdentity& identity) {
+    m_nScannedDevice = identity.device;
+    m_nScannedInode = identity.inode;
+    m_nScannedParentDevice = identity.parentDevice;
+    m_nScannedParentInode = identity.parentInode;
+    m_nScannedChangeTimeNs = identity.changeTimeNs.value_or(0);
+    m_nScannedModificationTimeNs = identity.modificationTimeNs.value_or(0);
+    m_nScannedRecordedAtNs = identity.recordedAtNs.value_or(0);
+    m_nScannedTimes = std::uint8_t((identity.changeTimeNs ? kChangeTime : 0) |
+                                   (identity.modificationTimeNs ? kModificationTime : 0) |
+                                   (identity.recordedAtNs ? kRecordedAt : 0));
+}
+
 DuplicateItem::~DuplicateItem() {
     // The node's back link is a plain pointer: clear it if it still names this copy (the tree
     // is still alive, this copy holds it).
@@ -64,29 +92,28 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
         node->setDuplicateItem(this);
         if (node->getDuplicateItem() == this) {
             m_sItemPath = node->path();
-            m_scannedIdentity = {};
+            ScannedIdentity identity;
             // One lstat gives the whole identity; a link or an item of another kind now at
             // the path records nothing, so the remover refuses it.
             struct stat info {};
             const bool isDir = node->isDir();
             if (statOfPath(node, m_sItemPath, &info) &&
                 (isDir ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode))) {
-                m_scannedIdentity.device = std::uint64_t(info.st_dev);
-                m_scannedIdentity.inode = std::uint64_t(info.st_ino);
-                m_scannedIdentity.changeTimeNs = std::int64_t(info.st_ctim.tv_sec) * 1000000000 +
-                                                 std::int64_t(info.st_ctim.tv_nsec);
+                identity.device = std::uint64_t(info.st_dev);
+                identity.inode = std::uint64_t(info.st_ino);
+                identity.changeTimeNs = std::int64_t(info.st_ctim.tv_sec) * 1000000000 +
+                                        std::int64_t(info.st_ctim.tv_nsec);
                 if (!isDir) {
-                    m_scannedIdentity.modificationTimeNs =
-                        std::int64_t(info.st_mtim.tv_sec) * 1000000000 +
-                        std::int64_t(info.st_mtim.tv_nsec);
+                    identity.modificationTimeNs = std::int64_t(info.st_mtim.tv_sec) * 1000000000 +
+                                                  std::int64_t(info.st_mtim.tv_nsec);
                     // Changed once the scan began reading contents: the bytes compared may
                     // be older than what this identity sees, and the remover would take the
                     // file for the copy it compared. It records nothing, so the remover
                     // refuses it and counts it as no unchanged copy of its group.
                     const std::optional<std::int64_t> since =
                         m_pTree ? m_pTree->contentsReadSince() : std::nullopt;
-                    if (since && *m_scannedIdentity.changeTimeNs >= *since)
-                        m_scannedIdentity = {};
+                    if (since && *identity.changeTimeNs >= *since)
+                        identity = {};
                 } else {
                     // The clock the kernel stamps change times with: whatever changes from
                     // now on gets this time or a later one. What changed below after the scan
@@ -98,16 +125,17 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                         std::int64_t(now.tv_sec) * 1000000000 + std::int64_t(now.tv_nsec);
                     if (const auto since = m_pTree ? m_pTree->contentsReadSince() : std::nullopt)
                         recordedAt = std::min(recordedAt, *since);
-                    m_scannedIdentity.recordedAtNs = recordedAt;
+                    identity.recordedAtNs = recordedAt;
                 }
                 struct stat parent {};
-                if (m_scannedIdentity.inode != 0 &&
+                if (identity.inode != 0 &&
                     PathAt::stat(parentFolderPathView().toByteArray(), &parent) &&
                     S_ISDIR(parent.st_mode)) {
-                    m_scannedIdentity.parentDevice = std::uint64_t(parent.st_dev);
-                    m_scannedIdentity.parentInode = std::uint64_t(parent.st_ino);
+                    identity.parentDevice = std::uint64_t(parent.st_dev);
+                    identity.parentInode = std::uint64_t(parent.st_ino);
                 }
             }
+            keepScannedIdentity(identity);
             m_bIsPackage =
                 isDir && (node->isPackage() || FolderSystemItem::isPackagePath(m_sItemPath));
             updateAssociatedDuplicateFolder();
@@ -189,7 +217,7 @@ uint64_t DuplicateItem::getFileItemSize() const {
 }
 
 QDateTime DuplicateItem::getLastModificationDate() {
-    if (!m_lastModificationDate) {
+    if (!m_lastModificationDate.isValid()) {
         struct stat info {};
         if (!m_sItemPath.isEmpty() && PathAt::stat(m_sItemPath, &info)) {
             const qint64 msecs =
@@ -199,7 +227,7 @@ QDateTime DuplicateItem::getLastModificationDate() {
             m_lastModificationDate = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
         }
     }
-    return *m_lastModificationDate;
+    return m_lastModificationDate;
 }
 
 int DuplicateItem::getLevel() {

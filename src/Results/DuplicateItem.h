@@ -103,16 +103,18 @@ public:
 
         bool operator==(const ScannedIdentity&) const = default;
     };
-    const ScannedIdentity& getScannedIdentity() const { return m_scannedIdentity; }
+    ScannedIdentity getScannedIdentity() const;
     // The modification time (nanoseconds since 1970) the file had when this copy was made;
     // nothing for a folder or a file that could not be read.
     std::optional<std::int64_t> getScannedModificationTimeNs() const {
-        return m_scannedIdentity.modificationTimeNs;
+        return (m_nScannedTimes & kModificationTime)
+                   ? std::optional<std::int64_t>(m_nScannedModificationTimeNs)
+                   : std::nullopt;
     }
     // Replaces the identity with the one an earlier copy of the same node recorded: a group
     // remade by a move keeps what the copy's first grouping saw, or an edit or a replacement
     // made in between would pass the remover's check.
-    void keepScannedIdentity(const ScannedIdentity& identity) { m_scannedIdentity = identity; }
+    void keepScannedIdentity(const ScannedIdentity& identity);
     // The number of "/" in the path, counted once.
     int getLevel();
 
@@ -141,9 +143,20 @@ private:
     std::weak_ptr<DuplicateItem> m_pAssociatedDuplicateFolder;
     std::weak_ptr<DuplicatesGroup> m_pGroup;
     QByteArray m_sItemPath;
-    std::optional<QDateTime> m_lastModificationDate;
-    ScannedIdentity m_scannedIdentity;
-    // The small members together: a scan holds one copy object per copy found.
+    // Invalid until read (a date that cannot be read is kept as 1970, which is valid).
+    QDateTime m_lastModificationDate;
+    // The scanned identity, kept without the room three optional times would take (a scan
+    // holds one copy object per copy found): a time is there when its bit is set.
+    static constexpr std::uint8_t kChangeTime = 1, kModificationTime = 2, kRecordedAt = 4;
+    std::uint64_t m_nScannedDevice = 0;
+    std::uint64_t m_nScannedInode = 0;
+    std::uint64_t m_nScannedParentDevice = 0;
+    std::uint64_t m_nScannedParentInode = 0;
+    std::int64_t m_nScannedChangeTimeNs = 0;
+    std::int64_t m_nScannedModificationTimeNs = 0;
+    std::int64_t m_nScannedRecordedAtNs = 0;
+    // The small members together, for the same reason.
+    std::uint8_t m_nScannedTimes = 0;
     int m_nLevel = 0;
     bool m_bIsInited = false;
     bool m_bIsSelected = false;

@@ -33,7 +33,7 @@ DuplicatesGroup::create(const QList<FileSystemItem*>& items,
 
 DuplicatesGroup::DuplicatesGroup(const QList<FileSystemItem*>& items,
                                  std::weak_ptr<DuplicatesGroupListener> listener)
-    : m_pSelection(std::make_shared<GroupSelection>(this)), m_pListener(std::move(listener)),
+    : m_pListener(std::move(listener)), m_selection(this),
       m_nGroupID(s_nNextGroupID.fetch_add(1, std::memory_order_relaxed)),
       m_arrFileSystemItems(items) {}
 
@@ -52,7 +52,7 @@ bool DuplicatesGroup::selectItemForced(DuplicateItem* item, bool forced) {
     }
     // Last-copy guard: without force at least one copy always stays unselected. Written so
     // that a group without copies cannot wrap "copies minus one" round.
-    const uint64_t selected = m_pSelection->getDirtyItemsCount();
+    const uint64_t selected = m_selection.getDirtyItemsCount();
     const uint64_t copies = getTotalCount();
     if (!forced && (copies == 0 || selected + 1 >= copies)) {
         return false;
@@ -95,7 +95,7 @@ DuplicatesGroup::selectItemsForced(const std::vector<std::shared_ptr<DuplicateIt
             __builtin_prefetch(item->getFileSystemItem());
         }
     }
-    m_pSelection->reserve(candidates);
+    m_selection.reserve(candidates);
     std::size_t selected = 0;
     for (const auto& item : items) {
         if (selectItemWithinChange(item, forced, takesAnyCopy)) {
@@ -113,7 +113,7 @@ bool DuplicatesGroup::selectItemWithinChange(const std::shared_ptr<DuplicateItem
         !(takesAnyCopy || (m_pContent && m_pContent->containsItem(item.get())))) {
         return false;
     }
-    const uint64_t selected = m_pSelection->getDirtyItemsCount();
+    const uint64_t selected = m_selection.getDirtyItemsCount();
     const uint64_t copies = getTotalCount();
     if (!forced && (copies == 0 || selected + 1 >= copies)) {
         return false;
@@ -122,11 +122,11 @@ bool DuplicatesGroup::selectItemWithinChange(const std::shared_ptr<DuplicateItem
         if (!folder->isSelected()) {
             return false;
         }
-        m_pSelection->addItemWithinChange(item);
+        m_selection.addItemWithinChange(item);
         sendNotificationThatSelectionChangedIfNeeded();
         return true;
     }
-    m_pSelection->addItemWithinChange(item);
+    m_selection.addItemWithinChange(item);
     followFolderSelection(item.get());
     return true;
 }
@@ -138,17 +138,17 @@ void DuplicatesGroup::deselectItem(DuplicateItem* item) {
     const auto keepSelf = shared_from_this();
     if (const auto folder = item->getAssociatedDuplicateFolder()) {
         if (!folder->isSelected()) {
-            m_pSelection->removeItem(item);
+            m_selection.removeItem(item);
             sendNotificationThatSelectionChangedIfNeeded();
         }
         return;
     }
-    m_pSelection->removeItem(item);
+    m_selection.removeItem(item);
     followFolderSelection(item);
 }
 
 void DuplicatesGroup::addToSelection(DuplicateItem* item) {
-    m_pSelection->addItem(item);
+    m_selection.addItem(item);
 }
 
 // After a copy without a duplicate folder changed its selection: a folder copy makes every
@@ -296,7 +296,7 @@ void DuplicatesGroup::updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(Dupl
     if (const auto content = m_pContent) {
         content->updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(item);
     }
-    m_pSelection->updateAfterItemMovedToOrFromFolderDuplicates(item);
+    m_selection.updateAfterItemMovedToOrFromFolderDuplicates(item);
     notifyListenerThatGroupDidChanged();
 }
 
@@ -389,7 +389,7 @@ void DuplicatesGroup::removeDuplicateItem(DuplicateItem* item) {
     notifyListenerThatGroupWillChange();
     s_nContentGeneration.fetch_add(1, std::memory_order_relaxed);
     m_sGroupName.reset();
-    m_pSelection->removeItem(item);
+    m_selection.removeItem(item);
     if (const auto content = m_pContent) {
         content->removeItem(item);
     }
@@ -414,15 +414,15 @@ std::shared_ptr<DuplicateItem> DuplicatesGroup::getFirstItem() const {
 }
 
 std::vector<std::shared_ptr<DuplicateItem>> DuplicatesGroup::getSelectedItems() const {
-    return m_pSelection->getItems();
+    return m_selection.getItems();
 }
 
 const std::vector<std::shared_ptr<DuplicateItem>>& DuplicatesGroup::selectedItemsView() const {
-    return m_pSelection->getItems();
+    return m_selection.getItems();
 }
 
 bool DuplicatesGroup::isInSelection(const DuplicateItem* item) const {
-    return m_pSelection->containsItem(item);
+    return m_selection.containsItem(item);
 }
 
 uint64_t DuplicatesGroup::getTotalSize() const {
@@ -430,7 +430,7 @@ uint64_t DuplicatesGroup::getTotalSize() const {
 }
 
 uint64_t DuplicatesGroup::getSelectedSize() const {
-    return m_pSelection->getTotalSize();
+    return m_selection.getTotalSize();
 }
 
 uint64_t DuplicatesGroup::getSizeThatCanBeRemoved() const {
@@ -442,11 +442,11 @@ uint64_t DuplicatesGroup::getTotalCount() const {
 }
 
 uint64_t DuplicatesGroup::getSelectedCountWithDuplicatesFolderContent() const {
-    return m_pSelection->getDirtyItemsCount();
+    return m_selection.getDirtyItemsCount();
 }
 
 uint64_t DuplicatesGroup::getActualSelectedCount() const {
-    return m_pSelection->getActualItemsCount();
+    return m_selection.getActualItemsCount();
 }
 
 uint64_t DuplicatesGroup::getCountOfDuplicatesThatCanBeRemoved() const {

@@ -2,6 +2,7 @@
 
 #include "DuplicatesCategoryListener.h"
 #include "DuplicatesGroupListener.h"
+#include "GroupSelection.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,6 @@ class DuplicatesCategory;
 class DuplicatesContainer;
 class FileSystemItem;
 class GroupContent;
-class GroupSelection;
 
 // One set of files or folders with identical content. Its copies are DuplicateItem objects,
 // each linked both ways with its scanned node. The group enforces the selection rules (the
@@ -172,9 +172,8 @@ private:
     void followFolderSelection(DuplicateItem* folderItem);
 
     // What every selection and every pass over many groups reads comes first, close to the
-    // object's start, so that a group costs one or two cache lines instead of four.
+    // object's start, so that a group costs fewer cache lines; the small members sit together.
     std::shared_ptr<GroupContent> m_pContent;
-    std::shared_ptr<GroupSelection> m_pSelection;
     std::weak_ptr<DuplicatesGroupListener> m_pListener;
     std::weak_ptr<DuplicatesCategory> m_pCategory;
     uint64_t m_nChangeStamp = 0;
@@ -183,6 +182,8 @@ private:
     bool m_bIsFullyInDuplicatesFolders = false;
     bool m_bIsPackageContent = false;
     bool m_bCanBeAddedToCategory = true;
+    // Held in the group itself: it lives exactly as long, and a scan holds one per group.
+    GroupSelection m_selection;
     uint64_t m_nGroupID;
     std::optional<QString> m_sGroupName;
     QList<FileSystemItem*> m_arrFileSystemItems;

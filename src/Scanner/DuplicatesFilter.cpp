@@ -73,6 +73,11 @@ uint64_t DuplicatesFilter::generateFileSizeKeyForFileItem(const FileSystemItem* 
 }
 
 bool DuplicatesFilter::isNeedScanFileItem(FileSystemItem* item, bool includeHidden) const {
+    return isNeedScanFileItemWith(item, includeHidden, m_filingLook);
+}
+
+bool DuplicatesFilter::isNeedScanFileItemWith(FileSystemItem* item, bool includeHidden,
+                                              FilingLook& look) const {
     if (!item || item->isDir() || item->isCheckedForDuplicates() || item->isInPackage())
         return false;
     if (!includeHidden && item->parent() && item->parent()->isTopHiddenFlag())
@@ -85,25 +90,26 @@ bool DuplicatesFilter::isNeedScanFileItem(FileSystemItem* item, bool includeHidd
     // Files come in runs of one folder: whether a path rule reaches inside it is asked once a
     // run, and where none does, the file's own path is never made.
     const FolderSystemItem* folder = item->parent();
-    if (folder && folder != m_pRulesCheckedFolder) {
+    if (folder && folder != look.rulesCheckedFolder) {
         QByteArray path = folder->path();
         if (!path.endsWith('/'))
             path.append('/');
-        m_pRulesCheckedFolder = folder;
-        m_bFolderHasPathRules = excludeChecker->hasPathRulesInside(path);
+        look.rulesCheckedFolder = folder;
+        look.folderHasPathRules = excludeChecker->hasPathRulesInside(path);
     }
-    if (folder && !m_bFolderHasPathRules)
-        return !isExcludedByName(*excludeChecker, item->nameView());
+    if (folder && !look.folderHasPathRules)
+        return !isExcludedByName(*excludeChecker, item->nameView(), look);
     return !excludeChecker->isFileItemExcluded(item);
 }
 
-bool DuplicatesFilter::isExcludedByName(const ExcludeChecker& checker, QByteArrayView name) const {
-    if (m_pRecentExtensionsChecker != &checker) {
-        m_recentExtensions.clear();
-        m_pRecentExtensionsChecker = &checker;
+bool DuplicatesFilter::isExcludedByName(const ExcludeChecker& checker, QByteArrayView name,
+                                        FilingLook& look) {
+    if (look.recentExtensionsChecker != &checker) {
+        look.recentExtensions.clear();
+        look.recentExtensionsChecker = &checker;
     }
     // The extension rule reads the name's extension alone.
-    return m_recentExtensions.find(FileType::pathExtensionView(name), [&](QByteArrayView) {
+    return look.recentExtensions.find(FileType::pathExtensionView(name), [&](QByteArrayView) {
         return checker.exclusionForName(name) != ExcludeChecker::Exclusion::None;
     });
 }
@@ -111,15 +117,31 @@ bool DuplicatesFilter::isExcludedByName(const ExcludeChecker& checker, QByteArra
 uint64_t DuplicatesFilter::addFileItem(FileSystemItem* item, bool markBeforeFilter,
                                        bool includeHidden) {
     uint64_t count = 0;
-    if (isNeedScanFileItem(item, includeHidden)) {
-        auto& set = m_arrFiling[size_t(slotOfType(generateFileTypeKeyForFileItem(item)))]
-                               [generateFileSizeKeyForFileItem(item)];
-        set.push_back(item);
-        count = set.size();
-    }
+    if (isNeedScanFileItem(item, includeHidden))
+        count = file(item, generateFileTypeKeyForFileItem(item));
     if (markBeforeFilter && item)
         item->setIsCheckedForDuplicates(true);
     return count;
+}
+
+void DuplicatesFilter::addFileItems(
+    const std::vector<FileSystemItem*>& items, bool includeHidden,
+    const std::function<void(FileSystemItem*, int type, uint64_t inSet)>& filed) {
+    for (FileSystemItem* item : items) {
+        if (!isNeedScanFileItemWith(item, includeHidden, m_filingLook))
+            continue;
+        const int type = generateFileTypeKeyForFileItem(item);
+        const uint64_t inSet = file(item, type);
+        if (filed)
+            filed(item, type, inSet);
+    }
+}
+
+uint64_t DuplicatesFilter::file(FileSystemItem* item, int type) {
+    const int slot = slotOfType(type);
+    m_arrFiledItems.push_back(item);
+    m_arrFiledSlots.push_back(uint8_t(slot));
+    return m_setCounts.add(uint32_t(slot), generateFileSizeKeyForFileItem(item));
 }
 
 uint64_t DuplicatesFilter::getCurrentMinimalFileSize() const {
@@ -132,35 +154,46 @@ uint64_t DuplicatesFilter::getCurrentMinimalFileSize() const {
 
 void DuplicatesFilter::initDataForPossibleDuplicates() {
     m_arrPossibleDuplicates.clear();
-    size_t count = 0;
-    for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type)
-        count += m_arrFiling[size_t(type)].size();
-    m_arrPossibleDuplicates.reserve(count);
-    // A set is known by its place in the order of comparison alone: a key text per set (there
-    // is one per size met) would only cost memory.
-    std::vector<std::pair<uint64_t, std::vector<FileSystemItem*>*>> sizes;
-    for (int type = 0; type < DuplicatesCategoryTypes::kFileCount; ++type) {
-        auto& bySize = m_arrFiling[size_t(type)];
-        // Ascending sizes: a fixed order, so a scan is repeatable.
-        sizes.clear();
-        sizes.reserve(bySize.size());
-        for (auto& [size, items] : bySize)
-            sizes.emplace_back(size, &items);
-        std::sort(sizes.begin(), sizes.end());
-        for (const auto& [size, items] : sizes) {
-            if (m_bAutoDefineMinimalFileSize && items->size() < 2)
-                continue;
-            // A size met once can hold no copies: its set keeps its place in the order (the
-            // progress counts it) but not its list.
-            if (items->size() < 2)
-                m_arrPossibleDuplicates.emplace_back();
-            else
-                m_arrPossibleDuplicates.push_back({std::move(*items)});
-        }
+    // The sets in the order of comparison: type by type, ascending sizes (a fixed order, so a
+    // scan is repeatable). A set is known by its place in that order alone: a key text per
+    // set (there is one per size met) would only cost memory.
+    const std::vector<SizeSetCounts::Entry>& places = m_setCounts.places();
+    std::vector<size_t> ordered;
+    ordered.reserve(m_setCounts.setCount());
+    for (size_t place = 0; place < places.size(); ++place) {
+        const SizeSetCounts::Entry& entry = places[place];
+        if (entry.count != 0 && entry.slot < uint32_t(DuplicatesCategoryTypes::kFileCount) &&
+            !(m_bAutoDefineMinimalFileSize && entry.count < 2))
+            ordered.push_back(place);
     }
-    // Emptied with their bucket arrays, which clear() would keep: the room serves the results.
-    for (auto& bySize : m_arrFiling)
-        bySize = {};
+    std::sort(ordered.begin(), ordered.end(), [&](size_t a, size_t b) {
+        return places[a].slot != places[b].slot ? places[a].slot < places[b].slot
+                                                : places[a].size < places[b].size;
+    });
+    // Each set's place in the order, by its place in the table.
+    constexpr size_t kNoSet = std::numeric_limits<size_t>::max();
+    std::vector<size_t> setAt(places.size(), kNoSet);
+    m_arrPossibleDuplicates.resize(ordered.size());
+    for (size_t index = 0; index < ordered.size(); ++index) {
+        // A size met once can hold no copies: its set keeps its place in the order (the
+        // progress counts it) but not its list.
+        if (places[ordered[index]].count < 2)
+            continue;
+        setAt[ordered[index]] = index;
+        m_arrPossibleDuplicates[index].items.reserve(places[ordered[index]].count);
+    }
+    // Each set's files in the order they were filed.
+    for (size_t i = 0; i < m_arrFiledItems.size(); ++i) {
+        FileSystemItem* const item = m_arrFiledItems[i];
+        const size_t place =
+            m_setCounts.find(m_arrFiledSlots[i], generateFileSizeKeyForFileItem(item));
+        if (place != SizeSetCounts::npos && setAt[place] != kNoSet)
+            m_arrPossibleDuplicates[setAt[place]].items.push_back(item);
+    }
+    // Let go, not cleared: the room serves the results.
+    std::vector<FileSystemItem*>().swap(m_arrFiledItems);
+    std::vector<uint8_t>().swap(m_arrFiledSlots);
+    m_setCounts = {};
     if (m_bAutoDefineMinimalFileSize) {
         std::stable_sort(m_arrPossibleDuplicates.begin(), m_arrPossibleDuplicates.end(),
                          [](const SizeSet& a, const SizeSet& b) {
@@ -443,6 +476,9 @@ void DuplicatesFilter::finishFilterDuplicates() {
     std::vector<size_t>().swap(m_arrEarlySets);
     m_arrFinishedResults.clear();
     std::vector<SizeSet>().swap(m_arrPossibleDuplicates);
+    // So is the duplicate-folder estimate: no group is saved any more.
+    decltype(m_arrPossibleDuplicateFolders)().swap(m_arrPossibleDuplicateFolders);
+    decltype(m_arrPossibleDuplicateFoldersContainer)().swap(m_arrPossibleDuplicateFoldersContainer);
     notifyListenerAboutResult();
 }
 

@@ -2,6 +2,7 @@
 
 #include "FileTree/DuplicatesCategoryType.h"
 #include "FileTree/RecentExtensions.h"
+#include "Scanner/SizeSetCounts.h"
 #include "Walker/FileSeparator.h"
 
 #include <QByteArrayView>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -66,6 +68,11 @@ public:
     // in its size set afterwards (0 when not filed); `markBeforeFilter` marks it checked
     // either way.
     uint64_t addFileItem(FileSystemItem* item, bool markBeforeFilter, bool includeHidden);
+    // Working queue. Files a batch of the walk's files as addFileItem() does each, in order,
+    // and tells `filed` of each file filed with its type and the number of files in its size
+    // set then (the type is worked out once).
+    void addFileItems(const std::vector<FileSystemItem*>& items, bool includeHidden,
+                      const std::function<void(FileSystemItem*, int type, uint64_t inSet)>& filed);
     // Fixed mode: the minimal size. Automatic mode: 0 unless stopped, then the smallest size
     // of any saved group (all bits set when none was saved). Any thread.
     uint64_t getCurrentMinimalFileSize() const;
@@ -119,10 +126,13 @@ private:
     std::shared_ptr<Dispatch::SerialQueue> m_pWorkingQueue;
     std::atomic<bool> m_bIsFilterCanceled{false};
     bool m_bIsFinished = false;
-    // While filing: type (a category, or the last slot for unknown) -> logical size -> files.
-    std::array<std::unordered_map<uint64_t, std::vector<FileSystemItem*>>,
-               DuplicatesCategoryTypes::kCount + 1>
-        m_arrFiling;
+    // While filing: every filed file in the order filed, with its slot (its type when a
+    // category, else the last slot), and how many files each slot and logical size holds.
+    std::vector<FileSystemItem*> m_arrFiledItems;
+    std::vector<uint8_t> m_arrFiledSlots;
+    SizeSetCounts m_setCounts;
+    // Files one and answers the number of files in its size set then.
+    uint64_t file(FileSystemItem* item, int type);
     std::vector<SizeSet> m_arrPossibleDuplicates;
     int64_t m_nCurrentFilterIndexInKeys = -1;
     std::shared_ptr<DuplicatesContainer> m_pDuplicatesContainer;
@@ -146,16 +156,23 @@ private:
     std::unordered_set<size_t> m_arrStartedEarly;
     std::map<size_t, ItemsByContentHash> m_arrFinishedResults;
     uint64_t m_nPossibleDuplicateFoldersSize = 0;
-    // Filing: the folder whose files were filed last, and whether a path rule of the skip
-    // lists reaches inside it. Only the working queue files.
-    mutable const FolderSystemItem* m_pRulesCheckedFolder = nullptr;
-    mutable bool m_bFolderHasPathRules = true;
-    // Filing: whether the skip lists exclude a name, by its extension (the files of a folder
-    // mostly share a few): the short extensions met last, in a small table found by a cheap
-    // hash of their bytes, for the checker they were asked of.
-    bool isExcludedByName(const ExcludeChecker& checker, QByteArrayView name) const;
-    mutable RecentExtensions<bool> m_recentExtensions;
-    mutable const ExcludeChecker* m_pRecentExtensionsChecker = nullptr;
+    // What testing files for filing remembers from one file to the next.
+    struct FilingLook {
+        // The folder whose files were tested last, and whether a path rule of the skip lists
+        // reaches inside it.
+        const FolderSystemItem* rulesCheckedFolder = nullptr;
+        bool folderHasPathRules = true;
+        // Whether the skip lists exclude a name, by its extension (the files of a folder
+        // mostly share a few): the short extensions met last, in a small table found by a
+        // cheap hash of their bytes, for the checker they were asked of.
+        RecentExtensions<bool> recentExtensions;
+        const ExcludeChecker* recentExtensionsChecker = nullptr;
+    };
+    bool isNeedScanFileItemWith(FileSystemItem* item, bool includeHidden, FilingLook& look) const;
+    static bool isExcludedByName(const ExcludeChecker& checker, QByteArrayView name,
+                                 FilingLook& look);
+    // The working queue's.
+    mutable FilingLook m_filingLook;
     // A saved group's report, as taken on the working queue.
     struct GroupReport {
         float progress;

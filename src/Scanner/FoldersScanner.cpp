@@ -18,6 +18,7 @@
 #include "Scanner/ScanClock.h"
 #include "Walker/CSWalkOperation.h"
 #include "Walker/FileSeparator.h"
+#include "Walker/RunReader.h"
 
 #include <algorithm>
 #include <climits>
@@ -253,8 +254,12 @@ void FoldersScanner::onFileItemsScanned(const std::vector<FileSystemItem*>& item
     m_pDuplicatesFilterWorkingQueue->async([self = shared_from_this(), items] {
         std::array<uint64_t, DuplicatesCategoryTypes::kCount> sizes{};
         uint64_t count = 0;
-        for (FileSystemItem* item : items)
-            self->onFileItemScanned(item, sizes, count);
+        if (self->m_pDuplicatesFilter)
+            self->m_pDuplicatesFilter->addFileItems(
+                items, self->m_bIncludeHiddenFiles,
+                [&](FileSystemItem* item, int type, uint64_t inSet) {
+                    countPossibleDuplicate(item, type, inSet, sizes, count);
+                });
         if (count == 0)
             return;
         // One report per batch: the scan screen reads the sums, never single files.
@@ -272,16 +277,12 @@ void FoldersScanner::onFileItemsScanned(const std::vector<FileSystemItem*>& item
     });
 }
 
-void FoldersScanner::onFileItemScanned(FileSystemItem* item,
-                                       std::array<uint64_t, DuplicatesCategoryTypes::kCount>& sizes,
-                                       uint64_t& count) {
-    if (!m_pDuplicatesFilter)
-        return;
-    const uint64_t inSet = m_pDuplicatesFilter->addFileItem(item, false, m_bIncludeHiddenFiles);
+void FoldersScanner::countPossibleDuplicate(
+    const FileSystemItem* item, int type, uint64_t inSet,
+    std::array<uint64_t, DuplicatesCategoryTypes::kCount>& sizes, uint64_t& count) {
     if (inSet < 2)
         return;
     const uint64_t size = uint64_t(std::max<int64_t>(0, item->logicalSize()));
-    const int type = DuplicatesFilter::generateFileTypeKeyForFileItem(item);
     // The first member of a set is counted together with the second.
     const uint64_t members = inSet == 2 ? 2 : 1;
     if (DuplicatesCategoryTypes::isCategory(type))
@@ -366,8 +367,10 @@ void FoldersScanner::onFinishFilterWithResultContainer(
 
 void FoldersScanner::finishFilteringDuplicatesFilesWithResultContainer(
     const std::shared_ptr<DuplicatesContainer>& container) {
-    // The digest threads' reads and keys are freed: their room goes back before the folder
+    // The digest threads' reads and keys are freed, and the run buffers they read into go
+    // (a later stage that reads takes new ones): their room goes back before the folder
     // stages build theirs.
+    RunReader::releaseSpareBuffers();
     returnFreeMemoryToSystem();
     startFilterDuplicatesFoldersInContainer(container);
 }

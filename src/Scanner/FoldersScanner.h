@@ -196,9 +196,11 @@ private:
     void stopHeapsAdditionalSmallFilesSearch();
     void finishFilteringDuplicatesFoldersWithResultContainer(
         const std::shared_ptr<DuplicatesContainer>& container);
-    void onFileItemScanned(FileSystemItem* item,
-                           std::array<uint64_t, DuplicatesCategoryTypes::kCount>& sizes,
-                           uint64_t& count);
+    // Adds a filed file to the sums the scan screen shows: a file counts once its size set
+    // holds two.
+    static void countPossibleDuplicate(const FileSystemItem* item, int type, uint64_t inSet,
+                                       std::array<uint64_t, DuplicatesCategoryTypes::kCount>& sizes,
+                                       uint64_t& count);
     // Sets `state` on the main queue unless the scan was stopped.
     void setStateOnMainQueueUnlessStopped(FoldersScannerState state);
     // Main thread.

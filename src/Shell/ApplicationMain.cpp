@@ -1,12 +1,12 @@
 #include "Shell/ApplicationMain.h"
 
 #include "Platform/Dispatch.h"
+#include "Platform/FreeMemory.h"
 #include "Platform/OpenFileLimit.h"
 #include "Platform/ui/TerminationSignalNotifier.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/WindowController.h"
 #include "Toolkit/ApplicationLook.h"
-#include "Walker/MD5Hash.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -33,6 +33,8 @@ QIcon applicationIcon() {
 }
 
 int run(int argc, char** argv, const Started& started) {
+    // Before any thread starts, so that none gets an allocator pool of its own beyond the limit.
+    limitAllocatorPools();
     // Setting up Qt can take seconds on a busy machine; a signal meanwhile waits for it.
     TerminationSignalNotifier::holdUntilCaught();
     QApplication app(argc, argv);
@@ -46,8 +48,6 @@ int run(int argc, char** argv, const Started& started) {
     // close and Quit all ask the same questions first).
     QApplication::setQuitOnLastWindowClosed(false);
     ApplicationLook::install();
-    // Before any worker thread: the digest library is set up once, here.
-    MD5HashInitialize();
     // Room for the folders a scan keeps open, which the session's default limit does not give.
     raiseOpenFileLimit();
 

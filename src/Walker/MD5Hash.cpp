@@ -2,12 +2,17 @@
 
 #include "Platform/ReadOnlyFile.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+// MD5's own functions rather than the EVP interface: the same assembly, no state shared
+// between threads, and nothing to set up for the process. The first EVP digest loads
+// OpenSSL's provider machinery (its configuration, the default provider and the table of
+// every algorithm it offers), which keeps about 2 MiB more resident for the rest of the
+// process only to compute MD5. OpenSSL 3 marks these functions deprecated in favour of EVP
+// but still ships them.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -17,48 +22,37 @@ constexpr std::uint64_t kPageSize = 4096;
 // Files from this size on have their later pieces start on page boundaries.
 constexpr std::uint64_t kPageAlignFrom = 3 * kPageSize + 1;
 // Read lengths up to this size use a buffer on the stack; larger ones one heap buffer per
-// call. Either way nothing is allocated per read.
-constexpr std::size_t kStackBuffer = 64 * 1024;
+// call. Either way nothing is allocated per read. The stack pages a digest thread touches
+// stay resident for the thread's life: reads of 16 KiB digest as fast as reads of 64 KiB
+// (the digest, not the copy out of the page cache, takes the time) and keep about half a MiB
+// less resident over a pool of eight digest threads.
+constexpr std::size_t kStackBuffer = 16 * 1024;
 
-const EVP_MD* md5() {
-    // Fetched once: an implicit fetch on every digest start takes a lock in the provider
-    // store, which four hashing threads would otherwise contend on for small files.
-    static const EVP_MD* const fetched = [] {
-        // The library's own exit-time clean-up would free its locks while a digest thread
-        // may still be inside it as the process ends; nothing needs freeing at exit. This
-        // must be the library's first initialisation, so it comes before the fetch.
-        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-        const EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
-        return md ? md : EVP_md5();
-    }();
-    return fetched;
-}
-
-struct ContextDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using Context = std::unique_ptr<EVP_MD_CTX, ContextDeleter>;
-
-Context startDigest() {
-    Context context(EVP_MD_CTX_new());
-    if (context && EVP_DigestInit_ex(context.get(), md5(), nullptr) != 1)
-        context.reset();
-    return context;
-}
-
-std::optional<QString> finishDigest(EVP_MD_CTX* context) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context, digest, &length) != 1 || length != 16)
-        return std::nullopt;
-    static constexpr char kHex[] = "0123456789abcdef";
-    char text[32];
-    for (unsigned int i = 0; i < 16; ++i) {
-        text[2 * i] = kHex[digest[i] >> 4];
-        text[2 * i + 1] = kHex[digest[i] & 0x0f];
+// One digest in progress, on the caller's stack.
+class Digest {
+public:
+    Digest() { m_ok = MD5_Init(&m_context) == 1; }
+    bool add(const char* data, std::size_t length) {
+        m_ok = m_ok && MD5_Update(&m_context, data, length) == 1;
+        return m_ok;
     }
-    return QString::fromLatin1(text, 32);
-}
+    std::optional<QString> finish() {
+        unsigned char digest[MD5_DIGEST_LENGTH];
+        if (!m_ok || MD5_Final(digest, &m_context) != 1)
+            return std::nullopt;
+        static constexpr char kHex[] = "0123456789abcdef";
+        char text[2 * MD5_DIGEST_LENGTH];
+        for (int i = 0; i < MD5_DIGEST_LENGTH; ++i) {
+            text[2 * i] = kHex[digest[i] >> 4];
+            text[2 * i + 1] = kHex[digest[i] & 0x0f];
+        }
+        return QString::fromLatin1(text, 2 * MD5_DIGEST_LENGTH);
+    }
+
+private:
+    MD5_CTX m_context;
+    bool m_ok = false;
+};
 
 // A read buffer of `length` bytes: on the stack when small enough.
 class ReadBuffer {
@@ -77,9 +71,7 @@ private:
 };
 
 std::optional<QString> hashWholeFile(const ReadOnlyFile& file, std::uint64_t readLength) {
-    Context context = startDigest();
-    if (!context)
-        return std::nullopt;
+    Digest digest;
     // The bytes go into the digest in file order whatever the read length, so reads of at
     // least the stack buffer's length give the same digest with fewer calls: a small file is
     // taken in one read.
@@ -94,29 +86,25 @@ std::optional<QString> hashWholeFile(const ReadOnlyFile& file, std::uint64_t rea
         if (n < 0)
             return std::nullopt;
         if (n == 0)
-            return finishDigest(context.get());
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1)
+            return digest.finish();
+        if (!digest.add(buffer.data(), static_cast<std::size_t>(n)))
             return std::nullopt;
         offset += n;
         // A read shorter than asked that reaches the size the file had when it was opened is
         // its end: no further read is needed to learn that. A shorter read before that size
         // (a file system that hands out less, a file that shrank) reads on.
         if (n < static_cast<std::int64_t>(buffer.length()) && offset >= sizeWhenOpened)
-            return finishDigest(context.get());
+            return digest.finish();
     }
 }
 
 } // namespace
 
-void MD5HashInitialize() {
-    md5();
-}
-
 std::optional<QString> MD5HashOfBytes(const char* data, std::size_t length) {
-    Context context = startDigest();
-    if (!context || EVP_DigestUpdate(context.get(), data, length) != 1)
+    Digest digest;
+    if (!digest.add(data, length))
         return std::nullopt;
-    return finishDigest(context.get());
+    return digest.finish();
 }
 
 std::optional<QString> MD5HashOfFile(const QByteArray& path, std::uint64_t readLength) {
@@ -161,9 +149,7 @@ std::optional<QString> MD5HashOfFilePartly(const ReadOnlyFile& file, std::uint64
 
     if (!file.isOpen())
         return std::nullopt;
-    Context context = startDigest();
-    if (!context)
-        return std::nullopt;
+    Digest digest;
     ReadBuffer buffer(readLength);
     // Only the three pieces are wanted: no read-ahead beyond them, and all three asked for
     // at once so the device can fetch them together.
@@ -183,10 +169,10 @@ std::optional<QString> MD5HashOfFilePartly(const ReadOnlyFile& file, std::uint64
                 return std::nullopt;
             if (n == 0)
                 break;
-            if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1)
+            if (!digest.add(buffer.data(), static_cast<std::size_t>(n)))
                 return std::nullopt;
             taken += static_cast<std::uint64_t>(n);
         }
     }
-    return finishDigest(context.get());
+    return digest.finish();
 }

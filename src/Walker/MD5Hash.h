@@ -11,13 +11,8 @@ class ReadOnlyFile;
 
 // MD5 digests of a file's content, as 32 lower-case hexadecimal digits. The path is the
 // file's exact bytes. Only regular files are read; a symbolic link as the last component is
-// never followed. Both functions keep no state between calls and may run on many threads
-// at once.
-
-// Initialises the digest library for the process and fetches the MD5 digest. The
-// application and the test mains call it on the main thread before any digest thread runs;
-// later calls, and digests made without it, are fine.
-void MD5HashInitialize();
+// never followed. Both functions keep no state between calls, need nothing set up first and
+// may run on many threads at once.
 
 // The digest of every byte of the file, read `readLength` bytes at a time (0 means 8192).
 // Answers nothing when the file cannot be opened, is not a regular file, or a read fails.

@@ -10,7 +10,7 @@ namespace RunReader {
 
 namespace {
 
-// One submission reads at most this many bytes; each thread keeps a buffer of this length.
+// One submission reads at most this many bytes, the length of a run's buffer.
 // Small files, most of a home folder, go a dozen or more to a run; the pieces of a larger
 // file (three blocks of 8 KiB) one to a run, which still opens, reads and closes it in one
 // call instead of five.
@@ -35,10 +35,45 @@ void abandon(std::unique_ptr<char[]> bytes) {
     abandoned->push_back(std::move(bytes));
 }
 
-RunBuffers& runBuffers() {
-    thread_local RunBuffers buffers;
-    return buffers;
+// Buffers not in use, for the next run of any thread. A thread's own buffer would stay with
+// it for the thread's life, long after the compare stage; these go back when it ends.
+struct SpareBuffers {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<RunBuffers>> buffers;
+};
+SpareBuffers& spareBuffers() {
+    // Never destroyed: a digest thread may still hand one back as the process ends.
+    static auto* const spare = new SpareBuffers;
+    return *spare;
 }
+
+// The buffers of one call, taken from the spare ones and given back after.
+class BorrowedBuffers {
+public:
+    BorrowedBuffers() {
+        SpareBuffers& spare = spareBuffers();
+        {
+            const std::lock_guard lock(spare.mutex);
+            if (!spare.buffers.empty()) {
+                m_buffers = std::move(spare.buffers.back());
+                spare.buffers.pop_back();
+            }
+        }
+        if (!m_buffers)
+            m_buffers = std::make_unique<RunBuffers>();
+    }
+    ~BorrowedBuffers() {
+        SpareBuffers& spare = spareBuffers();
+        const std::lock_guard lock(spare.mutex);
+        spare.buffers.push_back(std::move(m_buffers));
+    }
+    BorrowedBuffers(const BorrowedBuffers&) = delete;
+    BorrowedBuffers& operator=(const BorrowedBuffers&) = delete;
+    RunBuffers& operator*() { return *m_buffers; }
+
+private:
+    std::unique_ptr<RunBuffers> m_buffers;
+};
 
 // The bytes a run reads of the file, or 0 when it is not read with the others.
 std::size_t runBytesFor(const Request& request) {
@@ -68,7 +103,8 @@ bool asWalked(const BatchRead::File& read, std::uint64_t size, Bytes& bytes) {
 
 void read(std::span<const Request> requests,
           const std::function<void(std::size_t index, const Bytes* bytes)>& take) {
-    RunBuffers& run = runBuffers();
+    BorrowedBuffers borrowed;
+    RunBuffers& run = *borrowed;
     std::size_t next = 0;
     while (next < requests.size()) {
         run.reads.clear();
@@ -114,6 +150,15 @@ void read(std::span<const Request> requests,
             Bytes bytes;
             take(index, asWalked(run.reads[i], requests[index].size, bytes) ? &bytes : nullptr);
         }
+    }
+}
+
+void releaseSpareBuffers() {
+    std::vector<std::unique_ptr<RunBuffers>> released;
+    {
+        SpareBuffers& spare = spareBuffers();
+        const std::lock_guard lock(spare.mutex);
+        released.swap(spare.buffers);
     }
 }
 

@@ -8,7 +8,7 @@
 
 // The compare stage's reads of many small files at once (see Platform/BatchRead.h): the
 // files of a run go to the kernel together, up to 32 and at most 32 KiB a submission,
-// into one buffer of the calling thread kept from run to run.
+// into one buffer kept from run to run and shared by the threads in turn.
 namespace RunReader {
 
 // A whole file of this many bytes or more is never read with others (it and one byte past
@@ -41,5 +41,9 @@ struct Bytes {
 // run). A file handed over with nullptr is for the caller to read on its own. Any thread.
 void read(std::span<const Request> requests,
           const std::function<void(std::size_t index, const Bytes* bytes)>& take);
+
+// Frees the buffers no read is using (reads made later take new ones): call it when a
+// stage's reads are over, so that the rest of a scan does not hold them. Any thread.
+void releaseSpareBuffers();
 
 } // namespace RunReader

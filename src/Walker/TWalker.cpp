@@ -1,6 +1,7 @@
 #include "Walker/TWalker.h"
 
 #include "FileTree/FileSystemItem.h"
+#include "FileTree/FileType.h"
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
 #include "Platform/MountTable.h"
@@ -338,12 +339,33 @@ std::int64_t TWalker::ProcesFileSystemElement(const CatalogReader::Entry& entry,
     }
     if (isSkippedFileName(name))
         return entry.physicalSize;
+    noteExtension(name);
     found.files.push_back(FileSystemItem::initWithPathSizeNoParent(
         tree, name, item.folderItem, entry.physicalSize, 0, hidden, entry.logicalSize));
     return entry.physicalSize;
 }
 
+void TWalker::noteExtension(QByteArrayView name) {
+    const QByteArrayView extension = FileType::pathExtensionView(name);
+    if (extension.isEmpty())
+        return;
+    m_metExtensions.find(extension, [&](QByteArrayView met) {
+        if (m_handedExtensions.size() < kExtensionsHandedOn) {
+            QByteArray bytes = met.toByteArray();
+            if (!m_handedExtensions.contains(bytes)) {
+                m_handedExtensions.insert(bytes);
+                m_newExtensions.push_back(std::move(bytes));
+            }
+        }
+        return true;
+    });
+}
+
 void TWalker::queueNewNodes(NewNodes& found) {
+    if (!m_newExtensions.empty()) {
+        FileType::learnExtensionsSoon(std::move(m_newExtensions));
+        m_newExtensions.clear();
+    }
     if (found.empty())
         return;
     // One block per bulk read rather than one per node.

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "FileTree/RecentExtensions.h"
 #include "Platform/CatalogReader.h"
 #include "Platform/ConditionLock.h"
 #include "Platform/Dispatch.h"
 #include "Walker/StackCollection.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <array>
 #include <atomic>
@@ -112,6 +114,10 @@ private:
     bool isEntered(const CatalogReader::Entry& entry, const StackItem_Folder& item,
                    const QByteArray& path) const;
     void queueNewNodes(NewNodes& found);
+    // Notes the extension of a file's name; one this walker has not met before is handed to
+    // the file types (queueNewNodes) to be worked out while the walk goes on, not when the
+    // filing first asks.
+    void noteExtension(QByteArrayView name);
     // Tree-building queue only:
     void doUpdateProgress();
     void doForceUpdateProgress(bool success);
@@ -132,6 +138,12 @@ private:
     CatalogReader m_reader;
     std::vector<CatalogReader::Entry> m_entries;
     StackCollection m_stackCollection;
+    // The extensions met last, those handed on (at most kExtensionsHandedOn, so a tree of
+    // countless made-up extensions costs bounded memory), and those not yet handed on.
+    RecentExtensions<bool> m_metExtensions;
+    QSet<QByteArray> m_handedExtensions;
+    std::vector<QByteArray> m_newExtensions;
+    static constexpr qsizetype kExtensionsHandedOn = 4096;
 
     // Touched only on the tree-building queue.
     std::vector<FileSystemItem*> m_fileArray;

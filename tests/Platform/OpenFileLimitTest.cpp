@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -68,6 +71,55 @@ TEST(OpenFileLimitTest, TheSoftLimitRisesToWhatTheScanWantsButNeverPastTheHardOn
                                  currentLimit().rlim_cur == soft;
                       }),
               0);
+}
+
+// The places of the descriptor table, as the kernel reports them.
+long descriptorTableSize() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("FDSize:", 0) == 0)
+            return std::stol(line.substr(7));
+    }
+    return -1;
+}
+
+long openDescriptors() {
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return -1;
+    long count = 0;
+    while (::readdir(folder))
+        ++count;
+    ::closedir(folder);
+    return count;
+}
+
+// Grown once at start-up, the table never grows while the scan's threads open files (each
+// growth then waits milliseconds for every processor); no descriptor is left behind, and a
+// low limit bounds the table.
+TEST(OpenFileLimitTest, TheDescriptorTableIsGrownOnceWithNothingLeftOpen) {
+    EXPECT_EQ(inChild(64, 64,
+                      [](rlim_t, rlim_t) {
+                          const long before = openDescriptors();
+                          const long size = descriptorTableSize();
+                          sizeDescriptorTable(64);
+                          return size >= 0 && descriptorTableSize() == size &&
+                                 openDescriptors() == before;
+                      }),
+              0);
+    const rlim_t hard = currentLimit().rlim_max;
+    if (hard != RLIM_INFINITY && hard < kDescriptorTableSize)
+        GTEST_SKIP() << "the hard limit of open descriptors is below " << kDescriptorTableSize;
+    const int grown = inChild(1024, hard, [](rlim_t, rlim_t) {
+        if (descriptorTableSize() >= long(kDescriptorTableSize))
+            ::_exit(98); // grown already by what this process did before
+        const long before = openDescriptors();
+        raiseOpenFileLimit();
+        return descriptorTableSize() >= long(kDescriptorTableSize) && openDescriptors() == before;
+    });
+    if (grown == 98)
+        GTEST_SKIP() << "the test process's table was large already";
+    EXPECT_EQ(grown, 0);
 }
 
 } // namespace

@@ -165,6 +165,69 @@ TEST_F(DuplicatesFilterTest, ExcludedExtensionsAreSkippedWhateverTheOrderOfFilin
     EXPECT_EQ(run.file(inOrder), std::vector<uint64_t>(std::begin(expected), std::end(expected)));
 }
 
+// The walk's last batch holds every file found since the one before: filed at once, it
+// answers as filing one file after another would, file by file, and gives the same groups in
+// the same order.
+TEST_F(DuplicatesFilterTest, ABatchFiledAtOnceAnswersAsFilingOneByOne) {
+    const QStringList saved = Settings::excludeExtensions();
+    Settings::setExcludeExtensions({QStringLiteral(".skip")});
+    struct RestoreSettings {
+        QStringList saved;
+        ~RestoreSettings() { Settings::setExcludeExtensions(saved); }
+    } restore{saved};
+    const char* const extensions[] = {".txt", ".jpg", ".skip", ".mp3", "", ".pdf"};
+    const int files = 4600;
+    for (int i = 0; i < files; ++i) {
+        // Forty folders (one hidden), six types, sizes shared by a few files each, a copy
+        // now and then.
+        const QByteArray folder = (i % 40 == 7 ? ".f" : "f") + QByteArray::number(i % 40);
+        const int size = 100 + (i * 7919) % 1500;
+        write(folder + "/n" + QByteArray::number(i) + extensions[i % 6],
+              content(i % 9 == 0 ? size : i, size));
+    }
+    const BuiltTree built = buildTree(root());
+    ASSERT_EQ(built.files.size(), size_t(files));
+
+    // A tree of its own for each way (a comparison marks the nodes it reads and a group
+    // holds its nodes), its files in the same order.
+    const BuiltTree second = buildTree(root());
+    std::vector<FileSystemItem*> batch;
+    for (FileSystemItem* item : built.files)
+        batch.push_back(second.node(item->path().mid(root().size() + 1)));
+    ASSERT_EQ(std::count(batch.begin(), batch.end(), nullptr), 0);
+
+    FilterRun oneByOne(0, false);
+    const std::vector<uint64_t> expected = oneByOne.file(built.files);
+    FilterRun atOnce(0, false);
+    std::vector<uint64_t> answers(batch.size(), 0);
+    std::vector<int> types;
+    atOnce.queue.sync([&] {
+        atOnce.filter->addFileItems(batch, false,
+                                    [&](FileSystemItem* item, int type, uint64_t inSet) {
+                                        const auto at = std::find(batch.begin(), batch.end(), item);
+                                        answers[size_t(at - batch.begin())] = inSet;
+                                        types.push_back(type);
+                                    });
+    });
+    EXPECT_EQ(answers, expected);
+    std::vector<int> expectedTypes;
+    for (size_t i = 0; i < built.files.size(); ++i) {
+        if (expected[i] != 0)
+            expectedTypes.push_back(
+                DuplicatesFilter::generateFileTypeKeyForFileItem(built.files[i]));
+    }
+    EXPECT_EQ(types, expectedTypes);
+
+    oneByOne.filter->filterDuplicates();
+    atOnce.filter->filterDuplicates();
+    ASSERT_TRUE(TestSupport::waitFor(
+        [&] { return oneByOne.listener->result && atOnce.listener->result; }, 20000));
+    EXPECT_FALSE(groupPaths(*oneByOne.listener->result).empty());
+    EXPECT_EQ(groupPaths(*atOnce.listener->result), groupPaths(*oneByOne.listener->result));
+    EXPECT_EQ(atOnce.listener->filtered, oneByOne.listener->filtered);
+    EXPECT_EQ(atOnce.listener->sizes, oneByOne.listener->sizes);
+}
+
 TEST_F(DuplicatesFilterTest, GroupsOnlyWholeContentCopiesAndNeverOneFileTwice) {
     write("a/small.txt", content(1, 500));
     write("b/small.txt", content(1, 500));

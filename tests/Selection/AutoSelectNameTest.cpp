@@ -223,4 +223,38 @@ TEST(AutoSelectName, RecordOfScannedNodes) {
     EXPECT_FALSE(AutoSelectName::buildAutoSelectNameForFileItem(nullptr));
 }
 
+// A node's kept record is shared with other nodes of the same name, but only with those that
+// read the name alike: a file and a package lose the extension, a plain folder keeps it.
+TEST(AutoSelectName, NodesShareTheKeptRecordOnlyWhenTheyReadTheNameAlike) {
+    auto tree = ScanTree::create();
+    VolumeSystemItem* root = VolumeSystemItem::initWithPath(*tree, "/tmp/scan", 0, 0);
+    FolderSystemItem* one =
+        FolderSystemItem::initWithPathSize(*tree, "one", root, 0, false, 0, false, 0);
+    FolderSystemItem* two =
+        FolderSystemItem::initWithPathSize(*tree, "two", root, 0, false, 0, false, 0);
+    const QByteArray name = "Report copy 2.1";
+    FileSystemItem* fileInOne = FileSystemItem::initWithPathSize(*tree, name, one, 1, 0, false, 1);
+    FileSystemItem* fileInTwo = FileSystemItem::initWithPathSize(*tree, name, two, 1, 0, false, 1);
+    FolderSystemItem* folder =
+        FolderSystemItem::initWithPathSize(*tree, name, root, 0, false, 0, false, 0);
+    FolderSystemItem* package =
+        FolderSystemItem::initWithPathSize(*tree, name, one, 0, true, 0, false, 0);
+
+    for (FileSystemItem* node :
+         std::initializer_list<FileSystemItem*>{fileInOne, fileInTwo, folder, package}) {
+        const AutoSelectName* kept = node->getAutoSelectData();
+        const auto fresh = AutoSelectName::buildAutoSelectNameForFileItem(node);
+        ASSERT_TRUE(kept && fresh);
+        EXPECT_EQ(kept->getCoreName(), fresh->getCoreName()) << node->path().constData();
+        EXPECT_EQ(kept->getPowerOfCopy(), fresh->getPowerOfCopy()) << node->path().constData();
+        EXPECT_EQ(kept->getCopyNumbers(), fresh->getCopyNumbers()) << node->path().constData();
+        EXPECT_EQ(node->getAutoSelectDataIfBuilt(), kept);
+    }
+    EXPECT_EQ(fileInOne->getAutoSelectData(), fileInTwo->getAutoSelectData());
+    EXPECT_EQ(fileInOne->getAutoSelectData(), package->getAutoSelectData());
+    // Read with its extension the name parses otherwise: the folder has a record of its own.
+    EXPECT_NE(folder->getAutoSelectData()->getCopyNumbers(),
+              fileInOne->getAutoSelectData()->getCopyNumbers());
+}
+
 } // namespace

@@ -3,7 +3,6 @@
 #include "TestSupport.h"
 
 #include "Platform/Dispatch.h"
-#include "Walker/MD5Hash.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,7 +14,6 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Velquor");
     QCoreApplication::setApplicationName("Sorvanta");
-    MD5HashInitialize();
     ::testing::InitGoogleTest(&argc, argv);
     TestSupport::installEngineIdleCheck();
     const int result = RUN_ALL_TESTS();

@@ -4,7 +4,6 @@
 
 #include "Platform/Dispatch.h"
 #include "Toolkit/ApplicationLook.h"
-#include "Walker/MD5Hash.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,7 +19,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Sorvanta");
     // Widgets are tested in the look the application gives them.
     ApplicationLook::install();
-    MD5HashInitialize();
     ::testing::InitGoogleTest(&argc, argv);
     TestSupport::installEngineIdleCheck();
     const int result = RUN_ALL_TESTS();
