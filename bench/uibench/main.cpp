@@ -48,10 +48,11 @@ public:
         QElapsedTimer timer;
         timer.start();
         const int type = event->type();
+        // Named before: the event may delete its receiver (a deferred delete does).
+        const char* name = receiver->metaObject()->className();
         const bool result = QApplication::notify(receiver, event);
         if (timer.elapsed() > 15)
-            std::fprintf(stderr, "event %d to %s took %lld ms\n", type,
-                         receiver->metaObject()->className(),
+            std::fprintf(stderr, "event %d to %s took %lld ms\n", type, name,
                          static_cast<long long>(timer.elapsed()));
         return result;
     }

@@ -47,6 +47,7 @@ DuplicatesCategory::addGroupWithItems(const QList<FileSystemItem*>& items) {
     const auto self = shared_from_this();
     auto group = DuplicatesGroup::create(items, self);
     m_arrGroups.add(group);
+    ++m_nChangeCount;
     // The group builds its copies and reports its totals to this category; it may move on
     // to the hidden category at once.
     group->onGroupAddedToCategory(group, self);
@@ -68,6 +69,7 @@ void DuplicatesCategory::removeGroup(const std::shared_ptr<DuplicatesGroup>& gro
     }
     keepGroup->onGroupWillRemovedFromCategory(keepGroup, self);
     m_arrGroups.remove(keepGroup.get());
+    ++m_nChangeCount;
     // The group still reports to this category while it lets its copies go, so the totals
     // lose its share.
     keepGroup->onGroupDidRemovedFromCategory(keepGroup, self);
@@ -110,6 +112,7 @@ void DuplicatesCategory::onGroupDidChanged(DuplicatesGroup* group) {
 }
 
 void DuplicatesCategory::applyGroupValues(const DuplicatesGroup& group, int sign) {
+    ++m_nChangeCount;
     addClamped(m_nTotalSize, group.getTotalSize(), sign);
     addClamped(m_nSelectedSize, group.getSelectedSize(), sign);
     addClamped(m_nSizeThatCanBeRemoved, group.getSizeThatCanBeRemoved(), sign);

@@ -62,6 +62,11 @@ public:
     uint64_t getTotalBlueSize() const { return unsignedTotal(m_nTotalBlueSize); }
     uint64_t getTotalRedSize() const { return unsignedTotal(m_nTotalRedSize); }
 
+    // Moves on at every report of a member's change (and when a group joins or leaves), so
+    // that a cache over this category's groups stays valid while it is unchanged: a total over
+    // many categories then reads again only the groups of the categories that changed.
+    uint64_t changeCount() const { return m_nChangeCount; }
+
     // Removes every group with fewer than two copies; answers how many went.
     int removeEmptyGroups();
     void removeAllGroups();
@@ -92,4 +97,5 @@ private:
     int64_t m_nTotalCount = 0;
     int64_t m_nActualSelectedCount = 0;
     int64_t m_nSelectedCountWithDuplicatesFolderContent = 0;
+    uint64_t m_nChangeCount = 0;
 };

@@ -33,8 +33,9 @@ DuplicatesGroup::create(const QList<FileSystemItem*>& items,
 
 DuplicatesGroup::DuplicatesGroup(const QList<FileSystemItem*>& items,
                                  std::weak_ptr<DuplicatesGroupListener> listener)
-    : m_nGroupID(s_nNextGroupID.fetch_add(1, std::memory_order_relaxed)),
-      m_pListener(std::move(listener)), m_arrFileSystemItems(items), m_selection(this) {}
+    : m_pListener(std::move(listener)), m_selection(this),
+      m_nGroupID(s_nNextGroupID.fetch_add(1, std::memory_order_relaxed)),
+      m_arrFileSystemItems(items) {}
 
 DuplicatesGroup::~DuplicatesGroup() = default;
 
@@ -76,17 +77,58 @@ DuplicatesGroup::selectItemsForced(const std::vector<std::shared_ptr<DuplicateIt
                                    bool forced) {
     const auto keepSelf = shared_from_this();
     // `items` may be the group's own list (itemsView): selecting changes no group's content.
-    // The listener (the category's totals) takes the group out before and back after, once:
-    // the nested changes of each copy only stamp the group.
+    // The listener (the category's totals) takes the group out before and back after, once,
+    // and the copies join the selection inside that one change: a copy's own will-change and
+    // did-change would only stamp the group again.
     notifyListenerThatGroupWillChange();
+    // What selectItemForced asks for every copy and cannot change within the batch is asked
+    // once: whether the category takes any copy.
+    const auto category = getCategory();
+    const bool takesAnyCopy = category && category->getType() == -1;
+    // The unselected copies first, in one read without a write between: their loads (and
+    // those of their nodes, whose sizes the selection adds up) overlap instead of waiting
+    // for each other, and the selection grows once.
+    std::size_t candidates = 0;
+    for (const auto& item : items) {
+        if (item && !item->isSelected()) {
+            ++candidates;
+            __builtin_prefetch(item->getFileSystemItem());
+        }
+    }
+    m_selection.reserve(candidates);
     std::size_t selected = 0;
     for (const auto& item : items) {
-        if (selectItemForced(item.get(), forced)) {
+        if (selectItemWithinChange(item, forced, takesAnyCopy)) {
             ++selected;
         }
     }
     notifyListenerThatGroupDidChanged();
     return selected;
+}
+
+bool DuplicatesGroup::selectItemWithinChange(const std::shared_ptr<DuplicateItem>& item,
+                                             bool forced, bool takesAnyCopy) {
+    // The rules of selectItemForced, in the same order.
+    if (!item || item->isSelected() ||
+        !(takesAnyCopy || (m_pContent && m_pContent->containsItem(item.get())))) {
+        return false;
+    }
+    const uint64_t selected = m_selection.getDirtyItemsCount();
+    const uint64_t copies = getTotalCount();
+    if (!forced && (copies == 0 || selected + 1 >= copies)) {
+        return false;
+    }
+    if (const auto folder = item->getAssociatedDuplicateFolder()) {
+        if (!folder->isSelected()) {
+            return false;
+        }
+        m_selection.addItemWithinChange(item);
+        sendNotificationThatSelectionChangedIfNeeded();
+        return true;
+    }
+    m_selection.addItemWithinChange(item);
+    followFolderSelection(item.get());
+    return true;
 }
 
 void DuplicatesGroup::deselectItem(DuplicateItem* item) {

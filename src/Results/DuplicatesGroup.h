@@ -166,22 +166,27 @@ public:
 
 private:
     void addToSelection(DuplicateItem* item);
+    // selectItemForced for one copy of selectItemsForced, inside the group's change.
+    bool selectItemWithinChange(const std::shared_ptr<DuplicateItem>& item, bool forced,
+                                bool takesAnyCopy);
     void followFolderSelection(DuplicateItem* folderItem);
 
-    std::optional<QString> m_sGroupName;
-    uint64_t m_nGroupID;
+    // What every selection and every pass over many groups reads comes first, close to the
+    // object's start, so that a group costs fewer cache lines; the small members sit together.
+    std::shared_ptr<GroupContent> m_pContent;
+    std::weak_ptr<DuplicatesGroupListener> m_pListener;
+    std::weak_ptr<DuplicatesCategory> m_pCategory;
+    uint64_t m_nChangeStamp = 0;
+    int m_nNotificationDeep = 0;
+    bool m_bDissolving = false;
     bool m_bIsFullyInDuplicatesFolders = false;
     bool m_bIsPackageContent = false;
     bool m_bCanBeAddedToCategory = true;
-    bool m_bDissolving = false;
-    int m_nNotificationDeep = 0;
-    std::weak_ptr<DuplicatesCategory> m_pCategory;
-    std::weak_ptr<DuplicatesGroupListener> m_pListener;
-    QList<FileSystemItem*> m_arrFileSystemItems;
-    std::shared_ptr<GroupContent> m_pContent;
     // Held in the group itself: it lives exactly as long, and a scan holds one per group.
     GroupSelection m_selection;
-    uint64_t m_nChangeStamp = 0;
+    uint64_t m_nGroupID;
+    std::optional<QString> m_sGroupName;
+    QList<FileSystemItem*> m_arrFileSystemItems;
 
     // Groups may be made on a worker queue while the main thread reads, so the number
     // counter is atomic.

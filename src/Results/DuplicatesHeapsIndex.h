@@ -28,7 +28,20 @@ struct DuplicatesHeaps::Participation {
         mutable uint64_t seen = 0;
         mutable uint64_t green = 0, blue = 0, red = 0;
     };
+    // The entries of one category, a run of `groups`, with the bar sizes summed over them as
+    // of the category's change count `seen`: a selection batch within one category leaves the
+    // others' entries unread (a pass over every group's stamp misses the cache at each of
+    // hundreds of thousands of groups). A run without a category is always read again.
+    struct Run {
+        std::weak_ptr<DuplicatesCategory> category;
+        std::size_t begin = 0, end = 0;
+        mutable bool cached = false;
+        mutable uint64_t seen = 0;
+        mutable uint64_t green = 0, blue = 0, red = 0;
+    };
+    // Ordered by category, each category's entries one run.
     std::vector<Group> groups;
+    std::vector<Run> runs;
     uint64_t totalSize = 0;
     uint64_t contentGeneration = 0;
 };

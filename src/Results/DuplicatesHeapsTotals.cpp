@@ -1,6 +1,7 @@
 #include "Results/DuplicatesHeaps.h"
 
 #include "Results/DuplicateItem.h"
+#include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesHeapsIndex.h"
 #include "Results/HeapsFolderData.h"
@@ -49,13 +50,38 @@ const DuplicatesHeaps::Participation& DuplicatesHeaps::participation() const {
             built->groups.push_back({std::move(group), {}, false});
         built->groups[at->second].copies.push_back(copy.get());
     });
-    for (Participation::Group& entry : built->groups) {
-        entry.whole = entry.copies.size() == entry.group->getItems().size();
+    // Each category's entries together, one run each: a group's category never changes (a
+    // move makes a new group), so the runs hold until the next build. Few categories: a
+    // bucket per category found in order.
+    std::vector<std::shared_ptr<DuplicatesCategory>> categories;
+    std::vector<std::size_t> bucketOf(built->groups.size());
+    std::vector<std::size_t> bucketSizes;
+    for (std::size_t at = 0; at < built->groups.size(); ++at) {
+        Participation::Group& entry = built->groups[at];
+        entry.whole = entry.copies.size() == entry.group->itemsView().size();
         if (entry.whole) {
             entry.copies.clear();
             entry.copies.shrink_to_fit();
         }
+        const auto category = entry.group->getCategory();
+        const auto known = std::find(categories.begin(), categories.end(), category);
+        bucketOf[at] = std::size_t(known - categories.begin());
+        if (known == categories.end()) {
+            categories.push_back(category);
+            bucketSizes.push_back(0);
+        }
+        ++bucketSizes[bucketOf[at]];
     }
+    std::vector<std::size_t> next(categories.size(), 0);
+    for (std::size_t bucket = 0, begin = 0; bucket < categories.size(); ++bucket) {
+        built->runs.push_back({categories[bucket], begin, begin + bucketSizes[bucket]});
+        next[bucket] = begin;
+        begin += bucketSizes[bucket];
+    }
+    std::vector<Participation::Group> sorted(built->groups.size());
+    for (std::size_t at = 0; at < built->groups.size(); ++at)
+        sorted[next[bucketOf[at]]++] = std::move(built->groups[at]);
+    built->groups = std::move(sorted);
     m_pParticipation = std::move(built);
     return *m_pParticipation;
 }
@@ -105,17 +131,30 @@ void DuplicatesHeaps::calculateTotalGreenSize(uint64_t* green, uint64_t* blue,
         entry.red = t != s ? 0 : selected;
         entry.blue = t == s + 1 ? unselected : 0;
     };
+    const Participation& current = participation();
     uint64_t g = 0, b = 0, r = 0;
-    for (const Participation::Group& entry : participation().groups) {
-        const DuplicatesGroup& group = *entry.group;
-        if (!entry.cached || entry.seen != group.changeStamp()) {
-            barSizesOfEntry(entry);
-            entry.seen = group.changeStamp();
-            entry.cached = true;
+    for (const Participation::Run& run : current.runs) {
+        const auto category = run.category.lock();
+        if (!run.cached || !category || run.seen != category->changeCount()) {
+            run.green = run.blue = run.red = 0;
+            for (std::size_t at = run.begin; at < run.end; ++at) {
+                const Participation::Group& entry = current.groups[at];
+                const DuplicatesGroup& group = *entry.group;
+                if (!entry.cached || entry.seen != group.changeStamp()) {
+                    barSizesOfEntry(entry);
+                    entry.seen = group.changeStamp();
+                    entry.cached = true;
+                }
+                run.green += entry.green;
+                run.blue += entry.blue;
+                run.red += entry.red;
+            }
+            run.seen = category ? category->changeCount() : 0;
+            run.cached = category != nullptr;
         }
-        g += entry.green;
-        b += entry.blue;
-        r += entry.red;
+        g += run.green;
+        b += run.blue;
+        r += run.red;
     }
     if (green)
         *green = g;

@@ -8,13 +8,20 @@ void GroupSelection::addItem(DuplicateItem* item) {
         return;
     }
     m_pGroup->onGroupWillChange(m_pGroup);
-    m_arrSelectedItems.add(item->shared_from_this());
+    addItemWithinChange(item->shared_from_this());
+    m_pGroup->onGroupDidChanged(m_pGroup);
+}
+
+void GroupSelection::addItemWithinChange(const std::shared_ptr<DuplicateItem>& item) {
+    if (!item) {
+        return;
+    }
+    m_arrSelectedItems.add(item);
     if (!item->hasAssociatedDuplicateFolder()) {
         ++m_nCountWithoutAssociatedDuplicateFolder;
         m_nTotalSize += item->getFileItemSize();
     }
-    item->onItemSelectionChanged(item);
-    m_pGroup->onGroupDidChanged(m_pGroup);
+    item->onItemSelectionChanged(item.get());
 }
 
 void GroupSelection::removeItem(DuplicateItem* item) {

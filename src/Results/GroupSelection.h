@@ -20,6 +20,11 @@ public:
 
     // No membership test: the group has made it.
     void addItem(DuplicateItem* item);
+    // addItem for a caller that has already told the group a change begins (a batch of one
+    // group's copies) and tells it the end: the group's listener and stamp are left alone.
+    void addItemWithinChange(const std::shared_ptr<DuplicateItem>& item);
+    // Room for `count` more selected copies, so that a batch grows the list once.
+    void reserve(std::size_t count) { m_arrSelectedItems.reserve(count); }
     // Nothing when `item` is not selected.
     void removeItem(DuplicateItem* item);
     // A selected `item` gained or lost its associated duplicate folder: its share moves into

@@ -51,6 +51,10 @@ public:
         return true;
     }
 
+    // Room for `count` more members without growing the list again (the index, when there is
+    // one, grows as it needs).
+    void reserve(std::size_t count) { m_items.reserve(m_items.size() + count); }
+
     // Answers false when `object` was not a member.
     bool remove(const T* object) {
         const std::size_t at = placeOf(object);

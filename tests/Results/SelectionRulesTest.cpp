@@ -167,6 +167,38 @@ TEST_F(SelectionRulesTest, CopiesSelectedTogetherMatchOneByOne) {
     }
 }
 
+// Selecting together takes only the group's own unselected copies: a copy of another group
+// in the list, one already selected and the one the last-copy guard keeps are passed over
+// and not counted, and the group's totals cover exactly the copies it selected.
+TEST_F(SelectionRulesTest, CopiesSelectedTogetherAreOnlyTheGroupsOwn) {
+    auto result = DuplicatesContainer::create(false);
+    const auto group = result->addGroupWithItems(pick({"C/x", "D/x", "E/x"}));
+    const auto other = result->addGroupWithItems(pick({"A", "B"}));
+    ASSERT_TRUE(group && other);
+    ASSERT_TRUE(copyOf(nodes["C/x"])->selectItemForced(false));
+    const std::vector<std::shared_ptr<DuplicateItem>> list = {
+        copyOf(nodes["A"])->shared_from_this(), copyOf(nodes["C/x"])->shared_from_this(),
+        copyOf(nodes["D/x"])->shared_from_this(), copyOf(nodes["E/x"])->shared_from_this()};
+    DuplicatesGroup::BeginSelectionGroup();
+    EXPECT_EQ(group->selectItemsForced(list, false), 1u);
+    DuplicatesGroup::EndSelectionGroup();
+    EXPECT_FALSE(copyOf(nodes["A"])->isSelected());
+    EXPECT_TRUE(copyOf(nodes["D/x"])->isSelected());
+    EXPECT_FALSE(copyOf(nodes["E/x"])->isSelected());
+    EXPECT_EQ(group->getSelectedCountWithDuplicatesFolderContent(), 2u);
+    EXPECT_EQ(group->getSelectedSize(), 200u);
+    EXPECT_EQ(other->getSelectedCountWithDuplicatesFolderContent(), 0u);
+    const auto category = group->getCategory();
+    ASSERT_TRUE(category);
+    EXPECT_EQ(category->getTotalSelectedSize(), 200u);
+    EXPECT_EQ(category->getTotalBlueSize(), 100u);
+    // Forced, the last copy goes too and the bar turns red.
+    EXPECT_EQ(group->selectItemsForced(list, true), 1u);
+    EXPECT_TRUE(copyOf(nodes["E/x"])->isSelected());
+    EXPECT_EQ(category->getTotalRedSize(), 300u);
+    EXPECT_EQ(category->getTotalGreenSize(), 0u);
+}
+
 TEST_F(SelectionRulesTest, EveryCopySelectedByForceMakesTheBarRed) {
     const auto group = container->addGroupWithItems(pick({"C/x", "D/x"}));
     ASSERT_TRUE(group);

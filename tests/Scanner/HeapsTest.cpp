@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
@@ -471,6 +472,41 @@ TEST_F(HeapsTest, BarTotalsFollowSelectionsAndCopiesThatLeave) {
     ASSERT_TRUE(copy("q/b.bin")->selectItemForced(true));
     DuplicatesGroup::EndSelectionGroup();
     EXPECT_EQ(bars(), (Bars{1001, 0, 4000}));
+}
+
+// The bar totals keep each category's share between answers: a selection in one category
+// reads that category again and leaves the other's share as it was, in either order.
+TEST_F(HeapsTest, BarTotalsFollowSelectionsInEachCategory) {
+    for (const char* folder : {"p/", "q/"}) {
+        write(QByteArray(folder) + "a.bin", content(1, 1001));
+        write(QByteArray(folder) + "t.txt", content(2, 300));
+    }
+    build();
+    group({"p/a.bin", "q/a.bin"});
+    group({"p/t.txt", "q/t.txt"});
+    DuplicatesHeaps& heaps = *container->getHeaps();
+    heaps.validateEmptyDataAfterRemoveWithListener(nullptr);
+    const auto copy = [&](const QByteArray& path) { return built.node(path)->getDuplicateItem(); };
+    // The fixture holds what it is meant to: two groups in two categories.
+    ASSERT_TRUE(copy("p/a.bin")->getGroup() && copy("p/t.txt")->getGroup());
+    ASSERT_NE(copy("p/a.bin")->getGroup()->getCategory(),
+              copy("p/t.txt")->getGroup()->getCategory());
+    using Bars = std::array<uint64_t, 3>;
+    const auto bars = [&] {
+        Bars b{};
+        heaps.calculateTotalGreenSize(&b[0], &b[1], &b[2]);
+        return b;
+    };
+    EXPECT_EQ(bars(), (Bars{0, 0, 0}));
+    ASSERT_TRUE(copy("p/t.txt")->selectItemForced(false));
+    EXPECT_EQ(bars(), (Bars{300, 300, 0}));
+    ASSERT_TRUE(copy("p/a.bin")->selectItemForced(false));
+    EXPECT_EQ(bars(), (Bars{1301, 1301, 0}));
+    ASSERT_TRUE(copy("q/t.txt")->selectItemForced(true));
+    EXPECT_EQ(bars(), (Bars{1001, 1001, 600}));
+    copy("p/a.bin")->deselectItem();
+    EXPECT_EQ(bars(), (Bars{0, 0, 600}));
+    EXPECT_EQ(bars(), (Bars{0, 0, 600}));
 }
 
 // A copy that leaves its group, and a group that leaves its category, leave their folders'

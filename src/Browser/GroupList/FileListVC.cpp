@@ -79,7 +79,7 @@ void FileListVC::buildView() {
     connect(m_searchNamesTimer, &QTimer::timeout, this, [this] {
         // Search names first: a search needs them whatever the order.
         if (!m_rows.searchNamesBuilt())
-            m_rows.buildSearchNamesStep(kSearchNamesStep);
+            m_rows.buildSearchNamesStep(kSearchNamesStep, kSearchNamesSlice);
         else if (!m_rows.nameKeysBuilt())
             m_rows.buildNameKeysStep(kSearchNamesStep);
         else

@@ -50,6 +50,10 @@ public:
     // this many groups, one step per interval.
     static constexpr int kSearchNamesStep = 10000;
     static constexpr int kSearchNamesIntervalMs = 30;
+    // A step's search names are decoded in slices of at least this many groups on threads of
+    // their own: read from scattered memory, a whole step would keep the main thread some
+    // 15 ms of every 30 on one core.
+    static constexpr int kSearchNamesSlice = 2500;
 
     explicit FileListVC(QWidget* parent = nullptr);
     ~FileListVC() override;

@@ -95,8 +95,11 @@ public:
 
     // Decodes the search names of up to |maxEntries| more entries (the group list does so
     // while the user is idle, so the first search finds most of them ready); answers
-    // whether every entry has them now. A search decodes whatever is left.
-    bool buildSearchNamesStep(std::size_t maxEntries);
+    // whether every entry has them now. A search decodes whatever is left. With
+    // |minSliceEntries|, on several threads in slices of at least that many entries, this
+    // thread taking one and waiting for the others; the result is the same.
+    bool buildSearchNamesStep(std::size_t maxEntries,
+                              std::size_t minSliceEntries = std::size_t(-1));
     bool searchNamesBuilt() const { return m_searchNamesNext >= m_entries.size(); }
     // Decodes every missing search name at once, in slices of at least |minSliceEntries|
     // entries on several threads; the result is the same as in steps.

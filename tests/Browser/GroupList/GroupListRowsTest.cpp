@@ -2,6 +2,8 @@
 
 #include "Browser/GroupList/GroupListRows.h"
 
+#include <algorithm>
+
 namespace {
 
 using L = QStringList;
@@ -186,8 +188,9 @@ TEST_F(SortFixture, NamesDecodedInStepsServeSearchAndNameOrder) {
     EXPECT_EQ(build(4, 1, QStringLiteral("c")), L{"G3"});
 }
 
-// A search that finds names missing decodes them in slices on several threads: every entry
-// gets the same names as in idle steps, also when a few were decoded before.
+// A search that finds names missing decodes them in slices on several threads, and so does an
+// idle step: every entry gets the same names as in idle steps on one thread, also when a few
+// were decoded before, and a step in slices stops where its step ends.
 TEST_F(SortFixture, NamesDecodedInSlicesEqualNamesDecodedInSteps) {
     GroupListRows stepped;
     stepped.setSource(container->getAllFilesGroups());
@@ -195,6 +198,10 @@ TEST_F(SortFixture, NamesDecodedInSlicesEqualNamesDecodedInSteps) {
     for (std::size_t done : {0, 1, 4}) {
         rows.setSource(container->getAllFilesGroups());
         rows.buildSearchNamesStep(done);
+        const std::size_t stepEnd = std::min(rows.entries().size(), done + 2);
+        EXPECT_EQ(rows.buildSearchNamesStep(2, 1), stepEnd == rows.entries().size());
+        for (std::size_t i = stepEnd; i < rows.entries().size(); ++i)
+            EXPECT_TRUE(rows.entries()[i].searchNames.isEmpty()) << "entry " << i;
         rows.buildSearchNames(1);
         ASSERT_TRUE(rows.searchNamesBuilt());
         ASSERT_EQ(rows.entries().size(), stepped.entries().size());
