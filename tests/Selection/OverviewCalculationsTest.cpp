@@ -84,6 +84,14 @@ protected:
         Settings::setAutoAlwaysSelectFolders({});
         Settings::setAutoNeverSelectFolders({});
     }
+    // The ten biggest heaps and the easiest to remove, once both have been answered.
+    std::shared_ptr<Recorder> bothHeapLists() {
+        auto recorder = std::make_shared<Recorder>();
+        manager.calculateTenBiggestHeapsWithDelegate(recorder);
+        manager.calculateBiggestEasyForRemoveHeapsWithDelegate(recorder);
+        EXPECT_TRUE(TestSupport::waitFor([&] { return recorder->calls == 2; }));
+        return recorder;
+    }
     DuplicatesManager& manager = DuplicatesManager::sharedManager();
 };
 
@@ -374,10 +382,8 @@ TEST_F(OverviewCalculationsTest, TieAtTheTenthPlaceKeepsEveryTiedHeap) {
     fixture.write(pairs.files());
     fixture.build(true);
 
-    auto recorder = std::make_shared<Recorder>();
-    manager.calculateTenBiggestHeapsWithDelegate(recorder);
-    manager.calculateBiggestEasyForRemoveHeapsWithDelegate(recorder);
-    ASSERT_TRUE(TestSupport::waitFor([&] { return recorder->calls == 2; }));
+    const auto recorder = bothHeapLists();
+    ASSERT_EQ(recorder->calls, 2);
 
     // Every pair is met from both of its folders and listed once.
     const std::vector<std::uint64_t> expected = {1900, 1800, 1700, 1600, 1500, 1400,
@@ -417,10 +423,8 @@ TEST_F(OverviewCalculationsTest, HeapsOfEqualSizeComeInTheOrderOfTheirFoldersPat
     fixture.write(pairs.files());
     fixture.build(true);
 
-    auto recorder = std::make_shared<Recorder>();
-    manager.calculateTenBiggestHeapsWithDelegate(recorder);
-    manager.calculateBiggestEasyForRemoveHeapsWithDelegate(recorder);
-    ASSERT_TRUE(TestSupport::waitFor([&] { return recorder->calls == 2; }));
+    const auto recorder = bothHeapLists();
+    ASSERT_EQ(recorder->calls, 2);
     const QStringList expected = {
         QStringLiteral("p9/q9"), QStringLiteral("p1/q1"), QStringLiteral("p2/q2"),
         QStringLiteral("p3/q3"), QStringLiteral("p4/q4"), QStringLiteral("p5/q5"),
@@ -476,10 +480,8 @@ TEST_F(OverviewCalculationsTest, WithoutFoldersOfOneHeapEasyHeapsAreTheBiggest) 
                    {"a/g6.txt", QByteArray(200, '6')},
                    {"c/g6.txt", QByteArray(200, '6')}});
     fixture.build(true);
-    auto recorder = std::make_shared<Recorder>();
-    manager.calculateTenBiggestHeapsWithDelegate(recorder);
-    manager.calculateBiggestEasyForRemoveHeapsWithDelegate(recorder);
-    ASSERT_TRUE(TestSupport::waitFor([&] { return recorder->calls == 2; }));
+    const auto recorder = bothHeapLists();
+    ASSERT_EQ(recorder->calls, 2);
     EXPECT_EQ(halfSizes(recorder->tenBiggestHeaps), (std::vector<std::uint64_t>{600, 400, 200}));
     EXPECT_EQ(recorder->easyHeaps, recorder->tenBiggestHeaps);
 }

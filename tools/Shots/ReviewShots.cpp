@@ -53,6 +53,13 @@ QMessageBox* waitForReport(QWidget& screen) {
 }
 
 // Real files in a temporary folder: a few groups of pictures, documents and a folder pair.
+// The review screen at `size`, shown and active, as a user would have it.
+void showActive(SelectDuplicatesVC& screen, const QSize& size) {
+    screen.resize(size);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+}
+
 struct ReviewFixture {
     QTemporaryDir dir;
     std::shared_ptr<ScanTree> tree = ScanTree::create();
@@ -148,9 +155,7 @@ SORVANTA_SHOT_AREA(review) {
     const QSize size(1100, 700);
     {
         SelectDuplicatesVC screen;
-        screen.resize(size);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
+        showActive(screen, size);
         screen.openSelectedFilesView();
         AnimationClock::instance().flush();
         QApplication::processEvents();
@@ -213,9 +218,7 @@ SORVANTA_SHOT_AREA(review) {
         // other copies left the disk after the scan, so nothing is moved anywhere.
         ReviewFixture guarded;
         SelectDuplicatesVC screen;
-        screen.resize(size);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
+        showActive(screen, size);
         RemovalSession::Items items;
         for (const std::size_t group : {std::size_t(1), std::size_t(2)}) {
             QFile::remove(QFile::decodeName(guarded.groups[group][0]->path()));
@@ -233,9 +236,7 @@ SORVANTA_SHOT_AREA(review) {
         // already gone before the run.
         ReviewFixture mixed;
         SelectDuplicatesVC screen;
-        screen.resize(size);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
+        showActive(screen, size);
         const auto pathOf = [&](std::size_t group, std::size_t copy) {
             return mixed.groups[group][copy]->path();
         };
@@ -262,9 +263,7 @@ SORVANTA_SHOT_AREA(review) {
         // One copy on a read-only disk: the reason said plainly, no question of permissions.
         ReviewFixture readOnly;
         SelectDuplicatesVC screen;
-        screen.resize(size);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
+        showActive(screen, size);
         DiskFaults faults;
         faults.errnoAt = {{readOnly.groups[1][1]->path(), EROFS}};
         RemovalSession::setRemoverFactory([&faults] { return DuplicatesRemover::create(faults); });
