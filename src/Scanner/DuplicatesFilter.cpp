@@ -73,11 +73,6 @@ uint64_t DuplicatesFilter::generateFileSizeKeyForFileItem(const FileSystemItem* 
 }
 
 bool DuplicatesFilter::isNeedScanFileItem(FileSystemItem* item, bool includeHidden) const {
-    return isNeedScanFileItemWith(item, includeHidden, m_filingLook);
-}
-
-bool DuplicatesFilter::isNeedScanFileItemWith(FileSystemItem* item, bool includeHidden,
-                                              FilingLook& look) const {
     if (!item || item->isDir() || item->isCheckedForDuplicates() || item->isInPackage())
         return false;
     if (!includeHidden && item->parent() && item->parent()->isTopHiddenFlag())
@@ -89,6 +84,7 @@ bool DuplicatesFilter::isNeedScanFileItemWith(FileSystemItem* item, bool include
         return true;
     // Files come in runs of one folder: whether a path rule reaches inside it is asked once a
     // run, and where none does, the file's own path is never made.
+    FilingLook& look = m_filingLook;
     const FolderSystemItem* folder = item->parent();
     if (folder && folder != look.rulesCheckedFolder) {
         QByteArray path = folder->path();
@@ -98,12 +94,12 @@ bool DuplicatesFilter::isNeedScanFileItemWith(FileSystemItem* item, bool include
         look.folderHasPathRules = excludeChecker->hasPathRulesInside(path);
     }
     if (folder && !look.folderHasPathRules)
-        return !isExcludedByName(*excludeChecker, item->nameView(), look);
+        return !isExcludedByName(*excludeChecker, item->nameView());
     return !excludeChecker->isFileItemExcluded(item);
 }
 
-bool DuplicatesFilter::isExcludedByName(const ExcludeChecker& checker, QByteArrayView name,
-                                        FilingLook& look) {
+bool DuplicatesFilter::isExcludedByName(const ExcludeChecker& checker, QByteArrayView name) const {
+    FilingLook& look = m_filingLook;
     if (look.recentExtensionsChecker != &checker) {
         look.recentExtensions.clear();
         look.recentExtensionsChecker = &checker;
@@ -128,7 +124,7 @@ void DuplicatesFilter::addFileItems(
     const std::vector<FileSystemItem*>& items, bool includeHidden,
     const std::function<void(FileSystemItem*, int type, uint64_t inSet)>& filed) {
     for (FileSystemItem* item : items) {
-        if (!isNeedScanFileItemWith(item, includeHidden, m_filingLook))
+        if (!isNeedScanFileItem(item, includeHidden))
             continue;
         const int type = generateFileTypeKeyForFileItem(item);
         const uint64_t inSet = file(item, type);

@@ -168,9 +168,7 @@ private:
         RecentExtensions<bool> recentExtensions;
         const ExcludeChecker* recentExtensionsChecker = nullptr;
     };
-    bool isNeedScanFileItemWith(FileSystemItem* item, bool includeHidden, FilingLook& look) const;
-    static bool isExcludedByName(const ExcludeChecker& checker, QByteArrayView name,
-                                 FilingLook& look);
+    bool isExcludedByName(const ExcludeChecker& checker, QByteArrayView name) const;
     // The working queue's.
     mutable FilingLook m_filingLook;
     // A saved group's report, as taken on the working queue.
