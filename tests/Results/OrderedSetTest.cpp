@@ -15,14 +15,16 @@ struct Member {
 
 // The same operations on the set and on a plain list in insertion order; after each one the
 // set must answer as the list does. Small sets are searched in order and large ones indexed,
-// so the runs grow sets past that boundary and shrink them again, with holes left by removals.
+// so the runs grow sets past that boundary and shrink them again, with holes left by removals;
+// the largest run grows and shrinks the index several times, with members sharing home slots.
 TEST(OrderedSetTest, AnswersAsAnOrderedListThroughGrowthAndRemovals) {
     struct Run {
         unsigned seed;
         int pool;  // distinct members to draw from
         int steps; // operations
     };
-    for (const Run run : {Run{1, 4, 200}, Run{2, 14, 600}, Run{3, 40, 2000}, Run{4, 300, 5000}}) {
+    for (const Run run : {Run{1, 4, 200}, Run{2, 14, 600}, Run{3, 40, 2000}, Run{4, 300, 5000},
+                          Run{5, 3000, 40000}}) {
         SCOPED_TRACE(run.seed);
         std::mt19937 random(run.seed);
         std::vector<std::shared_ptr<Member>> pool;
