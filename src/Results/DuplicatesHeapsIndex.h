@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -63,19 +64,26 @@ struct DuplicatesHeapsPartnerCounts {
 // along the lists of its groups' folders, in time linear in those lists and without a set
 // per pair of folders.
 struct DuplicatesHeaps::PartnerIndex {
+    // A folder's copies in one group: the group, the folder's slot, the size of those copies,
+    // and the group's run in `members`.
     struct Member {
-        uint32_t slot;
-        uint64_t size; // of the folder's copies in the group
-    };
-    struct Share {
         const DuplicatesGroup* group;
-        uint64_t size; // of the folder's copies in the group
-        const std::vector<Member>* members;
+        uint64_t size;
+        uint32_t slot;
+        uint32_t run;
     };
     std::vector<std::shared_ptr<HeapsFolderData>> folders;
     std::unordered_map<const HeapsFolderData*, uint32_t> slotOf;
-    std::vector<std::vector<Share>> shares;
-    std::unordered_map<const DuplicatesGroup*, std::vector<Member>> members;
+    // Every pair of a folder and a group it holds copies of, ordered by group and then by
+    // slot, so that the folders of a group are one run. Flat lists: a list and a map node per
+    // group and per folder came to about 90 bytes a copy, at the top of the scan's memory.
+    std::vector<Member> members;
+    // Where each run begins in `members`, and then the end of `members`.
+    std::vector<uint32_t> runStarts;
+    // A folder's pairs, as places in `members`: those of slot s stand from shareStarts[s] to
+    // shareStarts[s + 1].
+    std::vector<uint32_t> shareStarts;
+    std::vector<uint32_t> shares;
     // Counters lent to the validating threads, one set per thread at a time, and gone with
     // the index.
     mutable std::mutex countsMutex;
@@ -83,6 +91,16 @@ struct DuplicatesHeaps::PartnerIndex {
 
     std::unique_ptr<DuplicatesHeapsPartnerCounts> borrowCounts() const;
     void giveBack(std::unique_ptr<DuplicatesHeapsPartnerCounts> counts) const;
+
+    // The folders holding copies of the group of `member`, `member` among them.
+    std::span<const Member> runOf(const Member& member) const {
+        return {members.data() + runStarts[member.run], members.data() + runStarts[member.run + 1]};
+    }
+    // The folders holding copies of `group`; empty for a group no folder holds.
+    std::span<const Member> membersOf(const DuplicatesGroup* group) const;
+    std::span<const uint32_t> sharesOf(uint32_t slot) const {
+        return {shares.data() + shareStarts[slot], shares.data() + shareStarts[slot + 1]};
+    }
 
     explicit PartnerIndex(
         const std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>>& foldersData);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <thread>
 
 // The validation of the heaps: every folder's heaps built again from a partner index, on the
@@ -87,33 +88,66 @@ void DuplicatesHeaps::PartnerIndex::giveBack(
 DuplicatesHeaps::PartnerIndex::PartnerIndex(
     const std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>>& foldersData) {
     folders.reserve(foldersData.size());
-    shares.resize(foldersData.size());
+    std::size_t copies = 0;
+    for (const auto& [path, folder] : foldersData)
+        copies += folder->getItems().size();
+    members.reserve(copies);
+    // One entry per copy first; a folder's copies in the same group are merged once sorted.
     for (const auto& [path, folder] : foldersData) {
         const uint32_t slot = uint32_t(folders.size());
         folders.push_back(folder);
         slotOf.emplace(folder.get(), slot);
-        std::vector<Share>& own = shares[slot];
         for (const auto& copy : folder->getItems().items()) {
             if (!copy)
                 continue;
             const std::shared_ptr<DuplicatesGroup> group = copy->getGroup();
-            if (!group)
-                continue;
-            const auto same = std::find_if(own.begin(), own.end(), [&](const Share& share) {
-                return share.group == group.get();
-            });
-            if (same != own.end())
-                same->size += copy->getFileItemSize();
-            else
-                own.push_back(Share{group.get(), copy->getFileItemSize(), nullptr});
-        }
-        for (Share& share : own) {
-            // A map element stays where it is while the map grows.
-            std::vector<Member>& list = members[share.group];
-            list.push_back(Member{slot, share.size});
-            share.members = &list;
+            if (group)
+                members.push_back(Member{group.get(), copy->getFileItemSize(), slot, 0});
         }
     }
+    const auto before = [](const Member& a, const Member& b) {
+        if (a.group != b.group)
+            return std::less<const DuplicatesGroup*>()(a.group, b.group);
+        return a.slot < b.slot;
+    };
+    std::sort(members.begin(), members.end(), before);
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < members.size(); ++at) {
+        if (kept != 0 && members[kept - 1].group == members[at].group &&
+            members[kept - 1].slot == members[at].slot) {
+            members[kept - 1].size += members[at].size;
+            continue;
+        }
+        if (kept == 0 || members[kept - 1].group != members[at].group)
+            runStarts.push_back(uint32_t(kept));
+        members[kept] = members[at];
+        members[kept].run = uint32_t(runStarts.size() - 1);
+        ++kept;
+    }
+    members.resize(kept);
+    members.shrink_to_fit();
+    runStarts.push_back(uint32_t(kept));
+
+    shareStarts.assign(folders.size() + 1, 0);
+    for (const Member& member : members)
+        ++shareStarts[member.slot + 1];
+    for (std::size_t slot = 0; slot < folders.size(); ++slot)
+        shareStarts[slot + 1] += shareStarts[slot];
+    shares.resize(members.size());
+    std::vector<uint32_t> next(shareStarts.begin(), shareStarts.end() - 1);
+    for (std::size_t at = 0; at < members.size(); ++at)
+        shares[next[members[at].slot]++] = uint32_t(at);
+}
+
+std::span<const DuplicatesHeaps::PartnerIndex::Member>
+DuplicatesHeaps::PartnerIndex::membersOf(const DuplicatesGroup* group) const {
+    const auto found = std::lower_bound(
+        members.begin(), members.end(), group, [](const Member& member, const DuplicatesGroup* g) {
+            return std::less<const DuplicatesGroup*>()(member.group, g);
+        });
+    if (found == members.end() || found->group != group)
+        return {};
+    return runOf(*found);
 }
 
 std::shared_ptr<HeapsGroup>
@@ -127,8 +161,9 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
     const uint32_t now = counts.current;
 
     // What the folder shares with every folder holding a copy of one of its groups.
-    for (const PartnerIndex::Share& share : index.shares[self]) {
-        for (const PartnerIndex::Member& member : *share.members) {
+    for (const uint32_t at : index.sharesOf(self)) {
+        const PartnerIndex::Member& share = index.members[at];
+        for (const PartnerIndex::Member& member : index.runOf(share)) {
             const uint32_t slot = member.slot;
             if (slot == self)
                 continue;
@@ -151,10 +186,7 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         for (const auto& group : intersections->second.items()) {
             if (!group || !group->getCategory())
                 continue;
-            const auto found = index.members.find(group.get());
-            if (found == index.members.end())
-                continue;
-            for (const PartnerIndex::Member& member : found->second)
+            for (const PartnerIndex::Member& member : index.membersOf(group.get()))
                 counts.candidate[member.slot] = now;
         }
     }
@@ -183,8 +215,9 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
     if (anyHeap) {
         // The folder's copies in the groups it shares with a partner of a heap.
         std::vector<const DuplicatesGroup*> shared;
-        for (const PartnerIndex::Share& share : index.shares[self]) {
-            for (const PartnerIndex::Member& member : *share.members) {
+        for (const uint32_t at : index.sharesOf(self)) {
+            const PartnerIndex::Member& share = index.members[at];
+            for (const PartnerIndex::Member& member : index.runOf(share)) {
                 if (member.slot != self && counts.inHeap[member.slot] == now) {
                     shared.push_back(share.group);
                     break;
