@@ -125,7 +125,6 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
         ++kept;
     }
     members.resize(kept);
-    members.shrink_to_fit();
     runStarts.push_back(uint32_t(kept));
 
     shareStarts.assign(folders.size() + 1, 0);
