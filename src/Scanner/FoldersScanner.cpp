@@ -506,6 +506,9 @@ void FoldersScanner::finishFilteringDuplicatesFoldersWithResultContainer(
     // The small-duplicates category is empty here: either the heaps' small-items pass
     // emptied it (and a change sent the loop round once more) or it was emptied before the
     // last clean-up above.
+    // The validation let go of the folders without heaps and of its index: the result is
+    // looked at for a long while, and that room would otherwise stay resident all along.
+    returnFreeMemoryToSystem();
     Dispatch::mainQueue().async([self = shared_from_this(), container] {
         self->enterState(FoldersScannerStateComplete);
         if (self->m_bListenerTold.exchange(true))
