@@ -22,6 +22,11 @@ namespace {
 
 constexpr auto kNotificationInterval = std::chrono::milliseconds(500);
 
+// The order of the partner index's runs: by the groups' addresses, a total order.
+bool groupBefore(const DuplicatesGroup* a, const DuplicatesGroup* b) {
+    return std::less<const DuplicatesGroup*>()(a, b);
+}
+
 std::atomic<std::size_t> s_sliceFolders{16};
 
 // 0: as many threads as the machine has, up to kMostThreads.
@@ -107,7 +112,7 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
     }
     const auto before = [](const Member& a, const Member& b) {
         if (a.group != b.group)
-            return std::less<const DuplicatesGroup*>()(a.group, b.group);
+            return groupBefore(a.group, b.group);
         return a.slot < b.slot;
     };
     std::sort(members.begin(), members.end(), before);
@@ -140,10 +145,10 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
 
 std::span<const DuplicatesHeaps::PartnerIndex::Member>
 DuplicatesHeaps::PartnerIndex::membersOf(const DuplicatesGroup* group) const {
-    const auto found = std::lower_bound(
-        members.begin(), members.end(), group, [](const Member& member, const DuplicatesGroup* g) {
-            return std::less<const DuplicatesGroup*>()(member.group, g);
-        });
+    const auto found = std::lower_bound(members.begin(), members.end(), group,
+                                        [](const Member& member, const DuplicatesGroup* g) {
+                                            return groupBefore(member.group, g);
+                                        });
     if (found == members.end() || found->group != group)
         return {};
     return runOf(*found);
