@@ -33,9 +33,9 @@ DuplicatesGroup::create(const QList<FileSystemItem*>& items,
 
 DuplicatesGroup::DuplicatesGroup(const QList<FileSystemItem*>& items,
                                  std::weak_ptr<DuplicatesGroupListener> listener)
-    : m_pListener(std::move(listener)), m_selection(this),
+    : m_pListener(std::move(listener)),
       m_nGroupID(s_nNextGroupID.fetch_add(1, std::memory_order_relaxed)),
-      m_arrFileSystemItems(items) {}
+      m_pFileSystemItems(std::make_unique<const QList<FileSystemItem*>>(items)) {}
 
 DuplicatesGroup::~DuplicatesGroup() = default;
 
@@ -52,7 +52,7 @@ bool DuplicatesGroup::selectItemForced(DuplicateItem* item, bool forced) {
     }
     // Last-copy guard: without force at least one copy always stays unselected. Written so
     // that a group without copies cannot wrap "copies minus one" round.
-    const uint64_t selected = m_selection.getDirtyItemsCount();
+    const uint64_t selected = getSelectedCountWithDuplicatesFolderContent();
     const uint64_t copies = getTotalCount();
     if (!forced && (copies == 0 || selected + 1 >= copies)) {
         return false;
@@ -95,7 +95,7 @@ DuplicatesGroup::selectItemsForced(const std::vector<std::shared_ptr<DuplicateIt
             __builtin_prefetch(item->getFileSystemItem());
         }
     }
-    m_selection.reserve(candidates);
+    selection().reserve(candidates);
     std::size_t selected = 0;
     for (const auto& item : items) {
         if (selectItemWithinChange(item, forced, takesAnyCopy)) {
@@ -113,7 +113,7 @@ bool DuplicatesGroup::selectItemWithinChange(const std::shared_ptr<DuplicateItem
         !(takesAnyCopy || (m_pContent && m_pContent->containsItem(item.get())))) {
         return false;
     }
-    const uint64_t selected = m_selection.getDirtyItemsCount();
+    const uint64_t selected = getSelectedCountWithDuplicatesFolderContent();
     const uint64_t copies = getTotalCount();
     if (!forced && (copies == 0 || selected + 1 >= copies)) {
         return false;
@@ -122,11 +122,11 @@ bool DuplicatesGroup::selectItemWithinChange(const std::shared_ptr<DuplicateItem
         if (!folder->isSelected()) {
             return false;
         }
-        m_selection.addItemWithinChange(item);
+        selection().addItemWithinChange(item);
         sendNotificationThatSelectionChangedIfNeeded();
         return true;
     }
-    m_selection.addItemWithinChange(item);
+    selection().addItemWithinChange(item);
     followFolderSelection(item.get());
     return true;
 }
@@ -138,17 +138,28 @@ void DuplicatesGroup::deselectItem(DuplicateItem* item) {
     const auto keepSelf = shared_from_this();
     if (const auto folder = item->getAssociatedDuplicateFolder()) {
         if (!folder->isSelected()) {
-            m_selection.removeItem(item);
+            if (m_pSelection) {
+                m_pSelection->removeItem(item);
+            }
             sendNotificationThatSelectionChangedIfNeeded();
         }
         return;
     }
-    m_selection.removeItem(item);
+    if (m_pSelection) {
+        m_pSelection->removeItem(item);
+    }
     followFolderSelection(item);
 }
 
 void DuplicatesGroup::addToSelection(DuplicateItem* item) {
-    m_selection.addItem(item);
+    selection().addItem(item);
+}
+
+GroupSelection& DuplicatesGroup::selection() {
+    if (!m_pSelection) {
+        m_pSelection = std::make_unique<GroupSelection>(this);
+    }
+    return *m_pSelection;
 }
 
 // After a copy without a duplicate folder changed its selection: a folder copy makes every
@@ -296,7 +307,9 @@ void DuplicatesGroup::updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(Dupl
     if (const auto content = m_pContent) {
         content->updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(item);
     }
-    m_selection.updateAfterItemMovedToOrFromFolderDuplicates(item);
+    if (m_pSelection) {
+        m_pSelection->updateAfterItemMovedToOrFromFolderDuplicates(item);
+    }
     notifyListenerThatGroupDidChanged();
 }
 
@@ -364,10 +377,10 @@ QString DuplicatesGroup::calculateGroupName() const {
 }
 
 QString DuplicatesGroup::getGroupName() {
-    if (!m_sGroupName) {
-        m_sGroupName = calculateGroupName();
+    if (!m_pGroupName) {
+        m_pGroupName = std::make_unique<QString>(calculateGroupName());
     }
-    return *m_sGroupName;
+    return *m_pGroupName;
 }
 
 QList<FileSystemItem*> DuplicatesGroup::getFileSystemItems() const {
@@ -388,8 +401,10 @@ void DuplicatesGroup::removeDuplicateItem(DuplicateItem* item) {
     const auto keepItem = item->shared_from_this();
     notifyListenerThatGroupWillChange();
     s_nContentGeneration.fetch_add(1, std::memory_order_relaxed);
-    m_sGroupName.reset();
-    m_selection.removeItem(item);
+    m_pGroupName.reset();
+    if (m_pSelection) {
+        m_pSelection->removeItem(item);
+    }
     if (const auto content = m_pContent) {
         content->removeItem(item);
     }
@@ -414,15 +429,16 @@ std::shared_ptr<DuplicateItem> DuplicatesGroup::getFirstItem() const {
 }
 
 std::vector<std::shared_ptr<DuplicateItem>> DuplicatesGroup::getSelectedItems() const {
-    return m_selection.getItems();
+    return selectedItemsView();
 }
 
 const std::vector<std::shared_ptr<DuplicateItem>>& DuplicatesGroup::selectedItemsView() const {
-    return m_selection.getItems();
+    static const std::vector<std::shared_ptr<DuplicateItem>> none;
+    return m_pSelection ? m_pSelection->getItems() : none;
 }
 
 bool DuplicatesGroup::isInSelection(const DuplicateItem* item) const {
-    return m_selection.containsItem(item);
+    return m_pSelection && m_pSelection->containsItem(item);
 }
 
 uint64_t DuplicatesGroup::getTotalSize() const {
@@ -430,7 +446,7 @@ uint64_t DuplicatesGroup::getTotalSize() const {
 }
 
 uint64_t DuplicatesGroup::getSelectedSize() const {
-    return m_selection.getTotalSize();
+    return m_pSelection ? m_pSelection->getTotalSize() : 0;
 }
 
 uint64_t DuplicatesGroup::getSizeThatCanBeRemoved() const {
@@ -442,11 +458,11 @@ uint64_t DuplicatesGroup::getTotalCount() const {
 }
 
 uint64_t DuplicatesGroup::getSelectedCountWithDuplicatesFolderContent() const {
-    return m_selection.getDirtyItemsCount();
+    return m_pSelection ? m_pSelection->getDirtyItemsCount() : 0;
 }
 
 uint64_t DuplicatesGroup::getActualSelectedCount() const {
-    return m_selection.getActualItemsCount();
+    return m_pSelection ? m_pSelection->getActualItemsCount() : 0;
 }
 
 uint64_t DuplicatesGroup::getCountOfDuplicatesThatCanBeRemoved() const {
@@ -523,9 +539,10 @@ void DuplicatesGroup::onGroupAddedToCategory(const std::shared_ptr<DuplicatesGro
     m_pContent = content;
     notifyListenerThatGroupWillChange();
     s_nContentGeneration.fetch_add(1, std::memory_order_relaxed);
-    const QList<FileSystemItem*> nodes = std::exchange(m_arrFileSystemItems, {});
-    for (FileSystemItem* node : nodes) {
-        content->addItem(node);
+    if (const auto nodes = std::move(m_pFileSystemItems)) {
+        for (FileSystemItem* node : *nodes) {
+            content->addItem(node);
+        }
     }
     m_bIsPackageContent = isAllItemsInPackages();
     recalculateIsFullyInDuplicatesFolders();

@@ -170,6 +170,8 @@ private:
     bool selectItemWithinChange(const std::shared_ptr<DuplicateItem>& item, bool forced,
                                 bool takesAnyCopy);
     void followFolderSelection(DuplicateItem* folderItem);
+    // The selection to change, made when there is none yet.
+    GroupSelection& selection();
 
     // What every selection and every pass over many groups reads comes first, close to the
     // object's start, so that a group costs fewer cache lines; the small members sit together.
@@ -182,11 +184,14 @@ private:
     bool m_bIsFullyInDuplicatesFolders = false;
     bool m_bIsPackageContent = false;
     bool m_bCanBeAddedToCategory = true;
-    // Held in the group itself: it lives exactly as long, and a scan holds one per group.
-    GroupSelection m_selection;
+    // Made at the first selection: a scan makes one group per set of copies and the user
+    // selects in few of them, so an empty selection in each would be room for nothing.
+    std::unique_ptr<GroupSelection> m_pSelection;
     uint64_t m_nGroupID;
-    std::optional<QString> m_sGroupName;
-    QList<FileSystemItem*> m_arrFileSystemItems;
+    // Worked out when first shown, for the few groups on screen: held out of the group.
+    std::unique_ptr<QString> m_pGroupName;
+    // The nodes it was made with, until it joins its category and makes its copies of them.
+    std::unique_ptr<const QList<FileSystemItem*>> m_pFileSystemItems;
 
     // Groups may be made on a worker queue while the main thread reads, so the number
     // counter is atomic.
