@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -53,20 +54,25 @@ DuplicateItem::ScannedIdentity DuplicateItem::getScannedIdentity() const {
     if (m_nScannedTimes & kChangeTime)
         identity.changeTimeNs = m_nScannedChangeTimeNs;
     if (m_nScannedTimes & kModificationTime)
-        identity.modificationTimeNs = m_nScannedModificationTimeNs;
+        identity.modificationTimeNs = m_nScannedKindTimeNs;
     if (m_nScannedTimes & kRecordedAt)
-        identity.recordedAtNs = m_nScannedRecordedAtNs;
+        identity.recordedAtNs = m_nScannedKindTimeNs;
     return identity;
 }
 
 void DuplicateItem::keepScannedIdentity(const ScannedIdentity& identity) {
-    m_nScannedDevice = identity.device;
+    constexpr std::uint64_t kWidest = std::numeric_limits<std::uint32_t>::max();
+    if (identity.device > kWidest || identity.parentDevice > kWidest ||
+        (identity.modificationTimeNs && identity.recordedAtNs)) {
+        keepScannedIdentity({});
+        return;
+    }
+    m_nScannedDevice = std::uint32_t(identity.device);
     m_nScannedInode = identity.inode;
-    m_nScannedParentDevice = identity.parentDevice;
+    m_nScannedParentDevice = std::uint32_t(identity.parentDevice);
     m_nScannedParentInode = identity.parentInode;
     m_nScannedChangeTimeNs = identity.changeTimeNs.value_or(0);
-    m_nScannedModificationTimeNs = identity.modificationTimeNs.value_or(0);
-    m_nScannedRecordedAtNs = identity.recordedAtNs.value_or(0);
+    m_nScannedKindTimeNs = identity.modificationTimeNs.value_or(identity.recordedAtNs.value_or(0));
     m_nScannedTimes = std::uint8_t((identity.changeTimeNs ? kChangeTime : 0) |
                                    (identity.modificationTimeNs ? kModificationTime : 0) |
                                    (identity.recordedAtNs ? kRecordedAt : 0));
@@ -75,20 +81,19 @@ void DuplicateItem::keepScannedIdentity(const ScannedIdentity& identity) {
 DuplicateItem::~DuplicateItem() {
     // The node's back link is a plain pointer: clear it if it still names this copy (the tree
     // is still alive, this copy holds it).
-    if (m_pItem) {
-        m_pItem->clearDuplicateItemLink(this);
+    if (m_pNode) {
+        m_pNode->clearDuplicateItemLink(this);
     }
 }
 
 void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                                               const std::shared_ptr<DuplicatesGroup>& group) {
-    m_nLevel = 0;
     m_bIsSelected = false;
     m_bIsInited = false;
     if (node && group && group->isHasItem(this)) {
         m_pGroup = group;
-        m_pItem = node;
-        m_pTree = node->tree();
+        const std::shared_ptr<ScanTree> tree = node->tree();
+        m_pNode = std::shared_ptr<FileSystemItem>(tree, node);
         node->setDuplicateItem(this);
         if (node->getDuplicateItem() == this) {
             m_sItemPath = node->path();
@@ -111,7 +116,7 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                     // file for the copy it compared. It records nothing, so the remover
                     // refuses it and counts it as no unchanged copy of its group.
                     const std::optional<std::int64_t> since =
-                        m_pTree ? m_pTree->contentsReadSince() : std::nullopt;
+                        tree ? tree->contentsReadSince() : std::nullopt;
                     if (since && *identity.changeTimeNs >= *since)
                         identity = {};
                 } else {
@@ -123,7 +128,7 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
                     std::int64_t recordedAt =
                         std::int64_t(now.tv_sec) * 1000000000 + std::int64_t(now.tv_nsec);
-                    if (const auto since = m_pTree ? m_pTree->contentsReadSince() : std::nullopt)
+                    if (const auto since = tree ? tree->contentsReadSince() : std::nullopt)
                         recordedAt = std::min(recordedAt, *since);
                     identity.recordedAtNs = recordedAt;
                 }
@@ -154,13 +159,13 @@ int DuplicateItem::getType() const {
 }
 
 int DuplicateItem::getTypeUsingFileSystemItem() const {
-    if (!m_pItem) {
+    if (!m_pNode) {
         return -1;
     }
-    if (m_pItem->isDir() && !m_bIsPackage) {
+    if (m_pNode->isDir() && !m_bIsPackage) {
         return DuplicatesCategoryTypeFolder;
     }
-    return FileType::typeOfFileAtPath(m_pItem->name());
+    return FileType::typeOfFileAtPath(m_pNode->name());
 }
 
 bool DuplicateItem::isMovedByUserOrDeleted() const {
@@ -189,9 +194,9 @@ void DuplicateItem::updateAssociatedDuplicateFolderTo(DuplicateItem* folder) {
     }
     m_pAssociatedDuplicateFolder =
         folder ? folder->weak_from_this() : std::weak_ptr<DuplicateItem>();
-    if (m_pItem && !folder) {
+    if (m_pNode && !folder) {
         // The topmost ancestor that carries a copy wins.
-        for (const FolderSystemItem* ancestor = m_pItem->parent(); ancestor;
+        for (const FolderSystemItem* ancestor = m_pNode->parent(); ancestor;
              ancestor = ancestor->parent()) {
             if (DuplicateItem* ancestorItem = ancestor->getDuplicateItem()) {
                 m_pAssociatedDuplicateFolder = ancestorItem->weak_from_this();
@@ -209,10 +214,10 @@ void DuplicateItem::updateAssociatedDuplicateFolderTo(DuplicateItem* folder) {
 }
 
 uint64_t DuplicateItem::getFileItemSize() const {
-    if (!m_pItem) {
+    if (!m_pNode) {
         return 0;
     }
-    const int64_t size = m_pItem->logicalSize();
+    const int64_t size = m_pNode->logicalSize();
     return size > 0 ? static_cast<uint64_t>(size) : 0;
 }
 
@@ -230,11 +235,8 @@ QDateTime DuplicateItem::getLastModificationDate() {
     return m_lastModificationDate;
 }
 
-int DuplicateItem::getLevel() {
-    if (m_nLevel == 0) {
-        m_nLevel = int(m_sItemPath.count('/'));
-    }
-    return m_nLevel;
+int DuplicateItem::getLevel() const {
+    return int(m_sItemPath.count('/'));
 }
 
 void DuplicateItem::onItemSelectionChanged(DuplicateItem* item) {
@@ -249,7 +251,7 @@ void DuplicateItem::onItemWillRemovedFromGroup(DuplicateItem* item, DuplicatesGr
     if (item != this) {
         return;
     }
-    FileSystemItem* node = m_pItem;
+    FileSystemItem* node = m_pNode.get();
     // Only a link that names this copy is cleared: a node may meanwhile carry a copy of
     // another group, which must keep it.
     if (node && node->getDuplicateItem() == this) {
@@ -268,11 +270,10 @@ QByteArrayView DuplicateItem::parentFolderPathView() const {
 }
 
 void DuplicateItem::dropNode() {
-    if (m_pItem) {
-        m_pItem->clearDuplicateItemLink(this);
+    if (m_pNode) {
+        m_pNode->clearDuplicateItemLink(this);
     }
-    m_pItem = nullptr;
-    m_pTree.reset();
+    m_pNode.reset();
     m_pGroup.reset();
     // Assigned rather than cleared: clear() lets go of the text inside Qt, where ThreadSanitizer
     // cannot see it synchronise with the workers that may still hold the same path.

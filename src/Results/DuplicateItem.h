@@ -48,7 +48,7 @@ public:
     // -1 without a node.
     int getTypeUsingFileSystemItem() const;
 
-    FileSystemItem* getFileSystemItem() const { return m_pItem; }
+    FileSystemItem* getFileSystemItem() const { return m_pNode.get(); }
     std::shared_ptr<DuplicatesGroup> getGroup() const { return m_pGroup.lock(); }
 
     // YES when the copy has no path or nothing exists at its path any more.
@@ -108,15 +108,18 @@ public:
     // nothing for a folder or a file that could not be read.
     std::optional<std::int64_t> getScannedModificationTimeNs() const {
         return (m_nScannedTimes & kModificationTime)
-                   ? std::optional<std::int64_t>(m_nScannedModificationTimeNs)
+                   ? std::optional<std::int64_t>(m_nScannedKindTimeNs)
                    : std::nullopt;
     }
     // Replaces the identity with the one an earlier copy of the same node recorded: a group
     // remade by a move keeps what the copy's first grouping saw, or an edit or a replacement
-    // made in between would pass the remover's check.
+    // made in between would pass the remover's check. One this copy cannot hold (a device
+    // number wider than 32 bits, or a file's and a folder's time at once, neither of which
+    // Linux gives) is kept as nothing, so the remover refuses the copy.
     void keepScannedIdentity(const ScannedIdentity& identity);
-    // The number of "/" in the path, counted once.
-    int getLevel();
+    // The number of "/" in the path (counted when asked: a path is short, and a count kept
+    // in every copy would cost more than it saves).
+    int getLevel() const;
 
     // What a stage read at the nodes' paths (as lstat reads them) just before it makes their
     // groups on this thread; a copy made meanwhile takes its identity from there instead of
@@ -137,27 +140,27 @@ public:
 private:
     void dropNode();
 
-    FileSystemItem* m_pItem = nullptr;
-    // Keeps the node's tree alive for as long as this copy holds the node.
-    std::shared_ptr<ScanTree> m_pTree;
+    // The node, holding the node's tree alive with it for as long as this copy holds the node
+    // (one pointer and the tree's count, not a pointer beside a second handle on the tree).
+    std::shared_ptr<FileSystemItem> m_pNode;
     std::weak_ptr<DuplicateItem> m_pAssociatedDuplicateFolder;
     std::weak_ptr<DuplicatesGroup> m_pGroup;
     QByteArray m_sItemPath;
     // Invalid until read (a date that cannot be read is kept as 1970, which is valid).
     QDateTime m_lastModificationDate;
-    // The scanned identity, kept without the room three optional times would take (a scan
-    // holds one copy object per copy found): a time is there when its bit is set.
+    // The scanned identity, kept in less room than the structure takes (a scan holds one
+    // copy object per copy found): a time is there when its bit is set; a file has a
+    // modification time and a folder a recording time, never both, so they share a place;
+    // device numbers are 32 bits wide on Linux.
     static constexpr std::uint8_t kChangeTime = 1, kModificationTime = 2, kRecordedAt = 4;
-    std::uint64_t m_nScannedDevice = 0;
     std::uint64_t m_nScannedInode = 0;
-    std::uint64_t m_nScannedParentDevice = 0;
     std::uint64_t m_nScannedParentInode = 0;
     std::int64_t m_nScannedChangeTimeNs = 0;
-    std::int64_t m_nScannedModificationTimeNs = 0;
-    std::int64_t m_nScannedRecordedAtNs = 0;
+    std::int64_t m_nScannedKindTimeNs = 0;
+    std::uint32_t m_nScannedDevice = 0;
+    std::uint32_t m_nScannedParentDevice = 0;
     // The small members together, for the same reason.
     std::uint8_t m_nScannedTimes = 0;
-    int m_nLevel = 0;
     bool m_bIsInited = false;
     bool m_bIsSelected = false;
     bool m_bIsPackage = false;

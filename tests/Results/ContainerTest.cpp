@@ -542,3 +542,44 @@ TEST_F(ContainerTest, ACopyWrittenAfterContentsWereReadRecordsNoIdentity) {
     ASSERT_TRUE(container->addGroupWithItems({sameTick, other}));
     EXPECT_EQ(copyOf(sameTick)->getScannedIdentity(), DuplicateItem::ScannedIdentity{});
 }
+
+// A copy keeps its identity in less room than the structure: what it was given comes back
+// whole, for a file and for a folder, and one it cannot hold comes back as nothing, which the
+// remover refuses.
+TEST_F(ContainerTest, ACopyKeepsItsIdentityWholeOrNotAtAll) {
+    buildScanResult(container);
+    struct stat file {
+    }, parent{};
+    ASSERT_EQ(::lstat(ax->path().constData(), &file), 0);
+    ASSERT_EQ(::lstat(a->path().constData(), &parent), 0);
+    const DuplicateItem::ScannedIdentity fileIdentity = copyOf(ax)->getScannedIdentity();
+    EXPECT_EQ(fileIdentity.device, std::uint64_t(file.st_dev));
+    EXPECT_EQ(fileIdentity.inode, std::uint64_t(file.st_ino));
+    EXPECT_EQ(fileIdentity.modificationTimeNs,
+              std::int64_t(file.st_mtim.tv_sec) * 1000000000 + file.st_mtim.tv_nsec);
+    EXPECT_EQ(fileIdentity.changeTimeNs,
+              std::int64_t(file.st_ctim.tv_sec) * 1000000000 + file.st_ctim.tv_nsec);
+    EXPECT_FALSE(fileIdentity.recordedAtNs.has_value());
+    EXPECT_EQ(fileIdentity.parentDevice, std::uint64_t(parent.st_dev));
+    EXPECT_EQ(fileIdentity.parentInode, std::uint64_t(parent.st_ino));
+    const DuplicateItem::ScannedIdentity folderIdentity = copyOf(a)->getScannedIdentity();
+    EXPECT_TRUE(folderIdentity.recordedAtNs.has_value());
+    EXPECT_FALSE(folderIdentity.modificationTimeNs.has_value());
+
+    DuplicateItem* copy = copyOf(bx);
+    for (const auto& identity : {fileIdentity, folderIdentity}) {
+        copy->keepScannedIdentity(identity);
+        EXPECT_EQ(copy->getScannedIdentity(), identity);
+    }
+    DuplicateItem::ScannedIdentity wideDevice = fileIdentity;
+    wideDevice.device = std::uint64_t(1) << 40;
+    DuplicateItem::ScannedIdentity wideParent = fileIdentity;
+    wideParent.parentDevice = std::uint64_t(1) << 33;
+    DuplicateItem::ScannedIdentity bothTimes = fileIdentity;
+    bothTimes.recordedAtNs = 1;
+    for (const auto& identity : {wideDevice, wideParent, bothTimes}) {
+        copy->keepScannedIdentity(identity);
+        EXPECT_EQ(copy->getScannedIdentity(), DuplicateItem::ScannedIdentity{});
+        EXPECT_FALSE(copy->getScannedModificationTimeNs().has_value());
+    }
+}
