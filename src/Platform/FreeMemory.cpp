@@ -16,4 +16,6 @@ void limitAllocatorPools() {
     // was a tenth slower.
     const int processors = int(std::thread::hardware_concurrency());
     ::mallopt(M_ARENA_MAX, std::max(2, processors / 2));
+    // The allocator's own starting limit, held there.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }

@@ -11,6 +11,10 @@ void returnFreeMemoryToSystem();
 // bookkeeping workers, serial queues); each that allocates would otherwise get a pool of its
 // own, and every pool keeps its own free room and its own partly used pages resident, about
 // 1.5 MiB over a scan of a system's folders. Threads beyond that share pools; the per-thread
-// caches in front of them keep the sharing cheap. Call it first in main, before any thread
-// starts.
+// caches in front of them keep the sharing cheap. Also keeps large blocks (128 KiB and more)
+// mapped apart, each handed back as it is freed: by default the allocator raises that limit
+// past every large block freed, and the blocks after it (read buffers, hash tables) come from
+// the pools and leave free room there that the result's small objects only partly fill,
+// resident to the end (about 2 MiB at the peak of a scan of a million files). Call it first
+// in main, before any thread starts.
 void limitAllocatorPools();
