@@ -20,14 +20,8 @@ public:
     using Pointer = std::shared_ptr<T>;
 
     OrderedSet() = default;
-    OrderedSet(const OrderedSet& other)
-        : m_items(other.m_items), m_slots(copyOfSlots(other)), m_slotBits(other.m_slotBits),
-          m_count(other.m_count), m_holes(other.m_holes), m_firstLive(other.m_firstLive) {}
-    OrderedSet(OrderedSet&& other) noexcept
-        : m_items(std::move(other.m_items)), m_slots(std::move(other.m_slots)),
-          m_slotBits(std::exchange(other.m_slotBits, 0)), m_count(std::exchange(other.m_count, 0)),
-          m_holes(std::exchange(other.m_holes, 0)),
-          m_firstLive(std::exchange(other.m_firstLive, 0)) {}
+    OrderedSet(const OrderedSet& other) : m_items(other.m_items), m_table(copyOfTable(other)) {}
+    OrderedSet(OrderedSet&& other) noexcept = default;
     OrderedSet& operator=(const OrderedSet& other) {
         if (this != &other) {
             OrderedSet copy(other);
@@ -38,11 +32,9 @@ public:
     OrderedSet& operator=(OrderedSet&& other) noexcept {
         if (this != &other) {
             m_items = std::move(other.m_items);
-            m_slots = std::move(other.m_slots);
-            m_slotBits = std::exchange(other.m_slotBits, 0);
-            m_count = std::exchange(other.m_count, 0);
-            m_holes = std::exchange(other.m_holes, 0);
-            m_firstLive = std::exchange(other.m_firstLive, 0);
+            m_table = std::move(other.m_table);
+            // A moved-from vector is left empty in practice but not by the standard.
+            other.m_items.clear();
         }
         return *this;
     }
@@ -52,17 +44,16 @@ public:
         if (!object || contains(object.get())) {
             return false;
         }
-        if (!m_slots && m_items.size() >= kLinearLimit) {
+        if (!hasIndex() && m_items.size() >= kLinearLimit) {
             compact();
             if (m_items.size() >= kLinearLimit) {
                 buildIndex(m_items.size() + 1);
             }
         }
         m_items.push_back(std::move(object));
-        ++m_count;
-        if (m_slots) {
-            if (std::size_t(m_count) * 4 > slotCount() * 3) {
-                buildIndex(m_count);
+        if (hasIndex()) {
+            if (size() * 4 > slotCount() * 3) {
+                buildIndex(size());
             } else {
                 insertSlot(std::uint32_t(m_items.size() - 1));
             }
@@ -70,34 +61,34 @@ public:
         return true;
     }
 
-    // Room for `count` more members without growing the list again (the index, when there is
-    // one, grows as it needs).
     void reserve(std::size_t count) { m_items.reserve(m_items.size() + count); }
 
-    // Answers false when `object` was not a member.
+    // Removes `object`; answers false when it was not a member.
     bool remove(const T* object) {
         const std::size_t at = placeOf(object);
         if (at == kNowhere) {
             return false;
         }
-        if (m_slots) {
+        if (hasIndex()) {
             eraseSlotOf(at);
         }
         m_items[at].reset();
-        ++m_holes;
-        --m_count;
+        if (!m_table) {
+            m_table = makeTable(0);
+        }
+        ++m_table[kHoles];
         return true;
     }
 
     bool contains(const T* object) const { return placeOf(object) != kNowhere; }
-    // The place of `object` in items(), or size() when it is no member.
+    // The place of `object` in items(), or size() when it is not a member.
     std::size_t indexOf(const T* object) const {
         compact();
         const std::size_t at = placeOf(object);
         return at == kNowhere ? m_items.size() : at;
     }
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_items.size() - holes(); }
+    bool empty() const { return size() == 0; }
 
     // The members in the order they were added.
     const std::vector<Pointer>& items() const {
@@ -108,19 +99,19 @@ public:
     // The earliest member still present. Amortised constant time even while members are
     // removed from the front one by one (a group letting all its copies go).
     Pointer first() const {
-        while (m_firstLive < m_items.size() && !m_items[m_firstLive]) {
-            ++m_firstLive;
+        if (holes() == 0) {
+            return m_items.empty() ? Pointer() : m_items.front();
         }
-        return m_firstLive < m_items.size() ? m_items[m_firstLive] : Pointer();
+        std::uint32_t& firstLive = m_table[kFirstLive];
+        while (firstLive < m_items.size() && !m_items[firstLive]) {
+            ++firstLive;
+        }
+        return firstLive < m_items.size() ? m_items[firstLive] : Pointer();
     }
 
     void clear() {
         m_items.clear();
-        m_slots.reset();
-        m_slotBits = 0;
-        m_count = 0;
-        m_holes = 0;
-        m_firstLive = 0;
+        m_table.reset();
     }
 
 private:
@@ -128,24 +119,39 @@ private:
     static constexpr std::size_t kLinearLimit = 12;
     static constexpr std::size_t kNowhere = std::size_t(-1);
     static constexpr std::uint32_t kEmptySlot = 0;
+    // The table's header: the index's size as a power of two (0 without index), the number
+    // of holes in m_items, and the place before which every entry is a hole. The slots of the
+    // index follow.
+    static constexpr std::size_t kSlotBits = 0, kHoles = 1, kFirstLive = 2, kHeader = 3;
 
     // The index is a table of places in m_items (each stored plus one, so that zero marks an
     // empty slot), found by the member's address and open addressing: four bytes a slot, at
     // most three quarters full. A node-based map cost about forty bytes a member, and a scan
     // of a million files keeps hundreds of thousands of indexed members (a category's groups,
-    // each folder's copies and groups).
-    std::size_t slotCount() const { return std::size_t(1) << m_slotBits; }
+    // each folder's copies and groups). The header shares its allocation, so that a set
+    // without index and without holes (a group's copies, most of a scan's sets) is a list
+    // and one null pointer.
+    unsigned slotBits() const { return m_table ? unsigned(m_table[kSlotBits]) : 0; }
+    bool hasIndex() const { return slotBits() != 0; }
+    std::size_t holes() const { return m_table ? m_table[kHoles] : 0; }
+    std::size_t slotCount() const { return std::size_t(1) << slotBits(); }
+    std::uint32_t* slotTable() const { return m_table.get() + kHeader; }
+    static std::unique_ptr<std::uint32_t[]> makeTable(unsigned bits) {
+        // Value-initialised: an empty header, every slot empty.
+        return std::make_unique<std::uint32_t[]>(kHeader + (bits ? std::size_t(1) << bits : 0));
+    }
     std::size_t homeOf(const T* object) const {
         return std::size_t(
             (std::uint64_t(reinterpret_cast<std::uintptr_t>(object)) * 0x9E3779B97F4A7C15ull) >>
-            (64 - m_slotBits));
+            (64 - slotBits()));
     }
-    static std::unique_ptr<std::uint32_t[]> copyOfSlots(const OrderedSet& other) {
-        if (!other.m_slots) {
+    static std::unique_ptr<std::uint32_t[]> copyOfTable(const OrderedSet& other) {
+        if (!other.m_table) {
             return nullptr;
         }
-        auto table = std::make_unique<std::uint32_t[]>(other.slotCount());
-        std::copy(other.m_slots.get(), other.m_slots.get() + other.slotCount(), table.get());
+        const std::size_t length = kHeader + (other.hasIndex() ? other.slotCount() : 0);
+        auto table = std::make_unique<std::uint32_t[]>(length);
+        std::copy(other.m_table.get(), other.m_table.get() + length, table.get());
         return table;
     }
 
@@ -154,10 +160,11 @@ private:
         if (!object) {
             return kNowhere;
         }
-        if (m_slots) {
+        if (hasIndex()) {
+            const std::uint32_t* table = slotTable();
             const std::size_t mask = slotCount() - 1;
             for (std::size_t slot = homeOf(object);; slot = (slot + 1) & mask) {
-                const std::uint32_t entry = m_slots[slot];
+                const std::uint32_t entry = table[slot];
                 if (entry == kEmptySlot) {
                     return kNowhere;
                 }
@@ -175,45 +182,53 @@ private:
     }
 
     void insertSlot(std::uint32_t place) const {
+        std::uint32_t* table = slotTable();
         const std::size_t mask = slotCount() - 1;
         std::size_t slot = homeOf(m_items[place].get());
-        while (m_slots[slot] != kEmptySlot) {
+        while (table[slot] != kEmptySlot) {
             slot = (slot + 1) & mask;
         }
-        m_slots[slot] = place + 1;
+        table[slot] = place + 1;
     }
 
     // Empties the slot of the member at `place` and moves later entries of its run back, so
     // that every lookup still meets its entry before an empty slot.
     void eraseSlotOf(std::size_t place) {
+        std::uint32_t* table = slotTable();
         const std::size_t mask = slotCount() - 1;
         std::size_t hole = homeOf(m_items[place].get());
-        while (m_slots[hole] != place + 1) {
+        while (table[hole] != place + 1) {
             hole = (hole + 1) & mask;
         }
-        for (std::size_t next = (hole + 1) & mask; m_slots[next] != kEmptySlot;
+        for (std::size_t next = (hole + 1) & mask; table[next] != kEmptySlot;
              next = (next + 1) & mask) {
-            const std::size_t home = homeOf(m_items[m_slots[next] - 1].get());
+            const std::size_t home = homeOf(m_items[table[next] - 1].get());
             // The entry at `next` may move into the hole unless its home lies cyclically
             // after the hole and at or before `next`.
             const bool homeBetween =
                 hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
             if (!homeBetween) {
-                m_slots[hole] = m_slots[next];
+                table[hole] = table[next];
                 hole = next;
             }
         }
-        m_slots[hole] = kEmptySlot;
+        table[hole] = kEmptySlot;
     }
 
-    // A new index of the members (holes are skipped), with room for `members`.
+    // A new index of the members (holes are skipped), with room for `members`; the holes
+    // and the first live place are kept.
     void buildIndex(std::size_t members) const {
         unsigned bits = 4;
         while ((std::size_t(1) << bits) * 3 < members * 4) {
             ++bits;
         }
-        m_slotBits = bits;
-        m_slots = std::make_unique<std::uint32_t[]>(slotCount());
+        auto table = makeTable(bits);
+        if (m_table) {
+            table[kHoles] = m_table[kHoles];
+            table[kFirstLive] = m_table[kFirstLive];
+        }
+        table[kSlotBits] = bits;
+        m_table = std::move(table);
         for (std::size_t i = 0; i < m_items.size(); ++i) {
             if (m_items[i]) {
                 insertSlot(std::uint32_t(i));
@@ -222,7 +237,7 @@ private:
     }
 
     void compact() const {
-        if (m_holes == 0) {
+        if (holes() == 0) {
             return;
         }
         std::size_t next = 0;
@@ -236,21 +251,17 @@ private:
             ++next;
         }
         m_items.resize(next);
-        m_holes = 0;
-        m_firstLive = 0;
-        if (m_slots) {
+        if (hasIndex()) {
             // Every place moved: the index is made again, at the size the members need now.
-            buildIndex(m_count);
+            m_table[kHoles] = 0;
+            m_table[kFirstLive] = 0;
+            buildIndex(next);
+        } else {
+            m_table.reset();
         }
     }
 
     mutable std::vector<Pointer> m_items;
-    // Only sets that grew past kLinearLimit have one; an empty table would cost more than a
-    // small set's members.
-    mutable std::unique_ptr<std::uint32_t[]> m_slots;
-    mutable std::uint32_t m_slotBits = 0;
-    std::uint32_t m_count = 0;
-    mutable std::uint32_t m_holes = 0;
-    // Every entry before it is a hole.
-    mutable std::uint32_t m_firstLive = 0;
+    // Only sets that grew past kLinearLimit or have holes have one.
+    mutable std::unique_ptr<std::uint32_t[]> m_table;
 };

@@ -61,6 +61,14 @@ TEST(OrderedSetTest, AnswersAsAnOrderedListThroughGrowthAndRemovals) {
             ASSERT_EQ(set.empty(), expected.empty());
             ASSERT_EQ(set.contains(member.get()),
                       std::find(expected.begin(), expected.end(), member) != expected.end());
+            if (step % 11 == 0) {
+                // Copied and moved with its holes and index as they stand, not compacted.
+                OrderedSet<Member> copy = set;
+                ASSERT_EQ(copy.first(), expected.empty() ? nullptr : expected.front());
+                OrderedSet<Member> moved = std::move(copy);
+                ASSERT_EQ(moved.size(), expected.size());
+                ASSERT_EQ(moved.items(), expected);
+            }
             if (step % 7 == 0) {
                 ASSERT_EQ(set.items(), expected);
                 // A copy answers alike and lives apart from the original.
