@@ -289,7 +289,9 @@ private:
         if (m_next < m_snapshot.size())
             return true;
         m_walking = false;
-        m_snapshot.clear();
+        // Its room goes too: the heaps' validation comes next, at the top of the scan's
+        // memory, and a category's list is a hundred thousand entries.
+        std::vector<std::shared_ptr<DuplicatesGroup>>().swap(m_snapshot);
         return false;
     }
 
