@@ -1,3 +1,4 @@
+#include "IdentityChecks.h"
 #include "RemoverFixture.h"
 
 #include "Platform/AuthorizationManager.h"
@@ -481,12 +482,7 @@ TEST_F(DuplicatesRemoverTest, AGroupRemadeByAMoveKeepsTheTimesOfItsFirstGrouping
         struct stat st {};
         ASSERT_EQ(::lstat(path("a/" + name).constData(), &st), 0);
         const DuplicateItem::ScannedIdentity& identity = items[1]->getScannedIdentity();
-        EXPECT_EQ(identity.device, std::uint64_t(st.st_dev));
-        EXPECT_EQ(identity.inode, std::uint64_t(st.st_ino));
-        EXPECT_EQ(identity.changeTimeNs,
-                  std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
-        EXPECT_EQ(identity.modificationTimeNs,
-                  std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        TestSupport::expectIdentityOfFile(identity, st);
         firstIdentities.push_back(identity);
         items[0]->getGroup()->moveToCategory(m_container->getHiddenCategoryOfDuplicates());
     }

@@ -1,3 +1,4 @@
+#include "IdentityChecks.h"
 #include "ResultFixture.h"
 
 #include "Platform/Dispatch.h"
@@ -553,12 +554,7 @@ TEST_F(ContainerTest, ACopyKeepsItsIdentityWholeOrNotAtAll) {
     ASSERT_EQ(::lstat(ax->path().constData(), &file), 0);
     ASSERT_EQ(::lstat(a->path().constData(), &parent), 0);
     const DuplicateItem::ScannedIdentity fileIdentity = copyOf(ax)->getScannedIdentity();
-    EXPECT_EQ(fileIdentity.device, std::uint64_t(file.st_dev));
-    EXPECT_EQ(fileIdentity.inode, std::uint64_t(file.st_ino));
-    EXPECT_EQ(fileIdentity.modificationTimeNs,
-              std::int64_t(file.st_mtim.tv_sec) * 1000000000 + file.st_mtim.tv_nsec);
-    EXPECT_EQ(fileIdentity.changeTimeNs,
-              std::int64_t(file.st_ctim.tv_sec) * 1000000000 + file.st_ctim.tv_nsec);
+    TestSupport::expectIdentityOfFile(fileIdentity, file);
     EXPECT_FALSE(fileIdentity.recordedAtNs.has_value());
     EXPECT_EQ(fileIdentity.parentDevice, std::uint64_t(parent.st_dev));
     EXPECT_EQ(fileIdentity.parentInode, std::uint64_t(parent.st_ino));

@@ -1,3 +1,4 @@
+#include "IdentityChecks.h"
 #include "ScanFixture.h"
 #include "TestSupport.h"
 
@@ -276,12 +277,7 @@ TEST_F(DuplicatesFilterTest, CopiesRecordWhatTheirPathsHoldAsTheirGroupsAreMade)
                 struct stat info {};
                 ASSERT_EQ(::lstat(item->getFileItemPath().constData(), &info), 0);
                 const DuplicateItem::ScannedIdentity& identity = item->getScannedIdentity();
-                EXPECT_EQ(identity.device, std::uint64_t(info.st_dev));
-                EXPECT_EQ(identity.inode, std::uint64_t(info.st_ino));
-                EXPECT_EQ(identity.modificationTimeNs,
-                          std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
-                EXPECT_EQ(identity.changeTimeNs,
-                          std::int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec);
+                TestSupport::expectIdentityOfFile(identity, info);
                 ++copies;
             }
         }
