@@ -24,13 +24,17 @@ public:
             for (const char c : extension)
                 hash = hash * 31 + static_cast<unsigned char>(c);
             slot = &m_slots[hash % Slots];
+            // An empty extension may have no data pointer at all, which memcmp and memcpy
+            // must not be given.
             if (slot->length == extension.size() &&
-                std::memcmp(slot->bytes, extension.data(), std::size_t(extension.size())) == 0)
+                (extension.isEmpty() ||
+                 std::memcmp(slot->bytes, extension.data(), std::size_t(extension.size())) == 0))
                 return slot->value;
         }
         const Value value = lookUp(extension);
         if (slot) {
-            std::memcpy(slot->bytes, extension.data(), std::size_t(extension.size()));
+            if (!extension.isEmpty())
+                std::memcpy(slot->bytes, extension.data(), std::size_t(extension.size()));
             slot->length = std::int8_t(extension.size());
             slot->value = value;
         }
