@@ -64,19 +64,21 @@ struct DuplicatesHeapsPartnerCounts {
 // along the lists of its groups' folders, in time linear in those lists and without a set
 // per pair of folders.
 struct DuplicatesHeaps::PartnerIndex {
-    // A folder's copies in one group: the group, the folder's slot, the size of those copies,
-    // and the group's run in `members`.
+    // A folder's copies in one group: the size of those copies, the folder's slot, and the
+    // group's run (its place in `groups`, and the run of its folders in `members`).
     struct Member {
-        const DuplicatesGroup* group;
         uint64_t size;
         uint32_t slot;
         uint32_t run;
     };
     std::vector<std::shared_ptr<HeapsFolderData>> folders;
     std::unordered_map<const HeapsFolderData*, uint32_t> slotOf;
-    // Every pair of a folder and a group it holds copies of, ordered by group and then by
-    // slot, so that the folders of a group are one run. Flat lists: a list and a map node per
-    // group and per folder came to about 90 bytes a copy, at the top of the scan's memory.
+    // The groups some folder holds copies of, in address order: run r is groups[r]'s.
+    std::vector<const DuplicatesGroup*> groups;
+    // Every pair of a folder and a group it holds copies of, ordered by run and then by
+    // slot, so that the folders of a group are one run. Flat lists of sixteen bytes a pair:
+    // a list and a map node per group and per folder came to about 90 bytes a copy, at the
+    // top of the scan's memory.
     std::vector<Member> members;
     // Where each run begins in `members`, and then the end of `members`.
     std::vector<uint32_t> runStarts;

@@ -96,41 +96,80 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
     std::size_t copies = 0;
     for (const auto& [path, folder] : foldersData)
         copies += folder->getItems().size();
-    members.reserve(copies);
-    // One entry per copy first; a folder's copies in the same group are merged once sorted.
     for (const auto& [path, folder] : foldersData) {
-        const uint32_t slot = uint32_t(folders.size());
+        slotOf.emplace(folder.get(), uint32_t(folders.size()));
         folders.push_back(folder);
-        slotOf.emplace(folder.get(), slot);
-        for (const auto& copy : folder->getItems().items()) {
-            if (!copy)
-                continue;
-            const std::shared_ptr<DuplicatesGroup> group = copy->getGroup();
-            if (group)
-                members.push_back(Member{group.get(), copy->getFileItemSize(), slot, 0});
-        }
     }
-    const auto before = [](const Member& a, const Member& b) {
-        if (a.group != b.group)
-            return groupBefore(a.group, b.group);
-        return a.slot < b.slot;
+    // The runs, one per group in address order, so that a pair names its group by run. A
+    // folder's groups are those of its copies (the two sets change together), and reading
+    // them touches no copy; the list is let go of at its tight size before the pairs take
+    // their room.
+    const auto makeRuns = [this](const auto& groupsOfFolder) {
+        std::vector<const DuplicatesGroup*> all;
+        for (const auto& folder : folders)
+            groupsOfFolder(*folder, all);
+        std::sort(all.begin(), all.end(), groupBefore);
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        groups.assign(all.begin(), all.end());
     };
-    std::sort(members.begin(), members.end(), before);
+    makeRuns([](const HeapsFolderData& folder, std::vector<const DuplicatesGroup*>& out) {
+        for (const auto& group : folder.getGroups().items())
+            out.push_back(group.get());
+    });
+    // One entry per copy first; a folder's copies in the same group are merged once sorted.
+    const auto makeMembers = [this, copies] {
+        members.clear();
+        members.reserve(copies);
+        for (uint32_t slot = 0; slot < folders.size(); ++slot) {
+            for (const auto& copy : folders[slot]->getItems().items()) {
+                const std::shared_ptr<DuplicatesGroup> group =
+                    copy ? copy->getGroup() : std::shared_ptr<DuplicatesGroup>();
+                if (!group)
+                    continue;
+                const auto run =
+                    std::lower_bound(groups.begin(), groups.end(), group.get(),
+                                     [](const DuplicatesGroup* a, const DuplicatesGroup* b) {
+                                         return groupBefore(a, b);
+                                     });
+                if (run == groups.end() || *run != group.get())
+                    return false;
+                members.push_back(
+                    Member{copy->getFileItemSize(), slot, uint32_t(run - groups.begin())});
+            }
+        }
+        return true;
+    };
+    if (!makeMembers()) {
+        // A copy whose group its folder does not list: the runs are read from the copies
+        // themselves instead.
+        makeRuns([](const HeapsFolderData& folder, std::vector<const DuplicatesGroup*>& out) {
+            for (const auto& copy : folder.getItems().items()) {
+                if (const std::shared_ptr<DuplicatesGroup> group =
+                        copy ? copy->getGroup() : nullptr)
+                    out.push_back(group.get());
+            }
+        });
+        makeMembers();
+    }
+    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
+        return a.run != b.run ? a.run < b.run : a.slot < b.slot;
+    });
     std::size_t kept = 0;
     for (std::size_t at = 0; at < members.size(); ++at) {
-        if (kept != 0 && members[kept - 1].group == members[at].group &&
+        if (kept != 0 && members[kept - 1].run == members[at].run &&
             members[kept - 1].slot == members[at].slot) {
             members[kept - 1].size += members[at].size;
             continue;
         }
-        if (kept == 0 || members[kept - 1].group != members[at].group)
-            runStarts.push_back(uint32_t(kept));
-        members[kept] = members[at];
-        members[kept].run = uint32_t(runStarts.size() - 1);
-        ++kept;
+        members[kept++] = members[at];
     }
     members.resize(kept);
-    runStarts.push_back(uint32_t(kept));
+    // A group a folder lists without a copy of it there has an empty run.
+    runStarts.assign(groups.size() + 1, 0);
+    for (const Member& member : members)
+        ++runStarts[member.run + 1];
+    for (std::size_t run = 0; run < groups.size(); ++run)
+        runStarts[run + 1] += runStarts[run];
 
     shareStarts.assign(folders.size() + 1, 0);
     for (const Member& member : members)
@@ -145,13 +184,11 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
 
 std::span<const DuplicatesHeaps::PartnerIndex::Member>
 DuplicatesHeaps::PartnerIndex::membersOf(const DuplicatesGroup* group) const {
-    const auto found = std::lower_bound(members.begin(), members.end(), group,
-                                        [](const Member& member, const DuplicatesGroup* g) {
-                                            return groupBefore(member.group, g);
-                                        });
-    if (found == members.end() || found->group != group)
+    const auto found = std::lower_bound(groups.begin(), groups.end(), group, groupBefore);
+    if (found == groups.end() || *found != group)
         return {};
-    return runOf(*found);
+    const std::size_t run = std::size_t(found - groups.begin());
+    return {members.data() + runStarts[run], members.data() + runStarts[run + 1]};
 }
 
 std::shared_ptr<HeapsGroup>
@@ -223,7 +260,7 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             const PartnerIndex::Member& share = index.members[at];
             for (const PartnerIndex::Member& member : index.runOf(share)) {
                 if (member.slot != self && counts.inHeap[member.slot] == now) {
-                    shared.push_back(share.group);
+                    shared.push_back(index.groups[share.run]);
                     break;
                 }
             }
