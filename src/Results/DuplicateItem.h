@@ -16,7 +16,6 @@
 
 class DuplicatesGroup;
 class FileSystemItem;
-class ScanTree;
 
 // One copy in a duplicate group, linked both ways with its scanned node: the copy holds the
 // node (and through it keeps the whole scanned tree alive), the node points back to the copy
