@@ -100,6 +100,8 @@ struct DuplicatesHeaps::PartnerIndex {
     }
     // The folders holding copies of `group`; empty for a group no folder holds.
     std::span<const Member> membersOf(const DuplicatesGroup* group) const;
+    // The run of `group`, or groups.size() for a group no folder lists.
+    std::size_t runOfGroup(const DuplicatesGroup* group) const;
     std::span<const uint32_t> sharesOf(uint32_t slot) const {
         return {shares.data() + shareStarts[slot], shares.data() + shareStarts[slot + 1]};
     }

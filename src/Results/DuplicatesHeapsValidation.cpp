@@ -126,15 +126,10 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
                     copy ? copy->getGroup() : std::shared_ptr<DuplicatesGroup>();
                 if (!group)
                     continue;
-                const auto run =
-                    std::lower_bound(groups.begin(), groups.end(), group.get(),
-                                     [](const DuplicatesGroup* a, const DuplicatesGroup* b) {
-                                         return groupBefore(a, b);
-                                     });
-                if (run == groups.end() || *run != group.get())
+                const std::size_t run = runOfGroup(group.get());
+                if (run == groups.size())
                     return false;
-                members.push_back(
-                    Member{copy->getFileItemSize(), slot, uint32_t(run - groups.begin())});
+                members.push_back(Member{copy->getFileItemSize(), slot, uint32_t(run)});
             }
         }
         return true;
@@ -184,11 +179,16 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
 
 std::span<const DuplicatesHeaps::PartnerIndex::Member>
 DuplicatesHeaps::PartnerIndex::membersOf(const DuplicatesGroup* group) const {
-    const auto found = std::lower_bound(groups.begin(), groups.end(), group, groupBefore);
-    if (found == groups.end() || *found != group)
+    const std::size_t run = runOfGroup(group);
+    if (run == groups.size())
         return {};
-    const std::size_t run = std::size_t(found - groups.begin());
     return {members.data() + runStarts[run], members.data() + runStarts[run + 1]};
+}
+
+std::size_t DuplicatesHeaps::PartnerIndex::runOfGroup(const DuplicatesGroup* group) const {
+    const auto found = std::lower_bound(groups.begin(), groups.end(), group, groupBefore);
+    return found != groups.end() && *found == group ? std::size_t(found - groups.begin())
+                                                    : groups.size();
 }
 
 std::shared_ptr<HeapsGroup>

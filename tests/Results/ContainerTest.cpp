@@ -549,8 +549,8 @@ TEST_F(ContainerTest, ACopyWrittenAfterContentsWereReadRecordsNoIdentity) {
 // remover refuses.
 TEST_F(ContainerTest, ACopyKeepsItsIdentityWholeOrNotAtAll) {
     buildScanResult(container);
-    struct stat file {
-    }, parent{};
+    struct stat file {};
+    struct stat parent {};
     ASSERT_EQ(::lstat(ax->path().constData(), &file), 0);
     ASSERT_EQ(::lstat(a->path().constData(), &parent), 0);
     const DuplicateItem::ScannedIdentity fileIdentity = copyOf(ax)->getScannedIdentity();
