@@ -28,7 +28,7 @@ void collectScanned(const FolderSystemItem& folder, const std::string& prefix,
 
 std::shared_ptr<const ScannedCopy> ScannedCopy::snapshot(const DuplicateItem& item) {
     const FileSystemItem* node = item.getFileSystemItem();
-    const QByteArray& path = item.getFileItemPath();
+    const QByteArray path = item.getFileItemPath();
     if (!node || path.isEmpty())
         return nullptr;
     auto copy = std::make_shared<ScannedCopy>();

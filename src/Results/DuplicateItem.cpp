@@ -19,6 +19,16 @@ namespace {
 using PathStats = std::vector<std::pair<const FileSystemItem*, std::optional<struct stat>>>;
 thread_local const PathStats* t_pathStatHints = nullptr;
 
+// The folder part of a copy's path. Names hold no "/", so the last one ends the parent's
+// path; a parent folder's path ends in "/" only when it is the root "/" itself.
+QByteArray parentFolderPathOf(QByteArray path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return {};
+    path.truncate(slash > 0 ? slash : 1);
+    return path;
+}
+
 // lstat of the node's path, from the hints when they hold the node.
 bool statOfPath(const FileSystemItem* node, const QByteArray& path, struct stat* info) {
     if (t_pathStatHints) {
@@ -96,13 +106,13 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
         m_pNode = std::shared_ptr<FileSystemItem>(tree, node);
         node->setDuplicateItem(this);
         if (node->getDuplicateItem() == this) {
-            m_sItemPath = node->path();
+            const QByteArray path = node->path();
             ScannedIdentity identity;
             // One lstat gives the whole identity; a link or an item of another kind now at
             // the path records nothing, so the remover refuses it.
             struct stat info {};
             const bool isDir = node->isDir();
-            if (statOfPath(node, m_sItemPath, &info) &&
+            if (statOfPath(node, path, &info) &&
                 (isDir ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode))) {
                 identity.device = std::uint64_t(info.st_dev);
                 identity.inode = std::uint64_t(info.st_ino);
@@ -133,16 +143,14 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                     identity.recordedAtNs = recordedAt;
                 }
                 struct stat parent {};
-                if (identity.inode != 0 &&
-                    PathAt::stat(parentFolderPathView().toByteArray(), &parent) &&
+                if (identity.inode != 0 && PathAt::stat(parentFolderPathOf(path), &parent) &&
                     S_ISDIR(parent.st_mode)) {
                     identity.parentDevice = std::uint64_t(parent.st_dev);
                     identity.parentInode = std::uint64_t(parent.st_ino);
                 }
             }
             keepScannedIdentity(identity);
-            m_bIsPackage =
-                isDir && (node->isPackage() || FolderSystemItem::isPackagePath(m_sItemPath));
+            m_bIsPackage = isDir && (node->isPackage() || FolderSystemItem::isPackagePath(path));
             updateAssociatedDuplicateFolder();
         } else {
             // The node belongs to another copy: this one stays unlinked.
@@ -169,11 +177,12 @@ int DuplicateItem::getTypeUsingFileSystemItem() const {
 }
 
 bool DuplicateItem::isMovedByUserOrDeleted() const {
-    if (m_sItemPath.isEmpty()) {
+    const QByteArray path = getFileItemPath();
+    if (path.isEmpty()) {
         return true;
     }
     struct stat info {};
-    return !PathAt::stat(m_sItemPath, &info);
+    return !PathAt::stat(path, &info);
 }
 
 bool DuplicateItem::selectItemForced(bool force) {
@@ -224,7 +233,8 @@ uint64_t DuplicateItem::getFileItemSize() const {
 QDateTime DuplicateItem::getLastModificationDate() {
     if (!m_lastModificationDate.isValid()) {
         struct stat info {};
-        if (!m_sItemPath.isEmpty() && PathAt::stat(m_sItemPath, &info)) {
+        const QByteArray path = getFileItemPath();
+        if (!path.isEmpty() && PathAt::stat(path, &info)) {
             const qint64 msecs =
                 qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
             m_lastModificationDate = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
@@ -236,7 +246,7 @@ QDateTime DuplicateItem::getLastModificationDate() {
 }
 
 int DuplicateItem::getLevel() const {
-    return int(m_sItemPath.count('/'));
+    return int(getFileItemPath().count('/'));
 }
 
 void DuplicateItem::onItemSelectionChanged(DuplicateItem* item) {
@@ -260,13 +270,12 @@ void DuplicateItem::onItemWillRemovedFromGroup(DuplicateItem* item, DuplicatesGr
     dropNode();
 }
 
-QByteArrayView DuplicateItem::parentFolderPathView() const {
-    // Names hold no "/", so the last one ends the parent's path; a parent folder's path ends
-    // in "/" only when it is the root "/" itself.
-    const qsizetype slash = m_sItemPath.lastIndexOf('/');
-    if (slash < 0)
-        return {};
-    return QByteArrayView(m_sItemPath).first(slash > 0 ? slash : 1);
+QByteArray DuplicateItem::getFileItemPath() const {
+    return m_pNode ? m_pNode->path() : QByteArray();
+}
+
+QByteArray DuplicateItem::getParentFolderItemPath() const {
+    return parentFolderPathOf(getFileItemPath());
 }
 
 void DuplicateItem::dropNode() {
@@ -275,7 +284,4 @@ void DuplicateItem::dropNode() {
     }
     m_pNode.reset();
     m_pGroup.reset();
-    // Assigned rather than cleared: clear() lets go of the text inside Qt, where ThreadSanitizer
-    // cannot see it synchronise with the workers that may still hold the same path.
-    m_sItemPath = QByteArray();
 }

@@ -3,7 +3,6 @@
 #include "DuplicateItemSelectionListener.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QDateTime>
 
 #include <cstdint>
@@ -71,12 +70,13 @@ public:
 
     // The node's logical size; 0 without a node.
     uint64_t getFileItemSize() const;
-    // Raw path bytes, taken when the copy was made; empty after it left its group.
-    const QByteArray& getFileItemPath() const { return m_sItemPath; }
-    // The folder part of that path: what the parent folder's path was then. Read from the
-    // copy's own path rather than kept apart, since every copy of a scan would pay for it.
-    QByteArrayView parentFolderPathView() const;
-    QByteArray getParentFolderItemPath() const { return parentFolderPathView().toByteArray(); }
+    // Raw path bytes of the node; empty after the copy left its group. Written out from the
+    // node when asked rather than kept: a scanned node's name and parent never change, so the
+    // text is the one the copy was made with, and a scan of a million files would otherwise
+    // hold a second copy of every path of its groups.
+    QByteArray getFileItemPath() const;
+    // The folder part of that path (the parent folder's path); empty without a node.
+    QByteArray getParentFolderItemPath() const;
     bool isPackage() const { return m_bIsPackage; }
     bool isInited() const { return m_bIsInited; }
 
@@ -144,7 +144,6 @@ private:
     std::shared_ptr<FileSystemItem> m_pNode;
     std::weak_ptr<DuplicateItem> m_pAssociatedDuplicateFolder;
     std::weak_ptr<DuplicatesGroup> m_pGroup;
-    QByteArray m_sItemPath;
     // Invalid until read (a date that cannot be read is kept as 1970, which is valid).
     QDateTime m_lastModificationDate;
     // The scanned identity, kept in less room than the structure takes (a scan holds one

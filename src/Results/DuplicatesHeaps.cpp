@@ -22,7 +22,7 @@ std::vector<QByteArray> DuplicatesHeaps::getAllFoldersOfGroup(const DuplicatesGr
     std::vector<QByteArray> paths;
     std::unordered_set<QByteArray> seen;
     for (const auto& copy : group.getItems()) {
-        const QByteArray& path = copy->getParentFolderItemPath();
+        const QByteArray path = copy->getParentFolderItemPath();
         if (seen.insert(path).second)
             paths.push_back(path);
     }
@@ -41,7 +41,7 @@ void DuplicatesHeaps::addGroup(const std::shared_ptr<DuplicatesGroup>& group) {
     if (!group)
         return;
     for (const auto& copy : group->getItems()) {
-        const QByteArray& path = copy->getParentFolderItemPath();
+        const QByteArray path = copy->getParentFolderItemPath();
         std::shared_ptr<HeapsFolderData>& folder = m_arrFoldersData[path];
         if (!folder) {
             FileSystemItem* node = copy->getFileSystemItem();
@@ -78,13 +78,13 @@ void DuplicatesHeaps::removeGroup(const std::shared_ptr<DuplicatesGroup>& group)
 }
 
 void DuplicatesHeaps::copyWillLeaveGroup(const DuplicateItem& copy, const DuplicatesGroup& group) {
-    const QByteArray& path = copy.getParentFolderItemPath();
+    const QByteArray path = copy.getParentFolderItemPath();
     HeapsFolderData* folder = folderDataWithPath(path);
     if (!folder)
         return;
     const auto& copies = group.itemsView();
     const bool last = std::none_of(copies.begin(), copies.end(), [&](const auto& other) {
-        return other && other.get() != &copy && other->parentFolderPathView() == path;
+        return other && other.get() != &copy && other->getParentFolderItemPath() == path;
     });
     folder->removeDuplicateItem(copy, group, last);
     if (last)
@@ -119,7 +119,7 @@ DuplicatesHeaps::getPossibleHeapsIntersectionPathsForFolder(const HeapsFolderDat
         if (!group->getCategory())
             continue;
         for (const auto& copy : group->getItems()) {
-            const QByteArray& path = copy->getParentFolderItemPath();
+            const QByteArray path = copy->getParentFolderItemPath();
             if (seen.insert(path).second)
                 paths.push_back(path);
         }
@@ -143,9 +143,7 @@ void DuplicatesHeaps::forEachCandidatePartner(
         for (const auto& copy : group->itemsView()) {
             if (!copy)
                 continue;
-            const QByteArrayView path = copy->parentFolderPathView();
-            const auto partner =
-                m_arrFoldersData.find(QByteArray::fromRawData(path.data(), path.size()));
+            const auto partner = m_arrFoldersData.find(copy->getParentFolderItemPath());
             if (partner == m_arrFoldersData.end() || !seen.insert(partner->second.get()).second)
                 continue;
             visit(partner->second);

@@ -448,7 +448,7 @@ TEST_F(ContainerTest, CopiesAnswerTheirFileFacts) {
         const QByteArray parent = rootPath == "/" ? QByteArray("/") : QByteArray("/data");
         EXPECT_EQ(copyOf(first)->getFileItemPath(), rootPath + "e.txt");
         EXPECT_EQ(copyOf(first)->getParentFolderItemPath(), parent);
-        EXPECT_EQ(copyOf(second)->parentFolderPathView(), parent);
+        EXPECT_EQ(copyOf(second)->getParentFolderItemPath(), parent);
     }
     EXPECT_TRUE(copyOf(one)->isMovedByUserOrDeleted());
     EXPECT_EQ(copyOf(one)->getLastModificationDate().toSecsSinceEpoch(), 0);

@@ -279,7 +279,7 @@ void DuplicateSelectionVC::deselectAllCopiesWithinFolder() {
     DuplicatesGroup::BeginSelectionGroup();
     for (const auto& group : container->getAllFilesGroups()) {
         for (const auto& copy : group->getSelectedItems()) {
-            if (copy->parentFolderPathView() == folder)
+            if (copy->getParentFolderItemPath() == folder)
                 copy->deselectItem();
         }
     }

@@ -184,11 +184,12 @@ void GroupListRows::fillSearchNames(std::vector<GroupListEntry>& entries, std::s
         GroupListEntry& entry = entries[index];
         // The raw names joined first and decoded once: no name holds "/", so it keeps one
         // name's match from running into the next. Each name is the last component of the
-        // path the copy keeps (reading the copy's node as well costs another trip to
-        // memory per copy, and a million copies are read here).
+        // copy's path, which ends with its node's name: the name is read in place, since
+        // writing out a million paths here would cost more than the search it serves.
         raw.clear();
         for (const auto& item : entry.group->itemsView()) {
-            QByteArrayView path = item->getFileItemPath();
+            const FileSystemItem* node = item->getFileSystemItem();
+            QByteArrayView path = node ? node->nameView() : QByteArrayView();
             while (path.size() > 1 && path.endsWith('/'))
                 path.chop(1);
             if (path.isEmpty())

@@ -47,7 +47,7 @@ bool FolderPickerVC::folderHasDuplicatesToRemove(const HeapsGroup* group, const 
             continue;
         const OrderedSet<DuplicateItem> copies = heap->getDuplicateItems();
         for (const auto& copy : copies.items())
-            if (copy->parentFolderPathView() == path && PickerShared::maySelectUnderGuard(*copy))
+            if (copy->getParentFolderItemPath() == path && PickerShared::maySelectUnderGuard(*copy))
                 return true;
     }
     return false;

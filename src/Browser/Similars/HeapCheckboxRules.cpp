@@ -79,7 +79,7 @@ std::array<SideCounts, 2> countSides(const DuplicatesHeap& heap) {
             const auto& copy = items[i];
             if (!copy)
                 continue;
-            const QByteArrayView parent = copy->parentFolderPathView();
+            const QByteArray parent = copy->getParentFolderItemPath();
             // A heap of a folder with itself counts its copies on both sides.
             for (int side = 0; side < 2; ++side) {
                 if (parent != paths[side])

@@ -38,8 +38,7 @@ std::vector<CopySnapshot> takeSnapshot(const DuplicatesHeap& heap, bool withName
             CopySnapshot& snapshot = out[i];
             snapshot.copy = copy;
             snapshot.groupKey = copy->getGroup().get();
-            snapshot.inMainFolder = copy->parentFolderPathView() == mainPath;
-            // The copy keeps its node's path: the name is read from it, not from the tree.
+            snapshot.inMainFolder = copy->getParentFolderItemPath() == mainPath;
             if (withNames && copy->getFileSystemItem())
                 snapshot.displayName = FileSystemItem::displayNameOfPath(copy->getFileItemPath());
         }

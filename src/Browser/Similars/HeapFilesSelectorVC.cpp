@@ -377,7 +377,7 @@ void HeapFilesSelectorVC::selectDuplicatesForcedInFolderItem(bool select, bool f
     const auto copies = m_shownHeap->getDuplicateItems().items();
     DuplicatesGroup::BeginSelectionGroup();
     for (const auto& copy : copies) {
-        if (!copy || copy->parentFolderPathView() != path)
+        if (!copy || copy->getParentFolderItemPath() != path)
             continue;
         if (select)
             copy->selectItemForced(forced);

@@ -38,7 +38,7 @@ PickerCheckboxLook HeapsPickerVC::checkboxLookForRow(int index) const {
     const QByteArray path = row->facts ? row->facts->path : QByteArray();
     const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
     for (const auto& copy : copies.items()) {
-        if (copy->parentFolderPathView() != path)
+        if (copy->getParentFolderItemPath() != path)
             continue;
         const auto group = copy->getGroup();
         if (!group)
