@@ -80,10 +80,10 @@ void FileListVC::buildView() {
         // Search names first: a search needs them whatever the order.
         if (!m_rows.searchNamesBuilt())
             m_rows.buildSearchNamesStep(kSearchNamesStep, kSearchNamesSlice);
-        else if (!m_rows.nameKeysBuilt())
-            m_rows.buildNameKeysStep(kSearchNamesStep);
+        else if (!m_rows.typeTextsBuilt())
+            m_rows.buildTypeTextsStep(kTypeTextsStep);
         else
-            m_rows.buildTypeTextsStep(kSearchNamesStep);
+            m_rows.buildNameKeysStep(kSearchNamesStep);
         if (m_rows.allTextsBuilt())
             m_searchNamesTimer->stop();
     });
