@@ -36,6 +36,8 @@ public:
 
     // The tree that owns `node`. The node must have been made in a tree that is still alive.
     static ScanTree* owning(const FileSystemItem* node);
+    // The tree's number: no other tree of the process ever has it, even once this one is gone.
+    std::uint64_t id() const { return m_id; }
 
     // Room for one node: `size` bytes aligned for a pointer, in the calling thread's chunk.
     // Safe from any number of threads at once.

@@ -185,9 +185,10 @@ private:
             return found.value();
         std::vector<RemovalPlan::Copy> copies;
         for (const auto& other : group.getItems()) {
-            if (!other || other->getFileItemPath().isEmpty())
+            QByteArray path = other ? other->getFileItemPath() : QByteArray();
+            if (path.isEmpty())
                 continue;
-            copies.push_back({other->getFileItemPath(), snapshotOf(*other), other->isSelected()});
+            copies.push_back({std::move(path), snapshotOf(*other), other->isSelected()});
         }
         m_groups.push_back(std::move(copies));
         m_groupIndex.insert(&group, m_groups.size() - 1);

@@ -10,6 +10,7 @@
 #include "Platform/PathAt.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <limits>
 #include <sys/stat.h>
@@ -28,6 +29,36 @@ QByteArray parentFolderPathOf(QByteArray path) {
     path.truncate(slash > 0 ? slash : 1);
     return path;
 }
+
+// The parent folder paths of the last few folders this thread asked about. Below a root, names
+// hold no "/", so a copy's parent folder path depends on its parent node alone; and the loops
+// over many copies mostly meet the same few folders in turn (a heap's copies lie in two), which
+// then are not written out again for every copy. Keyed by the tree's number too, which no later
+// tree takes: a node address that another tree reuses is not taken for the old node.
+class ParentPathMemo final {
+public:
+    const QByteArray* find(std::uint64_t tree, const FolderSystemItem* folder) const {
+        for (const Entry& entry : m_entries) {
+            if (entry.folder == folder && entry.tree == tree)
+                return &entry.path;
+        }
+        return nullptr;
+    }
+    void store(std::uint64_t tree, const FolderSystemItem* folder, const QByteArray& path) {
+        m_entries[m_next] = {tree, folder, path};
+        m_next = (m_next + 1) % m_entries.size();
+    }
+
+private:
+    struct Entry {
+        std::uint64_t tree = 0;
+        const FolderSystemItem* folder = nullptr;
+        QByteArray path;
+    };
+    std::array<Entry, 4> m_entries;
+    std::size_t m_next = 0;
+};
+thread_local ParentPathMemo t_parentPaths;
 
 // lstat of the node's path, from the hints when they hold the node.
 bool statOfPath(const FileSystemItem* node, const QByteArray& path, struct stat* info) {
@@ -271,11 +302,41 @@ void DuplicateItem::onItemWillRemovedFromGroup(DuplicateItem* item, DuplicatesGr
 }
 
 QByteArray DuplicateItem::getFileItemPath() const {
-    return m_pNode ? m_pNode->path() : QByteArray();
+    if (!m_pNode)
+        return {};
+    if (const FolderSystemItem* parent = m_pNode->parent()) {
+        const std::uint64_t tree = ScanTree::owning(m_pNode.get())->id();
+        if (const QByteArray* folder = t_parentPaths.find(tree, parent)) {
+            // The node's path is its parent folder's, a "/" unless that is the root "/"
+            // itself, and its name.
+            const QByteArrayView name = m_pNode->nameView();
+            QByteArray path;
+            path.reserve(folder->size() + 1 + name.size());
+            path.append(*folder);
+            if (!folder->endsWith('/'))
+                path.append('/');
+            path.append(name);
+            return path;
+        }
+        QByteArray path = m_pNode->path();
+        t_parentPaths.store(tree, parent, parentFolderPathOf(path));
+        return path;
+    }
+    return m_pNode->path();
 }
 
 QByteArray DuplicateItem::getParentFolderItemPath() const {
-    return parentFolderPathOf(getFileItemPath());
+    if (!m_pNode)
+        return {};
+    const FolderSystemItem* parent = m_pNode->parent();
+    if (!parent)
+        return parentFolderPathOf(m_pNode->path());
+    const std::uint64_t tree = ScanTree::owning(m_pNode.get())->id();
+    if (const QByteArray* known = t_parentPaths.find(tree, parent))
+        return *known;
+    const QByteArray path = parentFolderPathOf(m_pNode->path());
+    t_parentPaths.store(tree, parent, path);
+    return path;
 }
 
 void DuplicateItem::dropNode() {

@@ -28,6 +28,9 @@ public:
 };
 
 bool isNeverCopy(const DuplicateItem& item, const AutoSelectManager& manager) {
+    // Without a never-select folder no path can be one; the copy's path is not written out.
+    if (manager.neverSelectPaths().isEmpty())
+        return false;
     return manager.getChoiceUsingUserAutoSelectPathsForPath(item.getFileItemPath()) ==
            kAutoSelectChoiceNever;
 }

@@ -434,8 +434,11 @@ TEST_F(ContainerTest, CopiesAnswerTheirFileFacts) {
     EXPECT_EQ(copyOf(one)->getLevel(), 3);
     EXPECT_EQ(copyOf(one)->getParentFolderItemPath(), "/a/b");
     // Files right under a root: the root's own path, "/" for the volume root, and a root
-    // written with a closing "/" without it.
-    for (const QByteArray& rootPath : {QByteArray("/"), QByteArray("/data/")}) {
+    // written with a closing "/" without it. Each tree goes before the next is made, so the
+    // next one's nodes may lie where the last one's did: a path remembered for a folder of the
+    // earlier tree must not be taken for the later one's.
+    for (const QByteArray& rootPath :
+         {QByteArray("/"), QByteArray("/data/"), QByteArray("/"), QByteArray("/data/")}) {
         SCOPED_TRACE(rootPath.toStdString());
         auto rooted = ScanTree::create();
         VolumeSystemItem* volume = VolumeSystemItem::initWithPath(*rooted, rootPath, 0, 0);
@@ -449,6 +452,7 @@ TEST_F(ContainerTest, CopiesAnswerTheirFileFacts) {
         EXPECT_EQ(copyOf(first)->getFileItemPath(), rootPath + "e.txt");
         EXPECT_EQ(copyOf(first)->getParentFolderItemPath(), parent);
         EXPECT_EQ(copyOf(second)->getParentFolderItemPath(), parent);
+        EXPECT_EQ(copyOf(second)->getFileItemPath(), rootPath + "f.txt");
     }
     EXPECT_TRUE(copyOf(one)->isMovedByUserOrDeleted());
     EXPECT_EQ(copyOf(one)->getLastModificationDate().toSecsSinceEpoch(), 0);

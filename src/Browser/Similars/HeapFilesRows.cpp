@@ -39,8 +39,9 @@ std::vector<CopySnapshot> takeSnapshot(const DuplicatesHeap& heap, bool withName
             snapshot.copy = copy;
             snapshot.groupKey = copy->getGroup().get();
             snapshot.inMainFolder = copy->getParentFolderItemPath() == mainPath;
-            if (withNames && copy->getFileSystemItem())
-                snapshot.displayName = FileSystemItem::displayNameOfPath(copy->getFileItemPath());
+            // The path ends with the node's name: its last part is the name's.
+            if (const FileSystemItem* node = withNames ? copy->getFileSystemItem() : nullptr)
+                snapshot.displayName = FileSystemItem::displayNameOfPath(node->nameView());
         }
     });
     std::erase_if(out, [](const CopySnapshot& snapshot) { return !snapshot.copy; });
@@ -80,10 +81,14 @@ qsizetype splitPoint(const QByteArray& path) {
 } // namespace
 
 std::vector<CopyPath> pathsOf(const std::vector<CopySnapshot>& snapshot) {
-    std::vector<CopyPath> paths;
-    paths.reserve(snapshot.size());
-    for (const CopySnapshot& copy : snapshot)
-        paths.push_back({copy.copy.get(), copy.copy->getFileItemPath()});
+    // Each path is written out from its node, an allocation and a copy of tens of bytes:
+    // tens of thousands of them are taken in slices on a few threads, as the snapshot was.
+    std::vector<CopyPath> paths(snapshot.size());
+    constexpr std::size_t kSlice = 4096;
+    Dispatch::applyInSlices(snapshot.size(), kSlice, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            paths[i] = {snapshot[i].copy.get(), snapshot[i].copy->getFileItemPath()};
+    });
     return paths;
 }
 
