@@ -304,25 +304,19 @@ void DuplicateItem::onItemWillRemovedFromGroup(DuplicateItem* item, DuplicatesGr
 QByteArray DuplicateItem::getFileItemPath() const {
     if (!m_pNode)
         return {};
-    if (const FolderSystemItem* parent = m_pNode->parent()) {
-        const std::uint64_t tree = ScanTree::owning(m_pNode.get())->id();
-        if (const QByteArray* folder = t_parentPaths.find(tree, parent)) {
-            // The node's path is its parent folder's, a "/" unless that is the root "/"
-            // itself, and its name.
-            const QByteArrayView name = m_pNode->nameView();
-            QByteArray path;
-            path.reserve(folder->size() + 1 + name.size());
-            path.append(*folder);
-            if (!folder->endsWith('/'))
-                path.append('/');
-            path.append(name);
-            return path;
-        }
-        QByteArray path = m_pNode->path();
-        t_parentPaths.store(tree, parent, parentFolderPathOf(path));
-        return path;
-    }
-    return m_pNode->path();
+    if (!m_pNode->parent())
+        return m_pNode->path();
+    // The node's path is its parent folder's, a "/" unless that is the root "/" itself, and
+    // its name.
+    const QByteArray folder = getParentFolderItemPath();
+    const QByteArrayView name = m_pNode->nameView();
+    QByteArray path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (!folder.endsWith('/'))
+        path.append('/');
+    path.append(name);
+    return path;
 }
 
 QByteArray DuplicateItem::getParentFolderItemPath() const {

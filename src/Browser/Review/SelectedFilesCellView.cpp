@@ -44,11 +44,13 @@ SelectedFilesCellView::configure(const DuplicateItem* item, int row, qint64 sele
                                  const QString& dateText) {
     CellConfiguration c;
     c.disabled = disabled;
-    if (item && !item->getFileItemPath().isEmpty() && !item->getParentFolderItemPath().isEmpty()) {
+    const QByteArray path = item ? item->getFileItemPath() : QByteArray();
+    const QByteArray folderPath = item ? item->getParentFolderItemPath() : QByteArray();
+    if (!path.isEmpty() && !folderPath.isEmpty()) {
         c.hasContent = true;
-        c.path = item->getFileItemPath();
+        c.path = path;
         c.name = lastComponent(c.path);
-        c.folderPath = QFile::decodeName(item->getParentFolderItemPath());
+        c.folderPath = QFile::decodeName(folderPath);
         const FileSystemItem* node = item->getFileSystemItem();
         c.isFolder = node && node->isDir();
         c.sizeText = FileSize::formatMemoryStringDot1(
