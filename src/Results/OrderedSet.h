@@ -40,15 +40,24 @@ public:
     }
 
     // Adds `object` at the end; answers false when it was already a member or is null.
-    bool add(Pointer object) {
+    bool add(Pointer object) { return add(std::move(object), kLinearLimit); }
+    // The same, with the set searched in order until it holds `linearLimit` entries: for the
+    // many sets that are seldom searched, where the index would cost more than it saves.
+    bool add(Pointer object, std::size_t linearLimit) {
         if (!object || contains(object.get())) {
             return false;
         }
-        if (!hasIndex() && m_items.size() >= kLinearLimit) {
+        if (!hasIndex() && m_items.size() >= linearLimit) {
             compact();
-            if (m_items.size() >= kLinearLimit) {
+            if (m_items.size() >= linearLimit) {
                 buildIndex(m_items.size() + 1);
             }
+        }
+        if (m_items.size() == m_items.capacity() && m_items.size() >= kGrowByHalfFrom) {
+            // By half rather than by double: a scan keeps thousands of sets that grow one
+            // member at a time (each folder's copies and groups), and on average a quarter of a
+            // doubled list is empty room, against a sixth when it grows by half.
+            m_items.reserve(m_items.size() + m_items.size() / 2);
         }
         m_items.push_back(std::move(object));
         if (hasIndex()) {
@@ -117,6 +126,8 @@ public:
 private:
     // Past this many entries (holes included) the set keeps a hash index.
     static constexpr std::size_t kLinearLimit = 12;
+    // Below this many members the list grows as a vector does.
+    static constexpr std::size_t kGrowByHalfFrom = 8;
     static constexpr std::size_t kNowhere = std::size_t(-1);
     static constexpr std::uint32_t kEmptySlot = 0;
     // The table's header: the index's size as a power of two (0 without index), the number

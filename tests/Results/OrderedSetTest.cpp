@@ -17,14 +17,17 @@ struct Member {
 // set must answer as the list does. Small sets are searched in order and large ones indexed,
 // so the runs grow sets past that boundary and shrink them again, with holes left by removals;
 // the largest run grows and shrinks the index several times, with members sharing home slots.
+// Some runs also add with a later start for the index, in turns with plain adds, so that a set
+// searched in order well past the usual size gains its index from either.
 TEST(OrderedSetTest, AnswersAsAnOrderedListThroughGrowthAndRemovals) {
     struct Run {
         unsigned seed;
-        int pool;  // distinct members to draw from
-        int steps; // operations
+        int pool;                    // distinct members to draw from
+        int steps;                   // operations
+        std::size_t linearLimit = 0; // for every other add; 0: plain adds only
     };
     for (const Run run : {Run{1, 4, 200}, Run{2, 14, 600}, Run{3, 40, 2000}, Run{4, 300, 5000},
-                          Run{5, 3000, 40000}}) {
+                          Run{5, 3000, 40000}, Run{6, 70, 4000, 48}, Run{7, 400, 6000, 48}}) {
         SCOPED_TRACE(run.seed);
         std::mt19937 random(run.seed);
         std::vector<std::shared_ptr<Member>> pool;
@@ -39,7 +42,9 @@ TEST(OrderedSetTest, AnswersAsAnOrderedListThroughGrowthAndRemovals) {
             switch (random() % 5) {
             case 0:
             case 1:
-                ASSERT_EQ(set.add(member), !wasMember);
+                ASSERT_EQ(run.linearLimit && step % 2 ? set.add(member, run.linearLimit)
+                                                      : set.add(member),
+                          !wasMember);
                 if (!wasMember)
                     expected.push_back(member);
                 break;
