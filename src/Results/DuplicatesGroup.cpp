@@ -35,7 +35,7 @@ DuplicatesGroup::DuplicatesGroup(const QList<FileSystemItem*>& items,
                                  std::weak_ptr<DuplicatesGroupListener> listener)
     : m_pListener(std::move(listener)),
       m_nGroupID(s_nNextGroupID.fetch_add(1, std::memory_order_relaxed)),
-      m_pFileSystemItems(std::make_unique<const QList<FileSystemItem*>>(items)) {}
+      m_pAside(std::make_unique<Aside>(Aside{items, std::nullopt})) {}
 
 DuplicatesGroup::~DuplicatesGroup() = default;
 
@@ -377,10 +377,13 @@ QString DuplicatesGroup::calculateGroupName() const {
 }
 
 QString DuplicatesGroup::getGroupName() {
-    if (!m_pGroupName) {
-        m_pGroupName = std::make_unique<QString>(calculateGroupName());
+    if (!m_pAside) {
+        m_pAside = std::make_unique<Aside>();
     }
-    return *m_pGroupName;
+    if (!m_pAside->name) {
+        m_pAside->name = calculateGroupName();
+    }
+    return *m_pAside->name;
 }
 
 QList<FileSystemItem*> DuplicatesGroup::getFileSystemItems() const {
@@ -401,7 +404,9 @@ void DuplicatesGroup::removeDuplicateItem(DuplicateItem* item) {
     const auto keepItem = item->shared_from_this();
     notifyListenerThatGroupWillChange();
     s_nContentGeneration.fetch_add(1, std::memory_order_relaxed);
-    m_pGroupName.reset();
+    if (m_pAside) {
+        m_pAside->name.reset();
+    }
     if (m_pSelection) {
         m_pSelection->removeItem(item);
     }
@@ -539,8 +544,9 @@ void DuplicatesGroup::onGroupAddedToCategory(const std::shared_ptr<DuplicatesGro
     m_pContent = content;
     notifyListenerThatGroupWillChange();
     s_nContentGeneration.fetch_add(1, std::memory_order_relaxed);
-    if (const auto nodes = std::move(m_pFileSystemItems)) {
-        for (FileSystemItem* node : *nodes) {
+    // A name worked out before there were copies goes with the nodes.
+    if (const auto aside = std::move(m_pAside)) {
+        for (FileSystemItem* node : aside->nodes) {
             content->addItem(node);
         }
     }

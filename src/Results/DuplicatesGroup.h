@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DuplicateItem;
@@ -187,10 +188,15 @@ private:
     // selects in few of them, so an empty selection in each would be room for nothing.
     std::unique_ptr<GroupSelection> m_pSelection;
     uint64_t m_nGroupID;
-    // Worked out when first shown, for the few groups on screen: held out of the group.
-    std::unique_ptr<QString> m_pGroupName;
-    // The nodes it was made with, until it joins its category and makes its copies of them.
-    std::unique_ptr<const QList<FileSystemItem*>> m_pFileSystemItems;
+    // What the group needs only for a while, held out of it in one place (a scan keeps a
+    // group object per set of copies): the nodes it was made with, until it joins its
+    // category and makes its copies of them; then its name, worked out when first shown, for
+    // the few groups on screen.
+    struct Aside {
+        QList<FileSystemItem*> nodes;
+        std::optional<QString> name;
+    };
+    std::unique_ptr<Aside> m_pAside;
 
     // Groups may be made on a worker queue while the main thread reads, so the number
     // counter is atomic.
