@@ -76,11 +76,10 @@ const FolderSystemItem* FileSystemItem::asFolder() const {
     return isDir() ? static_cast<const FolderSystemItem*>(this) : nullptr;
 }
 
-void* FileSystemItem::attachObjectByName(void* object, std::uint8_t nameKind,
-                                         void (*deleter)(void*)) {
+void* FileSystemItem::objectByName(void* object, std::uint8_t nameKind,
+                                   void (*deleter)(void*)) const {
     const ScanTree::SharedKey key{nameView(), nameKind};
-    return object ? scanTree().attachShared(this, key, object, deleter)
-                  : scanTree().attachShared(this, key);
+    return object ? scanTree().keepShared(key, object, deleter) : scanTree().sharedObject(key);
 }
 
 void FileSystemItem::recalculateCountOfDeepChildren() {

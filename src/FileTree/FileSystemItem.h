@@ -83,7 +83,8 @@ public:
     // (tried again while building answers nothing).
     AutoSelectName* getAutoSelectData();
     // The same when it was built already (a node linked to a member has it from the moment
-    // it was linked), else null; never builds one, so safe from any thread.
+    // it was linked; so has any node of the same name), else null; never builds one, so safe
+    // from any thread.
     const AutoSelectName* getAutoSelectDataIfBuilt() const;
     // Passes `folder` to the linked member; a folder passes it to every node of its subtree,
     // parents before children.
@@ -141,8 +142,8 @@ public:
     template <typename T>
     T* adoptAutoSelectName(std::unique_ptr<T> data, std::uint8_t nameKind) {
         static_assert(std::is_same_v<T, AutoSelectName>);
-        return static_cast<T*>(attachObjectByName(data.release(), nameKind,
-                                                  [](void* p) { delete static_cast<T*>(p); }));
+        return static_cast<T*>(
+            objectByName(data.release(), nameKind, [](void* p) { delete static_cast<T*>(p); }));
     }
 
     // The size of a folder node (and a root's), which its name follows; checked where the
@@ -161,9 +162,12 @@ protected:
     // Room in `tree` for a node of `nodeSize` bytes followed by `name`, which is copied there.
     static void* allocateWithName(ScanTree& tree, std::size_t nodeSize, QByteArrayView name);
     ~FileSystemItem() = default;
-    // The tree's object for this node, or for the nodes of its name and `nameKind` (see
-    // ScanTree::attachShared); with `object`, that one is attached when none is yet.
-    void* attachObjectByName(void* object, std::uint8_t nameKind, void (*deleter)(void*));
+    // The tree's object for the nodes of this node's name read as `nameKind` says (see
+    // ScanTree::keepShared), or null; with `object`, that one is kept when none is yet.
+    void* objectByName(void* object, std::uint8_t nameKind, void (*deleter)(void*)) const;
+    // How getAutoSelectData reads the name: bit 1 for a root (a whole path), bit 2 when the
+    // extension goes (a file or a package).
+    std::uint8_t autoSelectNameKind() const;
     static void appendPathTo(const FileSystemItem* node, QByteArray& out);
 
     static constexpr std::uint8_t kHiddenBit = 0x20;

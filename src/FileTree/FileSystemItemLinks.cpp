@@ -78,26 +78,29 @@ void FileSystemItem::clearDuplicateItemLink(const DuplicateItem* item) {
     }
 }
 
-AutoSelectName* FileSystemItem::getAutoSelectData() {
-    // Kept by the tree rather than on the node: only the few nodes in groups ever have it.
-    if (void* known = scanTree().attachedTo(this))
-        return static_cast<AutoSelectName*>(known);
+std::uint8_t FileSystemItem::autoSelectNameKind() const {
     // The record depends on the name and on how it is read, as buildAutoSelectNameForFileItem
     // reads it: a root's name is a whole path, and a file or a package loses its extension.
-    // Nodes alike in all three share one record.
+    // Whether a folder is a package is worked out once and kept, from any thread.
     const bool isRoot = parent() == nullptr;
-    const bool removeExtension = !isDir() || isPackage();
-    const auto nameKind = std::uint8_t((isRoot ? 1 : 0) | (removeExtension ? 2 : 0));
-    if (void* shared = attachObjectByName(nullptr, nameKind, nullptr))
+    const bool removeExtension = !isDir() || const_cast<FileSystemItem*>(this)->isPackage();
+    return std::uint8_t((isRoot ? 1 : 0) | (removeExtension ? 2 : 0));
+}
+
+AutoSelectName* FileSystemItem::getAutoSelectData() {
+    // Kept by the tree under the name rather than on the node: only the few nodes in groups
+    // ever ask, and nodes alike in name and kind share one record.
+    const std::uint8_t nameKind = autoSelectNameKind();
+    if (void* shared = objectByName(nullptr, nameKind, nullptr))
         return static_cast<AutoSelectName*>(shared);
-    if (auto built =
-            AutoSelectName::buildAutoSelectNameForNodeName(name(), isRoot, removeExtension))
+    if (auto built = AutoSelectName::buildAutoSelectNameForNodeName(name(), parent() == nullptr,
+                                                                    (nameKind & 2) != 0))
         return adoptAutoSelectName(std::move(built), nameKind);
     return nullptr;
 }
 
 const AutoSelectName* FileSystemItem::getAutoSelectDataIfBuilt() const {
-    return static_cast<const AutoSelectName*>(scanTree().attachedTo(this));
+    return static_cast<const AutoSelectName*>(objectByName(nullptr, autoSelectNameKind(), nullptr));
 }
 
 void FileSystemItem::updateAssociatedDuplicateFolderTo(DuplicateItem* folder) {

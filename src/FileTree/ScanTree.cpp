@@ -140,74 +140,26 @@ void ScanTree::adopt(void* object, void (*deleter)(void*)) {
     m_adopted.emplace_back(object, deleter);
 }
 
-std::size_t ScanTree::AttachedTable::slotOf(const void* node) const {
-    // Nodes lie 8 bytes apart at least: the low bits tell nothing.
-    std::uint64_t hash = std::uint64_t(reinterpret_cast<std::uintptr_t>(node) >> 3);
-    hash *= 0x9E3779B97F4A7C15ull;
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t at = std::size_t(hash ^ (hash >> 32)) & mask;
-    while (m_slots[at].first && m_slots[at].first != node)
-        at = (at + 1) & mask;
-    return at;
-}
-
-void* ScanTree::AttachedTable::find(const void* node) const {
-    if (m_slots.empty())
-        return nullptr;
-    const auto& slot = m_slots[slotOf(node)];
-    return slot.first ? slot.second : nullptr;
-}
-
-void ScanTree::AttachedTable::insert(const void* node, void* object) {
-    // At most three quarters full, so that a search ends soon at an empty slot.
-    if (4 * (m_count + 1) > 3 * m_slots.size()) {
-        std::vector<std::pair<const void*, void*>> old(
-            std::max<std::size_t>(16, 2 * m_slots.size()));
-        old.swap(m_slots);
-        for (const auto& entry : old) {
-            if (entry.first)
-                m_slots[slotOf(entry.first)] = entry;
-        }
-    }
-    m_slots[slotOf(node)] = {node, object};
-    ++m_count;
-}
-
-void* ScanTree::attachedTo(const void* node) const {
+void* ScanTree::sharedObject(SharedKey key) const {
     std::lock_guard lock(m_mutex);
-    return m_attached.find(node);
-}
-
-void* ScanTree::attachShared(const void* node, SharedKey key) {
-    std::lock_guard lock(m_mutex);
-    if (void* attached = m_attached.find(node))
-        return attached;
     const auto shared = m_shared.find(key);
-    if (shared == m_shared.end())
-        return nullptr;
-    m_attached.insert(node, shared->second);
-    return shared->second;
+    return shared != m_shared.end() ? shared->second : nullptr;
 }
 
-void* ScanTree::attachShared(const void* node, SharedKey key, void* object,
-                             void (*deleter)(void*)) {
+void* ScanTree::keepShared(SharedKey key, void* object, void (*deleter)(void*)) {
     if (!object)
-        return attachShared(node, key);
-    void* existing = nullptr;
+        return sharedObject(key);
+    void* kept = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        existing = m_attached.find(node);
-        if (!existing) {
-            const auto [at, added] = m_shared.emplace(key, object);
-            if (added)
-                m_adopted.emplace_back(object, deleter);
-            m_attached.insert(node, at->second);
-            existing = at->second;
-        }
+        const auto [at, added] = m_shared.emplace(key, object);
+        if (added)
+            m_adopted.emplace_back(object, deleter);
+        kept = at->second;
     }
-    if (existing != object)
+    if (kept != object)
         deleter(object);
-    return existing;
+    return kept;
 }
 
 void ScanTree::trimChildrenLists() {

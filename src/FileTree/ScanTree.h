@@ -45,26 +45,22 @@ public:
 
     // Makes the tree responsible for deleting `object` with `deleter` when it goes.
     void adopt(void* object, void (*deleter)(void*));
-    // The object attached to `node`, or null. The few objects a node has that are not arena
-    // memory (the automatic-selection data of the nodes in groups) live here rather than in a
-    // pointer on every node. Safe from any thread.
-    void* attachedTo(const void* node) const;
-
-    // What an attached object is made from. Nodes of equal keys share one object: the
-    // automatic-selection data depends on nothing but the name, and the copies of a group mostly
-    // have equal names. The bytes must live as long as the tree, as a node's name does;
-    // `kind` tells apart keys whose bytes are read differently.
+    // What an object kept by the tree is made from. The few objects a node has that are not
+    // arena memory (the automatic-selection data of the nodes in groups) depend on nothing but
+    // the node's name, so they are kept by name rather than by node: the copies of a group
+    // mostly have equal names, and a scan's copies then cost no entry each. The bytes must
+    // live as long as the tree, as a node's name does; `kind` tells apart keys whose bytes
+    // are read differently.
     struct SharedKey {
         QByteArrayView bytes;
         std::uint8_t kind = 0;
     };
-    // Answers what is attached to `node`; when nothing is, but an object is kept under `key`,
-    // attaches that one to `node` as well and answers it. Null when neither. Any thread.
-    void* attachShared(const void* node, SharedKey key);
-    // Attaches `object` to `node`, adopts it and keeps it under `key` for the other nodes of
-    // that key. When the node or the key has an object already (another thread came first),
-    // `object` is deleted at once and that one is attached and answered. Any thread.
-    void* attachShared(const void* node, SharedKey key, void* object, void (*deleter)(void*));
+    // The object kept under `key`, or null. Any thread.
+    void* sharedObject(SharedKey key) const;
+    // Keeps `object` under `key` and adopts it, unless the key has one already (another
+    // thread came first): then `object` is deleted at once. Answers the key's object. Any
+    // thread.
+    void* keepShared(SharedKey key, void* object, void (*deleter)(void*));
 
     // Remembers a folder as entered by a walk of this scan. Answers true the first time a
     // (device, inode) pair is given, false when the folder was entered before (a bind mount,
@@ -138,22 +134,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<ChunkHeader*> m_chunks;
     std::vector<std::pair<void*, void (*)(void*)>> m_adopted;
-    // Node -> attached object in one flat table (open addressing, never shrinking): an entry
-    // costs 16 bytes and no allocation of its own, where a hash map's node and bucket take
-    // about three times that, and every copy of a scan has one.
-    class AttachedTable {
-    public:
-        void* find(const void* node) const;
-        // `node` must not be in the table yet.
-        void insert(const void* node, void* object);
-
-    private:
-        std::size_t slotOf(const void* node) const;
-        std::vector<std::pair<const void*, void*>> m_slots;
-        std::size_t m_count = 0;
-    };
-    AttachedTable m_attached;
-    // Objects kept for the nodes of a key; adopted once each, attached to many nodes.
+    // Objects kept for the nodes of a key, each adopted once.
     std::unordered_map<SharedKey, void*, SharedKeyHash, SharedKeyEqual> m_shared;
     std::atomic<std::ptrdiff_t> m_childrenBytes{0};
     static constexpr std::int64_t kNotRead = INT64_MAX;

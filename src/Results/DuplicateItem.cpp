@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <ctime>
-#include <limits>
+#include <mutex>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace {
 
@@ -76,7 +78,63 @@ bool statOfPath(const FileSystemItem* node, const QByteArray& path, struct stat*
     return PathAt::stat(path, info);
 }
 
+// The device numbers of the copies' identities, each kept once for the whole process: a scan
+// meets a handful of devices, and each copy then holds two 16-bit places instead of two
+// device numbers. Place 0 stands for device 0, the device of no identity. The table only
+// grows; a number once placed is read without a lock, from any thread.
+class DevicePlaces final {
+public:
+    static constexpr std::uint16_t kFull = 0xFFFF;
+
+    // The place of `device`, given it now when it has none; kFull when every place is taken.
+    static std::uint16_t placeOf(std::uint64_t device) {
+        if (device == 0)
+            return 0;
+        // Nearly every copy of a scan lies on the device of the copy made before it.
+        thread_local std::uint64_t t_lastDevice = 0;
+        thread_local std::uint16_t t_lastPlace = 0;
+        if (device == t_lastDevice)
+            return t_lastPlace;
+        DevicePlaces& places = instance();
+        std::lock_guard lock(places.m_mutex);
+        auto [found, added] = places.m_placeOfDevice.try_emplace(device, kFull);
+        if (added) {
+            if (places.m_placeOfDevice.size() >= kFull) {
+                places.m_placeOfDevice.erase(found);
+                return kFull;
+            }
+            const auto place = std::uint16_t(places.m_placeOfDevice.size());
+            s_devices[place].store(device, std::memory_order_release);
+            found->second = place;
+        }
+        t_lastDevice = device;
+        t_lastPlace = found->second;
+        return found->second;
+    }
+
+    static std::uint64_t deviceAt(std::uint16_t place) {
+        return place == 0 ? 0 : s_devices[place].load(std::memory_order_acquire);
+    }
+
+private:
+    static DevicePlaces& instance() {
+        // Never destroyed: copies may be read while the process ends.
+        static DevicePlaces* const places = new DevicePlaces;
+        return *places;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<std::uint64_t, std::uint16_t> m_placeOfDevice;
+    // Zero until placed, in static storage: pages that no place has reached cost nothing.
+    static std::array<std::atomic<std::uint64_t>, kFull> s_devices;
+};
+std::array<std::atomic<std::uint64_t>, DevicePlaces::kFull> DevicePlaces::s_devices;
+
 } // namespace
+
+// A scan keeps one copy object per copy found: in 120 bytes, with its shared count it takes a
+// 144-byte block of the allocator rather than a 160-byte one.
+static_assert(sizeof(void*) != 8 || sizeof(DuplicateItem) <= 120);
 
 DuplicateItem::PathStatHints::PathStatHints(const PathStats& stats) {
     t_pathStatHints = &stats;
@@ -88,9 +146,9 @@ DuplicateItem::PathStatHints::~PathStatHints() {
 
 DuplicateItem::ScannedIdentity DuplicateItem::getScannedIdentity() const {
     ScannedIdentity identity;
-    identity.device = m_nScannedDevice;
+    identity.device = DevicePlaces::deviceAt(m_nScannedDevicePlace);
     identity.inode = m_nScannedInode;
-    identity.parentDevice = m_nScannedParentDevice;
+    identity.parentDevice = DevicePlaces::deviceAt(m_nScannedParentDevicePlace);
     identity.parentInode = m_nScannedParentInode;
     if (m_nScannedTimes & kChangeTime)
         identity.changeTimeNs = m_nScannedChangeTimeNs;
@@ -102,15 +160,16 @@ DuplicateItem::ScannedIdentity DuplicateItem::getScannedIdentity() const {
 }
 
 void DuplicateItem::keepScannedIdentity(const ScannedIdentity& identity) {
-    constexpr std::uint64_t kWidest = std::numeric_limits<std::uint32_t>::max();
-    if (identity.device > kWidest || identity.parentDevice > kWidest ||
+    const std::uint16_t device = DevicePlaces::placeOf(identity.device);
+    const std::uint16_t parentDevice = DevicePlaces::placeOf(identity.parentDevice);
+    if (device == DevicePlaces::kFull || parentDevice == DevicePlaces::kFull ||
         (identity.modificationTimeNs && identity.recordedAtNs)) {
         keepScannedIdentity({});
         return;
     }
-    m_nScannedDevice = std::uint32_t(identity.device);
+    m_nScannedDevicePlace = device;
     m_nScannedInode = identity.inode;
-    m_nScannedParentDevice = std::uint32_t(identity.parentDevice);
+    m_nScannedParentDevicePlace = parentDevice;
     m_nScannedParentInode = identity.parentInode;
     m_nScannedChangeTimeNs = identity.changeTimeNs.value_or(0);
     m_nScannedKindTimeNs = identity.modificationTimeNs.value_or(identity.recordedAtNs.value_or(0));

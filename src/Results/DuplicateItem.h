@@ -112,9 +112,9 @@ public:
     }
     // Replaces the identity with the one an earlier copy of the same node recorded: a group
     // remade by a move keeps what the copy's first grouping saw, or an edit or a replacement
-    // made in between would pass the remover's check. One this copy cannot hold (a device
-    // number wider than 32 bits, or a file's and a folder's time at once, neither of which
-    // Linux gives) is kept as nothing, so the remover refuses the copy.
+    // made in between would pass the remover's check. One this copy cannot hold (a file's and
+    // a folder's time at once, which Linux never gives, or a device beyond the tens of
+    // thousands the process has room for) is kept as nothing, so the remover refuses the copy.
     void keepScannedIdentity(const ScannedIdentity& identity);
     // The number of "/" in the path (counted when asked: a path is short, and a count kept
     // in every copy would cost more than it saves).
@@ -149,14 +149,15 @@ private:
     // The scanned identity, kept in less room than the structure takes (a scan holds one
     // copy object per copy found): a time is there when its bit is set; a file has a
     // modification time and a folder a recording time, never both, so they share a place;
-    // device numbers are 32 bits wide on Linux.
+    // a device number is kept as its place in a table of the devices met, which has room
+    // for tens of thousands.
     static constexpr std::uint8_t kChangeTime = 1, kModificationTime = 2, kRecordedAt = 4;
     std::uint64_t m_nScannedInode = 0;
     std::uint64_t m_nScannedParentInode = 0;
     std::int64_t m_nScannedChangeTimeNs = 0;
     std::int64_t m_nScannedKindTimeNs = 0;
-    std::uint32_t m_nScannedDevice = 0;
-    std::uint32_t m_nScannedParentDevice = 0;
+    std::uint16_t m_nScannedDevicePlace = 0;
+    std::uint16_t m_nScannedParentDevicePlace = 0;
     // The small members together, for the same reason.
     std::uint8_t m_nScannedTimes = 0;
     bool m_bIsInited = false;

@@ -305,7 +305,7 @@ void DuplicatesGroup::updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(Dupl
     notifyListenerThatGroupWillChange();
     s_nContentGeneration.fetch_add(1, std::memory_order_relaxed);
     if (const auto content = m_pContent) {
-        content->updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(item);
+        content->updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(*this, item);
     }
     if (m_pSelection) {
         m_pSelection->updateAfterItemMovedToOrFromFolderDuplicates(item);
@@ -411,7 +411,7 @@ void DuplicatesGroup::removeDuplicateItem(DuplicateItem* item) {
         m_pSelection->removeItem(item);
     }
     if (const auto content = m_pContent) {
-        content->removeItem(item);
+        content->removeItem(*this, item);
     }
     notifyListenerThatGroupDidChanged();
     // While the group dissolves nothing can move it; the flag is worked out once at the end.
@@ -540,14 +540,14 @@ void DuplicatesGroup::onGroupAddedToCategory(const std::shared_ptr<DuplicatesGro
     const auto keepSelf = shared_from_this();
     m_bCanBeAddedToCategory = false;
     m_pCategory = category;
-    const auto content = std::make_shared<GroupContent>(this);
+    const auto content = std::make_shared<GroupContent>();
     m_pContent = content;
     notifyListenerThatGroupWillChange();
     s_nContentGeneration.fetch_add(1, std::memory_order_relaxed);
     // A name worked out before there were copies goes with the nodes.
     if (const auto aside = std::move(m_pAside)) {
         for (FileSystemItem* node : aside->nodes) {
-            content->addItem(node);
+            content->addItem(*this, node);
         }
     }
     m_bIsPackageContent = isAllItemsInPackages();

@@ -48,7 +48,7 @@ void DuplicatesHeaps::addGroup(const std::shared_ptr<DuplicatesGroup>& group) {
             folder = std::make_shared<HeapsFolderData>(node ? node->parent() : nullptr);
         }
         OrderedSet<DuplicatesGroup>& groups = m_arrFoldersIntersections[folder->getID()];
-        groups.add(group);
+        groups.add(group, HeapsFolderData::kSeldomSearchedLimit);
         if (groups.size() >= 2)
             m_nPossibleHeapsSize += copy->getFileItemSize();
         // Only this group's copies are new in the folder: take them in directly. Reading

@@ -6,6 +6,9 @@
 
 #include "FileTree/FileSystemItem.h"
 
+// One per group of a scan (see the class): 56 bytes and the shared count fill an 80-byte block.
+static_assert(sizeof(void*) != 8 || sizeof(GroupContent) <= 56);
+
 GroupContent::~GroupContent() {
     for (const auto& item : m_arrItems.items()) {
         if (FileSystemItem* node = item->getFileSystemItem()) {
@@ -14,11 +17,11 @@ GroupContent::~GroupContent() {
     }
 }
 
-void GroupContent::addItem(FileSystemItem* node) {
+void GroupContent::addItem(DuplicatesGroup& group, FileSystemItem* node) {
     if (!node) {
         return;
     }
-    if (const auto category = m_pGroup->getCategory();
+    if (const auto category = group.getCategory();
         category && category->getType() != -1 && node->isInPackage()) {
         return;
     }
@@ -26,7 +29,7 @@ void GroupContent::addItem(FileSystemItem* node) {
     // inside the initialiser passes.
     auto item = std::make_shared<DuplicateItem>();
     m_arrItems.add(item);
-    item->initWithFileItemWithGroup(node, m_pGroup->shared_from_this());
+    item->initWithFileItemWithGroup(node, group.shared_from_this());
     if (node->getDuplicateItem() == item.get()) {
         updateDataAfterAddItem(item.get());
     } else {
@@ -34,14 +37,14 @@ void GroupContent::addItem(FileSystemItem* node) {
     }
 }
 
-void GroupContent::removeItem(DuplicateItem* item) {
+void GroupContent::removeItem(DuplicatesGroup& group, DuplicateItem* item) {
     if (!containsItem(item)) {
         return;
     }
     const auto keep = item->shared_from_this();
-    m_pGroup->onGroupWillChange(m_pGroup);
+    group.onGroupWillChange(&group);
     updateDataAfterRemoveItem(item);
-    item->onItemWillRemovedFromGroup(item, m_pGroup);
+    item->onItemWillRemovedFromGroup(item, &group);
     m_arrItems.remove(item);
     if (m_nCountOfItemsInDuplicatesFolders == 0 && m_nNotRemovedSize == 0 && !m_arrItems.empty()) {
         // The kept copy left: the first remaining copy is kept instead.
@@ -50,7 +53,7 @@ void GroupContent::removeItem(DuplicateItem* item) {
             --m_nCountOfItemsThatCanBeRemoved;
         }
     }
-    m_pGroup->onGroupDidChanged(m_pGroup);
+    group.onGroupDidChanged(&group);
 }
 
 std::vector<FileSystemItem*> GroupContent::createArrayWithFileSystemItems() const {
@@ -64,16 +67,17 @@ std::vector<FileSystemItem*> GroupContent::createArrayWithFileSystemItems() cons
     return nodes;
 }
 
-void GroupContent::updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(DuplicateItem* item) {
+void GroupContent::updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(DuplicatesGroup& group,
+                                                                         DuplicateItem* item) {
     if (!item) {
         return;
     }
-    m_pGroup->onGroupWillChange(m_pGroup);
+    group.onGroupWillChange(&group);
     const bool inside = item->hasAssociatedDuplicateFolder();
     const uint64_t size = item->getFileItemSize();
     updateDataAfterRemoveItemWithSizeInDuplicatesFolder(size, !inside);
     updateDataAfterAddItemWithSizeInDuplicatesFolder(size, inside);
-    m_pGroup->onGroupDidChanged(m_pGroup);
+    group.onGroupDidChanged(&group);
 }
 
 void GroupContent::updateDataAfterAddItem(const DuplicateItem* item) {

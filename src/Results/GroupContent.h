@@ -16,10 +16,13 @@ class FileSystemItem;
 // copies inside duplicate folders and the number of removable copies. Counts never go below
 // 0 and sizes are held at 0 instead of wrapping.
 //
-// Owned by its group; the back link is a plain pointer because the group outlives it.
+// Owned by its group, which passes itself to the calls that need it rather than the content
+// keeping a link back (a scan keeps one content per group: without the link and with 32-bit
+// counts, which no group's copies can outgrow, it takes an 80-byte block of the allocator
+// rather than a 96-byte one).
 class GroupContent final {
 public:
-    explicit GroupContent(DuplicatesGroup* group) : m_pGroup(group) {}
+    GroupContent() = default;
     // Unlinks the nodes of copies that never left (the result itself goes away).
     ~GroupContent();
     GroupContent(const GroupContent&) = delete;
@@ -28,9 +31,9 @@ public:
     // Makes the copy of `node`. Package content is refused by typed categories. The copy
     // stays only when the node ends up linked to it. Sends no change reports: the caller
     // brackets it.
-    void addItem(FileSystemItem* node);
+    void addItem(DuplicatesGroup& group, FileSystemItem* node);
     // `item` leaves: counts, the copy is told, and a new kept copy is chosen when needed.
-    void removeItem(DuplicateItem* item);
+    void removeItem(DuplicatesGroup& group, DuplicateItem* item);
 
     // In the order they were added; valid until the copies change.
     const std::vector<std::shared_ptr<DuplicateItem>>& getItems() const {
@@ -56,7 +59,8 @@ public:
 
     // `item` gained or lost its associated duplicate folder: its former share is taken out
     // and its current one put in.
-    void updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(DuplicateItem* item);
+    void updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(DuplicatesGroup& group,
+                                                               DuplicateItem* item);
 
     void updateDataAfterAddItem(const DuplicateItem* item);
     void updateDataAfterRemoveItem(const DuplicateItem* item);
@@ -65,10 +69,9 @@ public:
                                                              bool inDuplicatesFolder);
 
 private:
-    DuplicatesGroup* m_pGroup;
     OrderedSet<DuplicateItem> m_arrItems;
     uint64_t m_nTotalSize = 0;
     uint64_t m_nNotRemovedSize = 0;
-    int64_t m_nCountOfItemsInDuplicatesFolders = 0;
-    int64_t m_nCountOfItemsThatCanBeRemoved = 0;
+    int32_t m_nCountOfItemsInDuplicatesFolders = 0;
+    int32_t m_nCountOfItemsThatCanBeRemoved = 0;
 };

@@ -338,7 +338,7 @@ TEST(ScanTreeTest, AdoptedObjectsGoWithTheTree) {
     EXPECT_EQ(deleted, 1);
 }
 
-TEST(ScanTreeTest, NodesOfOneKeyShareOneObjectThatGoesWithTheTree) {
+TEST(ScanTreeTest, AKeyKeepsOneObjectThatGoesWithTheTree) {
     int deleted = 0;
     static int* counter = nullptr;
     counter = &deleted;
@@ -348,53 +348,28 @@ TEST(ScanTreeTest, NodesOfOneKeyShareOneObjectThatGoesWithTheTree) {
     };
     {
         auto tree = ScanTree::create();
-        const int first = 0, second = 0, third = 0;
         const ScanTree::SharedKey key{"name", 1};
-        EXPECT_EQ(tree->attachedTo(&first), nullptr);
-        EXPECT_EQ(tree->attachShared(&first, key), nullptr);
-        EXPECT_EQ(tree->attachedTo(&first), nullptr);
+        EXPECT_EQ(tree->sharedObject(key), nullptr);
+        EXPECT_EQ(tree->keepShared(key, nullptr, deleter), nullptr);
         int* made = new int(1);
-        EXPECT_EQ(tree->attachShared(&first, key, made, deleter), made);
-        // A second one for the same node, or for another node of the key, is not needed: it
-        // goes at once and the key's object is attached instead.
-        EXPECT_EQ(tree->attachShared(&first, key, new int(2), deleter), made);
-        EXPECT_EQ(tree->attachShared(&second, key, new int(3), deleter), made);
-        EXPECT_EQ(deleted, 2);
-        EXPECT_EQ(tree->attachShared(&third, key), made);
-        EXPECT_EQ(tree->attachedTo(&third), made);
+        EXPECT_EQ(tree->keepShared(key, made, deleter), made);
+        // A second one for the key, made by a thread that came later, is not needed: it goes
+        // at once and the key's object is answered instead.
+        EXPECT_EQ(tree->keepShared(key, new int(2), deleter), made);
+        EXPECT_EQ(deleted, 1);
+        // Equal bytes elsewhere are the same key.
+        const QByteArray sameBytes = "name";
+        EXPECT_EQ(tree->sharedObject(ScanTree::SharedKey{sameBytes, 1}), made);
         // The same bytes read another way are another key.
         const ScanTree::SharedKey other{"name", 2};
-        const int fourth = 0;
-        EXPECT_EQ(tree->attachShared(&fourth, other), nullptr);
+        EXPECT_EQ(tree->sharedObject(other), nullptr);
         int* otherMade = new int(4);
-        EXPECT_EQ(tree->attachShared(&fourth, other, otherMade, deleter), otherMade);
-        EXPECT_EQ(tree->attachedTo(&first), made);
+        EXPECT_EQ(tree->keepShared(other, otherMade, deleter), otherMade);
+        EXPECT_EQ(tree->sharedObject(key), made);
+        EXPECT_EQ(tree->sharedObject(other), otherMade);
+        EXPECT_EQ(deleted, 1);
     }
-    EXPECT_EQ(deleted, 4);
-}
-
-TEST(ScanTreeTest, ManyNodesEachFindTheirObjectAsTheTableGrows) {
-    auto tree = ScanTree::create();
-    // Nodes 8 bytes apart, as an arena lays them, each with a key of its own, and every
-    // other one sharing the object of the one before it.
-    constexpr int kNodes = 5000;
-    std::vector<std::int64_t> nodes(kNodes);
-    std::vector<QByteArray> names(kNodes);
-    std::vector<void*> objects(kNodes);
-    for (int i = 0; i < kNodes; ++i) {
-        names[i] = QByteArray::number(i / 2);
-        const ScanTree::SharedKey key{names[i], 0};
-        objects[i] = i % 2 == 0 ? tree->attachShared(&nodes[i], key, new int(i),
-                                                     [](void* p) { delete static_cast<int*>(p); })
-                                : tree->attachShared(&nodes[i], key);
-        ASSERT_NE(objects[i], nullptr) << i;
-    }
-    for (int i = 0; i < kNodes; ++i) {
-        EXPECT_EQ(tree->attachedTo(&nodes[i]), objects[i]) << i;
-        EXPECT_EQ(*static_cast<int*>(objects[i]), i - i % 2) << i;
-    }
-    const std::int64_t stranger = 0;
-    EXPECT_EQ(tree->attachedTo(&stranger), nullptr);
+    EXPECT_EQ(deleted, 3);
 }
 
 TEST(ScanTreeTest, ThreadsMakeNodesAtOnceWithoutMixingThem) {

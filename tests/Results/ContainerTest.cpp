@@ -571,15 +571,18 @@ TEST_F(ContainerTest, ACopyKeepsItsIdentityWholeOrNotAtAll) {
         copy->keepScannedIdentity(identity);
         EXPECT_EQ(copy->getScannedIdentity(), identity);
     }
+    // Device numbers of any width are kept, a device met for the first time too.
     DuplicateItem::ScannedIdentity wideDevice = fileIdentity;
     wideDevice.device = std::uint64_t(1) << 40;
     DuplicateItem::ScannedIdentity wideParent = fileIdentity;
-    wideParent.parentDevice = std::uint64_t(1) << 33;
+    wideParent.parentDevice = (std::uint64_t(1) << 33) + 7;
+    for (const auto& identity : {wideDevice, wideParent, fileIdentity}) {
+        copy->keepScannedIdentity(identity);
+        EXPECT_EQ(copy->getScannedIdentity(), identity);
+    }
     DuplicateItem::ScannedIdentity bothTimes = fileIdentity;
     bothTimes.recordedAtNs = 1;
-    for (const auto& identity : {wideDevice, wideParent, bothTimes}) {
-        copy->keepScannedIdentity(identity);
-        EXPECT_EQ(copy->getScannedIdentity(), DuplicateItem::ScannedIdentity{});
-        EXPECT_FALSE(copy->getScannedModificationTimeNs().has_value());
-    }
+    copy->keepScannedIdentity(bothTimes);
+    EXPECT_EQ(copy->getScannedIdentity(), DuplicateItem::ScannedIdentity{});
+    EXPECT_FALSE(copy->getScannedModificationTimeNs().has_value());
 }

@@ -240,6 +240,8 @@ TEST(AutoSelectName, NodesShareTheKeptRecordOnlyWhenTheyReadTheNameAlike) {
     FolderSystemItem* package =
         FolderSystemItem::initWithPathSize(*tree, name, one, 0, true, 0, false, 0);
 
+    // Asking whether it was built builds nothing.
+    EXPECT_EQ(fileInOne->getAutoSelectDataIfBuilt(), nullptr);
     for (FileSystemItem* node :
          std::initializer_list<FileSystemItem*>{fileInOne, fileInTwo, folder, package}) {
         const AutoSelectName* kept = node->getAutoSelectData();
