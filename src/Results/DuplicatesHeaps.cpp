@@ -2,6 +2,7 @@
 
 #include "FileTree/FolderSystemItem.h"
 #include "Results/DuplicateItem.h"
+#include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesHeap.h"
 #include "Results/DuplicatesHeapsIndex.h"
@@ -47,14 +48,12 @@ void DuplicatesHeaps::addGroup(const std::shared_ptr<DuplicatesGroup>& group) {
             FileSystemItem* node = copy->getFileSystemItem();
             folder = std::make_shared<HeapsFolderData>(node ? node->parent() : nullptr);
         }
-        OrderedSet<DuplicatesGroup>& groups = m_arrFoldersIntersections[folder->getID()];
-        groups.add(group, HeapsFolderData::kSeldomSearchedLimit);
-        if (groups.size() >= 2)
-            m_nPossibleHeapsSize += copy->getFileItemSize();
         // Only this group's copies are new in the folder: take them in directly. Reading
         // every child again for every group that joins would be quadratic in a folder with
         // many files and many groups; every folder is read whole again when validated.
         folder->addDuplicateItem(copy);
+        if (hasTwoLearnedGroups(*folder))
+            m_nPossibleHeapsSize += copy->getFileItemSize();
     }
     m_bNeedRecalculateTotalHeapsSize = true;
     forgetParticipation();
@@ -65,13 +64,10 @@ void DuplicatesHeaps::removeGroup(const std::shared_ptr<DuplicatesGroup>& group)
         return;
     // The group still holds its copies here: each of its folders lets go of them and of the
     // group now. Reading every child of those folders again instead would make a clean-up
-    // that takes out many groups of one large folder quadratic, and would keep the group
-    // alive in the folders' intersections until the next validation.
+    // that takes out many groups of one large folder quadratic.
     for (const QByteArray& path : getAllFoldersOfGroup(*group)) {
-        if (HeapsFolderData* folder = folderDataWithPath(path)) {
+        if (HeapsFolderData* folder = folderDataWithPath(path))
             folder->removeGroup(*group);
-            forgetIntersection(*folder, *group);
-        }
     }
     m_bNeedRecalculateTotalHeapsSize = true;
     forgetParticipation();
@@ -87,8 +83,6 @@ void DuplicatesHeaps::copyWillLeaveGroup(const DuplicateItem& copy, const Duplic
         return other && other.get() != &copy && other->getParentFolderItemPath() == path;
     });
     folder->removeDuplicateItem(copy, group, last);
-    if (last)
-        forgetIntersection(*folder, group);
     m_bNeedRecalculateTotalHeapsSize = true;
     forgetParticipation();
 }
@@ -101,22 +95,26 @@ HeapsFolderData* DuplicatesHeaps::folderDataWithPath(const QByteArray& path) con
     return found != m_arrHiddenFoldersData.end() ? found->second.get() : nullptr;
 }
 
-void DuplicatesHeaps::forgetIntersection(const HeapsFolderData& folder,
-                                         const DuplicatesGroup& group) {
-    const auto groups = m_arrFoldersIntersections.find(folder.getID());
-    if (groups != m_arrFoldersIntersections.end())
-        groups->second.remove(&group);
+bool DuplicatesHeaps::isLearnedGroup(const DuplicatesGroup& group) {
+    const auto category = group.getCategory();
+    return category && category->getType() != -1;
+}
+
+bool DuplicatesHeaps::hasTwoLearnedGroups(const HeapsFolderData& folder) {
+    int learned = 0;
+    for (const auto& group : folder.getGroups().items()) {
+        if (group && isLearnedGroup(*group) && ++learned == 2)
+            return true;
+    }
+    return false;
 }
 
 std::vector<QByteArray>
 DuplicatesHeaps::getPossibleHeapsIntersectionPathsForFolder(const HeapsFolderData& folder) const {
     std::vector<QByteArray> paths;
-    const auto found = m_arrFoldersIntersections.find(folder.getID());
-    if (found == m_arrFoldersIntersections.end())
-        return paths;
     std::unordered_set<QByteArray> seen;
-    for (const auto& group : found->second.items()) {
-        if (!group->getCategory())
+    for (const auto& group : folder.getGroups().items()) {
+        if (!group || !isLearnedGroup(*group))
             continue;
         for (const auto& copy : group->getItems()) {
             const QByteArray path = copy->getParentFolderItemPath();
@@ -130,15 +128,12 @@ DuplicatesHeaps::getPossibleHeapsIntersectionPathsForFolder(const HeapsFolderDat
 void DuplicatesHeaps::forEachCandidatePartner(
     const HeapsFolderData& folder,
     const std::function<void(const std::shared_ptr<HeapsFolderData>&)>& visit) const {
-    const auto found = m_arrFoldersIntersections.find(folder.getID());
-    if (found == m_arrFoldersIntersections.end())
-        return;
     // Each partner once, the first time one of its paths comes up: the same partners in the
     // same order as the candidate paths that have folder data, without copying a path. A
     // path names one folder data, so a folder data met again is a path met again.
     std::unordered_set<const HeapsFolderData*> seen;
-    for (const auto& group : found->second.items()) {
-        if (!group->getCategory())
+    for (const auto& group : folder.getGroups().items()) {
+        if (!group || !isLearnedGroup(*group))
             continue;
         for (const auto& copy : group->itemsView()) {
             if (!copy)
@@ -191,7 +186,6 @@ void DuplicatesHeaps::removeFolderDataWithPath(const QByteArray& path) {
     const auto found = m_arrFoldersData.find(path);
     if (found == m_arrFoldersData.end())
         return;
-    m_arrFoldersIntersections.erase(found->second->getID());
     m_arrFoldersData.erase(found);
 }
 

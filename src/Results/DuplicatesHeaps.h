@@ -135,7 +135,13 @@ private:
     void removeFolderDataWithPath(const QByteArray& path);
     // The folder data of `path`, shown or hidden; null for none.
     HeapsFolderData* folderDataWithPath(const QByteArray& path) const;
-    void forgetIntersection(const HeapsFolderData& folder, const DuplicatesGroup& group);
+    // Whether `group` is one the heaps learn, one of a typed category: the groups of a
+    // folder's copies that make its heaps possible. They are read from the folder data, whose
+    // groups change with them, rather than kept a second time (a scan's folders hold
+    // hundreds of thousands of them).
+    static bool isLearnedGroup(const DuplicatesGroup& group);
+    // Whether the folder holds copies of at least two learned groups.
+    static bool hasTwoLearnedGroups(const HeapsFolderData& folder);
     void moveToHiddenFolderDataWithPath(const QByteArray& path);
     void restoreAllHiddenFolderDatas();
     // Calls `visit` with every copy outside duplicate folders that takes part in a heap of
@@ -151,7 +157,6 @@ private:
     void forgetParticipation();
 
     std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>> m_arrFoldersData;
-    std::unordered_map<uint64_t, OrderedSet<DuplicatesGroup>> m_arrFoldersIntersections;
     std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>> m_arrHiddenFoldersData;
     std::optional<std::unordered_map<uint64_t, std::shared_ptr<HeapsGroup>>> m_arrHeapsGroups;
     bool m_bNeedRecalculateTotalHeapsSize = true;

@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch.h"
 #include "Results/DuplicateItem.h"
+#include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesHeap.h"
 #include "Results/DuplicatesHeapsIndex.h"
@@ -220,16 +221,12 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             counts.theirs[slot] += member.size;
         }
     }
-    // The candidate partners: the folders of the copies of the groups the folder has held
-    // since it was first seen, that are still in a category.
-    const auto intersections = m_arrFoldersIntersections.find(folder->getID());
-    if (intersections != m_arrFoldersIntersections.end()) {
-        for (const auto& group : intersections->second.items()) {
-            if (!group || !group->getCategory())
-                continue;
-            for (const PartnerIndex::Member& member : index.membersOf(group.get()))
-                counts.candidate[member.slot] = now;
-        }
+    // The candidate partners: the folders of the copies of the folder's learned groups.
+    for (const auto& group : folder->getGroups().items()) {
+        if (!group || !isLearnedGroup(*group))
+            continue;
+        for (const PartnerIndex::Member& member : index.membersOf(group.get()))
+            counts.candidate[member.slot] = now;
     }
 
     std::vector<uint32_t> partners;
@@ -289,8 +286,6 @@ void DuplicatesHeaps::setValidationConcurrency(unsigned threads, std::size_t sli
 void DuplicatesHeaps::prepareForSharedReads() {
     for (auto& [path, folder] : m_arrFoldersData)
         folder->prepareForSharedReads();
-    for (auto& [id, groups] : m_arrFoldersIntersections)
-        groups.items();
     // The fast path reads the partners as the earlier heaps hold them, which may have left
     // the path map since.
     if (m_arrHeapsGroups) {
@@ -310,8 +305,7 @@ void DuplicatesHeaps::prepareForSharedReads() {
 void DuplicatesHeaps::removeNotValidPathsWithListener(HeapsValidateProgressListener* listener) {
     for (const QByteArray& path : allPaths()) {
         const std::shared_ptr<HeapsFolderData> folder = m_arrFoldersData[path];
-        const auto groups = m_arrFoldersIntersections.find(folder->getID());
-        if (groups == m_arrFoldersIntersections.end() || groups->second.size() < 2)
+        if (!hasTwoLearnedGroups(*folder))
             removeFolderDataWithPath(path);
         if (listener)
             listener->onHeapsCheckedFolders(1);

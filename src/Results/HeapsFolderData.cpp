@@ -12,6 +12,11 @@ namespace {
 
 std::atomic<uint64_t> s_nextFolderID{1};
 
+// A scan keeps the copies of every folder that holds any, and they are searched only when a
+// copy leaves: up to this many they go without an index (a few hundred bytes each). The
+// folder's groups keep theirs, as the heaps search them for every pair of folders.
+constexpr std::size_t kFolderSetLinearLimit = 48;
+
 } // namespace
 
 HeapsFolderData::HeapsFolderData(FolderSystemItem* folder)
@@ -33,7 +38,7 @@ void HeapsFolderData::updateData() {
         if (!group)
             continue;
         m_nAllDuplicatesSize += copy->getFileItemSize();
-        m_arrItems.add(copy->shared_from_this(), kSeldomSearchedLimit);
+        m_arrItems.add(copy->shared_from_this(), kFolderSetLinearLimit);
         m_arrGroups.add(std::move(group));
     }
 }
@@ -42,7 +47,7 @@ void HeapsFolderData::addDuplicateItem(const std::shared_ptr<DuplicateItem>& cop
     if (!copy)
         return;
     std::shared_ptr<DuplicatesGroup> group = copy->getGroup();
-    if (!group || !m_arrItems.add(copy, kSeldomSearchedLimit))
+    if (!group || !m_arrItems.add(copy, kFolderSetLinearLimit))
         return;
     m_nAllDuplicatesSize += copy->getFileItemSize();
     m_arrGroups.add(std::move(group));

@@ -24,12 +24,6 @@ public:
     HeapsFolderData(const HeapsFolderData&) = delete;
     HeapsFolderData& operator=(const HeapsFolderData&) = delete;
 
-    // A scan keeps the copies of every folder that holds any, and the groups each folder has
-    // held, and searches them only when one joins or leaves: up to this many a set of them
-    // goes without an index (a few hundred bytes each). The folder's groups keep theirs, as
-    // the heaps search them for every pair of folders.
-    static constexpr std::size_t kSeldomSearchedLimit = 48;
-
     uint64_t getID() const { return m_nID; }
     // Reads again every direct child of the folder that carries a copy belonging to a group,
     // whatever its category.

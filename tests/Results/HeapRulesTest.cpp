@@ -101,6 +101,24 @@ TEST_F(HeapRulesTest, FoldersThatAreCopiesOfEachOtherMakeNoHeap) {
     }
 }
 
+// While a scan adds groups, the heaps it may find are estimated: a copy counts once its folder
+// holds copies of two groups or more.
+TEST_F(HeapRulesTest, PossibleHeapsCountCopiesOfFoldersWithTwoGroups) {
+    FolderSystemItem* p = folderWithAB(root, "P");
+    FolderSystemItem* q = folderWithAB(root, "Q");
+    FolderSystemItem* r = folder(root, "R");
+    file(p, "c.txt", 400, 'c');
+    file(r, "c.txt", 400, 'c');
+    root->calctotalsize();
+    ASSERT_TRUE(container->addGroupWithItems({child(p, "a.txt"), child(q, "a.txt")}));
+    EXPECT_EQ(heaps().getPossibleHeapsSize(), 0u);
+    ASSERT_TRUE(container->addGroupWithItems({child(p, "b.txt"), child(q, "b.txt")}));
+    EXPECT_EQ(heaps().getPossibleHeapsSize(), 2u * 200);
+    // R holds one group only.
+    ASSERT_TRUE(container->addGroupWithItems({child(p, "c.txt"), child(r, "c.txt")}));
+    EXPECT_EQ(heaps().getPossibleHeapsSize(), 2u * 200 + 400);
+}
+
 TEST_F(HeapRulesTest, AFolderWhoseOnlyHeapsHoldADuplicateFolderIsSetAsideAndRestored) {
     // X and Y are identical; Z shares their two groups. Every heap of Z involves a copy.
     FolderSystemItem* x = folderWithAB(root, "X");
