@@ -165,8 +165,9 @@ protected:
     // The tree's object for the nodes of this node's name read as `nameKind` says (see
     // ScanTree::keepShared), or null; with `object`, that one is kept when none is yet.
     void* objectByName(void* object, std::uint8_t nameKind, void (*deleter)(void*)) const;
-    // How getAutoSelectData reads the name: bit 1 for a root (a whole path), bit 2 when the
-    // extension goes (a file or a package).
+    // How getAutoSelectData reads the name: a root's name is a whole path, and a file or a
+    // package loses its extension.
+    static constexpr std::uint8_t kRootName = 1, kNameWithoutExtension = 2;
     std::uint8_t autoSelectNameKind() const;
     static void appendPathTo(const FileSystemItem* node, QByteArray& out);
 

@@ -84,7 +84,7 @@ std::uint8_t FileSystemItem::autoSelectNameKind() const {
     // Whether a folder is a package is worked out once and kept, from any thread.
     const bool isRoot = parent() == nullptr;
     const bool removeExtension = !isDir() || const_cast<FileSystemItem*>(this)->isPackage();
-    return std::uint8_t((isRoot ? 1 : 0) | (removeExtension ? 2 : 0));
+    return std::uint8_t((isRoot ? kRootName : 0) | (removeExtension ? kNameWithoutExtension : 0));
 }
 
 AutoSelectName* FileSystemItem::getAutoSelectData() {
@@ -93,8 +93,8 @@ AutoSelectName* FileSystemItem::getAutoSelectData() {
     const std::uint8_t nameKind = autoSelectNameKind();
     if (void* shared = objectByName(nullptr, nameKind, nullptr))
         return static_cast<AutoSelectName*>(shared);
-    if (auto built = AutoSelectName::buildAutoSelectNameForNodeName(name(), parent() == nullptr,
-                                                                    (nameKind & 2) != 0))
+    if (auto built = AutoSelectName::buildAutoSelectNameForNodeName(
+            name(), (nameKind & kRootName) != 0, (nameKind & kNameWithoutExtension) != 0))
         return adoptAutoSelectName(std::move(built), nameKind);
     return nullptr;
 }
