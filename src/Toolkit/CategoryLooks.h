@@ -113,11 +113,13 @@ constexpr int positionOfCommand(MenuCommand command) {
     return -1;
 }
 
+// Only types and positions: whether a colour is set is a function's address, which is no
+// constant expression where the sanitizers instrument comparisons (the colours are checked by
+// the palette's test instead).
 constexpr bool everyCategoryHasItsLook() {
     for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
         const int position = positionOfType(type);
-        if (position < 0 || positionOfType(type - 1) > position || !kLooks[position].stick ||
-            !kLooks[position].overview)
+        if (position < 0 || positionOfType(type - 1) > position)
             return false;
     }
     return kViewCount == DuplicatesCategoryTypes::kCount + 3 && positionOfType(kOverview) >= 0 &&
