@@ -127,12 +127,14 @@ bool numbersWithin(const QString& value, int limit, bool percentAllowed) {
 }
 
 bool isStyleProperty(std::string_view name) {
-    return oneOf(name, {"color",         "background-color", "font-weight",    "font-style",
-                        "font-family",   "font-size",        "text-align",     "text-decoration",
-                        "vertical-align", "text-indent",     "line-height",    "margin",
-                        "margin-top",    "margin-right",     "margin-bottom",  "margin-left",
-                        "padding",       "padding-top",      "padding-right",  "padding-bottom",
-                        "padding-left",  "width",            "height",         "border-width",
+    return oneOf(name, {"color",         "background-color", "font-weight",
+                        "font-style",    "font-family",      "font-size",
+                        "text-align",    "text-decoration",  "vertical-align",
+                        "text-indent",   "line-height",      "margin",
+                        "margin-top",    "margin-right",     "margin-bottom",
+                        "margin-left",   "padding",          "padding-top",
+                        "padding-right", "padding-bottom",   "padding-left",
+                        "width",         "height",           "border-width",
                         "border-color",  "border-style"});
 }
 
@@ -141,8 +143,7 @@ bool isStyleProperty(std::string_view name) {
 QString style(const QString& value) {
     if (value.size() > kMaxStyleLength)
         return {};
-    static const QRegularExpression plainValue(
-        QStringLiteral("^[A-Za-z0-9#%.,\\- '\"()]{1,128}$"));
+    static const QRegularExpression plainValue(QStringLiteral("^[A-Za-z0-9#%.,\\- '\"()]{1,128}$"));
     QStringList kept;
     for (const QString& declaration : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
@@ -170,6 +171,9 @@ bool isFolderRelative(const QString& address) {
     if (address.isEmpty() || address.startsWith(QLatin1Char('/')) ||
         address.contains(QLatin1Char('\\')) || address.contains(QLatin1Char(':')))
         return false;
+    for (const QChar c : address)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
     const QString path = address.section(QLatin1Char('#'), 0, 0).section(QLatin1Char('?'), 0, 0);
     if (path.isEmpty())
         return false;

@@ -240,6 +240,7 @@ public:
         return true;
     }
     void writeTag(int element, const QString& attributes) {
+        breakLine(element);
         m_out += QLatin1Char('<');
         m_out += QLatin1String(kElements[element].name.data(),
                                qsizetype(kElements[element].name.size()));
@@ -255,6 +256,7 @@ public:
                 --m_tables;
             if (flags & kList)
                 --m_lists;
+            breakLine(element);
             m_out += QLatin1String("</");
             m_out += QLatin1String(kElements[element].name.data(),
                                    qsizetype(kElements[element].name.size()));
@@ -291,9 +293,19 @@ public:
         }
     }
 
+    // The longest run of written text with no space to break a line at: a tag written
+    // inside a line (bold, a link) does not break it, any other does.
+    qsizetype& unbroken() { return m_unbroken; }
+
 private:
+    void breakLine(int element) {
+        if (!(kElements[element].flags & kInline))
+            m_unbroken = 0;
+    }
+
     Measure& m_measure;
     QString m_out;
+    qsizetype m_unbroken = 0;
     std::array<int, std::size_t(kMaxDepth) + 1> m_open{};
     int m_depth = 0;
     int m_tables = 0;
@@ -475,8 +487,8 @@ private:
 
     bool handle(const Tag& tag, qsizetype& next) {
         if (!tag.element) {
-            // An element outside the allow list: left out with its tags. It may break a line
-            // or not; its text is counted as if it did not.
+            // An element outside the allow list: left out with its tags; its text joins the
+            // text around it.
             return true;
         }
         const int element = *tag.element;
@@ -484,8 +496,6 @@ private:
         if (tag.closing) {
             if (!(rule.flags & (kFrame | kDropped | kVoid)))
                 m_writer->closeTo(element);
-            if (!(rule.flags & kInline))
-                m_unbroken = 0;
             return true;
         }
         if (rule.flags & kDropped) {
@@ -499,8 +509,6 @@ private:
             }
             return true;
         }
-        if (!(rule.flags & kInline))
-            m_unbroken = 0;
         if (rule.family != kNoFamily)
             m_writer->closeFamily(rule.family);
         // A table holds row groups, rows and cells only: a cell without its row gets one, and
@@ -562,10 +570,11 @@ private:
         // Text between a table's rows and cells belongs to no cell: it is left out.
         if (m_writer->topFlags() & (kTable | kRowGroup | kRow))
             return true;
+        qsizetype& unbroken = m_writer->unbroken();
         for (const QChar c : shown) {
             if (isSpace(c)) {
-                m_unbroken = 0;
-            } else if (++m_unbroken > kMaxUnbrokenText) {
+                unbroken = 0;
+            } else if (++unbroken > kMaxUnbrokenText) {
                 m_measure->verdict = Verdict::TextUnbroken;
                 return false;
             }
@@ -579,7 +588,6 @@ private:
     qsizetype m_size;
     Writer* m_writer = nullptr;
     Measure* m_measure = nullptr;
-    qsizetype m_unbroken = 0;
     bool m_bodySeen = false;
     QString m_bodyAttributes;
 };
