@@ -313,6 +313,8 @@ private:
 };
 
 struct Tag {
+    // The page ended before the tag did: a browser leaves such a tag out, and so do we.
+    bool unfinished = true;
     bool closing = false;
     bool selfClosing = false;
     std::optional<int> element;
@@ -434,8 +436,10 @@ private:
                 ++j;
                 continue;
             }
-            if (m_data[j] == '>')
+            if (m_data[j] == '>') {
+                tag.unfinished = false;
                 return j + 1;
+            }
             const qsizetype nameStart = j;
             ++j;
             while (j < m_size && !isSpace(m_data[j]) && m_data[j] != '=' && m_data[j] != '>' &&
@@ -486,6 +490,8 @@ private:
     }
 
     bool handle(const Tag& tag, qsizetype& next) {
+        if (tag.unfinished)
+            return true;
         if (!tag.element) {
             // An element outside the allow list: left out with its tags; its text joins the
             // text around it.
