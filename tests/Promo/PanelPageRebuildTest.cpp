@@ -25,15 +25,16 @@ QByteArray times(const QByteArray& piece, int count) {
 }
 
 QString body(const QString& html) {
-    const qsizetype start = html.indexOf(QLatin1Char('>'), html.indexOf(QLatin1String("<body"))) + 1;
+    const qsizetype start =
+        html.indexOf(QLatin1Char('>'), html.indexOf(QLatin1String("<body"))) + 1;
     return html.mid(start, html.lastIndexOf(QLatin1String("</body>")) - start);
 }
 
 // The page that froze the application: a script ended by a tag in mixed case, then tables
 // nested 22 deep, 790 bytes in all.
 QByteArray frozenPage() {
-    QByteArray page = "<script></Script>" + times("<table><tr><td>", 22) + "x" +
-                      times("</td></tr></table>", 22);
+    QByteArray page =
+        "<script></Script>" + times("<table><tr><td>", 22) + "x" + times("</td></tr></table>", 22);
     page.insert(17 + 22 * 15, QByteArray(790 - page.size(), 'x'));
     return page;
 }
@@ -47,8 +48,7 @@ TEST(PanelPageRebuildTest, WritesOnlyAllowedElementsAndAttributesWellNested) {
         QString written;
     } cases[] = {
         {"a script ended in mixed case", "<script>a</Script><p>after</p>", "<p>after</p>"},
-        {"tag and attribute names in any case",
-         "<TABLE BORDER=1><Tr><TD>x</td></TR></table>",
+        {"tag and attribute names in any case", "<TABLE BORDER=1><Tr><TD>x</td></TR></table>",
          "<table border=\"1\"><tr><td>x</td></tr></table>"},
         {"a declaration ends at its first '>', quotes or not", "<!x \">\" <b>bold</b>",
          "&quot; <b>bold</b>"},
@@ -56,14 +56,14 @@ TEST(PanelPageRebuildTest, WritesOnlyAllowedElementsAndAttributesWellNested) {
         {"comments, closed or not", "<p>a<!-- <b> --></p><!-- <table><tr><td>", "<p>a</p>"},
         {"misnested inline elements", "<b><i>x</b>y</i>", "<b><i>x</i></b>y"},
         {"unclosed paragraphs and blocks", "<div><p>a<p>b", "<div><p>a</p><p>b</p></div>"},
-        {"cells without rows, text between cells",
-         "<table>junk<div>d</div><td>a<td>b</table>x",
+        {"cells without rows, text between cells", "<table>junk<div>d</div><td>a<td>b</table>x",
          "<table><tr><td>a</td><td>b</td></tr></table>x"},
         {"an end tag closes nothing beyond its cell", "<div><table><tr><td>a</div>b</table>c",
          "<div><table><tr><td>ab</td></tr></table>c</div>"},
         {"table parts outside a table", "<td>a</td><tr>b", "ab"},
-        {"unknown and dropped elements", "<marquee>m</marquee><style>p{}</style><iframe>i</iframe>"
-                                         "<object><param>o</object><svg><text>s</text></svg>t",
+        {"unknown and dropped elements",
+         "<marquee>m</marquee><style>p{}</style><iframe>i</iframe>"
+         "<object><param>o</object><svg><text>s</text></svg>t",
          "mt"},
         {"images only of the page's folder, sizes bounded",
          "<img src=\"a.png\" onerror=\"x\" width=99999><img src=\"../x.png\"><img src=\"/etc/x\">"
@@ -151,8 +151,8 @@ TEST(PanelPageRebuildTest, TheFrozenPageIsRefusedAtOnceInThePanel) {
     EXPECT_LE(ms, 100);
     ZembrookDialogWC::closeZembrookWC();
     ASSERT_TRUE(TestSupport::waitFor([] { return !ZembrookDialogWC::currentPanel(); }));
-    for (const char* key : {"zembrook_version", "zembrook_folder", "zembrook_window_width",
-                            "zembrook_window_height"})
+    for (const char* key :
+         {"zembrook_version", "zembrook_folder", "zembrook_window_width", "zembrook_window_height"})
         defaults.removeObject(QStringLiteral("PROMO_MANAGER:") + QLatin1String(key));
     QDir(folder).removeRecursively();
 }
