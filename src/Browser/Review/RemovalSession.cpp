@@ -11,6 +11,7 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/CongratulationsVC.h"
+#include "Toolkit/ShownText.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -325,6 +326,7 @@ QMessageBox* RemovalSession::openSheet(const QString& objectName, const QString&
         withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, m_window);
     box->setObjectName(objectName);
     box->setInformativeText(informative);
+    ShownText::showPlain(box);
     if (!checkBoxTitle.isEmpty())
         box->setCheckBox(new QCheckBox(checkBoxTitle, box));
     box->setWindowModality(Qt::WindowModal);

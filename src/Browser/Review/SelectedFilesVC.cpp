@@ -25,6 +25,7 @@
 #include "Toolkit/Palette.h"
 #include "Toolkit/QuickLookController.h"
 #include "Toolkit/ScreenAnimation.h"
+#include "Toolkit/ShownText.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
 #include "Toolkit/WhiteTitleButton.h"
 
@@ -494,6 +495,7 @@ void SelectedFilesVC::selectLastCopyForced(const std::shared_ptr<DuplicateItem>&
     box->setInformativeText(SelectedFilesTexts::lastCopyInformative(
         node && node->isDir(), node ? node->displayName() : QString()));
     box->setCheckBox(new QCheckBox(SelectedFilesTexts::doNotShowAgain(), box));
+    ShownText::showPlain(box);
     // Return must never be the key that lets a group's last copy go.
     box->setDefaultButton(QMessageBox::Cancel);
     box->setWindowModality(Qt::WindowModal);
