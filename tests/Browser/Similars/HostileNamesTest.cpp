@@ -167,7 +167,8 @@ TEST_F(HostileNamesTest, ToolTipsShowNamesLiterally) {
             FolderListCellView::layoutFor(heapTable->visualRect(first), 0);
         const QPoint onSize(int(layout.size.right()) - 2, int(layout.size.center().y()));
         EXPECT_LT(hover(heapTable->viewport(), onSize), kMainThreadLimitMs);
-        const QString sizeTip = heaps.list()->cellView()->tipsFor(heaps.workingArray().front()).size;
+        const QString sizeTip =
+            heaps.list()->cellView()->tipsFor(heaps.workingArray().front()).size;
         EXPECT_TRUE(sizeTip.contains(shownName));
         EXPECT_EQ(shownToolTip(), sizeTip);
 
@@ -199,7 +200,8 @@ TEST_F(HostileNamesTest, ToolTipsShowNamesLiterally) {
         list->setDuplicatesGroupArrayType(named->getCategory()->getType());
         int row = -1;
         for (int r = 0; r < list->rows().rowCount(); ++r)
-            if (const GroupListEntry* entry = list->rows().entryAt(r); entry && entry->group == named)
+            if (const GroupListEntry* entry = list->rows().entryAt(r);
+                entry && entry->group == named)
                 row = r;
         ASSERT_GE(row, 0);
         table->scrollTo(table->model()->index(row, 0));
@@ -306,8 +308,9 @@ TEST_F(HostileNamesTest, MenuTitlesShowNamesWithTheirAmpersands) {
             copies.showMenuForPathAtIndexRow(item->getFileItemPath(), row);
             ASSERT_TRUE(copies.contextMenu());
             const QString folderName = displayName(name.bytes);
-            EXPECT_TRUE(shownTitles(copies.contextMenu())
-                            .contains(QStringLiteral("Select All Copies in \"%1\"").arg(folderName)))
+            EXPECT_TRUE(
+                shownTitles(copies.contextMenu())
+                    .contains(QStringLiteral("Select All Copies in \"%1\"").arg(folderName)))
                 << shownTitles(copies.contextMenu()).join(" | ").toStdString();
             copies.contextMenu()->close();
         }
