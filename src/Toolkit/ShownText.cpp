@@ -31,11 +31,12 @@ QString escaped(const QString& text) {
 
 QString richText(const QString& text) {
     // The opening element makes every reader take the whole as markup (a plain text that
-    // merely holds "&amp;" would otherwise show the entity's letters); pre-wrap keeps runs
-    // of spaces, and each line break becomes one.
-    QString out = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+    // merely holds "&amp;" would otherwise show the entity's letters). A paragraph of "pre"
+    // keeps runs of spaces and breaks lines only where the text does, as a plain tool tip
+    // would: a tip read as markup is otherwise wrapped into a narrow column.
+    QString out = QStringLiteral("<p style=\"white-space:pre\">");
     out += escaped(text).replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    out += QLatin1String("</span>");
+    out += QLatin1String("</p>");
     return out;
 }
 

@@ -14,7 +14,8 @@ class QMessageBox;
 // showPlain() calls, which touch widgets (main thread).
 namespace ShownText {
 
-// `text` as markup that shows it literally, spaces and line breaks as they are: for tool
+// `text` as markup that shows it literally, spaces and line breaks as they are (no other
+// breaks): for tool
 // tips (QToolTip::showText, setToolTip) and any widget that guesses the format. The result
 // is always taken as markup, so "&amp;" or "&lt;" in a name is never read as an entity.
 QString richText(const QString& text);
