@@ -54,11 +54,10 @@ std::string unescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' &&
-            text[i + 1] <= '3' && text[i + 2] >= '0' && text[i + 2] <= '7' &&
-            text[i + 3] >= '0' && text[i + 3] <= '7') {
-            out.push_back(char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
-                               (text[i + 3] - '0')));
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
+            text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
+            out.push_back(
+                char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0')));
             i += 3;
         } else {
             out.push_back(text[i]);
@@ -142,8 +141,8 @@ int read(std::vector<MountInfoEntry>* entries) {
         }
         pollfd changed{fd, POLLPRI, 0};
         // The file is always readable; a change shows as POLLPRI (and POLLERR).
-        const bool stable = error == 0 && ::poll(&changed, 1, 0) >= 0 &&
-                            !(changed.revents & (POLLPRI | POLLERR));
+        const bool stable =
+            error == 0 && ::poll(&changed, 1, 0) >= 0 && !(changed.revents & (POLLPRI | POLLERR));
         ::close(fd);
         if (error != 0)
             return error;

@@ -53,8 +53,7 @@ int Layout::indexOf(std::uint64_t mountId) const {
     return -1;
 }
 
-std::optional<Place> rootOfMount(const std::vector<MountInfoEntry>& mounts,
-                                 std::uint64_t mountId) {
+std::optional<Place> rootOfMount(const std::vector<MountInfoEntry>& mounts, std::uint64_t mountId) {
     for (const MountInfoEntry& mount : mounts) {
         if (mount.id == mountId)
             return Place{std::uint64_t(mount.device), mount.root};

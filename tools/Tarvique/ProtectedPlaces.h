@@ -47,8 +47,7 @@ bool isAtOrBelow(const Place& inner, const Place& outer);
 Place child(const Place& place, const std::string& name);
 
 // The place of the root of the mount `mountId`; nothing for a mount not in the table.
-std::optional<Place> rootOfMount(const std::vector<MountInfoEntry>& mounts,
-                                 std::uint64_t mountId);
+std::optional<Place> rootOfMount(const std::vector<MountInfoEntry>& mounts, std::uint64_t mountId);
 
 // The place of the folder a walk from the root reached: `walkMounts` holds the mount of
 // every folder it opened (the root first), `names` the names it opened them by. Nothing when
@@ -107,20 +106,20 @@ private:
 
 // What one request's walk found.
 struct ItemFacts {
-    Place parent;           // the folder holding the item, as the walk reached it
-    std::string name;       // the item's name in it
-    bool isFolder = false;  // as it is now (false when it is not there)
+    Place parent;              // the folder holding the item, as the walk reached it
+    std::string name;          // the item's name in it
+    bool isFolder = false;     // as it is now (false when it is not there)
     bool isMountPoint = false; // another mount than its folder's shows at the item
 };
 
 enum class Answer {
     Allowed,
-    SystemContent,  // lies in system content
+    SystemContent,    // lies in system content
     DirectlyInHolder, // a top-level folder, or a folder directly in /home
-    Home,           // a home of the password database
-    HoldsProtected, // a folder holding a home or system content
-    MountPoint,     // the item is a mount point
-    MountBelow,     // a folder with a mount point inside, in any mount of its file system
+    Home,             // a home of the password database
+    HoldsProtected,   // a folder holding a home or system content
+    MountPoint,       // the item is a mount point
+    MountBelow,       // a folder with a mount point inside, in any mount of its file system
 };
 
 // The rule. Pure: the same facts and layout give the same answer.

@@ -70,9 +70,9 @@ std::string joinedPath(const std::vector<std::string>& parts, std::size_t count)
 }
 
 // The place of a path of this system, links followed, the last one too (these are names the
-// system's owner chose, not a request's). `enterLast`: a mount at the last component is entered (the place
-// a walk reaches); otherwise the place is the folder it is mounted on (a mount there lies
-// inside it). Nothing when the path leads nowhere.
+// system's owner chose, not a request's). `enterLast`: a mount at the last component is entered
+// (the place a walk reaches); otherwise the place is the folder it is mounted on (a mount there
+// lies inside it). Nothing when the path leads nowhere.
 std::optional<Place> placeOfName(const std::vector<MountInfoEntry>& mounts, const std::string& path,
                                  bool enterLast) {
     std::vector<std::string> parts = componentsOf(path);
