@@ -105,9 +105,9 @@ private:
     // As the tool finds them on a system.
     NamedPlaces named() const {
         NamedPlaces named;
-        for (const char* path : {"/bin", "/boot", "/dev", "/efi", "/etc", "/lib", "/lib32",
-                                 "/lib64", "/libx32", "/opt", "/proc", "/run", "/sbin", "/sys",
-                                 "/usr", "/var"})
+        for (const char* path :
+             {"/bin", "/boot", "/dev", "/efi", "/etc", "/lib", "/lib32", "/lib64", "/libx32",
+              "/opt", "/proc", "/run", "/sbin", "/sys", "/usr", "/var"})
             named.system.push_back(*placeOfName(path, false));
         named.holders = {*placeOfName("/", true), *placeOfName("/home", true)};
         named.removableMedia = placeOfName("/run/media", true);
@@ -137,7 +137,8 @@ struct Case {
 void expectAnswers(const MountLayout& system, const std::vector<Case>& cases) {
     const Layout layout = system.layout();
     for (const Case& c : cases) {
-        const Answer answer = ProtectedPlaces::judge(system.factsOf(c.path, c.kind == Folder), layout);
+        const Answer answer =
+            ProtectedPlaces::judge(system.factsOf(c.path, c.kind == Folder), layout);
         EXPECT_EQ(answer, c.answer) << c.path << ": " << ProtectedPlaces::describe(answer)
                                     << ", expected " << ProtectedPlaces::describe(c.answer);
     }
@@ -170,48 +171,50 @@ TEST(ProtectedPlacesTest, OnePartitionWithBindMountsAndRemovableDisks) {
                              "34 20 8:1 /etc /var/home/bob/etcbind rw - ext4 /dev/sda1 rw\n"
                              "35 20 8:1 /srv/data/shared /opt/shared rw - ext4 /dev/sda1 rw\n",
                              kAccounts);
-    expectAnswers(system, {
-        {"/etc/ssh/sshd_config", File, Answer::SystemContent},
-        // The same folders through bind mounts and a second mount of the whole disk.
-        {"/srv/sshbind/sshd_config", File, Answer::SystemContent},
-        {"/srv/sshbind/keys", Folder, Answer::SystemContent},
-        {"/srv/vartmp/cache", File, Answer::SystemContent},
-        {"/mnt/again/etc/passwd", File, Answer::SystemContent},
-        {"/srv/sshbind", Folder, Answer::MountPoint},
-        {"/mnt/again/srv", Folder, Answer::DirectlyInHolder},
-        // A home's content is the user's by where it lies, whatever the way to it.
-        {"/mnt/again/var/home/bob/doc", File, Answer::Allowed},
-        // Content bound into /opt is system content wherever it is reached, and the folder
-        // holding it is not removed either.
-        {"/opt/shared/lib.so", File, Answer::SystemContent},
-        {"/srv/data/shared/lib.so", File, Answer::SystemContent},
-        {"/srv/data", Folder, Answer::HoldsProtected},
-        {"/srv/data/copy", File, Answer::Allowed},
-        {"/srv/other", Folder, Answer::Allowed},
-        {"/srv/deep", Folder, Answer::MountBelow},
-        {"/srv", Folder, Answer::DirectlyInHolder},
-        {"/tmp/x", File, Answer::Allowed},
-        // Removable disks: their content, never the places above it nor the mount points.
-        {"/run/media/alice/USB/photo.jpg", File, Answer::Allowed},
-        {"/run/media/alice/USB/DCIM", Folder, Answer::Allowed},
-        {"/run/media/alice/USB", Folder, Answer::SystemContent},
-        {"/run/media/alice", Folder, Answer::SystemContent},
-        {"/run/media", Folder, Answer::SystemContent},
-        {"/run/media/mallory/USB/x", File, Answer::SystemContent}, // not an account
-        {"/run/media/alice/etcbind/passwd", File, Answer::SystemContent},
-        {"/run/user/1000/x", File, Answer::SystemContent},
-        // Homes: their content, never the home itself; a system account's home gives nothing.
-        {"/home/alice/x", File, Answer::Allowed},
-        {"/home/alice", Folder, Answer::Home},
-        {"/var/home/bob/doc", File, Answer::Allowed},
-        {"/var/home/bob/docs", Folder, Answer::Allowed},
-        {"/var/home/bob", Folder, Answer::Home},
-        {"/var/home", Folder, Answer::SystemContent},
-        {"/var/home/carol/x", File, Answer::SystemContent},
-        {"/var/home/bob/etcbind/passwd", File, Answer::SystemContent},
-        {"/var/www/index.html", File, Answer::SystemContent},
-        {"/proc/1/environ", File, Answer::SystemContent},
-    });
+    expectAnswers(
+        system,
+        {
+            {"/etc/ssh/sshd_config", File, Answer::SystemContent},
+            // The same folders through bind mounts and a second mount of the whole disk.
+            {"/srv/sshbind/sshd_config", File, Answer::SystemContent},
+            {"/srv/sshbind/keys", Folder, Answer::SystemContent},
+            {"/srv/vartmp/cache", File, Answer::SystemContent},
+            {"/mnt/again/etc/passwd", File, Answer::SystemContent},
+            {"/srv/sshbind", Folder, Answer::MountPoint},
+            {"/mnt/again/srv", Folder, Answer::DirectlyInHolder},
+            // A home's content is the user's by where it lies, whatever the way to it.
+            {"/mnt/again/var/home/bob/doc", File, Answer::Allowed},
+            // Content bound into /opt is system content wherever it is reached, and the folder
+            // holding it is not removed either.
+            {"/opt/shared/lib.so", File, Answer::SystemContent},
+            {"/srv/data/shared/lib.so", File, Answer::SystemContent},
+            {"/srv/data", Folder, Answer::HoldsProtected},
+            {"/srv/data/copy", File, Answer::Allowed},
+            {"/srv/other", Folder, Answer::Allowed},
+            {"/srv/deep", Folder, Answer::MountBelow},
+            {"/srv", Folder, Answer::DirectlyInHolder},
+            {"/tmp/x", File, Answer::Allowed},
+            // Removable disks: their content, never the places above it nor the mount points.
+            {"/run/media/alice/USB/photo.jpg", File, Answer::Allowed},
+            {"/run/media/alice/USB/DCIM", Folder, Answer::Allowed},
+            {"/run/media/alice/USB", Folder, Answer::SystemContent},
+            {"/run/media/alice", Folder, Answer::SystemContent},
+            {"/run/media", Folder, Answer::SystemContent},
+            {"/run/media/mallory/USB/x", File, Answer::SystemContent}, // not an account
+            {"/run/media/alice/etcbind/passwd", File, Answer::SystemContent},
+            {"/run/user/1000/x", File, Answer::SystemContent},
+            // Homes: their content, never the home itself; a system account's home gives nothing.
+            {"/home/alice/x", File, Answer::Allowed},
+            {"/home/alice", Folder, Answer::Home},
+            {"/var/home/bob/doc", File, Answer::Allowed},
+            {"/var/home/bob/docs", Folder, Answer::Allowed},
+            {"/var/home/bob", Folder, Answer::Home},
+            {"/var/home", Folder, Answer::SystemContent},
+            {"/var/home/carol/x", File, Answer::SystemContent},
+            {"/var/home/bob/etcbind/passwd", File, Answer::SystemContent},
+            {"/var/www/index.html", File, Answer::SystemContent},
+            {"/proc/1/environ", File, Answer::SystemContent},
+        });
 }
 
 // Separate partitions for /boot (with the EFI partition inside), /var and /var/log, bound
@@ -228,19 +231,19 @@ TEST(ProtectedPlacesTest, SeparateBootAndVarPartitions) {
                              "28 20 8:4 /home/bob /srv/bobbind rw - xfs /dev/sda4 rw\n",
                              kAccounts);
     expectAnswers(system, {
-        {"/boot/vmlinuz", File, Answer::SystemContent},
-        {"/boot/efi/EFI/BOOT/BOOTX64.EFI", File, Answer::SystemContent},
-        {"/srv/bootbind/vmlinuz", File, Answer::SystemContent},
-        {"/srv/bootbind/grub", Folder, Answer::SystemContent},
-        {"/srv/logs/system.journal", File, Answer::SystemContent},
-        {"/var/lib/dpkg/status", File, Answer::SystemContent},
-        {"/var/home/bob/doc", File, Answer::Allowed},
-        {"/srv/bobbind/doc", File, Answer::Allowed},
-        {"/srv/bobbind", Folder, Answer::MountPoint},
-        {"/media/backup/x", File, Answer::Allowed},
-        {"/media/backup", Folder, Answer::MountPoint},
-        {"/media", Folder, Answer::DirectlyInHolder},
-    });
+                              {"/boot/vmlinuz", File, Answer::SystemContent},
+                              {"/boot/efi/EFI/BOOT/BOOTX64.EFI", File, Answer::SystemContent},
+                              {"/srv/bootbind/vmlinuz", File, Answer::SystemContent},
+                              {"/srv/bootbind/grub", Folder, Answer::SystemContent},
+                              {"/srv/logs/system.journal", File, Answer::SystemContent},
+                              {"/var/lib/dpkg/status", File, Answer::SystemContent},
+                              {"/var/home/bob/doc", File, Answer::Allowed},
+                              {"/srv/bobbind/doc", File, Answer::Allowed},
+                              {"/srv/bobbind", Folder, Answer::MountPoint},
+                              {"/media/backup/x", File, Answer::Allowed},
+                              {"/media/backup", Folder, Answer::MountPoint},
+                              {"/media", Folder, Answer::DirectlyInHolder},
+                          });
 }
 
 // One btrfs volume: the root and /home are subvolumes, the whole volume is mounted again to
@@ -255,24 +258,25 @@ TEST(ProtectedPlacesTest, BtrfsSubvolumesMountedTwice) {
                              "26 25 0:30 / /run/media/alice/pool rw - btrfs /dev/sda2 rw\n"
                              "27 25 0:30 /@/etc/ssh /run/media/alice/ssh rw - btrfs /dev/sda2 rw\n",
                              kAccounts);
-    expectAnswers(system, {
-        {"/mnt/pool/@/etc/fstab", File, Answer::SystemContent},
-        {"/mnt/pool/@/usr/bin", Folder, Answer::SystemContent},
-        {"/mnt/pool/@", Folder, Answer::HoldsProtected},
-        {"/mnt/pool/@/srv/x", File, Answer::Allowed},
-        {"/mnt/pool/@home/alice/x", File, Answer::Allowed},
-        {"/mnt/pool/@home/alice", Folder, Answer::Home},
-        {"/mnt/pool/@home", Folder, Answer::HoldsProtected},
-        {"/mnt/pool/@log/syslog", File, Answer::SystemContent},
-        {"/srv/root2/etc/fstab", File, Answer::SystemContent},
-        {"/srv/root2/srv/x", File, Answer::Allowed},
-        // The nearest place counts: the disk is the user's, its system folders are not.
-        {"/run/media/alice/pool/@/etc/fstab", File, Answer::SystemContent},
-        {"/run/media/alice/pool/@home/alice/x", File, Answer::Allowed},
-        {"/run/media/alice/pool/@snapshots/x", File, Answer::Allowed},
-        // A mount never makes system content a user's.
-        {"/run/media/alice/ssh/ssh_host_key", File, Answer::SystemContent},
-    });
+    expectAnswers(
+        system, {
+                    {"/mnt/pool/@/etc/fstab", File, Answer::SystemContent},
+                    {"/mnt/pool/@/usr/bin", Folder, Answer::SystemContent},
+                    {"/mnt/pool/@", Folder, Answer::HoldsProtected},
+                    {"/mnt/pool/@/srv/x", File, Answer::Allowed},
+                    {"/mnt/pool/@home/alice/x", File, Answer::Allowed},
+                    {"/mnt/pool/@home/alice", Folder, Answer::Home},
+                    {"/mnt/pool/@home", Folder, Answer::HoldsProtected},
+                    {"/mnt/pool/@log/syslog", File, Answer::SystemContent},
+                    {"/srv/root2/etc/fstab", File, Answer::SystemContent},
+                    {"/srv/root2/srv/x", File, Answer::Allowed},
+                    // The nearest place counts: the disk is the user's, its system folders are not.
+                    {"/run/media/alice/pool/@/etc/fstab", File, Answer::SystemContent},
+                    {"/run/media/alice/pool/@home/alice/x", File, Answer::Allowed},
+                    {"/run/media/alice/pool/@snapshots/x", File, Answer::Allowed},
+                    // A mount never makes system content a user's.
+                    {"/run/media/alice/ssh/ssh_host_key", File, Answer::SystemContent},
+                });
 }
 
 // systemd's automount points: an untouched one, and one the walk went through, which
@@ -285,12 +289,12 @@ TEST(ProtectedPlacesTest, AutomountedEfiAndBoot) {
                              "24 20 259:1 /EFI /srv/espbind rw - vfat /dev/nvme0n1p1 rw\n",
                              kAccounts);
     expectAnswers(system, {
-        {"/efi/EFI/BOOT/BOOTX64.EFI", File, Answer::SystemContent},
-        {"/efi/EFI", Folder, Answer::SystemContent},
-        {"/srv/espbind/BOOT/BOOTX64.EFI", File, Answer::SystemContent},
-        {"/boot/vmlinuz", File, Answer::SystemContent},
-        {"/srv/x", File, Answer::Allowed},
-    });
+                              {"/efi/EFI/BOOT/BOOTX64.EFI", File, Answer::SystemContent},
+                              {"/efi/EFI", Folder, Answer::SystemContent},
+                              {"/srv/espbind/BOOT/BOOTX64.EFI", File, Answer::SystemContent},
+                              {"/boot/vmlinuz", File, Answer::SystemContent},
+                              {"/srv/x", File, Answer::Allowed},
+                          });
 }
 
 // An atomic desktop (ostree): the root is a deployment's folder, /var another folder of the
@@ -304,16 +308,18 @@ TEST(ProtectedPlacesTest, AtomicDesktopWithHomesUnderVar) {
         "24 20 0:25 / /run rw - tmpfs tmpfs rw\n"
         "25 24 8:17 / /run/media/bob/USB rw - exfat /dev/sdb1 rw\n",
         {{"root", "/var/roothome", false}, {"bob", "/home/bob", true}}, {{"/home", "/var/home"}});
-    expectAnswers(system, {
-        {"/var/home/bob/doc", File, Answer::Allowed},
-        {"/var/home/bob", Folder, Answer::Home},
-        {"/var/home/carol", Folder, Answer::DirectlyInHolder},
-        {"/sysroot/ostree/deploy/fedora/var/home/bob/doc", File, Answer::Allowed},
-        {"/sysroot/ostree/deploy/fedora/var/lib/rpm/x", File, Answer::SystemContent},
-        {"/sysroot/ostree/deploy/fedora/deploy/abc.0/etc/passwd", File, Answer::SystemContent},
-        {"/var/lib/flatpak/x", File, Answer::SystemContent},
-        {"/run/media/bob/USB/x", File, Answer::Allowed},
-    });
+    expectAnswers(
+        system,
+        {
+            {"/var/home/bob/doc", File, Answer::Allowed},
+            {"/var/home/bob", Folder, Answer::Home},
+            {"/var/home/carol", Folder, Answer::DirectlyInHolder},
+            {"/sysroot/ostree/deploy/fedora/var/home/bob/doc", File, Answer::Allowed},
+            {"/sysroot/ostree/deploy/fedora/var/lib/rpm/x", File, Answer::SystemContent},
+            {"/sysroot/ostree/deploy/fedora/deploy/abc.0/etc/passwd", File, Answer::SystemContent},
+            {"/var/lib/flatpak/x", File, Answer::SystemContent},
+            {"/run/media/bob/USB/x", File, Answer::Allowed},
+        });
 }
 
 // Homes that would give away a whole system folder give nothing; a table that does not know
@@ -322,10 +328,10 @@ TEST(ProtectedPlacesTest, HomesOverSystemFoldersAndUnknownMountsGiveNothing) {
     const MountLayout system("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n",
                              {{"odd", "/var", true}, {"odder", "/", true}});
     expectAnswers(system, {
-        {"/var/lib/x", File, Answer::SystemContent},
-        {"/etc/passwd", File, Answer::SystemContent},
-        {"/srv/x", File, Answer::Allowed},
-    });
+                              {"/var/lib/x", File, Answer::SystemContent},
+                              {"/etc/passwd", File, Answer::SystemContent},
+                              {"/srv/x", File, Answer::Allowed},
+                          });
     const std::vector<MountInfoEntry> mounts =
         MountInfo::parse("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
     EXPECT_TRUE(ProtectedPlaces::placeOfWalk(mounts, {20, 20}, {"srv"}));
