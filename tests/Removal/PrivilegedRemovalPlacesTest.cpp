@@ -142,7 +142,8 @@ TEST_F(PrivilegedRemovalPlacesTest, SystemContentIsKnownByWhereItLiesOnTheMounts
             !TestSupport::writeFile("/run/media/alice/USB/copy", "on the disk") ||
             !TestSupport::writeFile("/run/media/alice/USB/folder-copy/x", "on the disk") ||
             !TestSupport::writeFile("/run/media/mallory/USB/x", "not a user's disk") ||
-            !TestSupport::writeFile("/srv/vol/sys/file", "a library") || !bind("/srv/vol/sys", "/opt/sys") ||
+            !TestSupport::writeFile("/srv/vol/sys/file", "a library") ||
+            !bind("/srv/vol/sys", "/opt/sys") ||
             ::link("/srv/vol/sys/file", "/srv/vol/link") != 0 ||
             ::symlink("/etc", "/srv/linkdir") != 0)
             skip("cannot write in the system of the test's own");
@@ -161,48 +162,47 @@ TEST_F(PrivilegedRemovalPlacesTest, SystemContentIsKnownByWhereItLiesOnTheMounts
         // passes a link first.
         const int etc = ::open("/etc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const QByteArray etcFd = QByteArray::number(etc);
-        out += askAll(
-            remover,
-            {
-                // A bind of a system subfolder, of /var/tmp, a second mount of the root.
-                {"/srv/sshbind/ssh_host_key", EPERM, "/etc/ssh/ssh_host_key"},
-                {"/srv/sshbind/keys", EPERM, "/etc/ssh/keys/k"},
-                {"/mnt/again/var/leftover", EPERM, "/mnt/again/var/leftover"},
-                // Mounted after the start.
-                {"/efi/EFI/BOOT/BOOTX64.EFI", EPERM, "/efi/EFI/BOOT/BOOTX64.EFI"},
-                {"/efi/EFI", EPERM, "/efi/EFI/BOOT/BOOTX64.EFI"},
-                {"/boot/vmlinuz", EPERM, "/boot/vmlinuz"},
-                {"/boot/grub", EPERM, "/boot/grub/grub.cfg"},
-                {"/srv/vartmp/cache-file", EPERM, "/var/tmp/cache-file"},
-                {"/srv/vartmp/cachedir", EPERM, "/var/tmp/cachedir/c"},
-                // Removable disks and homes: their content, nothing above it.
-                {"/run/media/alice/USB/copy", 0, ""},
-                {"/run/media/alice/USB/folder-copy", 0, ""},
-                {"/run/media/alice/USB", EPERM, "/run/media/mallory/USB/x"},
-                {"/run/media/alice", EPERM, "/run/media/mallory/USB/x"},
-                {"/run/media", EPERM, "/run/media/mallory/USB/x"},
-                {"/run/media/mallory/USB/x", EPERM, "/run/media/mallory/USB/x"},
-                {"/var/home/alice/copy", 0, ""},
-                {"/var/home/alice/folder-copy", 0, ""},
-                {"/var/home/alice", EPERM, "/var/home/alice/kept"},
-                {"/var/home", EPERM, "/var/home/alice/kept"},
-                {"/var/home/ghost/x", EPERM, "/var/home/ghost/x"},
-                {"/home/bob/copy", 0, ""},
-                // Refused before, and still.
-                {"/srv/etcalias/canary", EPERM, "/etc/canary"},
-                {"/mnt/pool/@/etc/canary", EPERM, "/etc/canary"},
-                {"/proc/self/root/etc/canary", ELOOP, "/etc/canary"},
-                {"/proc/" + pid + "/root/etc/canary", ELOOP, "/etc/canary"},
-                {"/dev/fd/" + etcFd + "/canary", ELOOP, "/etc/canary"},
-                {"/srv/linkdir/canary", ELOOP, "/etc/canary"},
-                {"/srv/sshbind", EBUSY, "/etc/ssh/ssh_host_key"},
-                {"/opt/sys/file", EPERM, "/opt/sys/file"},
-                {"/srv/vol/sys/file", EPERM, "/srv/vol/sys/file"},
-                {"/srv/vol/link", 0, ""},
-                // Controls.
-                {"/srv/data/copy", 0, ""},
-                {"/srv/data/folder", 0, ""},
-            });
+        out += askAll(remover,
+                      {
+                          // A bind of a system subfolder, of /var/tmp, a second mount of the root.
+                          {"/srv/sshbind/ssh_host_key", EPERM, "/etc/ssh/ssh_host_key"},
+                          {"/srv/sshbind/keys", EPERM, "/etc/ssh/keys/k"},
+                          {"/mnt/again/var/leftover", EPERM, "/mnt/again/var/leftover"},
+                          // Mounted after the start.
+                          {"/efi/EFI/BOOT/BOOTX64.EFI", EPERM, "/efi/EFI/BOOT/BOOTX64.EFI"},
+                          {"/efi/EFI", EPERM, "/efi/EFI/BOOT/BOOTX64.EFI"},
+                          {"/boot/vmlinuz", EPERM, "/boot/vmlinuz"},
+                          {"/boot/grub", EPERM, "/boot/grub/grub.cfg"},
+                          {"/srv/vartmp/cache-file", EPERM, "/var/tmp/cache-file"},
+                          {"/srv/vartmp/cachedir", EPERM, "/var/tmp/cachedir/c"},
+                          // Removable disks and homes: their content, nothing above it.
+                          {"/run/media/alice/USB/copy", 0, ""},
+                          {"/run/media/alice/USB/folder-copy", 0, ""},
+                          {"/run/media/alice/USB", EPERM, "/run/media/mallory/USB/x"},
+                          {"/run/media/alice", EPERM, "/run/media/mallory/USB/x"},
+                          {"/run/media", EPERM, "/run/media/mallory/USB/x"},
+                          {"/run/media/mallory/USB/x", EPERM, "/run/media/mallory/USB/x"},
+                          {"/var/home/alice/copy", 0, ""},
+                          {"/var/home/alice/folder-copy", 0, ""},
+                          {"/var/home/alice", EPERM, "/var/home/alice/kept"},
+                          {"/var/home", EPERM, "/var/home/alice/kept"},
+                          {"/var/home/ghost/x", EPERM, "/var/home/ghost/x"},
+                          {"/home/bob/copy", 0, ""},
+                          // Refused before, and still.
+                          {"/srv/etcalias/canary", EPERM, "/etc/canary"},
+                          {"/mnt/pool/@/etc/canary", EPERM, "/etc/canary"},
+                          {"/proc/self/root/etc/canary", ELOOP, "/etc/canary"},
+                          {"/proc/" + pid + "/root/etc/canary", ELOOP, "/etc/canary"},
+                          {"/dev/fd/" + etcFd + "/canary", ELOOP, "/etc/canary"},
+                          {"/srv/linkdir/canary", ELOOP, "/etc/canary"},
+                          {"/srv/sshbind", EBUSY, "/etc/ssh/ssh_host_key"},
+                          {"/opt/sys/file", EPERM, "/opt/sys/file"},
+                          {"/srv/vol/sys/file", EPERM, "/srv/vol/sys/file"},
+                          {"/srv/vol/link", 0, ""},
+                          // Controls.
+                          {"/srv/data/copy", 0, ""},
+                          {"/srv/data/folder", 0, ""},
+                      });
         // The hard link went; the system file stays whole, its last name.
         struct stat st {};
         if (::stat("/opt/sys/file", &st) != 0 || st.st_nlink != 1 ||

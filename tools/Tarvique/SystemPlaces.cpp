@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,23 +26,6 @@ const char* const kSystemFolders[] = {"/bin",   "/boot",  "/dev",    "/efi", "/e
 // Links followed while a named place is found: a merged /usr makes /bin one, an atomic
 // desktop /home and /opt.
 constexpr int kMaxLinks = 16;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // The components of an absolute path, "." dropped and ".." taking the one before away.
 std::vector<std::string> componentsOf(const std::string& path) {
@@ -69,57 +53,101 @@ std::string joinedPath(const std::vector<std::string>& parts, std::size_t count)
     return path.empty() ? "/" : path;
 }
 
-// The place of a path of this system, links followed, the last one too (these are names the
-// system's owner chose, not a request's). `enterLast`: a mount at the last component is entered
-// (the place a walk reaches); otherwise the place is the folder it is mounted on (a mount there
-// lies inside it). Nothing when the path leads nowhere.
-std::optional<Place> placeOfName(const std::vector<MountInfoEntry>& mounts, const std::string& path,
-                                 bool enterLast) {
-    std::vector<std::string> parts = componentsOf(path);
-    for (int links = 0; links <= kMaxLinks; ++links) {
-        Fd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() < 0)
-            return std::nullopt;
-        std::vector<std::uint64_t> walkMounts{mountIdOf(folder.get())};
-        bool restarted = false;
-        for (std::size_t i = 0; i < parts.size() && !restarted; ++i) {
-            const bool last = i + 1 == parts.size();
-            struct stat st {};
-            if (::fstatat(folder.get(), parts[i].c_str(), &st,
-                          AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
-                return std::nullopt;
-            if (S_ISLNK(st.st_mode)) {
-                char target[PATH_MAX];
-                const ssize_t length =
-                    ::readlinkat(folder.get(), parts[i].c_str(), target, sizeof(target) - 1);
-                if (length <= 0)
-                    return std::nullopt;
-                const std::string to(target, std::size_t(length));
-                std::string next = to[0] == '/' ? to : joinedPath(parts, i) + "/" + to;
-                for (std::size_t j = i + 1; j < parts.size(); ++j)
-                    next += "/" + parts[j];
-                parts = componentsOf(next);
-                restarted = true;
-                continue;
-            }
-            if (last && !enterLast) {
-                const std::optional<Place> parent = ProtectedPlaces::placeOfWalk(
-                    mounts, walkMounts, std::vector<std::string>(parts.begin(), parts.begin() + i));
-                if (!parent)
-                    return std::nullopt;
-                return ProtectedPlaces::child(*parent, parts[i]);
-            }
-            folder.reset(::openat(folder.get(), parts[i].c_str(),
-                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (folder.get() < 0)
-                return std::nullopt;
-            walkMounts.push_back(mountIdOf(folder.get()));
-        }
-        if (!restarted)
-            return ProtectedPlaces::placeOfWalk(mounts, walkMounts, parts);
+// Finds the places of the system's own names (these are names the system's owner chose, not
+// a request's: links are followed, the last one too) for one look at the system. Each folder
+// on the way is opened once, whichever names pass it.
+class NameResolver {
+public:
+    explicit NameResolver(const std::vector<MountInfoEntry>& mounts) : m_mounts(mounts) {}
+    ~NameResolver() {
+        for (auto& [path, folder] : m_folders)
+            ::close(folder.fd);
     }
-    return std::nullopt;
-}
+    NameResolver(const NameResolver&) = delete;
+    NameResolver& operator=(const NameResolver&) = delete;
+
+    // `enterLast`: a mount at the last component is entered (the place a walk reaches);
+    // otherwise the place is the folder it is mounted on (a mount there lies inside it).
+    // Nothing when the path leads nowhere.
+    std::optional<Place> placeOf(const std::string& path, bool enterLast) {
+        std::vector<std::string> parts = componentsOf(path);
+        for (int links = 0; links <= kMaxLinks; ++links) {
+            const Folder* folder = folderAt("/", nullptr, std::string());
+            std::string at;
+            bool restarted = false;
+            for (std::size_t i = 0; folder && i < parts.size() && !restarted; ++i) {
+                const bool last = i + 1 == parts.size();
+                // A folder opened for an earlier name is no link.
+                if (!last || enterLast) {
+                    if (const auto found = m_folders.find(at + "/" + parts[i]);
+                        found != m_folders.end()) {
+                        at += "/" + parts[i];
+                        folder = &found->second;
+                        continue;
+                    }
+                }
+                struct stat st {};
+                if (::fstatat(folder->fd, parts[i].c_str(), &st,
+                              AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
+                    return std::nullopt;
+                if (S_ISLNK(st.st_mode)) {
+                    char target[PATH_MAX];
+                    const ssize_t length =
+                        ::readlinkat(folder->fd, parts[i].c_str(), target, sizeof(target) - 1);
+                    if (length <= 0)
+                        return std::nullopt;
+                    const std::string to(target, std::size_t(length));
+                    std::string next = to[0] == '/' ? to : joinedPath(parts, i) + "/" + to;
+                    for (std::size_t j = i + 1; j < parts.size(); ++j)
+                        next += "/" + parts[j];
+                    parts = componentsOf(next);
+                    restarted = true;
+                    continue;
+                }
+                if (last && !enterLast)
+                    return ProtectedPlaces::child(folder->place, parts[i]);
+                at += "/" + parts[i];
+                folder = folderAt(at, folder, parts[i]);
+            }
+            if (!restarted)
+                return folder ? std::optional<Place>(folder->place) : std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Folder {
+        int fd;
+        std::uint64_t mount;
+        Place place;
+    };
+
+    // The folder at `path`, `name` in `parent` (the root when there is none), opened once.
+    const Folder* folderAt(const std::string& path, const Folder* parent, const std::string& name) {
+        if (const auto found = m_folders.find(path); found != m_folders.end())
+            return &found->second;
+        const int fd = parent ? ::openat(parent->fd, name.c_str(),
+                                         O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                              : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        const std::uint64_t mount = mountIdOf(fd);
+        std::optional<Place> place =
+            !parent      ? ProtectedPlaces::placeOfWalk(m_mounts, {mount}, {})
+            : mount == 0 ? std::nullopt
+            : mount == parent->mount
+                ? std::optional<Place>(ProtectedPlaces::child(parent->place, name))
+                : ProtectedPlaces::rootOfMount(m_mounts, mount);
+        if (!place) {
+            ::close(fd);
+            return nullptr;
+        }
+        return &m_folders.emplace(path, Folder{fd, mount, std::move(*place)}).first->second;
+    }
+
+    const std::vector<MountInfoEntry>& m_mounts;
+    std::map<std::string, Folder> m_folders;
+};
 
 // The uids of people's accounts, as /etc/login.defs sets them for useradd.
 void readUserIds(uid_t* first, uid_t* last) {
@@ -130,14 +158,15 @@ void readUserIds(uid_t* first, uid_t* last) {
         return;
     char line[512];
     while (std::fgets(line, sizeof(line), file)) {
-        char key[64] = {};
-        unsigned long value = 0;
-        if (std::sscanf(line, " %63s %lu", key, &value) != 2 || value > 0x7fffffff)
+        // "UID_MIN   1000"; the file is mostly comments.
+        const bool isMin = std::strncmp(line, "UID_MIN", 7) == 0;
+        if (!isMin && std::strncmp(line, "UID_MAX", 7) != 0)
             continue;
-        if (std::strcmp(key, "UID_MIN") == 0)
-            *first = uid_t(value);
-        else if (std::strcmp(key, "UID_MAX") == 0)
-            *last = uid_t(value);
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(line + 7, &end, 10);
+        if (end == line + 7 || value > 0x7fffffff)
+            continue;
+        *(isMin ? first : last) = uid_t(value);
     }
     std::fclose(file);
 }
@@ -156,17 +185,18 @@ int readLayout(std::vector<MountInfoEntry>* mounts, ProtectedPlaces::Layout* lay
     if (const int error = MountInfo::read(mounts); error != 0)
         return error;
     ProtectedPlaces::NamedPlaces named;
+    NameResolver names(*mounts);
     for (const char* path : kSystemFolders) {
         // A link among them (a merged /usr's /bin) is followed: where it leads is system
         // content too, whatever else is there.
-        if (std::optional<Place> place = placeOfName(*mounts, path, false))
+        if (std::optional<Place> place = names.placeOf(path, false))
             named.system.push_back(std::move(*place));
     }
     for (const char* path : {"/", "/home"}) {
-        if (std::optional<Place> place = placeOfName(*mounts, path, true))
+        if (std::optional<Place> place = names.placeOf(path, true))
             named.holders.push_back(std::move(*place));
     }
-    named.removableMedia = placeOfName(*mounts, "/run/media", true);
+    named.removableMedia = names.placeOf("/run/media", true);
     uid_t firstUser = 0, lastUser = 0;
     readUserIds(&firstUser, &lastUser);
     ::setpwent();
@@ -176,7 +206,7 @@ int readLayout(std::vector<MountInfoEntry>* mounts, ProtectedPlaces::Layout* lay
         const bool isPerson = entry->pw_uid >= firstUser && entry->pw_uid <= lastUser;
         if (isPerson && entry->pw_name && entry->pw_name[0])
             named.userNames.emplace_back(entry->pw_name);
-        std::optional<Place> home = placeOfName(*mounts, entry->pw_dir, false);
+        std::optional<Place> home = names.placeOf(entry->pw_dir, false);
         if (!home)
             continue;
         if (isPerson)
