@@ -1,12 +1,14 @@
 // Developer tool: what one request to the privileged tool costs now that it reads the mount
 // table and finds the system's places for every request, on this machine's table and on one
-// with a few hundred mounts more. Run as root: it makes a mount namespace of its own (nothing
-// it mounts is seen outside, and all is gone when it ends) and runs the real tool directly.
+// with a few hundred mounts more (half of them in /run, half binds of user data). Run as root: it
+// makes a mount namespace of its own (nothing it mounts is seen outside, and all is gone when it
+// ends) and runs the real tool directly.
 //
 //     build/bench/toolrequest [--mounts N] [--requests R]
 //
 // Prints, for each table: its size, the time of one read of /proc/self/mountinfo, of the
-// whole look at the system (table, named places, accounts, the layout), of the tool's check
+// whole look at the system (table, named places, accounts, the layout) and of its last part
+// alone, of the tool's check
 // of one request's place (the walk's mounts and that look), and of a whole removal through
 // the tool (request, check, claim, removal, answer).
 #include "Platform/AuthorizationManager.h"
@@ -35,7 +37,8 @@ double microsecondsEach(int count, const std::function<void(int)>& step) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i)
         step(i);
-    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::micro> spent =
+        std::chrono::steady_clock::now() - start;
     return spent.count() / count;
 }
 
@@ -75,8 +78,13 @@ void measure(const std::string& folder, int requests, DuplicatesRootRemover& rem
     std::printf("  read /proc/self/mountinfo: %.1f us\n",
                 microsecondsEach(requests, [&](int) { MountInfo::read(&mounts); }));
     ProtectedPlaces::Layout layout;
-    std::printf("  the system's places (table, names, accounts, layout): %.1f us\n",
-                microsecondsEach(requests, [&](int) { SystemPlaces::readLayout(&mounts, &layout); }));
+    std::printf(
+        "  the system's places (table, names, accounts, layout): %.1f us\n",
+        microsecondsEach(requests, [&](int) { SystemPlaces::readLayout(&mounts, &layout); }));
+    const ProtectedPlaces::NamedPlaces named = layout.named();
+    std::printf("  of which the layout from the table and names (no disk): %.1f us\n",
+                microsecondsEach(
+                    requests, [&](int) { layout = ProtectedPlaces::Layout::make(mounts, named); }));
     const std::string file = folder + "/copy";
     writeFile(file);
     std::printf("  the check of one request's place (walk and look): %.1f us\n",
@@ -120,7 +128,8 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--requests") == 0)
             requests = std::max(1, std::atoi(argv[i + 1]));
     }
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         std::perror("a mount namespace of its own (run as root)");
         return 1;
     }
@@ -143,13 +152,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     measure(data, requests, remover);
-    // Mounts of the kinds a busy system has: tmpfs (credentials, runtime folders) and binds.
+    // Mounts of the kinds a busy system has: tmpfs in /run (credentials, runtime folders),
+    // which are system content the rule follows, and binds of user data. /run gets a tmpfs
+    // of this namespace's own first, so nothing is made in the system's.
+    if (::mount("tmpfs", "/run", "tmpfs", 0, "size=4m,mode=755") != 0) {
+        std::perror("tmpfs on /run");
+        return 1;
+    }
+    ::mkdir("/run/credentials", 0755);
     for (int i = 0; i < extraMounts; ++i) {
-        const std::string at = folder + "/m" + std::to_string(i);
+        const std::string at = i % 2 == 0 ? "/run/credentials/m" + std::to_string(i)
+                                          : folder + "/m" + std::to_string(i);
         ::mkdir(at.c_str(), 0755);
-        const bool made = i % 2 == 0 ? ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") == 0
-                                     : ::mount(data.c_str(), at.c_str(), nullptr, MS_BIND,
-                                               nullptr) == 0;
+        const bool made = i % 2 == 0
+                              ? ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") == 0
+                              : ::mount(data.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
         if (!made) {
             std::perror("mount");
             return 1;

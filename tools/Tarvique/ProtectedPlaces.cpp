@@ -86,7 +86,11 @@ std::optional<Place> placeOfWalk(const std::vector<MountInfoEntry>& mounts,
 std::optional<Layout::Kind> Layout::kindOf(const Place& place, int exceptOwner) const {
     std::optional<Kind> kind;
     std::size_t depth = 0;
-    for (const Region& region : m_regions) {
+    const auto onDevice = m_regionsOfDevice.find(place.device);
+    if (onDevice == m_regionsOfDevice.end())
+        return kind;
+    for (const std::size_t index : onDevice->second) {
+        const Region& region = m_regions[index];
         if (region.owner == exceptOwner || !isAtOrBelow(place, region.place))
             continue;
         const std::size_t regionDepth = region.place.path.size();
@@ -98,6 +102,11 @@ std::optional<Layout::Kind> Layout::kindOf(const Place& place, int exceptOwner) 
     return kind;
 }
 
+void Layout::addRegion(Region region) {
+    m_regionsOfDevice[region.place.device].push_back(m_regions.size());
+    m_regions.push_back(std::move(region));
+}
+
 Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named) {
     Layout layout;
     layout.m_mounts = mounts;
@@ -105,7 +114,7 @@ Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces
         layout.m_indexOfId.emplace(mounts[i].id, int(i));
     layout.m_named = named;
     for (const Place& place : named.system)
-        layout.m_regions.push_back({place, Kind::System, -1});
+        layout.addRegion({place, Kind::System, -1});
     // A home that is or holds a system folder, or that holds all of a top-level one (a home
     // at / or at /var), gives no one that folder's content.
     for (const Place& home : named.userHomes) {
@@ -115,7 +124,7 @@ Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces
         for (const Place& holder : named.holders)
             holdsSystem = holdsSystem || isAtOrBelow(holder, home);
         if (!holdsSystem)
-            layout.m_regions.push_back({home, Kind::User, -1});
+            layout.addRegion({home, Kind::User, -1});
     }
 
     // Where each mount is mounted, and which are removable disks.
@@ -168,7 +177,7 @@ Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces
                 continue;
             if (regionOf[i] < 0) {
                 regionOf[i] = int(layout.m_regions.size());
-                layout.m_regions.push_back({root, *kind, int(i)});
+                layout.addRegion({root, *kind, int(i)});
                 changed = true;
             } else if (*kind == Kind::System &&
                        layout.m_regions[std::size_t(regionOf[i])].kind != Kind::System) {

@@ -95,11 +95,14 @@ public:
 
 private:
     int indexOf(std::uint64_t mountId) const;
+    void addRegion(Region region);
 
     std::vector<MountInfoEntry> m_mounts;
     std::unordered_map<std::uint64_t, int> m_indexOfId;
     NamedPlaces m_named;
     std::vector<Region> m_regions;
+    // The regions of each file system, by their index.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_regionsOfDevice;
     // Where each mount is mounted, where its parent is known.
     std::vector<Place> m_mountedOn;
 };
