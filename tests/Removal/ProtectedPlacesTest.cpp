@@ -169,7 +169,8 @@ TEST(ProtectedPlacesTest, OnePartitionWithBindMountsAndRemovableDisks) {
                              "32 20 8:1 / /mnt/again rw - ext4 /dev/sda1 rw\n"
                              "33 20 0:27 / /srv/deep/inner rw - tmpfs tmpfs rw\n"
                              "34 20 8:1 /etc /var/home/bob/etcbind rw - ext4 /dev/sda1 rw\n"
-                             "35 20 8:1 /srv/data/shared /opt/shared rw - ext4 /dev/sda1 rw\n",
+                             "35 20 8:1 /srv/data/shared /opt/shared rw - ext4 /dev/sda1 rw\n"
+                             "36 20 8:1 / /var/lib/machines/host rw - ext4 /dev/sda1 rw\n",
                              kAccounts);
     expectAnswers(
         system,

@@ -157,6 +157,13 @@ Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces
             isDisk[i] = isDisk[i] || (user.size() == slash && rest.compare(0, slash, user) == 0);
     }
 
+    const auto holdsSystemFolder = [&](const Place& place) {
+        for (const Place& system : named.system) {
+            if (isAtOrBelow(system, place))
+                return true;
+        }
+        return false;
+    };
     // Each mount's region takes the kind of the place it is mounted at (a removable disk's:
     // user content). The kinds of later mounts depend on earlier ones' in any order, so this
     // runs until nothing changes; a region only ever becomes a region, or turns from user to
@@ -173,6 +180,11 @@ Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces
             // A mount never makes system content a user's.
             if (kind == Kind::User && layout.kindOf(root, int(i)) == Kind::System)
                 kind = Kind::System;
+            // A second view of the file system holding the system folders (all of the root
+            // bound under /var for a container) shows them, and they are known already; the
+            // rest of it is what it is at its own place.
+            if (kind == Kind::System && holdsSystemFolder(root))
+                kind.reset();
             if (!kind)
                 continue;
             if (regionOf[i] < 0) {
