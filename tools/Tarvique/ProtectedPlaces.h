@@ -21,7 +21,9 @@
 // - system content is what lies in the system folders (/bin ... /var) in the file system that
 //   holds them, and every region a mount shows inside system content (a separate /boot,
 //   /var or /var/log partition, the tmpfs on /run, what an automount point at /efi mounts on
-//   itself), however it is reached;
+//   itself), however it is reached. A mount that shows all of the file system holding the
+//   system folders (the whole root bound under /var for a container) adds nothing: those
+//   folders are known already, and the rest of it is what it is at its own place;
 // - user content inside it is the content of a home of the password database that belongs
 //   to a person (wherever it lies: /var/home/<user>), and a file system mounted at
 //   /run/media/<user>/<name> (udisks' removable disks). A mount can never make system
