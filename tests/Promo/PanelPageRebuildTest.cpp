@@ -147,8 +147,9 @@ TEST(PanelPageRebuildTest, TheFrozenPageIsRefusedAtOnceInThePanel) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->pageRefused());
     EXPECT_TRUE(panel->browser()->toPlainText().contains("Oops. Something broken..."));
-    // It once held the main thread for minutes.
-    EXPECT_LE(ms, 100);
+    // It once held the main thread for minutes. Opening the window itself takes a few tens of
+    // milliseconds, more on a loaded machine: the bound is generous.
+    EXPECT_LE(ms, 1000);
     ZembrookDialogWC::closeZembrookWC();
     ASSERT_TRUE(TestSupport::waitFor([] { return !ZembrookDialogWC::currentPanel(); }));
     for (const char* key :

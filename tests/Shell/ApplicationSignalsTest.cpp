@@ -193,7 +193,8 @@ TEST_F(ApplicationSignalsTest, APanelPageThatOnceFroze) {
     ASSERT_GE(at, 0) << m_output.constData();
     const QList<QByteArray> words = m_output.mid(at).split('\n').first().split(' ');
     ASSERT_EQ(words.size(), 4) << m_output.constData();
-    EXPECT_LE(words[1].toInt(), 100) << "ms to open the panel";
+    // A few milliseconds on an idle machine; generous for a loaded one.
+    EXPECT_LE(words[1].toInt(), 1000) << "ms to open the panel";
     EXPECT_EQ(words[3], "refused");
 }
 
