@@ -208,7 +208,9 @@ TEST(RecentFoldersTest, NamesAreShownAsTheyAreInTheMenuAndTheQuestion) {
             auto* sheet = window.findChild<QMessageBox*>(QStringLiteral("recentFolderMissing"));
             ASSERT_NE(sheet, nullptr);
             (void)sheet->grab();
-            EXPECT_LT(timer.elapsed(), 50);
+            // The name laid out as markup held the main thread for seconds; the question's own
+            // window takes far less, if more than a tool tip on a loaded machine.
+            EXPECT_LT(timer.elapsed(), 1000);
             const auto* label = sheet->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->textFormat(), Qt::PlainText);

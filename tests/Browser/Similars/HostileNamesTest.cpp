@@ -29,8 +29,11 @@
 
 namespace {
 
-// Generous for a loaded machine; a table chain laid out as markup took about 20 s.
+// A table chain laid out as markup held the main thread about 20 s per tool tip and as long
+// for a question. A tool tip or a menu takes a millisecond or two; a question opens a window
+// of its own, which on a loaded machine alone can take a good part of a second.
 constexpr qint64 kMainThreadLimitMs = 50;
+constexpr qint64 kWindowLimitMs = 1000;
 
 QByteArray times(const QByteArray& piece, int count) {
     QByteArray out;
@@ -237,7 +240,7 @@ TEST_F(HostileNamesTest, QuestionsAboutLastCopiesShowNamesLiterally) {
         QMessageBox* alert = folders.lastCopiesAlert();
         ASSERT_TRUE(alert);
         (void)alert->grab();
-        EXPECT_LT(timer.elapsed(), kMainThreadLimitMs);
+        EXPECT_LT(timer.elapsed(), kWindowLimitMs);
         EXPECT_EQ(shownInformativeText(alert), PickerTexts::lastCopiesQuestion.arg(shownName));
         alert->reject();
         ASSERT_TRUE(TestSupport::waitFor([&] { return !folders.lastCopiesAlert(); }));
@@ -272,7 +275,7 @@ TEST_F(HostileNamesTest, QuestionsAboutLastCopiesShowNamesLiterally) {
         QMessageBox* alert = copies.lastCopyAlert();
         ASSERT_TRUE(alert);
         (void)alert->grab();
-        EXPECT_LT(timer.elapsed(), kMainThreadLimitMs);
+        EXPECT_LT(timer.elapsed(), kWindowLimitMs);
         EXPECT_EQ(shownInformativeText(alert), alert->informativeText());
         EXPECT_TRUE(shownInformativeText(alert).contains(displayName(name.bytes)));
         alert->reject();
