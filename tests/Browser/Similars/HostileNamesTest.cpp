@@ -8,6 +8,8 @@
 #include "Browser/GroupList/FileListCellView.h"
 #include "Browser/GroupList/FileListVC.h"
 #include "Browser/Similars/FolderListCellView.h"
+#include "Browser/Similars/HeapFilesCellView.h"
+#include "Browser/Similars/HeapFilesRows.h"
 #include "Browser/Similars/HeapFilesSelectorVC.h"
 #include "Browser/Similars/HeapFilesSelectorView.h"
 #include "Browser/Similars/PickerList.h"
@@ -185,6 +187,22 @@ TEST_F(HostileNamesTest, ToolTipsShowNamesLiterally) {
         EXPECT_TRUE(bandTip == QFile::decodeName(root() + '/' + name.bytes) ||
                     bandTip.startsWith(QFile::decodeName(root() + "/o")))
             << bandTip.toStdString();
+
+        // The two-folder table's rows name their copies.
+        HeapFilesSelectorVC& pairs = *screen->heapFilesSelectorVC();
+        QAbstractItemView* pairTable = pairs.tableviewHeaps();
+        int pairRow = -1;
+        for (int r = 0; r < pairs.rows().rowCount(); ++r)
+            if (const HeapPairRow* pair = pairs.rows().pairRow(r);
+                pair && pair->left && pair->left->getFileSystemItem()->displayName() == shownName)
+                pairRow = r;
+        ASSERT_GE(pairRow, 0);
+        const QRect rowRect = pairTable->visualRect(pairTable->model()->index(pairRow, 0));
+        const QPoint onLeftName(int(HeapFilesCellView::halfWidth(pairTable->viewport()->width())) /
+                                    2,
+                                rowRect.center().y());
+        EXPECT_LT(hover(pairTable->viewport(), onLeftName), kMainThreadLimitMs);
+        EXPECT_EQ(shownToolTip(), shownName);
     }
 
     // The group list's count badge names its group.
