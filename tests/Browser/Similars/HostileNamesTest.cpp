@@ -7,6 +7,7 @@
 #include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/GroupList/FileListCellView.h"
 #include "Browser/GroupList/FileListVC.h"
+#include "Browser/Review/SelectedFilesVC.h"
 #include "Browser/Similars/FolderListCellView.h"
 #include "Browser/Similars/HeapFilesCellView.h"
 #include "Browser/Similars/HeapFilesRows.h"
@@ -335,5 +336,47 @@ TEST_F(HostileNamesTest, MenuTitlesShowNamesWithTheirAmpersands) {
                 << shownTitles(copies.contextMenu()).join(" | ").toStdString();
             copies.contextMenu()->close();
         }
+    }
+}
+
+TEST_F(HostileNamesTest, TheReviewPanelsQuestionShowsNamesLiterally) {
+    Settings::setAllowRemovingAllDuplicateCopies(true);
+    for (const HostileName& name : kNames)
+        ASSERT_TRUE(copy(name.bytes + '/' + name.bytes)->selectItemForced(false));
+    screen->openSelectedFilesView();
+    AnimationClock::instance().advance(SelectedFilesVC::kSlideMs);
+    SelectedFilesVC* panel = screen->selectedFilesVC();
+    ASSERT_TRUE(panel);
+    int i = 0;
+    for (const HostileName& name : kNames) {
+        SCOPED_TRACE(name.what);
+        const auto listed = copy(name.bytes + '/' + name.bytes);
+        int row = -1;
+        for (std::size_t r = 0; r < panel->removeList().size(); ++r)
+            if (panel->removeList()[r] == listed)
+                row = int(r);
+        ASSERT_GE(row, 0);
+        // Unchecked in the panel, then the other copy selected elsewhere: the listed copy
+        // is its group's last unselected one.
+        panel->checkboxPressed(row);
+        ASSERT_FALSE(listed->isSelected());
+        ASSERT_TRUE(
+            copy("o" + QByteArray::number(i++) + '/' + name.bytes)->selectItemForced(false));
+        TestSupport::spinFor(1);
+        panel->reloadTable();
+        QElapsedTimer timer;
+        timer.start();
+        panel->checkboxPressed(row);
+        auto* sheet = screen->findChild<QMessageBox*>(QStringLiteral("removeLastCopyConfirmation"));
+        ASSERT_TRUE(sheet);
+        (void)sheet->grab();
+        EXPECT_LT(timer.elapsed(), kWindowLimitMs);
+        EXPECT_EQ(shownInformativeText(sheet), sheet->informativeText());
+        EXPECT_TRUE(shownInformativeText(sheet).contains(displayName(name.bytes)));
+        sheet->button(QMessageBox::Cancel)->click();
+        ASSERT_TRUE(TestSupport::waitFor([&] {
+            return !screen->findChild<QMessageBox*>(QStringLiteral("removeLastCopyConfirmation"));
+        }));
+        EXPECT_FALSE(listed->isSelected());
     }
 }
