@@ -210,8 +210,8 @@ TrashTrouble writeTrouble(const QByteArray& folder, int errnoValue) {
         return {TrashTrouble::Disk, {}, {}, errnoValue};
     if (errnoValue == EACCES || errnoValue == EPERM)
         return TrashTrouble::unusable(folder, QStringLiteral("is read-only"));
-    return TrashTrouble::unusable(folder,
-                                  QStringLiteral("cannot be written (%1)").arg(errnoText(errnoValue)));
+    return TrashTrouble::unusable(
+        folder, QStringLiteral("cannot be written (%1)").arg(errnoText(errnoValue)));
 }
 
 // Whose the entry open (O_PATH | O_NOFOLLOW) as `fd` is, for a Trash folder: the user's own
@@ -389,9 +389,10 @@ void recordFolderSize(const TrashFolders& folders, const QByteArray& trashName,
     struct stat record {};
     if (::fstatat(folders.infoFd, infoName.constData(), &record, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    TrashDirectorySizes::add(folders.trashFd, trashName,
-                             TrashDirectorySizes::sizeOnDisk(folders.filesFd, trashName.constData()),
-                             std::int64_t(record.st_mtim.tv_sec));
+    TrashDirectorySizes::add(
+        folders.trashFd, trashName,
+        TrashDirectorySizes::sizeOnDisk(folders.filesFd, trashName.constData()),
+        std::int64_t(record.st_mtim.tv_sec));
 }
 
 // Moves an item to the Trash by descriptors. GIO's g_file_trash takes a whole path and
@@ -456,10 +457,10 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
     // folder lies on the item's volume is that Trash's trouble.
     const bool homeMade = g_mkdir_with_parents(home.constData(), 0700) == 0;
     const int homeErrno = errno;
-    const bool homeVolume = homeMade ? ::stat(home.constData(), &homeStat) == 0 &&
-                                           homeStat.st_dev == itemStat.st_dev
-                                     : ::stat(g_get_user_data_dir(), &homeStat) == 0 &&
-                                           homeStat.st_dev == itemStat.st_dev;
+    const bool homeVolume =
+        homeMade
+            ? ::stat(home.constData(), &homeStat) == 0 && homeStat.st_dev == itemStat.st_dev
+            : ::stat(g_get_user_data_dir(), &homeStat) == 0 && homeStat.st_dev == itemStat.st_dev;
     if (homeVolume) {
         if (!homeMade)
             return troubleOfTrash(writeTrouble(home, homeErrno));

@@ -139,8 +139,8 @@ void writeLines(int trashFd, const std::vector<Line>& lines) {
         }
         qsizetype written = 0;
         while (written < contents.size()) {
-            const ssize_t n = ::write(fd, contents.constData() + written,
-                                      std::size_t(contents.size() - written));
+            const ssize_t n =
+                ::write(fd, contents.constData() + written, std::size_t(contents.size() - written));
             if (n <= 0)
                 break;
             written += n;

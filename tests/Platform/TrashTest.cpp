@@ -67,10 +67,14 @@ TEST(TrashOwnership, FoldersOfFileSystemsWithoutUnixOwnersAreJudgedByOwnerAlone)
         bool keeps;
     };
     const Case cases[] = {
-        {MSDOS_SUPER_MAGIC, "vfat", false},  {EXFAT_SUPER_MAGIC, "exfat", false},
-        {0x5346544e, "ntfs", false},         {0x7366746e, "ntfs3", false},
-        {FUSE_SUPER_MAGIC, "fuseblk", false}, {FUSE_SUPER_MAGIC, "fuse.sshfs", true},
-        {kExt4, "ext4", true},               {OVERLAYFS_SUPER_MAGIC, "overlay", true},
+        {MSDOS_SUPER_MAGIC, "vfat", false},
+        {EXFAT_SUPER_MAGIC, "exfat", false},
+        {0x5346544e, "ntfs", false},
+        {0x7366746e, "ntfs3", false},
+        {FUSE_SUPER_MAGIC, "fuseblk", false},
+        {FUSE_SUPER_MAGIC, "fuse.sshfs", true},
+        {kExt4, "ext4", true},
+        {OVERLAYFS_SUPER_MAGIC, "overlay", true},
         {TMPFS_MAGIC, "tmpfs", true},
     };
     for (const Case& c : cases)
