@@ -23,8 +23,7 @@ constexpr uid_t kNobody = 65534;
 constexpr uid_t kOtherUser = 4321;
 
 // Scans `roots` as the application does and answers the result, or nothing.
-std::shared_ptr<DuplicatesContainer> scanFolders(const QList<QByteArray>& roots,
-                                                 bool withFolders) {
+std::shared_ptr<DuplicatesContainer> scanFolders(const QList<QByteArray>& roots, bool withFolders) {
     RemoverFixture::waitPastTheFileClockTick();
     auto listener = std::make_shared<ScanResultListener>();
     auto scanner = FoldersScanner::create(roots, listener);
@@ -65,8 +64,8 @@ bool mountVolume(const QByteArray& layers, const QByteArray& target) {
         return false;
     for (const char* folder : {"/lower", "/upper", "/work"})
         ::mkdir((layers + folder).constData(), 0755);
-    const QByteArray options = "lowerdir=" + layers + "/lower,upperdir=" + layers +
-                               "/upper,workdir=" + layers + "/work";
+    const QByteArray options =
+        "lowerdir=" + layers + "/lower,upperdir=" + layers + "/upper,workdir=" + layers + "/work";
     return ::mkdir(target.constData(), 0755) == 0 &&
            ::mount("overlay", target.constData(), "overlay", 0, options.constData()) == 0;
 }
@@ -157,7 +156,8 @@ protected:
 };
 
 TEST_F(LongNamesToTheTrash, OnTheHomeVolume) {
-    moveLongNamesToTheTrash("home", QFile::encodeName(trashFolder()), path("home").toPercentEncoding("/") + "/");
+    moveLongNamesToTheTrash("home", QFile::encodeName(trashFolder()),
+                            path("home").toPercentEncoding("/") + "/");
 }
 
 TEST(LongNamesToTheTrashOnAVolume, OnAVolumeOfItsOwn) {
@@ -210,8 +210,7 @@ TEST_F(LongNamesToTheTrash, AFolderCopyTrashedGetsItsLineInDirectorySizes) {
     QFile sizes(trashFolder() + "/directorysizes");
     ASSERT_TRUE(sizes.open(QIODevice::ReadOnly));
     EXPECT_EQ(sizes.readAll(),
-              size + " " + QByteArray::number(qlonglong(record.st_mtim.tv_sec)) +
-                  " album%20copy\n")
+              size + " " + QByteArray::number(qlonglong(record.st_mtim.tv_sec)) + " album%20copy\n")
         << "one line, the folder's; the file has none";
 }
 
