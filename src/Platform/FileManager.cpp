@@ -214,6 +214,14 @@ TrashTrouble writeTrouble(const QByteArray& folder, int errnoValue) {
         folder, QStringLiteral("cannot be written (%1)").arg(errnoText(errnoValue)));
 }
 
+// What a failure to open a Trash folder of the user's says of it.
+TrashTrouble openTrouble(const QByteArray& folder, int errnoValue) {
+    if (isDiskFailure(errnoValue))
+        return {TrashTrouble::Disk, {}, {}, errnoValue};
+    return TrashTrouble::unusable(
+        folder, QStringLiteral("cannot be opened (%1)").arg(errnoText(errnoValue)));
+}
+
 // Whose the entry open (O_PATH | O_NOFOLLOW) as `fd` is, for a Trash folder: the user's own
 // folder (None), a folder or link of another user or a folder others may write in (NotOwn),
 // or the user's own link or file where a folder should be (Unusable, said of `path`).
@@ -221,7 +229,7 @@ TrashTrouble writeTrouble(const QByteArray& folder, int errnoValue) {
 TrashTrouble ownershipTrouble(int fd, const QByteArray& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return writeTrouble(path, errno);
+        return openTrouble(path, errno);
     if (st.st_uid != ::getuid())
         return TrashTrouble::notOwn();
     if (S_ISLNK(st.st_mode))
@@ -242,7 +250,7 @@ TrashTrouble openTrashFolders(TrashFolders* folders) {
             return writeTrouble(folders->trashPath, errno);
         const int fd = ::openat(folders->trashFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
-            return writeTrouble(path, errno);
+            return openTrouble(path, errno);
         (QByteArrayView(name) == "files" ? folders->filesFd : folders->infoFd) = fd;
         const TrashTrouble trouble = ownershipTrouble(fd, path);
         if (trouble.isTrouble())
@@ -317,7 +325,7 @@ TrashTrouble openHomeTrash(const QByteArray& home, TrashFolders* folders) {
     folders->trashPath = home;
     folders->trashFd = ::open(home.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folders->trashFd < 0)
-        return writeTrouble(home, errno);
+        return openTrouble(home, errno);
     const TrashTrouble trouble = ownershipTrouble(folders->trashFd, home);
     return trouble.isTrouble() ? trouble : openTrashFolders(folders);
 }
@@ -463,7 +471,11 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
             : ::stat(g_get_user_data_dir(), &homeStat) == 0 && homeStat.st_dev == itemStat.st_dev;
     if (homeVolume) {
         if (!homeMade)
-            return troubleOfTrash(writeTrouble(home, homeErrno));
+            return troubleOfTrash(
+                isDiskFailure(homeErrno)
+                    ? TrashTrouble{TrashTrouble::Disk, {}, {}, homeErrno}
+                    : TrashTrouble::unusable(
+                          home, QStringLiteral("cannot be made (%1)").arg(errnoText(homeErrno))));
         const TrashTrouble trouble = openHomeTrash(home, &folders);
         if (trouble.isTrouble()) {
             folders.undoMade();
