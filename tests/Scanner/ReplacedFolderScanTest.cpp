@@ -200,8 +200,10 @@ void writeTree(const QByteArray& base, int pads) {
     ASSERT_TRUE(TestSupport::writeFile(base + "/T/D/h.dat", content(5, 7000)));
     for (int i = 0; i < pads; ++i) {
         const QByteArray n = QByteArray::number(i);
-        ASSERT_TRUE(TestSupport::writeFile(base + "/T/pads/P" + n + "/p.dat", content(100 + i, 6000)));
-        ASSERT_TRUE(TestSupport::writeFile(base + "/T/pads/Q" + n + "/p.dat", content(100 + i, 6000)));
+        ASSERT_TRUE(
+            TestSupport::writeFile(base + "/T/pads/P" + n + "/p.dat", content(100 + i, 6000)));
+        ASSERT_TRUE(
+            TestSupport::writeFile(base + "/T/pads/Q" + n + "/p.dat", content(100 + i, 6000)));
     }
 }
 
@@ -209,10 +211,11 @@ void writeTree(const QByteArray& base, int pads) {
 // its place. Then re-checks every copy.
 void scanReplacingAndCheck(const QByteArray& base) {
     const QByteArray tree = base + "/T";
-    auto hasher = std::make_shared<HasherWithHook>(ContentHasher::standard(), tree + "/B/f.dat", [&] {
-        EXPECT_EQ(std::rename((tree + "/B").constData(), (base + "/B.old").constData()), 0);
-        EXPECT_EQ(std::rename((base + "/B.new").constData(), (tree + "/B").constData()), 0);
-    });
+    auto hasher =
+        std::make_shared<HasherWithHook>(ContentHasher::standard(), tree + "/B/f.dat", [&] {
+            EXPECT_EQ(std::rename((tree + "/B").constData(), (base + "/B.old").constData()), 0);
+            EXPECT_EQ(std::rename((base + "/B.new").constData(), (tree + "/B").constData()), 0);
+        });
     const StandardHasher standard(hasher);
     auto listener = std::make_shared<ScanResultListener>();
     const auto scanner = FoldersScanner::create({tree}, listener);
@@ -221,7 +224,9 @@ void scanReplacingAndCheck(const QByteArray& base) {
     ASSERT_TRUE(hasher->fired());
 
     const Checked checked = recheckEveryCopy(*listener->container);
-    EXPECT_TRUE(checked.differing.empty()) << checked.differing.front().constData();
+    EXPECT_TRUE(checked.differing.empty())
+        << "copies that pass but differ from their group's first: "
+        << QByteArrayList(checked.differing.begin(), checked.differing.end()).join(' ').constData();
     // Nothing taken from the folder now in B's place passes, nor does B itself.
     EXPECT_FALSE(anyHolds(checked.passing, tree + "/B"));
     // The untouched copies do: the check refuses only what changed.
