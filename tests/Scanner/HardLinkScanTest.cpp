@@ -22,11 +22,12 @@ namespace {
 
 using Groups = std::vector<std::vector<QByteArray>>;
 
-// Scans `folder` with every size compared and answers its file and folder groups.
-Groups scan(const QByteArray& folder) {
+// Scans `folder` comparing files from `minimalSize` bytes on and answers its file and folder
+// groups.
+Groups scan(const QByteArray& folder, std::uint64_t minimalSize = 0) {
     auto listener = std::make_shared<ScanResultListener>();
     const auto scanner = FoldersScanner::create({folder}, listener);
-    scanner->startScanAndUseMinimalFileSize(0);
+    scanner->startScanAndUseMinimalFileSize(minimalSize);
     if (!TestSupport::waitFor([&] { return listener->told == 1; }, 30000))
         return {{"<no result>"}};
     return groupPaths(*listener->container, true);
@@ -65,7 +66,20 @@ TEST_P(HardLinkScanTest, FoldersEachHoldingNamesOfTheirOwnCopyAreIdentical) {
     link("/3/a", "/4/a");
 
     const Groups expected{{base + "/1", base + "/2"}, {base + "/1/a", base + "/2/a"}};
-    EXPECT_EQ(scan(base), expected);
+    EXPECT_EQ(groupsText(scan(base), base), groupsText(expected, base));
+}
+
+TEST_P(HardLinkScanTest, NamesComparedOnlyByTheFolderStageCountAsTheirFileToo) {
+    // Below the minimal size the linked files are compared only when their folders are.
+    constexpr int kLarge = 300000;
+    for (const QByteArray folder : {"/1", "/2"}) {
+        write(folder + "/a", 7);
+        link(folder + "/a", folder + "/link1");
+        ASSERT_TRUE(TestSupport::writeFile(base + folder + "/large", content(9, kLarge)));
+    }
+    // (What the folder stage finds alike below the minimal size is no group of its own.)
+    const Groups expected{{base + "/1", base + "/2"}, {base + "/1/large", base + "/2/large"}};
+    EXPECT_EQ(groupsText(scan(base, kLarge), base), groupsText(expected, base));
 }
 
 TEST_P(HardLinkScanTest, TheSameNameStandsForAFileOnEveryScanAndItsOtherNamesFolderIsAlike) {
@@ -77,7 +91,7 @@ TEST_P(HardLinkScanTest, TheSameNameStandsForAFileOnEveryScanAndItsOtherNamesFol
     const Groups expected{{base + "/else", base + "/one", base + "/two"},
                           {base + "/else/x", base + "/two/b"}};
     for (int run = 0; run < 20; ++run)
-        ASSERT_EQ(scan(base), expected) << "scan " << run + 1;
+        ASSERT_EQ(groupsText(scan(base), base), groupsText(expected, base)) << "scan " << run + 1;
 }
 
 } // namespace

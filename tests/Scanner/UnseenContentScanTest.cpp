@@ -58,17 +58,6 @@ bool anyGroupHolds(const Groups& groups, const QByteArray& prefix) {
     });
 }
 
-// The groups as one readable text, paths relative to `tree`: one line per group.
-std::string text(const Groups& groups, const QByteArray& tree) {
-    std::string out;
-    for (const auto& group : groups) {
-        for (const QByteArray& path : group)
-            out += path.mid(tree.size()).toStdString() + ' ';
-        out += '\n';
-    }
-    return out;
-}
-
 void write(const QByteArray& path, int seed) {
     ASSERT_TRUE(TestSupport::writeFile(path, content(seed, 5000)));
 }
@@ -261,7 +250,8 @@ TEST_F(UnseenContentScanTest, DISABLED_MountPointsInAPrivateNamespace) {
         expected.push_back({at + "/y/sub", at + "/z/sub"});
     }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(text(groupPaths(*result->listener->container, true), tree), text(expected, tree));
+    EXPECT_EQ(groupsText(groupPaths(*result->listener->container, true), tree),
+              groupsText(expected, tree));
 }
 
 // Files whose size reads 0 but that hold bytes (here files of /proc bound into the tree):
@@ -293,7 +283,8 @@ TEST_F(UnseenContentScanTest, DISABLED_SizeZeroInAPrivateNamespace) {
     ASSERT_TRUE(result);
     // The real empty files still form their group (and so do their folders).
     const Groups expected{{tree + "/e1", tree + "/e2"}, {tree + "/e1/y.txt", tree + "/e2/y.txt"}};
-    EXPECT_EQ(text(groupPaths(*result->listener->container, true), tree), text(expected, tree));
+    EXPECT_EQ(groupsText(groupPaths(*result->listener->container, true), tree),
+              groupsText(expected, tree));
 }
 
 TEST_F(UnseenContentScanTest, TheHomeTrashIsNeverScanned) {
