@@ -16,6 +16,7 @@
 #include "Browser/Similars/PickerList.h"
 #include "Browser/Similars/PickerListModel.h"
 #include "Browser/Similars/PickerTexts.h"
+#include "FileTree/FolderSystemItem.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesGroup.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
@@ -180,14 +181,17 @@ TEST_F(HostileNamesTest, ToolTipsShowNamesLiterally) {
 
         // The two-folder table's band names each folder by its path.
         heaps.list()->selectTableRow(0);
-        QCoreApplication::processEvents();
+        // The two-folder view follows the chosen heap once its queued rebuild has run.
+        ASSERT_TRUE(TestSupport::waitFor([&] {
+            AnimationClock::instance().advance(100);
+            const FolderSystemItem* main = screen->heapFilesSelectorVC()->mainFolderItem();
+            return main && main->displayName() == shownName;
+        }));
         HeapFilesSelectorView* band = screen->heapFilesSelectorVC()->headerView();
         ASSERT_TRUE(band);
         EXPECT_LT(hover(band, QPoint(band->width() / 4, 8)), kMainThreadLimitMs);
         const QString bandTip = shownToolTip();
-        EXPECT_TRUE(bandTip == QFile::decodeName(root() + '/' + name.bytes) ||
-                    bandTip.startsWith(QFile::decodeName(root() + "/o")))
-            << bandTip.toStdString();
+        EXPECT_EQ(bandTip, QFile::decodeName(root() + '/' + name.bytes));
 
         // The two-folder table's rows name their copies.
         HeapFilesSelectorVC& pairs = *screen->heapFilesSelectorVC();
