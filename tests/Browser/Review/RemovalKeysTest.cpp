@@ -162,12 +162,12 @@ TEST_F(RemovalKeysTest, ReturnAndSpaceDoWhatTheFocusedButtonDoesAndOnlyRemoveRem
                 // One row unticked, so that Select All has something to do.
                 panel->checkboxPressed(0);
                 ASSERT_TRUE(selectedCount(2));
-                ASSERT_TRUE(TestSupport::waitFor([&] { return !panel->selectButton()->disabled(); }));
+                ASSERT_TRUE(
+                    TestSupport::waitFor([&] { return !panel->selectButton()->disabled(); }));
                 QWidget* button = c.button(*panel);
                 tabTo(button);
                 QTest::keyClick(button, key);
-                EXPECT_TRUE(TestSupport::waitFor([&] { return c.done(*m_screen, panel); }))
-                    << what;
+                EXPECT_TRUE(TestSupport::waitFor([&] { return c.done(*m_screen, panel); })) << what;
                 EXPECT_FALSE(sheet(QStringLiteral("removePermanentlyConfirmation"))) << what;
                 TestSupport::spinFor(20);
                 expectNothingRemoved(what);
@@ -262,9 +262,8 @@ TEST_F(RemovalKeysTest, TheQuestionAboutAVolumeWithoutATrashDefaultsToCancel) {
         QTest::keyClick(panel->removeButton(), Qt::Key_Return);
         ASSERT_TRUE(TestSupport::waitFor([] { return !RemovalSession::current(); }, 20000));
         QPointer<QMessageBox> box;
-        ASSERT_TRUE(TestSupport::waitFor([&] {
-            return (box = sheet(QStringLiteral("removeFromRemoteDisksConfirmation")));
-        }));
+        ASSERT_TRUE(TestSupport::waitFor(
+            [&] { return (box = sheet(QStringLiteral("removeFromRemoteDisksConfirmation"))); }));
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
         QTest::keyClick(box->focusWidget() ? box->focusWidget() : box.data(), key);
         EXPECT_TRUE(TestSupport::waitFor([&] { return !box || !box->isVisible(); })) << key;
