@@ -65,7 +65,7 @@ bool SelectedFilesVC::panelKeyPressed(const QKeyEvent& event) {
     case Qt::Key_Enter:
         // Remove runs from Remove alone: Return reaches the panel from its list, or from a
         // button the focus came to unseen, and only the latter being Remove presses it.
-        if (QApplication::focusWidget() == m_removeButton && !m_removeButton->disabled())
+        if (window()->focusWidget() == m_removeButton && !m_removeButton->disabled())
             m_removeButton->performClick();
         return true;
     case Qt::Key_Escape:
