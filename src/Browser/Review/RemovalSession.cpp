@@ -338,6 +338,11 @@ QMessageBox* RemovalSession::openSheet(const QString& objectName, const QString&
     box->setObjectName(objectName);
     box->setInformativeText(informative);
     ShownText::showPlain(box);
+    if (withCancel) {
+        // The question that deletes for good: Return and Escape answer it with Cancel.
+        box->setDefaultButton(QMessageBox::Cancel);
+        box->setEscapeButton(QMessageBox::Cancel);
+    }
     if (!checkBoxTitle.isEmpty())
         box->setCheckBox(new QCheckBox(checkBoxTitle, box));
     box->setWindowModality(Qt::WindowModal);

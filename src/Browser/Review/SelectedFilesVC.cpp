@@ -162,12 +162,13 @@ SelectedFilesVC::SelectedFilesVC(QWidget* parent) : QWidget(parent) {
     m_progressBar->hide();
 
     // The panel is worked by keyboard too: its buttons take the focus from Tab (a click
-    // leaves it on the list), and its list's keys are the panel's own.
-    for (QWidget* button :
-         {static_cast<QWidget*>(m_sortByButton), static_cast<QWidget*>(m_deselectButton),
-          static_cast<QWidget*>(m_selectButton), static_cast<QWidget*>(m_cancelButton),
-          static_cast<QWidget*>(m_removeButton)})
-        button->setFocusPolicy(Qt::TabFocus);
+    // leaves it on the list) and Space or Return press the focused one, and its list's keys
+    // are the panel's own.
+    for (TitleButton* button :
+         {static_cast<TitleButton*>(m_sortByButton), static_cast<TitleButton*>(m_deselectButton),
+          static_cast<TitleButton*>(m_selectButton), static_cast<TitleButton*>(m_cancelButton),
+          static_cast<TitleButton*>(m_removeButton)})
+        button->takeTabFocus();
     // Tab leaves the list for the next control instead of moving between its cells.
     m_table->setTabKeyNavigation(false);
     m_table->installEventFilter(this);
