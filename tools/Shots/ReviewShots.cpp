@@ -274,6 +274,36 @@ SORVANTA_SHOT_AREA(review) {
         if (report)
             session.save(QStringLiteral("report-read-only"), report);
     }
+    {
+        // A removal by keyboard that leaves no duplicates: Tab round to Remove, Return, and
+        // the congratulations screen comes with no focus ring left over it.
+        ReviewFixture emptied;
+        SelectDuplicatesVC screen;
+        showActive(screen, size);
+        screen.openSelectedFilesView();
+        AnimationClock::instance().flush();
+        QApplication::processEvents();
+        SelectedFilesVC* panel = screen.selectedFilesVC();
+        QApplication::setActiveWindow(&screen);
+        for (int i = 0; i < 12 && QApplication::focusWidget() != panel->removeButton(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(focus ? focus : panel->tableViewSelectedFiles(), &tab);
+            QApplication::processEvents();
+        }
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(panel->removeButton(), &key);
+        }
+        QElapsedTimer running;
+        running.start();
+        while ((RemovalSession::current() || !screen.congratulationsController()) &&
+               running.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            AnimationClock::instance().flush();
+        }
+        session.save(QStringLiteral("keyboard-removal-congratulations"), &screen, size);
+    }
     AnimationClock::instance().setMode(mode);
     Settings::setSortType(sortType);
     Settings::setSortDirection(sortDirection);
