@@ -10,13 +10,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -36,36 +32,9 @@ QString md5Of(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-// md5sum is started with posix_spawn rather than QProcess: Qt starts children with a clone
-// whose calls go through ThreadSanitizer's hooks with the starting thread's bookkeeping, and
-// spoil it for every later test of this program.
 QString md5sumOf(const QByteArray& path) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    char program[] = "md5sum";
-    char* const argv[] = {program, const_cast<char*>(path.constData()), nullptr};
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    QByteArray output;
-    char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            output.append(buffer, n);
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(out[0]);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return {};
-    return QString::fromLatin1(output.left(32));
+    const auto output = TestSupport::outputOf({"md5sum", path});
+    return output ? QString::fromLatin1(output->left(32)) : QString();
 }
 
 class MD5HashTest : public ::testing::Test {
