@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -83,7 +84,12 @@ TEST_F(PrivilegedRemovalRulesTest, TopLevelFoldersHomeFoldersAndTheirParentsAreR
         EXPECT_FALSE(remover.removeFileAtPath(p, identity)) << p.constData();
         EXPECT_EQ(remover.lastToolError(), EPERM) << p.constData();
         EXPECT_TRUE(exists(p)) << p.constData();
-        EXPECT_EQ(shallowIdentityOf(p), identity) << p.constData();
+        // The same folder still; its times are no measure: other programs add to /tmp and
+        // /run all the while.
+        const Identity after = shallowIdentityOf(p);
+        EXPECT_EQ(std::tie(after.device, after.inode, after.isFolder),
+                  std::tie(identity.device, identity.inode, identity.isFolder))
+            << p.constData();
     }
     EXPECT_FALSE(remover.removeFileAtPath(unknownHome, Identity{}));
     EXPECT_EQ(remover.lastToolError(), EPERM) << "a rule, not a missing folder";
