@@ -1,4 +1,5 @@
 #include "BatchRead.h"
+#include "Platform/OpenFileLimit.h"
 
 #include <liburing.h>
 
@@ -37,10 +38,7 @@ std::uint64_t tag(std::size_t file, std::uint64_t step) {
 }
 
 void readPlainly(File& file) {
-    int fd;
-    do
-        fd = ::openat(file.folderFd, file.name, kOpenFlags | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = openAtWaitingForDescriptor(file.folderFd, file.name, kOpenFlags | O_CLOEXEC);
     file.opened = fd < 0 ? -errno : 0;
     for (int i = 0; i < file.pieceCount; ++i) {
         Piece& piece = file.pieces[i];

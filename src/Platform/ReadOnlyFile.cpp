@@ -1,4 +1,5 @@
 #include "ReadOnlyFile.h"
+#include "Platform/OpenFileLimit.h"
 
 #include "Platform/PathAt.h"
 
@@ -20,10 +21,8 @@ ReadOnlyFile::ReadOnlyFile(int folderFd, const char* name) {
 void ReadOnlyFile::openAt(int folderFd, const char* name) {
     // O_NONBLOCK keeps open() from waiting on a FIFO writer; the fstat below then turns
     // the FIFO away. On a regular file the flag has no effect on reads.
-    int fd;
-    do {
-        fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    const int fd =
+        openAtWaitingForDescriptor(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat st {};

@@ -573,3 +573,7 @@ void FoldersScanner::stopHeapsAdditionalSmallFilesSearch() {
 uint64_t FoldersScanner::getCountOfUnreadableFolders() const {
     return m_pTree ? m_pTree->countOfUnreadableFolders() : 0;
 }
+
+UnreadableItems FoldersScanner::getUnreadableItems() const {
+    return m_pTree ? m_pTree->unreadableItems() : UnreadableItems{};
+}

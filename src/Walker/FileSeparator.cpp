@@ -10,6 +10,8 @@
 #include "Walker/FolderDescriptors.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -29,6 +31,8 @@ constexpr std::uint64_t kMaxBytesPerDigestRun = 1024 * 1024;
 // a file already in the pass is not read again. Below it, the question would cost about as
 // much as the read it spares.
 constexpr std::int64_t kSameFileCheckFrom = 64 * 1024;
+// How long a stop waits for the digests under way before it answers without them.
+constexpr std::chrono::milliseconds kStopGrace{500};
 
 // The key of an empty file: no content to read, so files group by name. A name that is not
 // UTF-8 is written byte for byte after a "/", which no name can hold, so two different
@@ -228,14 +232,17 @@ void FileSeparator::runPass(const QList<FileSystemItem*>& givenItems, Pass pass)
                 if (pass != Pass::Partial && self->m_hasher->readsInRuns()) {
                     if (self->m_bResultClosed.load())
                         return;
+                    const ReadingFiles reading(*self, keys);
                     self->computeRun(keys, pass);
                 } else {
                     for (ComputedKey& computed : keys) {
                         if (self->m_bResultClosed.load())
                             return;
+                        const ReadingFiles reading(*self, std::span(&computed, 1));
                         self->computeKey(computed, pass);
                     }
                 }
+                self->countUnreadFiles(keys);
                 workingQueue().async([self = std::move(self), keys = std::move(keys)] {
                     for (const ComputedKey& computed : keys) {
                         if (computed.look)
@@ -311,8 +318,37 @@ void FileSeparator::computeRun(std::vector<ComputedKey>& keys, Pass pass) {
         std::vector<char> names;
         std::vector<std::size_t> nameAt;
         std::vector<std::shared_ptr<const FolderDescriptors::Descriptor>> folders;
+        std::size_t distinctFolders = 0;
     };
     thread_local Run run;
+    // Reads what the run has gathered and lets go of its folders.
+    const auto readGathered = [&] {
+        if (!run.keyOf.empty()) {
+            // The names are in place only now that their buffer has stopped growing.
+            for (std::size_t k = 0; k < run.keyOf.size(); ++k) {
+                const char* name = run.names.data() + run.nameAt[k];
+                (pass == Pass::Look ? run.looks[k].file : run.digests[k].file).name = name;
+            }
+            // Unreadable: neither a fingerprint nor a key, so the file joins no set.
+            if (pass == Pass::Look) {
+                m_hasher->firstLooksIn(run.looks, m_nHashBlockSize, m_nHashMaxSize + 1);
+                for (std::size_t k = 0; k < run.keyOf.size(); ++k)
+                    keys[run.keyOf[k]].look = run.looks[k].look;
+            } else {
+                m_hasher->hashforFilesIn(run.digests);
+                for (std::size_t k = 0; k < run.keyOf.size(); ++k)
+                    keys[run.keyOf[k]].key = std::move(run.digests[k].digest);
+            }
+        }
+        run.looks.clear();
+        run.digests.clear();
+        run.keyOf.clear();
+        run.names.clear();
+        run.nameAt.clear();
+        run.folders.clear();
+        run.distinctFolders = 0;
+    };
+    const std::size_t foldersPerRun = m_folders ? m_folders->foldersPerRun() : 1;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         ComputedKey& computed = keys[i];
         const FileSystemItem* const item = computed.item;
@@ -323,6 +359,13 @@ void FileSeparator::computeRun(std::vector<ComputedKey>& keys, Pass pass) {
         if (!folder) {
             computeKey(computed, pass);
             continue;
+        }
+        // A run holds its folders open while it reads; from as many folders as it may hold,
+        // what it has gathered is read before it takes another.
+        if (std::find(run.folders.begin(), run.folders.end(), folder) == run.folders.end()) {
+            if (run.distinctFolders >= foldersPerRun)
+                readGathered();
+            ++run.distinctFolders;
         }
         run.nameAt.push_back(run.names.size());
         run.names.insert(run.names.end(), name.begin(), name.end());
@@ -336,29 +379,7 @@ void FileSeparator::computeRun(std::vector<ComputedKey>& keys, Pass pass) {
         run.keyOf.push_back(i);
         run.folders.push_back(std::move(folder));
     }
-    if (!run.keyOf.empty()) {
-        // The names are in place only now that their buffer has stopped growing.
-        for (std::size_t k = 0; k < run.keyOf.size(); ++k) {
-            const char* name = run.names.data() + run.nameAt[k];
-            (pass == Pass::Look ? run.looks[k].file : run.digests[k].file).name = name;
-        }
-        // Unreadable: neither a fingerprint nor a key, so the file joins no set.
-        if (pass == Pass::Look) {
-            m_hasher->firstLooksIn(run.looks, m_nHashBlockSize, m_nHashMaxSize + 1);
-            for (std::size_t k = 0; k < run.keyOf.size(); ++k)
-                keys[run.keyOf[k]].look = run.looks[k].look;
-        } else {
-            m_hasher->hashforFilesIn(run.digests);
-            for (std::size_t k = 0; k < run.keyOf.size(); ++k)
-                keys[run.keyOf[k]].key = std::move(run.digests[k].digest);
-        }
-    }
-    run.looks.clear();
-    run.digests.clear();
-    run.keyOf.clear();
-    run.names.clear();
-    run.nameAt.clear();
-    run.folders.clear();
+    readGathered();
 }
 
 void FileSeparator::saveLook(FileSystemItem* item, std::uint64_t look) {
@@ -531,18 +552,79 @@ void FileSeparator::reportWhenDrained() {
         notifyListener();
         return;
     }
+    // The digests still running are set aside: they hold none of the digest threads that
+    // later work (a later scan's) needs.
     queue->cancelAllOperations();
-    // A stopped separation may still be reading a large file. Its listener is told only once
-    // those digests have ended, so no work of the separation outlives its report; the waiting
-    // is done off the working queue, which serves every separator of the process.
+    // A digest under way ends within moments, unless its disk stopped answering: the stop
+    // waits a little for the running ones, and then answers without those still reading.
+    // Their files are left out and counted as not read; what they compute later is
+    // dropped (their saves find the result closed). The waiting is done off the working
+    // queue, which serves every separator of the process.
     m_bDraining = true;
-    Dispatch::globalQueue().async([self = shared_from_this(), queue = std::move(queue)] {
-        queue->waitUntilAllOperationsAreFinished();
-        workingQueue().async([self] {
+    Dispatch::globalQueue().async([self = shared_from_this(), queue = std::move(queue)]() mutable {
+        if (!queue->waitUntilAllOperationsAreFinishedFor(kStopGrace))
+            self->countStalledReads();
+        workingQueue().async([self, queue = std::move(queue)] {
             self->m_bDraining = false;
             self->notifyListener();
         });
     });
+}
+
+FileSeparator::ReadingFiles::ReadingFiles(FileSeparator& separator,
+                                          std::span<const ComputedKey> keys)
+    : m_separator(separator), m_keys(keys) {
+    const std::lock_guard lock(m_separator.m_readingMutex);
+    for (const ComputedKey& computed : m_keys)
+        m_separator.m_reading.push_back(computed.item);
+}
+
+FileSeparator::ReadingFiles::~ReadingFiles() {
+    const std::lock_guard lock(m_separator.m_readingMutex);
+    for (const ComputedKey& computed : m_keys) {
+        const auto found =
+            std::find(m_separator.m_reading.begin(), m_separator.m_reading.end(), computed.item);
+        if (found != m_separator.m_reading.end())
+            m_separator.m_reading.erase(found);
+    }
+}
+
+void FileSeparator::countStalledReads() {
+    const std::lock_guard lock(m_readingMutex);
+    for (const FileSystemItem* item : m_reading)
+        ScanTree::owning(item)->addUnreadableFile(item);
+}
+
+void FileSeparator::countUnreadFiles(const std::vector<ComputedKey>& keys) {
+    for (const ComputedKey& computed : keys) {
+        // Nothing read of a stopped separation counts: its result is not used.
+        if (m_bResultClosed.load())
+            return;
+        const FileSystemItem* const item = computed.item;
+        if (computed.key || computed.look || item->logicalSize() <= 0)
+            continue;
+        // A file that went or changed since the walk is no file that could not be read: it
+        // is just no longer the one walked.
+        struct stat info {};
+        const QByteArrayView name = item->nameView();
+        std::shared_ptr<const FolderDescriptors::Descriptor> folder;
+        if (m_folders && name.size() <= NAME_MAX && !name.isEmpty() && !name.contains('\0'))
+            folder = m_folders->descriptorOf(item->parent());
+        bool known = false;
+        if (folder) {
+            char text[NAME_MAX + 1];
+            std::memcpy(text, name.data(), std::size_t(name.size()));
+            text[name.size()] = '\0';
+            known = ::fstatat(folder->fd(), text, &info, AT_SYMLINK_NOFOLLOW) == 0;
+        } else {
+            known = PathAt::stat(item->path(), &info);
+        }
+        if (known && (!S_ISREG(info.st_mode) || info.st_size != item->logicalSize()))
+            continue;
+        if (!known && (errno == ENOENT || errno == ENOTDIR))
+            continue;
+        ScanTree::owning(item)->addUnreadableFile(item);
+    }
 }
 
 void FileSeparator::retireOperationQueue() {

@@ -74,8 +74,8 @@ SORVANTA_SHOT_AREA(flow) {
         Host host(kScanScreen);
         auto* view = new NoDuplicatesVC(&host);
         view->setGeometry(host.rect());
-        view->showViewAnimatiedWithFoldersArrayAndScannedFiles({QStringLiteral("/home/user")},
-                                                               52340, false, 3);
+        view->showViewAnimatiedWithFoldersArrayAndScannedFiles(
+            {QStringLiteral("/home/user")}, 52340, false, UnreadableItems{3, 0, {}});
         session.save(QStringLiteral("noduplicates-unreadable-folders"), &host);
     }
     {
