@@ -59,6 +59,12 @@ void workerLoop(const std::shared_ptr<ThreadPool::State>& state) {
                 --state->idle;
                 --state->threads;
                 state->changed.notify_all();
+                // A thread above the maximum that was woken for waiting work passes the
+                // wake-up on, so the work never waits for another thread's expiry.
+                if (!state->closing && !state->pending.empty()) {
+                    state->workAvailable.notify_one();
+                    growLocked(state);
+                }
                 return;
             }
             continue;
