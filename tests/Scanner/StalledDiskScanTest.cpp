@@ -219,16 +219,17 @@ TEST(LowDescriptorLimitScanTest, SixtyFourOpenFilesFindTheSameGroups) {
     EXPECT_EQ(unread.count(), 0u);
 
     const QByteArray written = QFile::encodeName(dir.path()) + "/groups.txt";
-    const TestSupport::ChildTest child =
-        TestSupport::runTestWithMounts("LowDescriptorLimitScanTest.DISABLED_Child",
-                                       {{kLimitTreeVariable, root}, {kLimitGroupsVariable, written}},
-                                       {});
+    const TestSupport::ChildTest child = TestSupport::runTestWithMounts(
+        "LowDescriptorLimitScanTest.DISABLED_Child",
+        {{kLimitTreeVariable, root}, {kLimitGroupsVariable, written}}, {});
     if (!child.ran)
         GTEST_SKIP() << child.whyNot.toStdString();
     ASSERT_EQ(child.exitCode, 0) << child.output.constData();
     QFile file(QFile::decodeName(written));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), linesOf(groups));
+    const QByteArray limited = file.readAll();
+    EXPECT_EQ(limited.count('\n'), qsizetype(groups.size()));
+    EXPECT_TRUE(limited == linesOf(groups)) << limited.constData();
 }
 
 // The child of the test above: the scan under a limit of 64 open files.
