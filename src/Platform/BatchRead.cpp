@@ -1,5 +1,6 @@
 #include "BatchRead.h"
 #include "Platform/OpenFileLimit.h"
+#include "Platform/ReadProgress.h"
 
 #include <liburing.h>
 
@@ -50,6 +51,7 @@ void readPlainly(File& file) {
         do
             n = ::pread(fd, piece.into, piece.length, off_t(piece.offset));
         while (n < 0 && errno == EINTR);
+        ReadProgress::note();
         piece.result = n < 0 ? -errno : n;
     }
     if (fd >= 0)
@@ -217,6 +219,7 @@ private:
             const std::uint64_t data = io_uring_cqe_get_data64(cqe);
             const int result = cqe->res;
             io_uring_cqe_seen(&m_ring, cqe);
+            ReadProgress::note();
             if (data == kCancelTag)
                 continue;
             record(files, data, result);

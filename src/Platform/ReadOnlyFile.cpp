@@ -1,5 +1,6 @@
 #include "ReadOnlyFile.h"
 #include "Platform/OpenFileLimit.h"
+#include "Platform/ReadProgress.h"
 
 #include "Platform/PathAt.h"
 
@@ -44,6 +45,7 @@ std::int64_t ReadOnlyFile::readAt(void* buffer, std::size_t length, std::int64_t
         return -1;
     for (;;) {
         const ssize_t n = ::pread(m_fd, buffer, length, offset);
+        ReadProgress::note();
         if (n >= 0)
             return n;
         if (errno != EINTR)

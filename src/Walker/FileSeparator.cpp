@@ -6,6 +6,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/OperationQueue.h"
 #include "Platform/PathAt.h"
+#include "Platform/ReadProgress.h"
 #include "Walker/DigestPool.h"
 #include "Walker/FolderDescriptors.h"
 
@@ -555,15 +556,17 @@ void FileSeparator::reportWhenDrained() {
     // The digests still running are set aside: they hold none of the digest threads that
     // later work (a later scan's) needs.
     queue->cancelAllOperations();
-    // A digest under way ends within moments, unless its disk stopped answering: the stop
-    // waits a little for the running ones, and then answers without those still reading.
-    // Their files are left out and counted as not read; what they compute later is
-    // dropped (their saves find the result closed). The waiting is done off the working
+    // A digest under way ends within moments, unless its file is large or its disk stopped
+    // answering: the stop waits a little for the running ones, and then answers without
+    // those still reading. Their files are left out; those whose reads came no further
+    // meanwhile are counted as not read. What they compute later is dropped (their saves
+    // find the result closed). The waiting is done off the working
     // queue, which serves every separator of the process.
     m_bDraining = true;
     Dispatch::globalQueue().async([self = shared_from_this(), queue = std::move(queue)]() mutable {
+        const auto before = self->readingProgress();
         if (!queue->waitUntilAllOperationsAreFinishedFor(kStopGrace))
-            self->countStalledReads();
+            self->countStalledReads(before);
         workingQueue().async([self, queue = std::move(queue)] {
             self->m_bDraining = false;
             self->notifyListener();
@@ -574,25 +577,44 @@ void FileSeparator::reportWhenDrained() {
 FileSeparator::ReadingFiles::ReadingFiles(FileSeparator& separator,
                                           std::span<const ComputedKey> keys)
     : m_separator(separator), m_keys(keys) {
+    const std::atomic<std::uint64_t>* progress = &ReadProgress::ofThisThread();
     const std::lock_guard lock(m_separator.m_readingMutex);
     for (const ComputedKey& computed : m_keys)
-        m_separator.m_reading.push_back(computed.item);
+        m_separator.m_reading.push_back({computed.item, progress});
 }
 
 FileSeparator::ReadingFiles::~ReadingFiles() {
     const std::lock_guard lock(m_separator.m_readingMutex);
     for (const ComputedKey& computed : m_keys) {
         const auto found =
-            std::find(m_separator.m_reading.begin(), m_separator.m_reading.end(), computed.item);
+            std::find_if(m_separator.m_reading.begin(), m_separator.m_reading.end(),
+                         [&](const ReadingNow& reading) { return reading.item == computed.item; });
         if (found != m_separator.m_reading.end())
             m_separator.m_reading.erase(found);
     }
 }
 
-void FileSeparator::countStalledReads() {
+std::vector<std::pair<const std::atomic<std::uint64_t>*, std::uint64_t>>
+FileSeparator::readingProgress() {
+    std::vector<std::pair<const std::atomic<std::uint64_t>*, std::uint64_t>> progress;
     const std::lock_guard lock(m_readingMutex);
-    for (const FileSystemItem* item : m_reading)
-        ScanTree::owning(item)->addUnreadableFile(item);
+    for (const ReadingNow& reading : m_reading)
+        progress.emplace_back(reading.progress, reading.progress->load());
+    return progress;
+}
+
+void FileSeparator::countStalledReads(
+    const std::vector<std::pair<const std::atomic<std::uint64_t>*, std::uint64_t>>& before) {
+    const std::lock_guard lock(m_readingMutex);
+    for (const ReadingNow& reading : m_reading) {
+        // A read that moved on meanwhile is slow, not stalled: its file is left out of this
+        // stopped comparison like any file not yet compared, but it is not unreadable.
+        const bool stalled = std::any_of(before.begin(), before.end(), [&](const auto& seen) {
+            return seen.first == reading.progress && seen.second == reading.progress->load();
+        });
+        if (stalled)
+            ScanTree::owning(reading.item)->addUnreadableFile(reading.item);
+    }
 }
 
 void FileSeparator::countUnreadFiles(const std::vector<ComputedKey>& keys) {

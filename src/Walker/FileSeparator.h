@@ -141,8 +141,16 @@ private:
         FileSeparator& m_separator;
         std::span<const ComputedKey> m_keys;
     };
-    // Counts the files still being read as files that could not be read (any thread).
-    void countStalledReads();
+    // How far each run being read has come (see ReadProgress), for countStalledReads().
+    struct ReadingNow {
+        const FileSystemItem* item = nullptr;
+        const std::atomic<std::uint64_t>* progress = nullptr;
+    };
+    std::vector<std::pair<const std::atomic<std::uint64_t>*, std::uint64_t>> readingProgress();
+    // Counts the files still being read whose reads came no further since `before` as files
+    // that could not be read: their disk stopped answering (any thread).
+    void countStalledReads(
+        const std::vector<std::pair<const std::atomic<std::uint64_t>*, std::uint64_t>>& before);
     // Digest thread: counts the files of `keys` that got neither key nor fingerprint and
     // are still as the walk found them as files that could not be read.
     void countUnreadFiles(const std::vector<ComputedKey>& keys);
@@ -190,7 +198,7 @@ private:
     std::shared_ptr<FolderDescriptors> m_folders;
     // The files being read now (see ReadingFiles).
     std::mutex m_readingMutex;
-    std::vector<const FileSystemItem*> m_reading;
+    std::vector<ReadingNow> m_reading;
     // Keeps the nodes valid while digest threads read their paths.
     std::vector<std::shared_ptr<ScanTree>> m_trees;
     // Set while a separation runs, so it ends and reports even when the caller lets go.

@@ -1,5 +1,6 @@
 #include "FirstLook.h"
 #include "Platform/OpenFileLimit.h"
+#include "Platform/ReadProgress.h"
 
 #include "Platform/PathAt.h"
 #include "Walker/RunReader.h"
@@ -53,6 +54,7 @@ std::int64_t fill(int fd, char* buffer, std::size_t length, std::uint64_t offset
         if (taken >= knownEnd && taken > 0)
             break;
         const ssize_t n = ::pread(fd, buffer + taken, length - taken, off_t(offset + taken));
+        ReadProgress::note();
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -17,10 +17,10 @@
 #include "Toolkit/AnimationClock.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 namespace {
