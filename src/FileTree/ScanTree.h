@@ -72,6 +72,17 @@ public:
     // per folder of the scan would otherwise stay for the tree's life).
     void forgetEnteredFolders();
 
+    // Hard links: the names of one file are one file, and only one name stands for it in
+    // the results. Records that `other` is another name of the file `standing` stands for
+    // (both nodes of this tree); the folder holding `other` still holds that file. Any thread.
+    void addOtherName(const FileSystemItem* other, FileSystemItem* standing);
+    // The name standing for the file `node` is another name of, or `node` itself when it is
+    // no such name. Any thread; costs nothing while the scan has met no other name.
+    FileSystemItem* standingName(FileSystemItem* node) const;
+    const FileSystemItem* standingName(const FileSystemItem* node) const {
+        return standingName(const_cast<FileSystemItem*>(node));
+    }
+
     // Counts a folder whose content a walk of this scan could not read (wholly or in part:
     // no permission, an I/O error), and keeps it to be named when it is among the first
     // kNamedUnreadable. Without a node it is only counted. Safe from any thread.
@@ -158,6 +169,10 @@ private:
     mutable std::mutex m_unreadableMutex;
     std::unordered_set<const FileSystemItem*> m_unreadableFileNodes;
     std::vector<const FileSystemItem*> m_namedUnreadable;
+    // Other names of files, by node, with the name standing for each (hard links are few).
+    mutable std::mutex m_otherNamesMutex;
+    std::atomic<bool> m_hasOtherNames{false};
+    std::unordered_map<const FileSystemItem*, FileSystemItem*> m_otherNames;
     std::mutex m_enteredMutex;
     std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> m_enteredFolders;
 };

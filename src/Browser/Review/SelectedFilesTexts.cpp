@@ -200,6 +200,8 @@ QString notRemovedReasonLine(int reason) {
         return QStringLiteral("on a disk that is not reachable");
     case NotRemovedReason::NoPermission:
         return QStringLiteral("without permission");
+    case NotRemovedReason::TrashFolder:
+        return QStringLiteral("not taken by the Trash");
     case NotRemovedReason::Other:
         break;
     }
@@ -223,6 +225,7 @@ QString notRemovedReasonSentence(int reason) {
     case NotRemovedReason::NotReachable:
         return QStringLiteral("The disk is not reachable.");
     case NotRemovedReason::NoPermission:
+    case NotRemovedReason::TrashFolder:
     case NotRemovedReason::Other:
         break;
     }
