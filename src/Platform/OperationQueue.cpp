@@ -47,9 +47,14 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
     }
 
     // Called with the mutex held.
-    void cancelAll() {
+    void cancelPending() {
         for (auto& operation : pending)
             operation->cancel();
+    }
+
+    // Called with the mutex held.
+    void cancelAll() {
+        cancelPending();
         for (auto& operation : runningOperations) {
             operation->cancel();
             if (operation->m_setAside)
@@ -112,9 +117,9 @@ OperationQueue::OperationQueue(QString name, ThreadPool* pool)
 OperationQueue::~OperationQueue() {
     {
         std::unique_lock lock(m_state->mutex);
-        m_state->cancelAll();
+        m_state->cancelPending();
         // Threads of its own end with the queue, so it waits for every runner; on a shared
-        // pool only for those still counted.
+        // pool for the operations running but not for those set aside.
         const bool own = m_state->ownPool != nullptr;
         m_state->idle.wait(lock, [&] {
             return m_state->pending.empty() && m_state->running == 0 &&

@@ -40,9 +40,9 @@ private:
 class OperationQueue final {
 public:
     explicit OperationQueue(QString name = {}, ThreadPool* pool = nullptr);
-    // Cancels every operation and waits for those that run, but on a shared pool not for
-    // those cancelled while they ran: such a one ends on its own time (its runner keeps
-    // what it needs).
+    // Cancels what has not started and waits for the running operations, but on a shared
+    // pool not for those cancelled while they ran (cancelAllOperations): such a one ends in
+    // its own time (its runner keeps what it needs).
     ~OperationQueue();
     OperationQueue(const OperationQueue&) = delete;
     OperationQueue& operator=(const OperationQueue&) = delete;

@@ -683,11 +683,10 @@ void FileSeparator::retireOperationQueue() {
         return;
     std::shared_ptr<OperationQueue> queue = std::move(m_pFilterOperationQueue);
     m_pFilterOperationQueue.reset();
-    queue->cancelAllOperations();
     if (queue->operationCount() == 0)
         return;
-    // Letting go of a queue waits for its running digests (a stopped separation may still
-    // be reading a large file): do that waiting off the working queue, which serves every
-    // separator of the process.
+    // Letting go of a queue waits for its running digests (the last ones end as their keys
+    // are saved): do that waiting off the working queue, which serves every separator of the
+    // process. Nothing is cancelled here, so they keep their threads' places meanwhile.
     Dispatch::globalQueue().async([queue = std::move(queue)] {});
 }
