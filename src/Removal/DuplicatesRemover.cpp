@@ -388,15 +388,24 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
     }
     const PathAtNoFollow at(path);
     struct stat parent {};
-    if (!at.isValid()) {
+    const bool parentMissing =
+        !at.isValid() && (at.error() == ENOENT || at.error() == ENOTDIR) && !at.isThroughLink();
+    if (at.isThroughLink()) {
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, makeError(FileChangedAfterScanError, "The file changed after the scan"));
+        return;
+    }
+    if (!at.isValid() && !parentMissing) {
         handOverToRootRemover(index, FileManager::errorForErrno(at.error(), true, path));
         return;
     }
-    // The folder checked a moment ago is the one the claim happens in.
-    if (::fstat(at.dirFd(), &parent) != 0 || std::uint64_t(parent.st_dev) != copy.parentDevice ||
+    // The folder checked a moment ago is the one the claim happens in; one gone or replaced
+    // since (a disk taken away) leaves the copy where it was.
+    if (parentMissing || ::fstat(at.dirFd(), &parent) != 0 ||
+        std::uint64_t(parent.st_dev) != copy.parentDevice ||
         std::uint64_t(parent.st_ino) != copy.parentInode) {
         onDuplicateItemRemoveFailedWithURLWithError(
-            index, {}, makeError(FileChangedAfterScanError, "The file changed after the scan"));
+            index, {}, makeError(DiskNotReachableError, "The disk is not reachable"));
         return;
     }
     const ClaimedRemoval::Outcome outcome = ClaimedRemoval::removeCopy(at.dirFd(), at.name(), copy);
@@ -453,13 +462,10 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index,
         onDuplicateItemRemoveSucceed(index);
         return;
     }
-    std::optional<FileError> reported = error;
-    const int toolError = rootRemover().lastReport().answer.error;
-    if (remains.error)
-        reported = remains.error;
-    else if (toolError == ESTALE)
-        reported = makeError(FileChangedAfterScanError, "The file changed after the scan");
-    onDuplicateItemRemoveFailedWithURLWithError(index, {}, reported, remains);
+    // The error of the removal itself, unless the tool's own outcome tells more (a locked
+    // item, an end half-way).
+    onDuplicateItemRemoveFailedWithURLWithError(index, {}, remains.error ? remains.error : error,
+                                                remains);
 }
 
 namespace {
