@@ -299,7 +299,7 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         failure = errno == ENOTEMPTY || errno == EEXIST ? ESTALE : errno;
     }
     outcome.leftEntries = countLeft(parentFd, claimed, seen);
-    const Result result = failure == ESTALE ? Result::Changed
+    const Result result = failure == ESTALE           ? Result::Changed
                           : outcome.anythingRemoved() ? Result::PartlyRemoved
                                                       : Result::Refused;
     return finish(result, failure);

@@ -430,8 +430,7 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
         if (outcome.locked) {
             onDuplicateItemRemoveFailedWithURLWithError(
                 index, {},
-                makeError(LockedItemError,
-                          "It holds a locked item (immutable or append-only)"),
+                makeError(LockedItemError, "It holds a locked item (immutable or append-only)"),
                 remains);
         } else if (outcome.error == EACCES || outcome.error == EPERM) {
             handOverToRootRemover(index, FileManager::errorForErrno(outcome.error, true, path));
@@ -448,7 +447,7 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
 }
 
 void DuplicatesRemover::handOverToRootRemover(std::size_t index,
-                                             const std::optional<FileError>& error) {
+                                              const std::optional<FileError>& error) {
     const QByteArray& path = m_arrItemsForRemove[index].path;
     const auto& scanned = m_arrItemsForRemove[index].scanned;
     NotRemovedInfo remains;
@@ -462,8 +461,8 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index,
         onDuplicateItemRemoveSucceed(index);
         return;
     }
-    // The error of the removal itself, unless the tool's own outcome tells more (a locked
-    // item, an end half-way).
+    // The error of the removal itself, unless the tool's own outcome tells more: a copy it
+    // found changed, a locked item, an end half-way.
     onDuplicateItemRemoveFailedWithURLWithError(index, {}, remains.error ? remains.error : error,
                                                 remains);
 }
@@ -517,8 +516,8 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
     if (report.interrupted) {
         // The tool ended between its claim and its answer: never a success. What it left
         // goes back under the copy's name; where that name is taken, its place is said.
-        remains->error = makeError(RemovalInterruptedError,
-                                   "The privileged removal ended before it finished");
+        remains->error =
+            makeError(RemovalInterruptedError, "The privileged removal ended before it finished");
         const PathAtNoFollow at(path);
         const QByteArray claimed = QByteArray::fromStdString(report.claimedName);
         QByteArray where = path;
@@ -544,8 +543,11 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
         remains->partlyRemoved = report.answer.partly;
         remains->leftAt = QByteArray::fromStdString(report.answer.leftAt);
         if (report.answer.locked)
-            remains->error = makeError(LockedItemError,
-                                       "It holds a locked item (immutable or append-only)");
+            remains->error =
+                makeError(LockedItemError, "It holds a locked item (immutable or append-only)");
+        else if (report.answer.error == ESTALE)
+            remains->error =
+                makeError(FileChangedAfterScanError, "The file changed after the scan");
     }
     return false;
 }
@@ -581,9 +583,10 @@ void DuplicatesRemover::onDuplicateItemAlreadyGone(std::size_t index) {
     });
 }
 
-void DuplicatesRemover::onDuplicateItemRemoveFailedWithURLWithError(
-    std::size_t index, const QByteArray& url, std::optional<FileError> error,
-    NotRemovedInfo remains) {
+void DuplicatesRemover::onDuplicateItemRemoveFailedWithURLWithError(std::size_t index,
+                                                                    const QByteArray& url,
+                                                                    std::optional<FileError> error,
+                                                                    NotRemovedInfo remains) {
     auto self = shared_from_this();
     m_pWorkingQueue->async([self, index, url, error, remains = std::move(remains)]() mutable {
         if (self->m_bIsNeedRemoveToTrash && !url.isEmpty() && error &&

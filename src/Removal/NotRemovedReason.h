@@ -22,10 +22,11 @@ enum class NotRemovedReason {
 
 // Every reason, in the order the report names them.
 inline constexpr NotRemovedReason kNotRemovedReasons[] = {
-    NotRemovedReason::ChangedAfterScan, NotRemovedReason::LastCopy, NotRemovedReason::NotChecked,
-    NotRemovedReason::ReadOnly,         NotRemovedReason::DiskFull, NotRemovedReason::NotReachable,
-    NotRemovedReason::NoPermission,     NotRemovedReason::Locked,   NotRemovedReason::Interrupted,
-    NotRemovedReason::Other,
+    NotRemovedReason::ChangedAfterScan, NotRemovedReason::LastCopy,
+    NotRemovedReason::NotChecked,       NotRemovedReason::ReadOnly,
+    NotRemovedReason::DiskFull,         NotRemovedReason::NotReachable,
+    NotRemovedReason::NoPermission,     NotRemovedReason::Locked,
+    NotRemovedReason::Interrupted,      NotRemovedReason::Other,
 };
 
 NotRemovedReason notRemovedReasonOf(const std::optional<FileError>& error);

@@ -35,11 +35,11 @@
 // folder included, and then removes only the entries that check saw. See
 // tools/Tarvique/SafeRemoval.h for what it refuses and why.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>

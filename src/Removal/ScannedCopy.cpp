@@ -37,8 +37,7 @@ std::uint64_t mountIdOf(int fd) {
 // the immutable or append-only attribute (where the file system tells; else not).
 bool statOf(int dirFd, const char* name, struct stat* st, bool* locked) {
     struct statx stx {};
-    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &stx) !=
-        0)
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &stx) != 0)
         return false;
     *st = {};
     st->st_dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);

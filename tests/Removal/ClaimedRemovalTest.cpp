@@ -1,0 +1,340 @@
+// Permanent removal over a real scan, by the application itself and through the privileged
+// tool: what changes after a copy's check, or while it is being removed, stays; every copy
+// that lost anything says so; what an ended tool left is never hidden.
+#include "PrivilegedRemovalSupport.h"
+#include "RemoverFixture.h"
+#include "ScanResultListener.h"
+
+#include "Platform/AuthorizationManager.h"
+#include "Removal/DuplicatesRootRemover.h"
+#include "Removal/NotRemovedReason.h"
+#include "Results/DuplicatesManager.h"
+#include "Scanner/FoldersScanner.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Items = std::vector<std::shared_ptr<DuplicateItem>>;
+
+std::int64_t modificationNs(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    return PrivilegedRemovalSupport::nanoseconds(st.st_mtim);
+}
+
+// Spins until the folder open at `fd` has lost or gained an entry since `before` (its
+// modification time moved); false after `timeoutMs`.
+bool waitForChangeIn(int fd, std::int64_t before, int timeoutMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (modificationNs(fd) != before)
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+// The entries of a folder in the order the file system lists them (the order a check and a
+// removal go through them).
+QList<QByteArray> listed(const QByteArray& folder) {
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
+    while (const dirent* entry = dir ? ::readdir(dir) : nullptr) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    if (dir)
+        ::closedir(dir);
+    return names;
+}
+
+QList<QByteArray> claimNamesIn(const QByteArray& folder) {
+    QList<QByteArray> found;
+    for (const QByteArray& name : listed(folder))
+        if (name.startsWith(".tarvique-claim-"))
+            found.append(name);
+    return found;
+}
+
+// Sets or clears the immutable attribute; false where the file system has none.
+bool setImmutable(const QByteArray& path, bool on) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+enum class Way { Application, Tool };
+
+std::string nameOf(const ::testing::TestParamInfo<Way>& info) {
+    return info.param == Way::Application ? "ByTheApplication" : "ThroughTheTool";
+}
+
+class ClaimedRemovalTest : public RemoverFixture, public ::testing::WithParamInterface<Way> {
+protected:
+    static void SetUpTestSuite() {
+        RemoverFixture::SetUpTestSuite();
+        AuthorizationManager::GetInstance().setLauncher({});
+    }
+    void TearDown() override { DuplicatesManager::sharedManager().setDuplicateContainer(nullptr); }
+
+    // A real scan of the whole temporary folder. `settle`: wait until what was just written
+    // is older than the file clock's tick, as after any real scan.
+    void realScan(bool settle = true) {
+        if (settle)
+            waitPastTheFileClockTick();
+        auto listener = std::make_shared<ScanResultListener>();
+        auto scanner = FoldersScanner::create({m_root}, listener);
+        scanner->enableSearchDuplicatesFoldersAndSimilars(true);
+        scanner->includeHiddenFiles(true);
+        scanner->startScanAndUseMinimalFileSize(1);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return listener->told == 1; }, 30000));
+        m_container = listener->container;
+        ASSERT_TRUE(m_container);
+    }
+    std::shared_ptr<DuplicateItem> item(const QByteArray& relative) const {
+        const auto nodes = m_container->findSystemItemWithPath(path(relative));
+        DuplicateItem* copy = nodes.isEmpty() ? nullptr : nodes.front()->getDuplicateItem();
+        return copy ? copy->shared_from_this() : nullptr;
+    }
+    // Selects the copies and remembers each group's content for the check after the run.
+    Items choose(const QList<QByteArray>& relatives) {
+        Items items;
+        for (const QByteArray& relative : relatives) {
+            const auto copy = item(relative);
+            EXPECT_TRUE(copy) << relative.constData();
+            if (!copy)
+                continue;
+            rememberGroupContents(QString::fromUtf8(relative), path(relative));
+            select(copy);
+            items.push_back(copy);
+        }
+        return items;
+    }
+    // Runs a permanent removal of `items`, the application's own or (refused to it)
+    // through the real tool.
+    std::shared_ptr<DuplicatesRemover> removePermanently(const Items& items) {
+        if (GetParam() == Way::Tool)
+            m_files.refuseRemovalPrefix = m_root + "/";
+        auto remover = DuplicatesRemover::create(m_files, &m_tool);
+        m_listener = std::make_shared<RecordingListener>();
+        run(remover, items, m_listener, false, false);
+        if (GetParam() == Way::Tool) {
+            EXPECT_GT(m_tool.toolProcessId(), 0) << "the tool did the removal";
+        }
+        return remover;
+    }
+    static const NotRemovedInfo* infoOf(const DuplicatesRemover& remover, const QByteArray& path) {
+        static std::vector<NotRemovedInfo> kept;
+        kept = remover.getNotRemovedInfo().value_or(std::vector<NotRemovedInfo>());
+        for (const NotRemovedInfo& info : kept)
+            if (info.item && info.item->getFileItemPath() == path)
+                return &info;
+        return nullptr;
+    }
+    static QByteArray readAll(const QByteArray& path) {
+        QFile file(QFile::decodeName(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    void writeFolder(const QByteArray& relative, int files, const QByteArray& stem) {
+        for (int i = 0; i < files; ++i)
+            write(relative + "/f" + QByteArray::number(i), stem + QByteArray::number(i));
+    }
+
+    RecordingFileManager m_files;
+    DuplicatesRootRemover m_tool{QCoreApplication::applicationDirPath() + "/../app/Tarvique"};
+    std::shared_ptr<RecordingListener> m_listener;
+};
+
+TEST_P(ClaimedRemovalTest, WhatChangesAfterTheCheckStaysAndTheCopyIsReportedChanged) {
+    writeFolder("a/keep", 3, "album ");
+    writeFolder("a/rm", 3, "album ");
+    write("b/keep.txt", QByteArray(1500, 'd'));
+    write("b/rm.txt", QByteArray(1500, 'd'));
+    write("c/keep.bin", "untouched");
+    write("c/rm.bin", "untouched");
+    realScan();
+    const Items items = choose({"a/rm", "b/rm.txt", "c/rm.bin"});
+    ASSERT_EQ(items.size(), 3u);
+
+    // Right after each copy's check, before anything of it is touched.
+    m_files.afterAttempt = [&](const QByteArray& attempted) {
+        if (attempted == path("a/rm"))
+            write("a/rm/late.txt", "written after the check");
+        if (attempted == path("b/rm.txt")) {
+            // An editor's save: a new file renamed over the old name.
+            write("b/.rm.txt.swp", "the saved document");
+            ASSERT_EQ(::rename(path("b/.rm.txt.swp").constData(), path("b/rm.txt").constData()),
+                      0);
+        }
+    };
+    const auto remover = removePermanently(items);
+
+    EXPECT_EQ(readAll(path("a/rm/late.txt")), "written after the check");
+    EXPECT_EQ(readAll(path("a/rm/f2")), "album 2") << "the copy stays whole";
+    EXPECT_EQ(readAll(path("b/rm.txt")), "the saved document");
+    EXPECT_FALSE(exists("c/rm.bin")) << "the untouched copy goes";
+    for (const QByteArray changed : {"a/rm", "b/rm.txt"}) {
+        const NotRemovedInfo* info = infoOf(*remover, path(changed));
+        ASSERT_TRUE(info) << changed.constData();
+        EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::ChangedAfterScan);
+        EXPECT_FALSE(info->partlyRemoved);
+    }
+    EXPECT_EQ(m_listener->removedCount(), 1u);
+    EXPECT_EQ(remover->getTotalRemovedSize(), 9u);
+    EXPECT_TRUE(claimNamesIn(path("a")).isEmpty() && claimNamesIn(path("b")).isEmpty());
+}
+
+TEST_P(ClaimedRemovalTest, AWriterAddingFilesDuringTheDeletionLosesNone) {
+    writeFolder("w/keep/sub", 3000, "synced ");
+    writeFolder("w/rm/sub", 3000, "synced ");
+    write("x/keep.bin", "control");
+    write("x/rm.bin", "control");
+    realScan();
+    const Items items = choose({"w/rm", "x/rm.bin"});
+    ASSERT_EQ(items.size(), 2u);
+
+    // A sync client inside the folder: it holds the folder open and adds files to it as soon
+    // as the removal has begun, whatever the folder's name is by then.
+    std::atomic<bool> stop{false};
+    std::vector<QByteArray> written;
+    std::thread writer;
+    m_files.afterAttempt = [&](const QByteArray& attempted) {
+        if (attempted != path("w/rm"))
+            return;
+        const int sub = ::open(path("w/rm/sub").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(sub, 0);
+        const std::int64_t before = modificationNs(sub);
+        writer = std::thread([&, sub, before] {
+            if (waitForChangeIn(sub, before)) {
+                for (int i = 0; !stop && i < 2000; ++i) {
+                    const QByteArray name = "new" + QByteArray::number(i);
+                    const int out = ::openat(sub, name.constData(),
+                                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                    if (out < 0)
+                        break;
+                    const bool whole = ::write(out, name.constData(), size_t(name.size())) ==
+                                       name.size();
+                    ::close(out);
+                    if (whole)
+                        written.push_back(name);
+                }
+            }
+            ::close(sub);
+        });
+    };
+    const auto remover = removePermanently(items);
+    stop = true;
+    writer.join();
+
+    ASSERT_FALSE(written.empty()) << "the writer never wrote during the removal";
+    for (const QByteArray& name : written)
+        EXPECT_EQ(readAll(path("w/rm/sub/" + name)), name);
+    const NotRemovedInfo* info = infoOf(*remover, path("w/rm"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::ChangedAfterScan);
+    // What went of it is said and counted; nothing left is counted.
+    std::uint64_t left = 0, freed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray name = "w/rm/sub/f" + QByteArray::number(i);
+        if (exists(name))
+            ++left;
+        else
+            freed += std::uint64_t(QByteArray("synced " + QByteArray::number(i)).size());
+    }
+    EXPECT_EQ(info->partlyRemoved, freed != 0);
+    EXPECT_EQ(info->freedBytes, freed);
+    EXPECT_EQ(info->leftEntries, left + 1) << "the folder sub is left too";
+    EXPECT_TRUE(info->leftAt.isEmpty());
+    EXPECT_EQ(remover->getTotalRemovedSize(), freed + 7);
+    EXPECT_FALSE(exists("x/rm.bin"));
+    EXPECT_TRUE(claimNamesIn(path("w")).isEmpty());
+}
+
+TEST_P(ClaimedRemovalTest, AnAppendDuringTheRemovalIsNeverRemoved) {
+    writeFolder("p/keep", 2000, "log ");
+    writeFolder("p/rm", 2000, "log ");
+    realScan();
+    const Items items = choose({"p/rm"});
+    ASSERT_EQ(items.size(), 1u);
+    // The entry the removal reaches last.
+    const QByteArray last = listed(path("p/rm")).last();
+
+    std::thread appender;
+    std::atomic<bool> appended{false};
+    m_files.afterAttempt = [&](const QByteArray& attempted) {
+        if (attempted != path("p/rm"))
+            return;
+        const int folder = ::open(path("p/rm").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int file = ::open(path("p/rm/" + last).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_TRUE(folder >= 0 && file >= 0);
+        const std::int64_t before = modificationNs(folder);
+        appender = std::thread([&, folder, file, before] {
+            // Once the first entry has gone.
+            if (waitForChangeIn(folder, before))
+                appended = ::write(file, " and more", 9) == 9;
+            ::close(file);
+            ::close(folder);
+        });
+    };
+    const auto remover = removePermanently(items);
+    appender.join();
+
+    ASSERT_TRUE(appended);
+    EXPECT_TRUE(readAll(path("p/rm/" + last)).endsWith(" and more"));
+    const NotRemovedInfo* info = infoOf(*remover, path("p/rm"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::ChangedAfterScan);
+    EXPECT_TRUE(info->partlyRemoved);
+    EXPECT_EQ(remover->getTotalRemovedSize(), info->freedBytes);
+    EXPECT_EQ(info->leftEntries, 1u);
+}
+
+TEST_P(ClaimedRemovalTest, AFolderCopyHoldingALockedFileIsLeftWhole) {
+    writeFolder("l/keep", 20, "photo ");
+    writeFolder("l/rm", 20, "photo ");
+    write("m/keep.bin", "control");
+    write("m/rm.bin", "control");
+    // chattr +i: the mode bits still allow the removal, the kernel refuses it to anyone.
+    if (!setImmutable(path("l/rm/f7"), true))
+        GTEST_SKIP() << "this file system has no immutable attribute";
+    struct Unlock {
+        QByteArray file;
+        ~Unlock() { setImmutable(file, false); }
+    } unlock{path("l/rm/f7")};
+    realScan();
+    const Items items = choose({"l/rm", "m/rm.bin"});
+    ASSERT_EQ(items.size(), 2u);
+    const auto remover = removePermanently(items);
+
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(readAll(path("l/rm/f" + QByteArray::number(i))), "photo " + QByteArray::number(i));
+    const NotRemovedInfo* info = infoOf(*remover, path("l/rm"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::Locked);
+    EXPECT_FALSE(info->partlyRemoved);
+    EXPECT_EQ(remover->getTotalRemovedSize(), 7u) << "only the control";
+    EXPECT_FALSE(exists("m/rm.bin"));
+    EXPECT_TRUE(claimNamesIn(path("l")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ClaimedRemovalTest,
+                         ::testing::Values(Way::Application, Way::Tool), nameOf);
+
+} // namespace
