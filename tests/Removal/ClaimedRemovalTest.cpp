@@ -334,6 +334,132 @@ TEST_P(ClaimedRemovalTest, AFolderCopyHoldingALockedFileIsLeftWhole) {
     EXPECT_TRUE(claimNamesIn(path("l")).isEmpty());
 }
 
+// The tool this process started (a child named Tarvique); 0 when none runs.
+pid_t runningTool() {
+    QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (line.contains("(Tarvique)") && fields.size() > 1 && fields[1].toInt() == ::getpid())
+            return pid;
+    }
+    return 0;
+}
+
+using InterruptedToolTest = ClaimedRemovalTest;
+
+// The tool ends half-way (killed as a logout or the out-of-memory killer would), or the
+// copy's name is taken while it works: never a success, nothing on disk counted as freed,
+// and what is left is back under its name or said where it lies.
+TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
+    struct Case {
+        const char* name;
+        bool kill;
+        bool takeName; // a folder made under the copy's name right after the claim
+    };
+    const Case cases[] = {
+        {"killed", true, false},
+        {"killed, its name taken", true, true},
+        {"changed, its name taken", false, true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray base = "k" + QByteArray::number(row++);
+        writeFolder(base + "/keep", 3000, "entry ");
+        writeFolder(base + "/rm", 3000, "entry ");
+        realScan();
+        const Items items = choose({base + "/rm"});
+        ASSERT_EQ(items.size(), 1u);
+
+        const QByteArray parent = path(base);
+        std::thread interrupter;
+        std::atomic<bool> acted{false};
+        m_files.afterAttempt = [&](const QByteArray& attempted) {
+            if (attempted != path(base + "/rm"))
+                return;
+            interrupter = std::thread([&] {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                QList<QByteArray> claims;
+                while ((claims = claimNamesIn(parent)).isEmpty() &&
+                       std::chrono::steady_clock::now() < end)
+                    std::this_thread::yield();
+                if (claims.isEmpty())
+                    return;
+                if (c.takeName)
+                    ::mkdir(path(base + "/rm").constData(), 0755);
+                const int claimed = ::open((parent + "/" + claims.front()).constData(),
+                                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (claimed < 0)
+                    return;
+                const std::int64_t before = modificationNs(claimed);
+                if (!c.kill) {
+                    // Written into the claimed folder: the tool finds it and stops.
+                    const int out =
+                        ::openat(claimed, "late", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                    acted = out >= 0 && ::write(out, "late", 4) == 4;
+                    if (out >= 0)
+                        ::close(out);
+                } else if (waitForChangeIn(claimed, before)) {
+                    const pid_t tool = runningTool();
+                    acted = tool > 0 && ::kill(tool, SIGKILL) == 0;
+                }
+                ::close(claimed);
+            });
+        };
+        const auto remover = removePermanently(items);
+        if (interrupter.joinable())
+            interrupter.join();
+        m_files.afterAttempt = nullptr;
+        ASSERT_TRUE(acted);
+
+        const NotRemovedInfo* info = infoOf(*remover, path(base + "/rm"));
+        ASSERT_TRUE(info) << "never counted as removed";
+        EXPECT_EQ(m_listener->removedCount(), 0u);
+        EXPECT_EQ(notRemovedReasonOf(info->error), c.kill ? NotRemovedReason::Interrupted
+                                                          : NotRemovedReason::ChangedAfterScan);
+        // Where the rest lies: under its name, or where the report says.
+        const QList<QByteArray> claims = claimNamesIn(parent);
+        QByteArray rest = path(base + "/rm");
+        if (c.takeName) {
+            ASSERT_EQ(claims.size(), 1);
+            rest = parent + "/" + claims.front();
+            EXPECT_EQ(info->leftAt, rest);
+        } else {
+            EXPECT_TRUE(claims.isEmpty()) << claims.value(0).constData();
+            EXPECT_TRUE(info->leftAt.isEmpty());
+        }
+        // Freed: exactly the bytes of the files no longer there.
+        std::uint64_t freed = 0, left = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray at = rest + "/f" + QByteArray::number(i);
+            struct stat st {};
+            if (::lstat(at.constData(), &st) == 0) {
+                ++left;
+                EXPECT_EQ(readAll(at), "entry " + QByteArray::number(i));
+            } else {
+                freed += std::uint64_t(6 + QByteArray::number(i).size());
+            }
+        }
+        if (c.kill)
+            EXPECT_GT(left, 0u) << "killed half-way";
+        else
+            EXPECT_EQ(readAll(rest + "/late"), "late");
+        EXPECT_EQ(info->freedBytes, freed);
+        EXPECT_EQ(info->partlyRemoved, freed != 0);
+        EXPECT_EQ(remover->getTotalRemovedSize(), freed);
+        TearDown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, InterruptedToolTest, ::testing::Values(Way::Tool), nameOf);
+
 INSTANTIATE_TEST_SUITE_P(BothWays, ClaimedRemovalTest,
                          ::testing::Values(Way::Application, Way::Tool), nameOf);
 
