@@ -460,6 +460,42 @@ TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
 
 INSTANTIATE_TEST_SUITE_P(Tool, InterruptedToolTest, ::testing::Values(Way::Tool), nameOf);
 
+using JustWrittenTest = ClaimedRemovalTest;
+
+// Written a moment before the scan, each entry looked at between two writes (as a copy
+// program or a sync client does): its last change time comes from the fine clock, ahead of
+// the coarse one. Such a copy did not change after it was read, and is removed.
+TEST_P(JustWrittenTest, ACopyWrittenJustBeforeItsScanIsNeverRefusedAsChanged) {
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const QByteArray base = "j" + QByteArray::number(attempt);
+        for (const QByteArray side : {"/keep", "/rm"}) {
+            for (const QByteArray name : {"/a", "/b", "/inner/c", ".txt"}) {
+                const QByteArray at = path(base + side + name);
+                ASSERT_TRUE(TestSupport::writeFile(at, "fresh " + name));
+                struct stat st {};
+                ASSERT_EQ(::lstat(at.constData(), &st), 0);
+                QFile file(QFile::decodeName(at));
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                file.write(" and its end");
+            }
+        }
+        realScan(false);
+        const Items items = choose({base + "/rm", base + "/rm.txt"});
+        ASSERT_EQ(items.size(), 2u);
+        const auto remover = removePermanently(items);
+        const auto notRemoved = *remover->getNotRemovedInfo();
+        EXPECT_TRUE(notRemoved.empty())
+            << int(notRemovedReasonOf(notRemoved.empty() ? std::nullopt : notRemoved[0].error));
+        EXPECT_FALSE(exists(base + "/rm"));
+        EXPECT_FALSE(exists(base + "/rm.txt"));
+        TearDown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Application, JustWrittenTest, ::testing::Values(Way::Application),
+                         nameOf);
+
 INSTANTIATE_TEST_SUITE_P(BothWays, ClaimedRemovalTest,
                          ::testing::Values(Way::Application, Way::Tool), nameOf);
 
