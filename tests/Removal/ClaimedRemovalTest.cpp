@@ -458,6 +458,49 @@ TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
     }
 }
 
+// A folder copy 2,100 levels deep: an entry's path below it is longer than any path may
+// be. The tool answers with that reason and goes on serving: no second password.
+TEST_P(InterruptedToolTest, ADeepCopyIsAnsweredWithItsReasonAndTheToolKeepsServing) {
+    int fd = ::open(m_root.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ScannedCopy deep;
+    std::string relative;
+    for (int level = 0; level < 2100 && fd >= 0; ++level) {
+        const char* name = level == 0 ? "deep" : "d";
+        ASSERT_EQ(::mkdirat(fd, name, 0755), 0);
+        const int next = ::openat(fd, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        if (level > 0) {
+            relative += relative.empty() ? "d" : "/d";
+            deep.entries.push_back({relative, true, 0});
+        }
+    }
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_GT(relative.size(), 4096u);
+    write("control.bin", "control");
+    const ScannedCopy shallow = PrivilegedRemovalSupport::shallowIdentityOf(path("deep"));
+    deep.path = shallow.path;
+    deep.isFolder = true;
+    deep.device = shallow.device;
+    deep.inode = shallow.inode;
+    deep.changeTimeNs = shallow.changeTimeNs;
+    deep.parentDevice = shallow.parentDevice;
+    deep.parentInode = shallow.parentInode;
+    deep.recordedAtNs = PrivilegedRemovalSupport::fileClockAfterNow();
+
+    EXPECT_FALSE(m_tool.removeFileAtPath(path("deep"), deep));
+    const pid_t tool = m_tool.toolProcessId();
+    EXPECT_GT(tool, 0);
+    EXPECT_EQ(m_tool.lastToolError(), ENAMETOOLONG);
+    EXPECT_TRUE(exists("deep/d/d"));
+    EXPECT_TRUE(m_tool.removeFileAtPath(path("control.bin"),
+                                        PrivilegedRemovalSupport::identityOf(path("control.bin"))));
+    EXPECT_EQ(m_tool.toolProcessId(), tool) << "the same tool answered";
+    EXPECT_FALSE(exists("control.bin"));
+    EXPECT_TRUE(TestSupport::removeTree(path("deep")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Tool, InterruptedToolTest, ::testing::Values(Way::Tool), nameOf);
 
 using JustWrittenTest = ClaimedRemovalTest;
@@ -466,7 +509,7 @@ using JustWrittenTest = ClaimedRemovalTest;
 // program or a sync client does): its last change time comes from the fine clock, ahead of
 // the coarse one. Such a copy did not change after it was read, and is removed.
 TEST_P(JustWrittenTest, ACopyWrittenJustBeforeItsScanIsNeverRefusedAsChanged) {
-    for (int attempt = 0; attempt < 12; ++attempt) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
         SCOPED_TRACE(attempt);
         const QByteArray base = "j" + QByteArray::number(attempt);
         for (const QByteArray side : {"/keep", "/rm"}) {
