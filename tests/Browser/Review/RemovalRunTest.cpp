@@ -44,10 +44,10 @@ namespace {
 class SilentlyRefusingFiles final : public RecordingFileManager {
 public:
     QByteArray silentPrefix;
-    bool removeItemAtPath(const QByteArray& path, FileError* error) const override {
+    bool mayRemoveItemAtPath(const QByteArray& path, FileError* error) const override {
         if (!silentPrefix.isEmpty() && path.startsWith(silentPrefix))
             return false;
-        return RecordingFileManager::removeItemAtPath(path, error);
+        return RecordingFileManager::mayRemoveItemAtPath(path, error);
     }
 };
 
@@ -583,6 +583,39 @@ TEST_F(RemovalRunTest, CopiesGoneBeforeARunThatEmptiesTheResultAreSaidOnTheCongr
     EXPECT_EQ(Settings::cleanedFileCount(), 1u);
     EXPECT_EQ(Settings::cleanedFileSize(), 1000u);
     EXPECT_FALSE(sheet(QStringLiteral("notRemovedReport")));
+    expectEachGroupKeepsACopy();
+}
+
+// A permanent run with no panel (the second run after a volume without a Trash, started
+// while the panel slides away) that empties the result: the group list's refresh that comes
+// after the run shows the congratulations again, with what the run cleaned and the copies
+// already gone.
+TEST_F(RemovalRunTest, ARunWithoutAPanelThatEmptiesTheResultShowsWhatItCleaned) {
+    makeGroups({{"a/one.txt", "b/one.txt"}, {"k/k.txt", "l/k.txt"}});
+    select({"b/one.txt", "l/k.txt"});
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(path("l/k.txt"))));
+    m_screen = std::make_unique<SelectDuplicatesVC>();
+    m_screen->resize(1200, 713);
+    m_screen->show();
+    QApplication::setActiveWindow(m_screen.get());
+    m_screen->duplicatesToolbar()->pressButtonForCategoryType(-1);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return m_screen->fileListVC(); }));
+
+    ASSERT_TRUE(RemovalSession::start({item("b/one.txt"), item("l/k.txt")}, false, nullptr,
+                                      m_screen.get(), m_screen.get()));
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+    // The list's queued refresh.
+    TestSupport::spinFor(100);
+    EXPECT_EQ(m_container->getAllFilesSize(), 0u);
+    CongratulationsVC* congratulations = m_screen->congratulationsController();
+    ASSERT_TRUE(congratulations);
+    EXPECT_EQ(congratulations->removedSizeInCurrentSession(), 1000u);
+    EXPECT_EQ(congratulations->label3()->plainString(),
+              FileSize::formatMemoryStringDot1(1000) + QStringLiteral(" cleaned."));
+    EXPECT_FALSE(congratulations->alreadyGoneLabel()->isHidden());
+    EXPECT_EQ(congratulations->alreadyGoneLabel()->plainString(),
+              QStringLiteral("1 copy was already gone before the removal."));
+    EXPECT_FALSE(exists("b/one.txt"));
     expectEachGroupKeepsACopy();
 }
 
