@@ -383,8 +383,8 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
     // A copy this process may not remove whole would be left half removed by its own
     // attempt, and then no longer be the copy the privileged tool may take.
     if (!m_pFileManager.mayRemoveItemAtPath(path, &error)) {
-        handOverToRootRemover(index, error.isError() ? std::optional<FileError>(error)
-                                                     : std::nullopt);
+        handOverToRootRemover(index,
+                              error.isError() ? std::optional<FileError>(error) : std::nullopt);
         return;
     }
     const PathAtNoFollow at(path);

@@ -180,8 +180,7 @@ TEST_P(ClaimedRemovalTest, WhatChangesAfterTheCheckStaysAndTheCopyIsReportedChan
         if (attempted == path("b/rm.txt")) {
             // An editor's save: a new file renamed over the old name.
             write("b/.rm.txt.swp", "the saved document");
-            ASSERT_EQ(::rename(path("b/.rm.txt.swp").constData(), path("b/rm.txt").constData()),
-                      0);
+            ASSERT_EQ(::rename(path("b/.rm.txt.swp").constData(), path("b/rm.txt").constData()), 0);
         }
     };
     const auto remover = removePermanently(items);
@@ -229,8 +228,8 @@ TEST_P(ClaimedRemovalTest, AWriterAddingFilesDuringTheDeletionLosesNone) {
                                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
                     if (out < 0)
                         break;
-                    const bool whole = ::write(out, name.constData(), size_t(name.size())) ==
-                                       name.size();
+                    const bool whole =
+                        ::write(out, name.constData(), size_t(name.size())) == name.size();
                     ::close(out);
                     if (whole)
                         written.push_back(name);
@@ -324,7 +323,8 @@ TEST_P(ClaimedRemovalTest, AFolderCopyHoldingALockedFileIsLeftWhole) {
     const auto remover = removePermanently(items);
 
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(readAll(path("l/rm/f" + QByteArray::number(i))), "photo " + QByteArray::number(i));
+        EXPECT_EQ(readAll(path("l/rm/f" + QByteArray::number(i))),
+                  "photo " + QByteArray::number(i));
     const NotRemovedInfo* info = infoOf(*remover, path("l/rm"));
     ASSERT_TRUE(info);
     EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::Locked);
@@ -401,8 +401,7 @@ TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
                 const std::int64_t before = modificationNs(claimed);
                 if (!c.kill) {
                     // Written into the claimed folder: the tool finds it and stops.
-                    const int out =
-                        ::openat(claimed, "late", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                    const int out = ::openat(claimed, "late", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
                     acted = out >= 0 && ::write(out, "late", 4) == 4;
                     if (out >= 0)
                         ::close(out);
@@ -422,8 +421,8 @@ TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
         const NotRemovedInfo* info = infoOf(*remover, path(base + "/rm"));
         ASSERT_TRUE(info) << "never counted as removed";
         EXPECT_EQ(m_listener->removedCount(), 0u);
-        EXPECT_EQ(notRemovedReasonOf(info->error), c.kill ? NotRemovedReason::Interrupted
-                                                          : NotRemovedReason::ChangedAfterScan);
+        EXPECT_EQ(notRemovedReasonOf(info->error),
+                  c.kill ? NotRemovedReason::Interrupted : NotRemovedReason::ChangedAfterScan);
         // Where the rest lies: under its name, or where the report says.
         const QList<QByteArray> claims = claimNamesIn(parent);
         QByteArray rest = path(base + "/rm");
@@ -536,8 +535,7 @@ TEST_P(JustWrittenTest, ACopyWrittenJustBeforeItsScanIsNeverRefusedAsChanged) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Application, JustWrittenTest, ::testing::Values(Way::Application),
-                         nameOf);
+INSTANTIATE_TEST_SUITE_P(Application, JustWrittenTest, ::testing::Values(Way::Application), nameOf);
 
 INSTANTIATE_TEST_SUITE_P(BothWays, ClaimedRemovalTest,
                          ::testing::Values(Way::Application, Way::Tool), nameOf);

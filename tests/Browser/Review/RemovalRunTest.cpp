@@ -37,6 +37,8 @@
 #include <QSet>
 
 #include <condition_variable>
+#include <fcntl.h>
+#include <thread>
 
 namespace {
 
@@ -362,6 +364,91 @@ TEST_F(RemovalRunTest, ACopyChangedAfterTheScanStaysAndIsReported) {
     EXPECT_EQ(Settings::cleanedFileCount(), 0u);
     EXPECT_EQ(Settings::cleanedFileSize(), 0u);
     expectEachGroupKeepsACopy();
+}
+
+// The copy's name is taken while it is being removed (someone makes a folder under it) and a
+// file appears in it: what is left cannot go back under its name, and the report says what
+// went and where the rest lies.
+TEST_F(RemovalRunTest, ACopyLeftUnderAnotherNameIsSaidWhereItLies) {
+    for (const QByteArray side : {"a/album", "b/album"})
+        for (int i = 0; i < 3000; ++i)
+            write(side + "/p" + QByteArray::number(i), "photo " + QByteArray::number(i));
+    // The folders holding them differ: only the albums are copies.
+    write("a/own.txt", "a");
+    write("b/own.txt", "bb");
+    waitPastTheFileClockTick();
+    auto scanned = std::make_shared<ScanResultListener>();
+    auto scanner = FoldersScanner::create({m_root}, scanned);
+    scanner->enableSearchDuplicatesFoldersAndSimilars(true);
+    scanner->includeHiddenFiles(true);
+    scanner->startScanAndUseMinimalFileSize(1);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return scanned->told == 1; }, 30000));
+    m_container = scanned->container;
+    DuplicatesManager::sharedManager().setDuplicateContainer(m_container);
+    m_groups = {{"a/album", "b/album"}};
+    const auto kept = item("a/album");
+    const auto copy = item("b/album");
+    ASSERT_TRUE(kept && copy);
+    kept->deselectItem();
+    if (!copy->isSelected()) {
+        ASSERT_TRUE(copy->selectItemForced(false));
+    }
+    ASSERT_FALSE(kept->isSelected());
+    Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
+    Settings::setShowRemovePermanentlyMessage(false);
+
+    std::thread other;
+    std::atomic<bool> acted{false};
+    QByteArray claimedPath;
+    m_files.afterAttempt = [&](const QByteArray& attempted) {
+        if (attempted != path("b/album"))
+            return;
+        const int folder = ::open(path("b/album").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        ASSERT_EQ(::fstat(folder, &st), 0);
+        other = std::thread([&, folder, before = st.st_mtim] {
+            // Once the first entry went: the name is taken, and a file is written inside.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            struct stat now {};
+            while (::fstat(folder, &now) == 0 && now.st_mtim.tv_sec == before.tv_sec &&
+                   now.st_mtim.tv_nsec == before.tv_nsec && std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+            const int out = ::openat(folder, "late.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            acted = ::mkdir(path("b/album").constData(), 0755) == 0 && out >= 0 &&
+                    ::write(out, "late", 4) == 4;
+            if (out >= 0)
+                ::close(out);
+            ::close(folder);
+        });
+    };
+    SelectedFilesVC* panel = openPanel();
+    panel->removeButton()->click();
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+    other.join();
+    ASSERT_TRUE(acted);
+
+    QDir b(QFile::decodeName(path("b")));
+    const QStringList claimed = b.entryList({QStringLiteral(".tarvique-claim-*")},
+                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(claimed.size(), 1);
+    const QString rest = QFile::decodeName(path("b/")) + claimed.front();
+    QFile late(rest + QStringLiteral("/late.txt"));
+    ASSERT_TRUE(late.open(QIODevice::ReadOnly));
+    EXPECT_EQ(late.readAll(), "late");
+    QMessageBox* box = sheet(QStringLiteral("notRemovedReport"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("File \"album\" was not removed"));
+    const QStringList lines = box->informativeText().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.front(), QStringLiteral("The file changed after the scan."));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("\"album\" was partly removed: ")))
+        << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(
+        QStringLiteral(" at \"%1\": its name was taken meanwhile.").arg(rest)))
+        << lines.last().toStdString();
+    EXPECT_GT(Settings::cleanedFileSize(), 0u) << "what went is counted";
+    EXPECT_EQ(Settings::cleanedFileCount(), 0u) << "the copy is not";
+    EXPECT_TRUE(exists("a/album/p2999"));
 }
 
 TEST_F(RemovalRunTest, AFailureWithoutAnErrorStillGivesAReason) {
