@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         copy.entries.push_back({name, false, std::int64_t(name.size())});
     }
     std::sort(copy.entries.begin(), copy.entries.end());
-    struct stat st {}, parent{};
+    struct stat st {
+    }, parent{};
     ::lstat(copyPath.c_str(), &st);
     ::lstat(base, &parent);
     copy.path = copyPath;
