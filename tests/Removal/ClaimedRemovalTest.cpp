@@ -269,9 +269,11 @@ TEST_P(ClaimedRemovalTest, AWriterAddingFilesDuringTheDeletionLosesNone) {
 TEST_P(ClaimedRemovalTest, AnAppendDuringTheRemovalIsNeverRemoved) {
     writeFolder("p/keep", 2000, "log ");
     writeFolder("p/rm", 2000, "log ");
+    write("q/keep.bin", "control");
+    write("q/rm.bin", "control");
     realScan();
-    const Items items = choose({"p/rm"});
-    ASSERT_EQ(items.size(), 1u);
+    const Items items = choose({"p/rm", "q/rm.bin"});
+    ASSERT_EQ(items.size(), 2u);
     // The entry the removal reaches last.
     const QByteArray last = listed(path("p/rm")).last();
 
@@ -301,8 +303,9 @@ TEST_P(ClaimedRemovalTest, AnAppendDuringTheRemovalIsNeverRemoved) {
     ASSERT_TRUE(info);
     EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::ChangedAfterScan);
     EXPECT_TRUE(info->partlyRemoved);
-    EXPECT_EQ(remover->getTotalRemovedSize(), info->freedBytes);
+    EXPECT_EQ(remover->getTotalRemovedSize(), info->freedBytes + 7);
     EXPECT_EQ(info->leftEntries, 1u);
+    EXPECT_FALSE(exists("q/rm.bin"));
 }
 
 TEST_P(ClaimedRemovalTest, AFolderCopyHoldingALockedFileIsLeftWhole) {
@@ -374,9 +377,12 @@ TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
         const QByteArray base = "k" + QByteArray::number(row++);
         writeFolder(base + "/keep", 3000, "entry ");
         writeFolder(base + "/rm", 3000, "entry ");
+        // Taken first (the longer path), by the same tool.
+        write(base + "/control/keep.bin", "control");
+        write(base + "/control/rm.bin", "control");
         realScan();
-        const Items items = choose({base + "/rm"});
-        ASSERT_EQ(items.size(), 1u);
+        const Items items = choose({base + "/rm", base + "/control/rm.bin"});
+        ASSERT_EQ(items.size(), 2u);
 
         const QByteArray parent = path(base);
         std::thread interrupter;
@@ -420,7 +426,8 @@ TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
 
         const NotRemovedInfo* info = infoOf(*remover, path(base + "/rm"));
         ASSERT_TRUE(info) << "never counted as removed";
-        EXPECT_EQ(m_listener->removedCount(), 0u);
+        EXPECT_EQ(m_listener->removedCount(), 1u) << "the control alone";
+        EXPECT_FALSE(exists(base + "/control/rm.bin"));
         EXPECT_EQ(notRemovedReasonOf(info->error),
                   c.kill ? NotRemovedReason::Interrupted : NotRemovedReason::ChangedAfterScan);
         // Where the rest lies: under its name, or where the report says.
@@ -452,7 +459,7 @@ TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
             EXPECT_EQ(readAll(rest + "/late"), "late");
         EXPECT_EQ(info->freedBytes, freed);
         EXPECT_EQ(info->partlyRemoved, freed != 0);
-        EXPECT_EQ(remover->getTotalRemovedSize(), freed);
+        EXPECT_EQ(remover->getTotalRemovedSize(), freed + 7);
         TearDown();
     }
 }
