@@ -4,23 +4,23 @@
 #include "Removal/ScannedCopy.h"
 
 #include <functional>
-
 #include <string>
 
 // How the privileged tool removes a copy. It runs as root for an unprivileged caller, so it
 // trusts nothing in the request and removes only what the request proves:
 // - the path must be absolute, without empty, "." or ".." components;
-// - system folders are known by their device and inode, recorded when the tool starts
-//   (protectSystemFolders()), never by the text of a path: a request whose walk passes
-//   through one of them, or names one, by whatever path (a bind mount, a second mount of a
-//   btrfs volume) is refused (EPERM). The root and /home may be walked through, but neither
-//   they nor anything directly inside them is removed: a top-level folder (/srv, /mnt,
-//   /media, /tmp included) is a system's or a volume's, a folder in /home someone's home;
-//   so is every home of the password database, and a folder holding one (EPERM);
+// - system content, homes and top-level folders are known by where they lie in their file
+//   system, on the mounts as they are at the request (ProtectedPlaces.h), never by the text
+//   of a path: system content reached by whatever path (a bind mount of /etc or of /, a
+//   second mount of a btrfs volume, a disk mounted at /boot since the tool started) is
+//   refused (EPERM), and so is anything directly in / or /home, every home of the password
+//   database and a folder holding one or holding system content. The content of people's
+//   homes (also under /var/home) and of the disks mounted at /run/media/<user>/ may go;
 // - no symbolic link is followed anywhere: the path is opened one component at a time with
 //   O_NOFOLLOW, and everything is done relative to the parent's descriptor; a last
 //   component that is itself a link is refused (ELOOP);
-// - a mount point, or a folder with a mount point anywhere inside, is refused (EBUSY);
+// - a mount point, or a folder with a mount point anywhere inside (in any mount of its file
+//   system), is refused (EBUSY);
 // - the copy is checked with the application's own re-check (ScannedCopy), run to the end:
 //   the same device, inode, kind and change time, a file's size and modification time, a
 //   folder's every entry unchanged since the scan (ESTALE otherwise; ENOENT when it is gone
@@ -34,9 +34,6 @@
 //   immutable or append-only stops it before the first unlink (EPERM, and the outcome says
 //   locked). The claim and the removal are the application's own (ClaimedRemoval).
 namespace SafeRemoval {
-
-// Records the device and inode of the system folders. Call once, as the tool starts.
-void protectSystemFolders();
 
 // 0 when the path's text passes the rules above, else the errno value that refuses it.
 int checkPath(const std::string& path);

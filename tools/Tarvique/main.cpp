@@ -163,9 +163,6 @@ int main(int argc, char** argv) {
         return ExitSocket;
     }
 
-    // The system folders as they are now, before any request can move them.
-    SafeRemoval::protectSystemFolders();
-
     int client = -1;
     // Counted in real time: connections that are refused wake the wait up, and must not
     // shorten it (nor lengthen it).
