@@ -47,9 +47,8 @@ bool isLockedAt(int dirFd, const char* name) {
 // Removes the seen entries of one claimed folder, at most once each.
 class Remover {
 public:
-    Remover(const std::vector<ScannedCopy::SeenEntry>& seen, const ClaimedRemoval::Hooks& hooks,
-            ClaimedRemoval::Outcome& outcome)
-        : m_seen(seen), m_hooks(hooks), m_outcome(outcome) {}
+    Remover(const std::vector<ScannedCopy::SeenEntry>& seen, ClaimedRemoval::Outcome& outcome)
+        : m_seen(seen), m_outcome(outcome) {}
 
     // Removes the entries of `seen` from `m_next` on that lie below `prefix` (the folder open
     // at `dirFd`); the check listed them parents first, each folder's entries right after
@@ -83,8 +82,6 @@ public:
             // a folder that gained an entry meanwhile is not empty and stays.
             if (!isSame(dirFd, name.c_str(), entry, false))
                 return ESTALE;
-            if (m_hooks.beforeUnlink)
-                m_hooks.beforeUnlink(entry.relativePath);
             if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
                 return errno == ENOTEMPTY || errno == EEXIST ? ESTALE : errno;
             ++m_outcome.removedEntries;
@@ -120,8 +117,6 @@ private:
         struct stat st {};
         if (!isSame(dirFd, name, entry, true, &st))
             return ESTALE;
-        if (m_hooks.beforeUnlink)
-            m_hooks.beforeUnlink(entry.relativePath);
         if (::unlinkat(dirFd, name, 0) != 0)
             return errno;
         ++m_outcome.removedEntries;
@@ -131,7 +126,6 @@ private:
     }
 
     const std::vector<ScannedCopy::SeenEntry>& m_seen;
-    const ClaimedRemoval::Hooks& m_hooks;
     ClaimedRemoval::Outcome& m_outcome;
     std::size_t m_next = 0;
     std::unordered_set<std::uint64_t> m_unlinkedFiles;
@@ -237,10 +231,6 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
     default:
         return finish(Result::Changed, ESTALE);
     }
-    if (hooks.vetSeen) {
-        if (const int refusal = hooks.vetSeen(seen); refusal != 0)
-            return finish(Result::Refused, refusal);
-    }
     // Nobody may remove a locked entry, nor anything from a locked folder: the copy would be
     // left half removed. Seen before the first unlink, it is left whole.
     for (const ScannedCopy::SeenEntry& entry : seen) {
@@ -266,8 +256,6 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
             nanoseconds(st.st_mtim) != nanoseconds(claimedSt.st_mtim) ||
             nanoseconds(st.st_ctim) != nanoseconds(claimedSt.st_ctim))
             return finish(Result::Changed, ESTALE);
-        if (hooks.beforeUnlink)
-            hooks.beforeUnlink(std::string());
         if (::unlinkat(parentFd, claimed.c_str(), 0) != 0)
             return finish(Result::Refused, errno);
         outcome.result = Result::Removed;
@@ -283,14 +271,12 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         return finish(Result::Refused, errno);
     if (folderSt.st_dev != claimedSt.st_dev || folderSt.st_ino != claimedSt.st_ino)
         return finish(Result::Changed, ESTALE);
-    Remover remover(seen, hooks, outcome);
+    Remover remover(seen, outcome);
     int failure = remover.removeBelow(folder.get(), std::string());
     struct stat st {};
     if (failure == 0 && !sameAsClaimed(&st))
         failure = ESTALE;
     if (failure == 0) {
-        if (hooks.beforeUnlink)
-            hooks.beforeUnlink(std::string());
         if (::unlinkat(parentFd, claimed.c_str(), AT_REMOVEDIR) == 0) {
             ++outcome.removedEntries;
             outcome.result = Result::Removed;

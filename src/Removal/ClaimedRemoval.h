@@ -16,8 +16,8 @@
 // 2. What stands under the private name is checked again against the scan (ScannedCopy);
 //    that check lists every entry it saw, with its identity and times.
 // 3. Before the first unlink, whatever can stop the removal half-way is looked at: an
-//    immutable or append-only entry (nobody may remove it, not even root), or a caller's
-//    own rule (the tool's system folders). Nothing is removed then.
+//    immutable or append-only entry (nobody may remove it, not even root). Nothing is
+//    removed then.
 // 4. Only the entries the check saw are removed, each at its own unlink still the same item
 //    (device, inode, kind, and for a file its size, modification and change time); a folder
 //    only once empty. Whatever appeared or changed stays.
@@ -52,12 +52,6 @@ struct Hooks {
     // Told the private name right after the claim, before anything under it is removed.
     // False puts the item back and refuses it (ECONNABORTED).
     std::function<bool(const std::string& claimedName)> claimed;
-    // Told what the check under the private name saw, before the first unlink; an answer
-    // other than 0 refuses with that errno value.
-    std::function<int(const std::vector<ScannedCopy::SeenEntry>&)> vetSeen;
-    // Called with the relative path of an entry right before its unlink (tests and
-    // measurements: the moment between an entry's last look and its removal).
-    std::function<void(const std::string& relativePath)> beforeUnlink;
 };
 
 // Removes the copy `copy` that stands as `name` in the open folder `parentFd`. The caller

@@ -526,7 +526,10 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
         if (!ClaimedRemoval::isPrivateName(report.claimedName) || !at.isValid()) {
             where.clear();
         } else if (::fstatat(at.dirFd(), claimed.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (ClaimedRemoval::putBack(at.dirFd(), report.claimedName, at.name()) != 0) {
+            // This process may not rename what only the tool could remove: a new tool does.
+            const int failure = ClaimedRemoval::putBack(at.dirFd(), report.claimedName, at.name());
+            if (failure != 0 && (failure == EEXIST || failure == ENOTEMPTY ||
+                                 !tool.putBackClaimedItem(path, report.claimedName))) {
                 where = parentOf(path) + '/' + claimed;
                 remains->leftAt = where;
             }

@@ -136,6 +136,29 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path,
     return m_lastReport.answer.removed;
 }
 
+bool DuplicatesRootRemover::putBackClaimedItem(const QByteArray& path,
+                                               const std::string& claimedName) {
+    std::lock_guard lock(m_mutex);
+    m_lastReport = {};
+    const std::string body = Protocol::encodePutBack(path.toStdString(), claimedName);
+    const int fd = getRootRemover();
+    if (fd < 0)
+        return false;
+    unsigned char header[Protocol::kRequestHeaderLength];
+    Protocol::putRequestHeader(header, std::uint32_t(body.size()), Protocol::kPutBackRequest);
+    unsigned char first = 0;
+    if (!Protocol::writeFully(fd, header, sizeof(header)) ||
+        !Protocol::writeFully(fd, body.data(), body.size()) ||
+        !Protocol::readFully(fd, &first, 1, -1) ||
+        !Protocol::readAnswerAfter(fd, first, &m_lastReport.answer, -1)) {
+        dropConnection();
+        return false;
+    }
+    m_lastReport.asked = true;
+    m_lastToolError = m_lastReport.answer.error;
+    return m_lastReport.answer.removed;
+}
+
 int DuplicatesRootRemover::getRootRemover() {
     const int connected = getConnectedRootRemover();
     if (connected >= 0)

@@ -46,6 +46,11 @@ public:
     bool removeFileAtPath(const QByteArray& path, const ScannedCopy& copy);
     bool removeAsRootFileAtPath(const QByteArray& path, const ScannedCopy& copy);
 
+    // Gives the item a tool claimed as `claimedName` in the folder of `path` its name back,
+    // after that tool ended half-way and this process may not rename it itself. True when
+    // the name is back; starts a tool when none runs.
+    bool putBackClaimedItem(const QByteArray& path, const std::string& claimedName);
+
     // "com.velquor.duplicates.cleaner." and a random number from 100000 to 999998.
     static QString generateRootRemoverServerName();
 

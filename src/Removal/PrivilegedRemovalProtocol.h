@@ -14,6 +14,10 @@
 // Request:  'R', the length of the copy that follows as 4 bytes, then the copy: the
 //           item's path and its whole recorded identity as the scan saw it, as
 //           ScannedCopy::encode() writes it.
+// Put back: 'P', the length of the body as 4 bytes, then the item's path and the private
+//           name an earlier tool claimed it as (encodePutBack): what that tool left, after it
+//           ended half-way, is given its name back, never replacing anything. Answered like
+//           a removal ('Y' when the name is back).
 // Claimed:  'C', the length of the name as 4 bytes, then the private name (in the item's own
 //           folder) the tool renamed the item to. Sent after the claim and before anything
 //           is removed, so that a tool that ends half-way (killed, crashed) leaves nothing
@@ -52,6 +56,7 @@ inline constexpr char kServerNamePrefix[] = "com.velquor.duplicates.cleaner";
 inline constexpr char kGreeting[] = "TARVIQUE/4\n";
 inline constexpr std::size_t kGreetingLength = sizeof(kGreeting) - 1;
 inline constexpr char kRemoveRequest = 'R';
+inline constexpr char kPutBackRequest = 'P';
 inline constexpr char kAnswerYes = 'Y';
 inline constexpr char kAnswerNo = 'N';
 inline constexpr char kClaimedNotice = 'C';
@@ -148,17 +153,47 @@ inline std::uint64_t getUint64(const unsigned char* in) {
     return (std::uint64_t(getUint32(in)) << 32) | getUint32(in + 4);
 }
 
-inline void putRequestHeader(unsigned char* out, std::uint32_t copyLength) {
-    out[0] = static_cast<unsigned char>(kRemoveRequest);
+inline void putRequestHeader(unsigned char* out, std::uint32_t copyLength,
+                             char kind = kRemoveRequest) {
+    out[0] = static_cast<unsigned char>(kind);
     putUint32(out + 1, copyLength);
 }
 
-// Reads a header written by putRequestHeader. False for another request or a copy too long.
-inline bool getRequestHeader(const unsigned char* in, std::uint32_t* copyLength) {
-    if (in[0] != static_cast<unsigned char>(kRemoveRequest))
+// Reads a header written by putRequestHeader. False for an unknown request or too long a
+// body.
+inline bool getRequestHeader(const unsigned char* in, std::uint32_t* length, char* kind) {
+    *kind = char(in[0]);
+    if (*kind != kRemoveRequest && *kind != kPutBackRequest)
         return false;
-    *copyLength = getUint32(in + 1);
-    return *copyLength > 0 && *copyLength <= kMaxCopyLength;
+    *length = getUint32(in + 1);
+    return *length > 0 && *length <= kMaxCopyLength;
+}
+
+// The body of a put-back request: the item's path and the private name it was claimed as,
+// each as a length and its bytes.
+inline std::string encodePutBack(const std::string& path, const std::string& claimedName) {
+    std::string out(4, '\0');
+    putUint32(reinterpret_cast<unsigned char*>(out.data()), std::uint32_t(path.size()));
+    out += path;
+    std::string name(4, '\0');
+    putUint32(reinterpret_cast<unsigned char*>(name.data()), std::uint32_t(claimedName.size()));
+    return out + name + claimedName;
+}
+
+inline bool decodePutBack(const unsigned char* in, std::size_t size, std::string* path,
+                          std::string* claimedName) {
+    std::string* const parts[] = {path, claimedName};
+    for (std::string* part : parts) {
+        if (size < 4)
+            return false;
+        const std::uint32_t length = getUint32(in);
+        if (length > kMaxAnswerPathLength || length > size - 4)
+            return false;
+        part->assign(reinterpret_cast<const char*>(in + 4), length);
+        in += 4 + length;
+        size -= 4 + length;
+    }
+    return size == 0;
 }
 
 // What the tool did with one request.

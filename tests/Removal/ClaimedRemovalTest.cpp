@@ -507,6 +507,38 @@ TEST_P(InterruptedToolTest, ADeepCopyIsAnsweredWithItsReasonAndTheToolKeepsServi
     EXPECT_TRUE(TestSupport::removeTree(path("deep")));
 }
 
+// What an ended tool claimed goes back under its name through a new tool, where this
+// process may not rename it itself; never over what took the name, and only a private name.
+TEST_P(InterruptedToolTest, ANewToolPutsBackOnlyWhatAToolClaimed) {
+    const std::string first = ".tarvique-claim-0123456789abcdef";
+    const std::string second = ".tarvique-claim-fedcba9876543210";
+    write("pb/" + QByteArray::fromStdString(first) + "/photo", "left by the tool");
+    write("pb/" + QByteArray::fromStdString(second) + "/photo", "left by another");
+    write("pb/notes", "someone's notes");
+    struct Case {
+        const char* what;
+        std::string claimed;
+        QByteArray path;
+        int error;
+    };
+    const Case cases[] = {
+        {"its name is free", first, path("pb/album"), 0},
+        {"its name was taken", second, path("pb/album"), EEXIST},
+        {"not a private name", "notes", path("pb/renamed"), EINVAL},
+        {"no such claim", ".tarvique-claim-00000000000000aa", path("pb/other"), ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(m_tool.putBackClaimedItem(c.path, c.claimed), c.error == 0);
+        EXPECT_EQ(m_tool.lastToolError(), c.error);
+    }
+    EXPECT_EQ(readAll(path("pb/album/photo")), "left by the tool");
+    EXPECT_EQ(readAll(path("pb/" + QByteArray::fromStdString(second) + "/photo")),
+              "left by another");
+    EXPECT_EQ(readAll(path("pb/notes")), "someone's notes");
+    EXPECT_FALSE(exists("pb/renamed"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Tool, InterruptedToolTest, ::testing::Values(Way::Tool), nameOf);
 
 using JustWrittenTest = ClaimedRemovalTest;

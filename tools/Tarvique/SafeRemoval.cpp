@@ -124,4 +124,32 @@ ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
     return outcome;
 }
 
+int putBack(const std::string& path, const std::string& claimedName) {
+    if (const int refusal = checkPath(path); refusal != 0)
+        return refusal;
+    if (!ClaimedRemoval::isPrivateName(claimedName))
+        return EINVAL;
+    int parentFd = -1;
+    std::string name;
+    bool throughLink = false;
+    std::vector<std::uint64_t> walkMounts;
+    const int walked =
+        ScannedCopy::openParentOf(path, &parentFd, &name, &throughLink, [&](int folderFd) {
+            walkMounts.push_back(SystemPlaces::mountIdOf(folderFd));
+            return 0;
+        });
+    if (walked != 0)
+        return throughLink ? ELOOP : walked;
+    const Fd parent(parentFd);
+    // Where it may be removed, it may be given its name back; nowhere else.
+    struct stat st {};
+    if (::fstatat(parentFd, claimedName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (const int refusal =
+            SystemPlaces::check(path, walkMounts, parentFd, claimedName, S_ISDIR(st.st_mode));
+        refusal != 0)
+        return refusal;
+    return ClaimedRemoval::putBack(parentFd, claimedName, name);
+}
+
 } // namespace SafeRemoval

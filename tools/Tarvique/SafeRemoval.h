@@ -45,4 +45,10 @@ int checkPath(const std::string& path);
 ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
                                    const std::function<bool(const std::string&)>& claimed = {});
 
+// Gives the item an earlier tool claimed as `claimedName` (a private name, in the folder of
+// `path`) its name back, after that tool ended half-way: the path passes the same rules, no
+// link is followed, and nothing standing under the name is replaced (EEXIST). Answers 0 or
+// the errno value of the refusal or failure.
+int putBack(const std::string& path, const std::string& claimedName);
+
 } // namespace SafeRemoval

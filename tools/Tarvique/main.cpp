@@ -77,12 +77,22 @@ bool serveRequest(int client) {
         !Protocol::readFully(client, header + 1, sizeof(header) - 1, 5000))
         return false;
     std::uint32_t length = 0;
-    if (!Protocol::getRequestHeader(header, &length))
+    char kind = 0;
+    if (!Protocol::getRequestHeader(header, &length, &kind))
         return false;
     std::vector<unsigned char> bytes(length);
     if (!Protocol::readFully(client, bytes.data(), length, 5000))
         return false;
     Protocol::Answer answer;
+    if (kind == Protocol::kPutBackRequest) {
+        std::string path, claimed;
+        answer.error = Protocol::decodePutBack(bytes.data(), bytes.size(), &path, &claimed)
+                           ? SafeRemoval::putBack(path, claimed)
+                           : EINVAL;
+        answer.removed = answer.error == 0;
+        const std::string out = Protocol::encodeAnswer(answer);
+        return Protocol::writeFully(client, out.data(), out.size());
+    }
     int unreadable = 0;
     const std::optional<ScannedCopy> copy =
         ScannedCopy::decode(bytes.data(), bytes.size(), &unreadable);
