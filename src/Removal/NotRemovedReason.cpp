@@ -41,6 +41,8 @@ NotRemovedReason notRemovedReasonOf(const std::optional<FileError>& error) {
     case FileManager::NoWritePermissionError:
     case FileManager::NoReadPermissionError:
         return NotRemovedReason::NoPermission;
+    case FileManager::TrashFolderError:
+        return NotRemovedReason::TrashFolder;
     case -EROFS:
         return NotRemovedReason::ReadOnly;
     case -ENOSPC:

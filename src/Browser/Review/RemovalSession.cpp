@@ -295,11 +295,22 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
         } else if (counts.size() == 1 && counts.contains(NotRemovedReason::NoPermission)) {
             informative = SelectedFilesTexts::notRemovedSeveralInformative(count);
         } else {
+            // A Trash that cannot take copies is named with what is wrong with it, so the
+            // user looks there rather than at the copies.
+            QString trashTrouble;
+            for (const auto* list : lists)
+                for (const NotRemovedInfo& info : *list)
+                    if (trashTrouble.isEmpty() &&
+                        notRemovedReasonOf(info.error) == NotRemovedReason::TrashFolder)
+                        trashTrouble = info.error->description;
             QList<QPair<QString, std::uint64_t>> lines;
             for (const NotRemovedReason reason : kNotRemovedReasons) {
-                if (counts.value(reason) != 0)
-                    lines.append({SelectedFilesTexts::notRemovedReasonLine(int(reason)),
-                                  counts.value(reason)});
+                if (counts.value(reason) == 0)
+                    continue;
+                QString line = SelectedFilesTexts::notRemovedReasonLine(int(reason));
+                if (reason == NotRemovedReason::TrashFolder && !trashTrouble.isEmpty())
+                    line = QStringLiteral("%1: %2").arg(line, trashTrouble);
+                lines.append({line, counts.value(reason)});
             }
             informative = SelectedFilesTexts::notRemovedByReasonsInformative(
                 count, lines, counts.contains(NotRemovedReason::NoPermission));

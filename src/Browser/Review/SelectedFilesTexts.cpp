@@ -204,6 +204,8 @@ QString notRemovedReasonLine(int reason) {
         return QStringLiteral("holding a locked item");
     case NotRemovedReason::Interrupted:
         return QStringLiteral("interrupted: the removal with administrator rights ended early");
+    case NotRemovedReason::TrashFolder:
+        return QStringLiteral("not taken by the Trash");
     case NotRemovedReason::Other:
         break;
     }
@@ -234,6 +236,7 @@ QString notRemovedReasonSentence(int reason) {
             "The removal was interrupted: the helper with administrator rights ended before it "
             "finished.");
     case NotRemovedReason::NoPermission:
+    case NotRemovedReason::TrashFolder:
     case NotRemovedReason::Other:
         break;
     }

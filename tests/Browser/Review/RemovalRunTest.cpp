@@ -451,6 +451,47 @@ TEST_F(RemovalRunTest, ACopyLeftUnderAnotherNameIsSaidWhereItLies) {
     EXPECT_TRUE(exists("a/album/p2999"));
 }
 
+// The user's Trash that cannot take the copies (its files/ is a link) is named in the report
+// with what is wrong with it, for one copy and for several; the copies are not blamed.
+TEST_F(RemovalRunTest, ATrashThatCannotTakeTheCopiesIsNamedInTheReport) {
+    makeGroups({{"a/one.txt", "b/one.txt"}, {"c/two.txt", "d/two.txt"}, {"k/k.txt", "l/k.txt"}});
+    const QByteArray trash = QFile::encodeName(trashFolder());
+    ASSERT_TRUE(QDir().mkpath(trashFolder() + "/elsewhere"));
+    ASSERT_EQ(::chmod(trash.constData(), 0700), 0);
+    ASSERT_EQ(::symlink("elsewhere", (trash + "/files").constData()), 0);
+    const QString named =
+        QStringLiteral("The Trash folder \u201c%1/files\u201d is a link, not a folder.")
+            .arg(trashFolder());
+    struct Case {
+        QList<QByteArray> copies;
+        QString informative;
+    };
+    const Case cases[] = {
+        {{"b/one.txt"}, named},
+        {{"b/one.txt", "d/two.txt"},
+         QStringLiteral("2 items couldn't be removed:\n2 not taken by the Trash: ") + named},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copies.size());
+        select(c.copies);
+        SelectedFilesVC* panel = openPanel();
+        panel->removeButton()->click();
+        ASSERT_TRUE(TestSupport::waitFor(
+            [&] { return runEnded() && sheet(QStringLiteral("notRemovedReport")); }, 20000));
+        QMessageBox* report = sheet(QStringLiteral("notRemovedReport"));
+        EXPECT_EQ(report->informativeText(), c.informative);
+        report->button(QMessageBox::Ok)->click();
+        for (const QByteArray& copy : c.copies)
+            EXPECT_TRUE(exists(copy)) << copy.constData();
+        EXPECT_EQ(QDir(trashFolder() + "/elsewhere")
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_EQ(Settings::cleanedFileCount(), 0u);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return !RemovalSession::current(); }, 20000));
+        m_screen.reset();
+    }
+}
+
 TEST_F(RemovalRunTest, AFailureWithoutAnErrorStillGivesAReason) {
     makeGroups({{"a/one.txt", "b/one.txt"}, {"k/k.txt", "l/k.txt"}});
     Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
