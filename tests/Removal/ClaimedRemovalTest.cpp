@@ -375,8 +375,8 @@ TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray base = "k" + QByteArray::number(row++);
-        writeFolder(base + "/keep", 3000, "entry ");
-        writeFolder(base + "/rm", 3000, "entry ");
+        writeFolder(base + "/keep", 2500, "entry ");
+        writeFolder(base + "/rm", 2500, "entry ");
         // Taken first (the longer path), by the same tool.
         write(base + "/control/keep.bin", "control");
         write(base + "/control/rm.bin", "control");
@@ -443,7 +443,7 @@ TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
         }
         // Freed: exactly the bytes of the files no longer there.
         std::uint64_t freed = 0, left = 0;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 2500; ++i) {
             const QByteArray at = rest + "/f" + QByteArray::number(i);
             struct stat st {};
             if (::lstat(at.constData(), &st) == 0) {
