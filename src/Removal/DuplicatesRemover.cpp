@@ -401,10 +401,11 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
         return;
     }
     // The folder checked a moment ago is the one the claim happens in; one gone or replaced
-    // since (a disk taken away) leaves the copy where it was.
+    // since (a disk taken away) leaves the copy where it was. (A folder the scan could not
+    // read is not known; the claim's own check still finds the copy or not.)
     if (parentMissing || ::fstat(at.dirFd(), &parent) != 0 ||
-        std::uint64_t(parent.st_dev) != copy.parentDevice ||
-        std::uint64_t(parent.st_ino) != copy.parentInode) {
+        (copy.parentInode != 0 && (std::uint64_t(parent.st_dev) != copy.parentDevice ||
+                                   std::uint64_t(parent.st_ino) != copy.parentInode))) {
         onDuplicateItemRemoveFailedWithURLWithError(
             index, {}, makeError(DiskNotReachableError, "The disk is not reachable"));
         return;
