@@ -2,6 +2,7 @@
 
 #include "Categories/DateText.h"
 #include "Categories/FileSize.h"
+#include "Toolkit/ShownText.h"
 
 namespace FlowTexts {
 
@@ -123,19 +124,17 @@ QString unreadableFoldersLine(std::uint64_t unreadableFolders) {
 QString unreadableToolTip(const UnreadableItems& items) {
     if (items.paths.empty())
         return {};
-    // Rich text, so that the lines keep their breaks and spaces, with every name escaped:
-    // a name is shown as the text it is, never read as markup.
+    // One path a line, each shown as the text it is, never read as markup.
     QStringList lines;
     for (const QByteArray& path : items.paths) {
         if (lines.size() == kUnreadableNamed)
             break;
-        lines << QString::fromUtf8(path).toHtmlEscaped();
+        lines << QString::fromUtf8(path);
     }
     const std::uint64_t more = items.count() - std::uint64_t(lines.size());
     if (more > 0)
         lines << QStringLiteral("and %1 more").arg(getStringWithSpacesFromNumber(more));
-    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) +
-           QStringLiteral("</p>");
+    return ShownText::richText(lines.join(QLatin1Char('\n')));
 }
 
 QString noDuplicatesOutcomeLine(bool scanStopped, bool allSkipped, int folderCount,
