@@ -15,15 +15,15 @@
 // as measured lands in DIR for each row.
 #include "UiBench.h"
 
+#include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
+#include "Preferences/PreferencesWC.h"
 #include "Screens/InterimScreenVC.h"
+#include "Screens/WelcomeScreenVC.h"
 #include "Shell/AboutWC.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ApplicationMain.h"
 #include "Shell/WindowController.h"
-#include "Browser/Frame/SelectDuplicatesVC.h"
-#include "Preferences/PreferencesWC.h"
-#include "Screens/WelcomeScreenVC.h"
 #include "Toolkit/MenuCommand.h"
 
 #include <QCoreApplication>
@@ -33,8 +33,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QScreen>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -144,7 +144,8 @@ bool makeTree(const QString& root) {
         const QString name =
             QStringLiteral("file-%1.%2").arg(n).arg(QLatin1String(extensions[n % 6]));
         for (const char* folder : folders)
-            if (!writeFile(root + QLatin1Char('/') + QLatin1String(folder) + QLatin1Char('/') + name,
+            if (!writeFile(root + QLatin1Char('/') + QLatin1String(folder) + QLatin1Char('/') +
+                               name,
                            content))
                 return false;
     }
@@ -204,13 +205,14 @@ void measure(const char* screen, const Options& options) {
     if (!options.shots.isEmpty()) {
         static int shot = 0;
         if (QScreen* display = QGuiApplication::primaryScreen())
-            display->grabWindow(0).save(QStringLiteral("%1/%2-%3.png")
-                                            .arg(options.shots)
-                                            .arg(++shot, 2, 10, QLatin1Char('0'))
-                                            .arg(QString::fromLatin1(screen)
-                                                     .replace(QLatin1String(": "), QLatin1String("-"))
-                                                     .replace(QLatin1Char(' '), QLatin1Char('-'))
-                                                     .replace(QLatin1Char(','), QString())));
+            display->grabWindow(0).save(
+                QStringLiteral("%1/%2-%3.png")
+                    .arg(options.shots)
+                    .arg(++shot, 2, 10, QLatin1Char('0'))
+                    .arg(QString::fromLatin1(screen)
+                             .replace(QLatin1String(": "), QLatin1String("-"))
+                             .replace(QLatin1Char(' '), QLatin1Char('-'))
+                             .replace(QLatin1Char(','), QString())));
     }
     const double before = processSeconds();
     waitMs(options.seconds * 1000);

@@ -62,8 +62,9 @@ QImage ViewShadow::render(qreal ratio) const {
         return picture;
     // The view's own outline, as it paints it.
     QPainterPath outline;
-    outline.addRoundedRect(QRectF(QPointF(m_margin, m_margin), viewSize).adjusted(0.5, 0.5, -0.5, -0.5),
-                           m_cornerRadius, m_cornerRadius);
+    outline.addRoundedRect(
+        QRectF(QPointF(m_margin, m_margin), viewSize).adjusted(0.5, 0.5, -0.5, -0.5),
+        m_cornerRadius, m_cornerRadius);
     // Qt's own shadow, the one the effect drew, made once in a scene of the outline alone.
     QGraphicsScene scene(QRectF(QPointF(0, 0), QSizeF(size())));
     auto* shape = scene.addPath(outline, Qt::NoPen, Qt::black);
@@ -89,6 +90,6 @@ void ViewShadow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // Only the part asked for: a small repaint above (a moving arrow) copies a few pixels.
     for (const QRect& part : event->region())
-        painter.drawImage(part, m_picture, QRectF(QPointF(part.topLeft()) * ratio,
-                                                  QSizeF(part.size()) * ratio));
+        painter.drawImage(part, m_picture,
+                          QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
 }
