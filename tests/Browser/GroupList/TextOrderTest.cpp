@@ -43,12 +43,24 @@ std::vector<std::uint32_t> textOrder(const std::vector<QString>& texts, bool aTo
 // random names over a small alphabet so that many share beginnings.
 std::vector<QString> crafted() {
     std::vector<QString> texts = {
-        QString(),          QStringLiteral("a"),      QStringLiteral("ab"),
-        QStringLiteral("abc"), QStringLiteral("abcd"), QStringLiteral("abc"),
-        QStringLiteral("abcdef"), QStringLiteral("abcdeg"), QStringLiteral("abcdefg"),
-        QString(QChar(0xFFFF)), QString(QChar(0xD800)) + QChar(0xDC00), QString(QChar(0xE000)),
-        QString(QChar(0)),  QString(QChar(0)) + QChar(0), QStringLiteral("img_0001"),
-        QStringLiteral("img_0010"), QStringLiteral("img_001"), QStringLiteral("img_0001"),
+        QString(),
+        QStringLiteral("a"),
+        QStringLiteral("ab"),
+        QStringLiteral("abc"),
+        QStringLiteral("abcd"),
+        QStringLiteral("abc"),
+        QStringLiteral("abcdef"),
+        QStringLiteral("abcdeg"),
+        QStringLiteral("abcdefg"),
+        QString(QChar(0xFFFF)),
+        QString(QChar(0xD800)) + QChar(0xDC00),
+        QString(QChar(0xE000)),
+        QString(QChar(0)),
+        QString(QChar(0)) + QChar(0),
+        QStringLiteral("img_0001"),
+        QStringLiteral("img_0010"),
+        QStringLiteral("img_001"),
+        QStringLiteral("img_0001"),
     };
     QRandomGenerator random(61);
     for (int i = 0; i < 3000; ++i) {
