@@ -1,5 +1,6 @@
 // The group list's commands, context menu, keys and preview.
 #include "Browser/Common/ListKeys.h"
+#include "Browser/Common/NothingSelectedNotice.h"
 #include "Browser/GroupList/FileListVC.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
@@ -29,8 +30,12 @@ std::vector<std::shared_ptr<DuplicatesGroup>> FileListVC::targetGroups(QObject* 
 }
 
 void FileListVC::autoSelectPressed(QObject* sender) {
-    DuplicatesManager::sharedManager().getOperationsManager().performAutoSelectForGroups(
-        targetGroups(sender));
+    const auto groups = targetGroups(sender);
+    if (groups.empty())
+        return;
+    if (DuplicatesManager::sharedManager().getOperationsManager().performAutoSelectForGroups(
+            groups) == 0)
+        NothingSelectedNotice::show(this);
 }
 
 void FileListVC::selectAny(QObject* sender) {
