@@ -116,6 +116,10 @@ bool run() {
              }) &&
          ok;
     DuplicateBottombarVC* bottombar = screen->duplicatesBottombar();
+    const auto working = [&] {
+        const FileListVC* list = screen->fileListVC();
+        return list && list->groupCommandRunning();
+    };
     const auto selectedBytes = [&] {
         std::uint64_t bytes = 0;
         for (const auto& row : DuplicatesCategoryTypes::kCategories)
@@ -126,18 +130,18 @@ bool run() {
     ok = measure(
              "answer: select any copies",
              [&] { screen->performMenuCommand(MenuCommand::SelectAnyCopies); },
-             [&] { return selectedBytes() > 0; }) &&
+             [&] { return !working() && selectedBytes() > 0; }) &&
          ok;
     ok = measure(
              "answer: deselect all",
              [&] { screen->performMenuCommand(MenuCommand::DeselectAllDuplicates); },
-             [&] { return selectedBytes() == 0; }) &&
+             [&] { return !working() && selectedBytes() == 0; }) &&
          ok;
     const int refreshes = bottombar->refreshCount();
     ok = measure(
              "answer: auto select",
              [&] { screen->performMenuCommand(MenuCommand::AutoSelectDuplicates); },
-             [&] { return bottombar->refreshCount() > refreshes || selectedBytes() > 0; }) &&
+             [&] { return !working() && bottombar->refreshCount() > refreshes; }) &&
          ok;
     (void)toolbar;
 
