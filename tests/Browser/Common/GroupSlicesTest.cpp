@@ -36,7 +36,8 @@ TEST(GroupSlicesTest, ALongListGoesASliceATurnAndEndsOnce) {
     GroupSlices slices(&owner);
     SlowSteps steps;
     int done = 0;
-    slices.run(GroupSlices::Groups(3), [&](const auto& slice) { steps(slice); }, [&] { ++done; });
+    slices.run(
+        GroupSlices::Groups(3), [&](const auto& slice) { steps(slice); }, [&] { ++done; });
     // The first slice ran at once, and the event loop has the rest.
     EXPECT_EQ(steps.groups, 1);
     EXPECT_TRUE(slices.isRunning());
@@ -67,7 +68,8 @@ TEST(GroupSlicesTest, ANewRunOrACancelEndsTheOneUnderWay) {
     GroupSlices slices(&owner);
     SlowSteps first;
     int firstDone = 0;
-    slices.run(GroupSlices::Groups(4), [&](const auto& slice) { first(slice); }, [&] { ++firstDone; });
+    slices.run(
+        GroupSlices::Groups(4), [&](const auto& slice) { first(slice); }, [&] { ++firstDone; });
     ASSERT_TRUE(slices.isRunning());
     int secondGroups = 0;
     int secondDone = 0;
@@ -82,7 +84,8 @@ TEST(GroupSlicesTest, ANewRunOrACancelEndsTheOneUnderWay) {
 
     SlowSteps third;
     int thirdDone = 0;
-    slices.run(GroupSlices::Groups(4), [&](const auto& slice) { third(slice); }, [&] { ++thirdDone; });
+    slices.run(
+        GroupSlices::Groups(4), [&](const auto& slice) { third(slice); }, [&] { ++thirdDone; });
     slices.cancel();
     turnUntilIdle(slices);
     for (int turn = 0; turn < 5; ++turn)
