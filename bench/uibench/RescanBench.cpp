@@ -54,12 +54,9 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-bool waitForResults(WindowController& window, const char* name) {
-    QElapsedTimer timer;
-    timer.start();
-    // The screen of the scan before (on its way out) is not this scan's.
-    if (!waitFor([&] { return window.scanner() != nullptr; }, 60000))
-        return false;
+// Waits for the scan that |started| began (timed from there) to show its results.
+bool waitForResults(WindowController& window, const char* name, const QElapsedTimer& started) {
+    const QElapsedTimer& timer = started;
     if (!waitFor(
             [&] {
                 const SelectDuplicatesVC* results = window.selectDuplicatesController();
@@ -89,18 +86,23 @@ int run(const QStringList& args, int argc, char** argv) {
         Settings::setShowRestartScanMessage(false);
         WindowController* window = delegate.getMainWindow();
         QTimer::singleShot(0, window, [&, window] {
+            QElapsedTimer started;
+            started.start();
             window->startScanFolders({tree});
-            ok = waitForResults(*window, "first scan");
+            // The screen of a scan before (on its way out) is not this scan's: the wait for
+            // the results begins once the scan runs.
+            ok = waitFor([&] { return window->scanner() != nullptr; }, 60000) &&
+                 waitForResults(*window, "first scan", started);
             if (ok) {
                 const std::weak_ptr<DuplicatesContainer> first =
                     DuplicatesManager::sharedManager().duplicateContainer();
+                started.restart();
                 window->restartScan(nullptr);
-                waitFor([&] { return window->scanner() != nullptr; }, 60000);
-                waitFor([] { return false; }, 2000);
+                ok = waitFor([&] { return window->scanner() != nullptr; }, 60000);
                 // Whether the first result is gone by the time the rescan runs.
                 std::printf("first result while the rescan runs: %s\n",
                             first.expired() ? "released" : "still held");
-                ok = waitForResults(*window, "rescan");
+                ok = ok && waitForResults(*window, "rescan", started);
             }
             QCoreApplication::exit(0);
         });

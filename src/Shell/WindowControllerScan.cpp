@@ -8,6 +8,7 @@
 #include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
+#include "Platform/FreeMemory.h"
 #include "Platform/NotificationCenter.h"
 #include "Promo/PromoManager.h"
 #include "Results/DuplicatesContainer.h"
@@ -101,6 +102,9 @@ void WindowController::startScanFolders(const QStringList& paths, bool allOut) {
         DuplicatesManager::sharedManager().setDuplicateContainer(nullptr);
         CategoryStateManager::sharedManager().removeGategoryItems();
         CategoryStateManager::sharedManager().removeHeapsItems();
+        // What it held goes back to the system, not only to the main thread's pool, where
+        // the scan's threads could not reuse it.
+        returnFreeMemoryToSystem();
         auto listener = std::make_shared<ScanListener>(this);
         auto scanner = FoldersScanner::create(encodedPaths(paths), listener);
         if (!scanner)
