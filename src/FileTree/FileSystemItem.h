@@ -148,7 +148,7 @@ public:
 
     // The size of a folder node (and a root's), which its name follows; checked where the
     // folder node is declared.
-    static constexpr std::size_t kFolderNodeSize = 72;
+    static constexpr std::size_t kFolderNodeSize = 88;
 
 protected:
     // The node's name bytes stand right after the node in the same arena block (no pointer

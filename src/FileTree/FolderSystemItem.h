@@ -86,6 +86,18 @@ public:
         return (bits.load(std::memory_order_relaxed) & kNotWhollySeen) == 0;
     }
 
+    // The device and inode the walk found this folder to be (both 0 for a folder no walk
+    // read, such as one built by hand): whatever later reaches the folder by its path is
+    // this folder only while it still answers these. Set by the walker before the folder's
+    // entries become nodes; read by later stages.
+    void setWalkedIdentity(std::uint64_t device, std::uint64_t inode) {
+        m_walkedDevice = device;
+        m_walkedInode = inode;
+    }
+    bool hasWalkedIdentity() const { return m_walkedInode != 0; }
+    std::uint64_t walkedDevice() const { return m_walkedDevice; }
+    std::uint64_t walkedInode() const { return m_walkedInode; }
+
     // Worked out once: marked by the walker, or the folder's name follows a package naming
     // rule (see isPackagePath), or the path ends in ".framework".
     bool isPackage();
@@ -112,6 +124,8 @@ protected:
     std::uint64_t m_nCountOfDeepChildren = 0;
     // Next folder made in the same arena chunk; the tree runs the destructors through it.
     FolderSystemItem* m_nextInChunk = nullptr;
+    std::uint64_t m_walkedDevice = 0;
+    std::uint64_t m_walkedInode = 0;
 
     friend class ScanTree;
 };

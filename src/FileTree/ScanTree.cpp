@@ -180,6 +180,29 @@ void ScanTree::forgetEnteredFolders() {
     decltype(m_enteredFolders)().swap(m_enteredFolders);
 }
 
+void ScanTree::addOtherName(const FileSystemItem* other, FileSystemItem* standing) {
+    if (!other || !standing || other == standing)
+        return;
+    std::lock_guard lock(m_otherNamesMutex);
+    m_otherNames[other] = standing;
+    m_hasOtherNames.store(true, std::memory_order_release);
+}
+
+FileSystemItem* ScanTree::standingName(FileSystemItem* node) const {
+    if (!m_hasOtherNames.load(std::memory_order_acquire))
+        return node;
+    std::lock_guard lock(m_otherNamesMutex);
+    // A name standing for a file may itself have been found another name later (a later
+    // stage that met more names): follow the links, never round a loop.
+    for (std::size_t step = 0; step < m_otherNames.size(); ++step) {
+        const auto found = m_otherNames.find(node);
+        if (found == m_otherNames.end())
+            break;
+        node = found->second;
+    }
+    return node;
+}
+
 void ScanTree::addChildrenBytes(std::ptrdiff_t delta) {
     m_childrenBytes.fetch_add(delta, std::memory_order_relaxed);
 }

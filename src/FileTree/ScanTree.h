@@ -70,6 +70,17 @@ public:
     // per folder of the scan would otherwise stay for the tree's life).
     void forgetEnteredFolders();
 
+    // Hard links: the names of one file are one file, and only one name stands for it in
+    // the results. Records that `other` is another name of the file `standing` stands for
+    // (both nodes of this tree); the folder holding `other` still holds that file. Any thread.
+    void addOtherName(const FileSystemItem* other, FileSystemItem* standing);
+    // The name standing for the file `node` is another name of, or `node` itself when it is
+    // no such name. Any thread; costs nothing while the scan has met no other name.
+    FileSystemItem* standingName(FileSystemItem* node) const;
+    const FileSystemItem* standingName(const FileSystemItem* node) const {
+        return standingName(const_cast<FileSystemItem*>(node));
+    }
+
     // Counts a folder whose content a walk of this scan could not read (wholly or in part:
     // no permission, an I/O error). Safe from any thread.
     void addUnreadableFolder() { m_unreadableFolders.fetch_add(1, std::memory_order_relaxed); }
@@ -140,6 +151,10 @@ private:
     static constexpr std::int64_t kNotRead = INT64_MAX;
     std::atomic<std::int64_t> m_contentsReadSince{kNotRead};
     std::atomic<std::uint64_t> m_unreadableFolders{0};
+    // Other names of files, by node, with the name standing for each (hard links are few).
+    mutable std::mutex m_otherNamesMutex;
+    std::atomic<bool> m_hasOtherNames{false};
+    std::unordered_map<const FileSystemItem*, FileSystemItem*> m_otherNames;
     std::mutex m_enteredMutex;
     std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> m_enteredFolders;
 };

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,16 +50,19 @@ bool CatalogReader::open(const QByteArray& path, bool followLink) {
     const int fd = ::openat(at.dirFd(), at.name(), flags);
     if (fd < 0)
         return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        const int saved = errno;
+    struct statx st;
+    const bool read =
+        ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_MNT_ID, &st) == 0;
+    if (!read || !S_ISDIR(st.stx_mode)) {
+        const int saved = read ? ENOTDIR : errno;
         ::close(fd);
         errno = saved;
         return false;
     }
     m_fd = fd;
-    m_device = st.st_dev;
-    m_inode = st.st_ino;
+    m_device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    m_inode = st.stx_ino;
+    m_mountId = (st.stx_mask & STATX_MNT_ID) ? std::uint64_t(st.stx_mnt_id) : 0;
     m_eof = false;
     m_bufferUsed = m_bufferPos = 0;
     return true;
@@ -140,25 +144,28 @@ CatalogReader::Status CatalogReader::readBulk(std::vector<Entry>& out, std::size
                    d->d_type == DT_BLK) {
             entry.kind = Kind::Other;
         } else {
-            struct stat st;
-            // An automount point is looked at, not mounted.
-            if (::fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+            struct statx st;
+            // An automount point is looked at, not mounted. The mount is asked for too: a
+            // mount point is known by it, whatever device it shows.
+            if (::statx(m_fd, d->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                        STATX_BASIC_STATS | STATX_MNT_ID, &st) != 0) {
                 if (errno == ENOENT)
                     continue; // gone since the folder was listed
                 entry.kind = Kind::Unreadable;
                 out.push_back(entry);
                 continue;
             }
-            entry.device = st.st_dev;
-            entry.inode = st.st_ino;
-            entry.logicalSize = st.st_size;
-            entry.physicalSize = std::int64_t(st.st_blocks) * 512;
-            if (S_ISDIR(st.st_mode)) {
+            entry.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+            entry.inode = st.stx_ino;
+            entry.mountId = (st.stx_mask & STATX_MNT_ID) ? std::uint64_t(st.stx_mnt_id) : 0;
+            entry.logicalSize = std::int64_t(st.stx_size);
+            entry.physicalSize = std::int64_t(st.stx_blocks) * 512;
+            if (S_ISDIR(st.stx_mode)) {
                 entry.kind = Kind::Directory;
                 entry.isDirectory = true;
-            } else if (S_ISREG(st.st_mode)) {
+            } else if (S_ISREG(st.stx_mode)) {
                 entry.kind = Kind::File;
-            } else if (S_ISLNK(st.st_mode)) {
+            } else if (S_ISLNK(st.stx_mode)) {
                 entry.kind = Kind::Link;
                 entry.finderFlags = kAliasFlag;
             } else {

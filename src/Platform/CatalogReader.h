@@ -11,7 +11,7 @@
 // Reads the entries of one folder in bulk, with what the folder walker needs per entry: the
 // directory bit, the Finder-style flags, the name bytes, the logical size and the size on
 // disk. Linux stand-in for the catalog calls: getdents64 on the open folder, then one
-// fstatat(AT_SYMLINK_NOFOLLOW) per entry relative to the folder's descriptor.
+// statx(AT_SYMLINK_NOFOLLOW) per entry relative to the folder's descriptor.
 //
 // A folder is referred to by its path bytes, so another thread can open it later; no
 // descriptor is kept for a folder waiting to be read. A path of any length opens (see PathAt). One
@@ -37,6 +37,9 @@ public:
         std::int64_t physicalSize = 0; // st_blocks * 512
         dev_t device = 0;
         ino_t inode = 0;
+        // The mount the entry lies on (0 when not read): one other than the folder's makes the
+        // entry a mount point, also a bind mount of the same file system or of a single file.
+        std::uint64_t mountId = 0;
     };
 
     enum class Status { More, End, Error };
@@ -57,9 +60,10 @@ public:
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
-    // Device and inode of the open folder.
+    // Device, inode and mount (0 when the kernel does not tell) of the open folder.
     dev_t device() const { return m_device; }
     ino_t inode() const { return m_inode; }
+    std::uint64_t mountId() const { return m_mountId; }
     // True when the open folder lies on a pseudo file system (proc, sysfs, devtmpfs, devpts,
     // cgroup, debugfs, tracefs, securityfs, pstore, bpf, configfs, fusectl, mqueue,
     // hugetlbfs) that a walk must never enter.
@@ -69,6 +73,7 @@ private:
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    std::uint64_t m_mountId = 0;
     bool m_eof = false;
     std::vector<char> m_buffer;
     std::size_t m_bufferUsed = 0;

@@ -3,6 +3,8 @@
 #include "Platform/DirectoryEntries.h"
 #include "Platform/PathAtNoFollow.h"
 #include "Platform/RemoveTree.h"
+#include "Platform/TrashDirectorySizes.h"
+#include "Platform/TrashFolder.h"
 #include "Platform/VolumeInfo.h"
 
 #include <QFile>
@@ -13,7 +15,9 @@
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -94,8 +98,10 @@ bool isMemoryVolume(int fd) {
 // mind: a move that then fails takes them away again (rmdir, so only while still empty),
 // so no Trash is left behind on a volume for an item that never went there.
 struct TrashFolders {
+    int trashFd = -1; // the Trash folder itself
     int filesFd = -1;
     int infoFd = -1;
+    QByteArray trashPath; // for what is said of it
     struct Made {
         int parentFd; // owned
         QByteArray name;
@@ -108,11 +114,11 @@ struct TrashFolders {
             ::close(folder.parentFd);
     }
     void closeFolders() {
-        if (filesFd >= 0)
-            ::close(filesFd);
-        if (infoFd >= 0)
-            ::close(infoFd);
-        filesFd = infoFd = -1;
+        for (int* fd : {&trashFd, &filesFd, &infoFd}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
     }
     // Made by this move: undone by undoMade() unless the move succeeds.
     void noteMade(int parentFd, const char* name) {
@@ -137,6 +143,32 @@ struct TrashFolders {
     }
 };
 
+// What keeps a Trash from taking an item, when something does.
+struct TrashTrouble {
+    enum Kind {
+        None,
+        // The folder is not the user's alone: another user's, or others may write in it (and
+        // so may have made or may change what is in it). As far as the user goes, the
+        // volume has no Trash.
+        NotOwn,
+        // The user's own Trash, but it cannot take the item: `folder` says which, `what`
+        // what is wrong with it.
+        Unusable,
+        // The disk itself failed (errnoValue): full, read-only or gone.
+        Disk,
+    };
+    Kind kind = None;
+    QByteArray folder;
+    QString what;
+    int errnoValue = 0;
+
+    bool isTrouble() const { return kind != None; }
+    static TrashTrouble notOwn() { return {NotOwn, {}, {}, 0}; }
+    static TrashTrouble unusable(const QByteArray& folder, const QString& what) {
+        return {Unusable, folder, what, 0};
+    }
+};
+
 int openFolderNoFollow(int dirFd, const char* name) {
     return ::openat(dirFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
@@ -148,41 +180,6 @@ int makeFolder(int dirFd, const char* name, TrashFolders* folders) {
         return 1;
     }
     return errno == EEXIST ? 0 : -1;
-}
-
-// Makes (when missing) and opens `files` and `info` inside the Trash folder open as `trashFd`.
-bool openTrashFolders(int trashFd, TrashFolders* folders) {
-    for (const char* name : {"files", "info"}) {
-        if (makeFolder(trashFd, name, folders) < 0)
-            return false;
-    }
-    folders->filesFd = openFolderNoFollow(trashFd, "files");
-    folders->infoFd = openFolderNoFollow(trashFd, "info");
-    return folders->filesFd >= 0 && folders->infoFd >= 0;
-}
-
-// The user's own folder `name` inside `dirFd`, made (mode 0700) when missing: a real folder,
-// not a link, owned by the user. Its mode is no reason to refuse it: on FAT, exFAT and NTFS
-// the mode of every folder comes from the mount options (0755 or 0777), and the folder is
-// still the user's. -1 with errno set when there is none such (EPERM for a link or a folder
-// of another user).
-int openOwnTrashFolder(int dirFd, const char* name, TrashFolders* folders) {
-    if (makeFolder(dirFd, name, folders) < 0)
-        return -1;
-    const int fd = openFolderNoFollow(dirFd, name);
-    if (fd < 0) {
-        if (errno == ELOOP || errno == ENOTDIR)
-            errno = EPERM;
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid()) {
-        const int saved = errno;
-        ::close(fd);
-        errno = st.st_uid != ::getuid() ? EPERM : saved;
-        return -1;
-    }
-    return fd;
 }
 
 // Failures of the disk itself, never a sign that the volume offers no Trash: the item's
@@ -203,10 +200,91 @@ bool isDiskFailure(int errnoValue) {
     }
 }
 
-// The Trash at the top of another volume, open as `topFd`: $topdir/.Trash/$uid when the
-// volume offers a shared, sticky .Trash (a real folder, not a link), else $topdir/.Trash-$uid.
-// 0, or the errno value of the failure.
-int openVolumeTrash(int topFd, TrashFolders* folders) {
+QString errnoText(int errnoValue) {
+    return QString::fromLocal8Bit(std::strerror(errnoValue));
+}
+
+// What a failure to write in a Trash folder of the user's says of it.
+TrashTrouble writeTrouble(const QByteArray& folder, int errnoValue) {
+    if (isDiskFailure(errnoValue))
+        return {TrashTrouble::Disk, {}, {}, errnoValue};
+    if (errnoValue == EACCES || errnoValue == EPERM)
+        return TrashTrouble::unusable(folder, QStringLiteral("is read-only"));
+    return TrashTrouble::unusable(
+        folder, QStringLiteral("cannot be written (%1)").arg(errnoText(errnoValue)));
+}
+
+// What a failure to open a Trash folder of the user's says of it.
+TrashTrouble openTrouble(const QByteArray& folder, int errnoValue) {
+    if (isDiskFailure(errnoValue))
+        return {TrashTrouble::Disk, {}, {}, errnoValue};
+    return TrashTrouble::unusable(
+        folder, QStringLiteral("cannot be opened (%1)").arg(errnoText(errnoValue)));
+}
+
+// Whose the entry open (O_PATH | O_NOFOLLOW) as `fd` is, for a Trash folder: the user's own
+// folder (None), a folder or link of another user or a folder others may write in (NotOwn),
+// or the user's own link or file where a folder should be (Unusable, said of `path`).
+// A folder's mode counts only where the file system keeps modes of its own.
+TrashTrouble ownershipTrouble(int fd, const QByteArray& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return openTrouble(path, errno);
+    if (st.st_uid != ::getuid())
+        return TrashTrouble::notOwn();
+    if (S_ISLNK(st.st_mode))
+        return TrashTrouble::unusable(path, QStringLiteral("is a link, not a folder"));
+    if (!S_ISDIR(st.st_mode))
+        return TrashTrouble::unusable(path, QStringLiteral("is not a folder"));
+    if (TrashFolder::othersMayWrite(st) && TrashFolder::keepsUnixOwnership(fd))
+        return TrashTrouble::notOwn();
+    return {};
+}
+
+// Makes (when missing), opens and checks `files` and `info` inside the Trash folder open as
+// `folders->trashFd`.
+TrashTrouble openTrashFolders(TrashFolders* folders) {
+    for (const char* name : {"files", "info"}) {
+        const QByteArray path = folders->trashPath + "/" + name;
+        if (makeFolder(folders->trashFd, name, folders) < 0)
+            return writeTrouble(folders->trashPath, errno);
+        const int fd = ::openat(folders->trashFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return openTrouble(path, errno);
+        (QByteArrayView(name) == "files" ? folders->filesFd : folders->infoFd) = fd;
+        const TrashTrouble trouble = ownershipTrouble(fd, path);
+        if (trouble.isTrouble())
+            return trouble;
+    }
+    return {};
+}
+
+// The user's own Trash folder `name` inside `dirFd`, made (mode 0700) when missing: a real
+// folder, not a link, owned by the user, in which no one else may write (where the file
+// system keeps modes). -1 with errno set when there is none such (EPERM for a link or a
+// folder that is not the user's alone).
+int openOwnTrashFolder(int dirFd, const char* name, TrashFolders* folders) {
+    if (makeFolder(dirFd, name, folders) < 0)
+        return -1;
+    const int fd = openFolderNoFollow(dirFd, name);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            errno = EPERM;
+        return -1;
+    }
+    const TrashTrouble trouble = ownershipTrouble(fd, name);
+    if (trouble.isTrouble()) {
+        ::close(fd);
+        errno = trouble.kind == TrashTrouble::Disk ? trouble.errnoValue : EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+// The Trash at the top of another volume, open as `topFd` (at `topPath`): $topdir/.Trash/$uid
+// when the volume offers a shared, sticky .Trash (a real folder, not a link) and that folder
+// serves, else $topdir/.Trash-$uid.
+TrashTrouble openVolumeTrash(int topFd, const QByteArray& topPath, TrashFolders* folders) {
     const QByteArray uid = QByteArray::number(qulonglong(::getuid()));
     struct stat shared {};
     if (::fstatat(topFd, ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode) &&
@@ -217,27 +295,39 @@ int openVolumeTrash(int topFd, TrashFolders* folders) {
         if (sharedFd >= 0)
             ::close(sharedFd);
         if (own >= 0) {
-            const bool ok = openTrashFolders(own, folders);
-            const int saved = errno;
-            ::close(own);
-            if (ok)
-                return 0;
-            if (isDiskFailure(saved))
-                return saved;
+            folders->trashFd = own;
+            folders->trashPath = topPath + "/.Trash/" + uid;
+            const TrashTrouble trouble = openTrashFolders(folders);
+            if (!trouble.isTrouble() || trouble.kind == TrashTrouble::Disk)
+                return trouble;
         } else if (isDiskFailure(sharedErrno)) {
-            return sharedErrno;
+            return {TrashTrouble::Disk, {}, {}, sharedErrno};
         }
         // The shared Trash is of no use to this user: what this move made there goes, and
         // the user's own Trash at the top is tried.
         folders->undoMade();
     }
-    const int own = openOwnTrashFolder(topFd, (".Trash-" + uid).constData(), folders);
-    if (own < 0)
-        return errno ? errno : EPERM;
-    const bool ok = openTrashFolders(own, folders);
-    const int saved = errno;
-    ::close(own);
-    return ok ? 0 : (saved ? saved : EIO);
+    const QByteArray name = ".Trash-" + uid;
+    const int own = openOwnTrashFolder(topFd, name.constData(), folders);
+    if (own < 0) {
+        if (isDiskFailure(errno))
+            return {TrashTrouble::Disk, {}, {}, errno};
+        return TrashTrouble::notOwn();
+    }
+    folders->trashFd = own;
+    folders->trashPath = topPath + "/" + name;
+    return openTrashFolders(folders);
+}
+
+// The user's home Trash, reached by its path as the user set it (a link there is the user's
+// own doing), then checked like any other: it, files/ and info/ must be the user's alone.
+TrashTrouble openHomeTrash(const QByteArray& home, TrashFolders* folders) {
+    folders->trashPath = home;
+    folders->trashFd = ::open(home.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folders->trashFd < 0)
+        return openTrouble(home, errno);
+    const TrashTrouble trouble = ownershipTrouble(folders->trashFd, home);
+    return trouble.isTrouble() ? trouble : openTrashFolders(folders);
 }
 
 // The volume holding the folder open as `fd` is mounted read-only.
@@ -283,6 +373,36 @@ int claimRecord(int infoFd, const QByteArray& infoName, const QByteArray& record
     return writeErrno ? writeErrno : EIO;
 }
 
+// The longest name the Trash's folders take.
+int longestName(const TrashFolders& folders) {
+    long longest = NAME_MAX;
+    for (const int fd : {folders.filesFd, folders.infoFd}) {
+        const long limit = ::fpathconf(fd, _PC_NAME_MAX);
+        if (limit > 0)
+            longest = std::min(longest, limit);
+    }
+    return int(longest);
+}
+
+// Whether the user may make and remove entries in the folder open as `fd` (the user's own,
+// so its owner bits say it).
+bool ownerMayWrite(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (st.st_mode & S_IWUSR) && (st.st_mode & S_IXUSR);
+}
+
+// A folder moved into the Trash gets its line in the Trash's directorysizes.
+void recordFolderSize(const TrashFolders& folders, const QByteArray& trashName,
+                      const QByteArray& infoName) {
+    struct stat record {};
+    if (::fstatat(folders.infoFd, infoName.constData(), &record, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    TrashDirectorySizes::add(
+        folders.trashFd, trashName,
+        TrashDirectorySizes::sizeOnDisk(folders.filesFd, trashName.constData()),
+        std::int64_t(record.st_mtim.tv_sec));
+}
+
 // Moves an item to the Trash by descriptors. GIO's g_file_trash takes a whole path and
 // resolves it from the root, so a folder on the way that became a link would send another
 // item to the Trash than the one checked; it cannot be given a descriptor. So the move is
@@ -301,6 +421,24 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
         if (error) {
             error->code = FileManager::VolumeHasNoTrashError;
             error->description = QStringLiteral("The item could not be moved to the Trash.");
+        }
+        return false;
+    };
+    // What keeps the Trash from taking the item is said of the Trash, never of the item.
+    const auto troubleOfTrash = [&](const TrashTrouble& trouble) {
+        switch (trouble.kind) {
+        case TrashTrouble::NotOwn:
+            return noTrash();
+        case TrashTrouble::Disk:
+            return fail(trouble.errnoValue, true);
+        case TrashTrouble::None:
+        case TrashTrouble::Unusable:
+            break;
+        }
+        if (error) {
+            error->code = FileManager::TrashFolderError;
+            error->description = QStringLiteral("The Trash folder \u201c%1\u201d %2.")
+                                     .arg(QFile::decodeName(trouble.folder), trouble.what);
         }
         return false;
     };
@@ -323,19 +461,26 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
     QByteArray recordedPath;
     const QByteArray home = FileManager::homeTrashPath();
     struct stat homeStat {};
-    // The home Trash belongs to the user: it is reached by its path as the user set it.
-    const bool homeVolume = g_mkdir_with_parents(home.constData(), 0700) == 0 &&
-                            ::stat(home.constData(), &homeStat) == 0 &&
-                            homeStat.st_dev == itemStat.st_dev;
+    // The home Trash serves the volume it lies on; one that cannot be made where its
+    // folder lies on the item's volume is that Trash's trouble.
+    const bool homeMade = g_mkdir_with_parents(home.constData(), 0700) == 0;
+    const int homeErrno = errno;
+    const bool homeVolume =
+        homeMade
+            ? ::stat(home.constData(), &homeStat) == 0 && homeStat.st_dev == itemStat.st_dev
+            : ::stat(g_get_user_data_dir(), &homeStat) == 0 && homeStat.st_dev == itemStat.st_dev;
     if (homeVolume) {
-        const int homeFd = ::open(home.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (homeFd < 0)
-            return fail(errno, true);
-        const bool opened = openTrashFolders(homeFd, &folders);
-        const int saved = errno;
-        ::close(homeFd);
-        if (!opened)
-            return fail(saved, true);
+        if (!homeMade)
+            return troubleOfTrash(
+                isDiskFailure(homeErrno)
+                    ? TrashTrouble{TrashTrouble::Disk, {}, {}, homeErrno}
+                    : TrashTrouble::unusable(
+                          home, QStringLiteral("cannot be made (%1)").arg(errnoText(homeErrno))));
+        const TrashTrouble trouble = openHomeTrash(home, &folders);
+        if (trouble.isTrouble()) {
+            folders.undoMade();
+            return troubleOfTrash(trouble);
+        }
         recordedPath =
             item.parentPath().isEmpty()
                 ? path
@@ -352,43 +497,51 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
         const int topFd = PathAtNoFollow::openPrefix(path, top);
         if (topFd < 0)
             return fail(errno, false);
-        struct stat topStat {};
-        const bool sameVolume = ::fstat(topFd, &topStat) == 0 && topStat.st_dev == itemStat.st_dev;
-        const int failure =
-            !sameVolume || isMemoryVolume(topFd) ? EXDEV : openVolumeTrash(topFd, &folders);
-        ::close(topFd);
-        if (failure != 0) {
-            folders.undoMade();
-            // A disk that is full, read-only or gone says so; only a volume that has no
-            // Trash for this user asks whether to delete permanently.
-            return isDiskFailure(failure) ? fail(failure, true) : noTrash();
-        }
-        // Relative to the top of the volume, as the volume may be mounted elsewhere later.
-        const QList<QByteArray> parts = path.split('/');
         QList<QByteArray> below;
-        for (const QByteArray& part : parts) {
+        for (const QByteArray& part : path.split('/')) {
             if (!part.isEmpty())
                 below.append(part);
         }
+        const QByteArray topPath =
+            (path.startsWith('/') ? "/" : "") + below.mid(0, qsizetype(top)).join('/');
+        struct stat topStat {};
+        const bool sameVolume = ::fstat(topFd, &topStat) == 0 && topStat.st_dev == itemStat.st_dev;
+        const TrashTrouble trouble = !sameVolume || isMemoryVolume(topFd)
+                                         ? TrashTrouble::notOwn()
+                                         : openVolumeTrash(topFd, topPath, &folders);
+        ::close(topFd);
+        if (trouble.isTrouble()) {
+            folders.undoMade();
+            // A disk that is full, read-only or gone says so; only a volume that has no
+            // Trash for this user asks whether to delete permanently.
+            return troubleOfTrash(trouble);
+        }
+        // Relative to the top of the volume, as the volume may be mounted elsewhere later.
         recordedPath = below.mid(qsizetype(top)).join('/');
     }
 
     const QByteArray record = "[Trash Info]\nPath=" + recordedPath.toPercentEncoding("/") +
                               "\nDeletionDate=" + deletionDate() + "\n";
     // The record is claimed first, under a name no other record has, so two removals never
-    // pick the same name; only then does the item move.
+    // pick the same name; only then does the item move. The item's own name is tried first,
+    // then that name with a random suffix: a try or two whatever the Trash holds already.
     const QByteArray name(item.name());
-    for (int attempt = 1; attempt < 10000; ++attempt) {
-        const QByteArray trashName = attempt == 1 ? name : name + '.' + QByteArray::number(attempt);
-        const QByteArray infoName = trashName + ".trashinfo";
+    const int limit = longestName(folders) - TrashFolder::kRecordSuffixLength;
+    constexpr int kAttempts = 64;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const QByteArray trashName = TrashFolder::nameInTrash(
+            name, attempt == 0 ? QByteArray() : TrashFolder::uniqueSuffix(), limit);
+        const QByteArray infoName = trashName + TrashFolder::kRecordSuffix;
         const int claimed = claimRecord(folders.infoFd, infoName, record);
         if (claimed == EEXIST)
             continue;
         if (claimed != 0) {
             folders.undoMade();
-            return fail(claimed, true);
+            return troubleOfTrash(writeTrouble(folders.trashPath + "/info", claimed));
         }
         if (renameWithoutReplacing(item.dirFd(), item.name(), folders.filesFd, trashName)) {
+            if (S_ISDIR(itemStat.st_mode))
+                recordFolderSize(folders, trashName, infoName);
             folders.keepMade();
             return true;
         }
@@ -397,11 +550,15 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
         ::unlinkat(folders.infoFd, infoName.constData(), 0);
         if (saved == EEXIST)
             continue; // a leftover in files/ without its record
+        const bool filesRefused =
+            (saved == EACCES || saved == EPERM) && !ownerMayWrite(folders.filesFd);
         folders.undoMade();
         // A bind mount shares its device with the home Trash but cannot be left by a
         // rename: as far as this item goes, its volume has no Trash.
         if (saved == EXDEV)
             return noTrash();
+        if (filesRefused)
+            return troubleOfTrash(writeTrouble(folders.trashPath + "/files", saved));
         return fail(saved, true);
     }
     folders.undoMade();

@@ -56,6 +56,9 @@ public:
     static constexpr int NoReadPermissionError = 257;
     // The item's volume has no Trash.
     static constexpr int VolumeHasNoTrashError = 3328;
+    // The user's own Trash cannot take the item (a folder of it read-only, a link or a file
+    // where a folder should be); the description names that folder and what is wrong.
+    static constexpr int TrashFolderError = -10101;
 
     static FileManager& defaultManager();
 
@@ -73,15 +76,30 @@ public:
     // cannot be listed) and whatever was removed before the failure stays removed.
     virtual bool removeItemAtPath(const QByteArray& path, FileError* error) const;
 
+    // Whether this process may remove the item at `path` with everything it holds: the right
+    // to write and search its folder (and the sticky-bit rule there), and for a folder the
+    // same in every folder below. False, with the error a removal would meet (513, or the
+    // disk's own reason such as a read-only disk), when it may not; true when nothing
+    // refuses it or it cannot be told (the removal itself then reports). Touches nothing.
+    // Defined in RemovalRights.cpp.
+    virtual bool mayRemoveItemAtPath(const QByteArray& path, FileError* error) const;
+
     // Moves the item to the freedesktop.org Trash of its volume: the user's own Trash under
     // $XDG_DATA_HOME for the home volume, $topdir/.Trash/$uid (a sticky, shared .Trash) or
-    // $topdir/.Trash-$uid at the top of any other volume; a Trash folder there is the user's
-    // when it is a real folder (not a link) the user owns, whatever its mode, and is made
-    // with mode 0700 when missing. The .trashinfo record is written first and removed again
-    // when the move fails, and so is every Trash folder the failed move made. The root
-    // volume, when it is not the home one, and a volume where the user has no Trash answer
-    // 3328; a read-only volume answers -EROFS, and a full or unreachable disk its own errno
-    // value (never 3328: the item was not refused for want of a Trash).
+    // $topdir/.Trash-$uid at the top of any other volume. The Trash folder, files/ and info/
+    // are used only when they are the user's alone: real folders (the home Trash may be
+    // reached through a link the user made) that the user owns and no one else may write
+    // in; where the file system has no Unix owners and modes (FAT, exFAT, NTFS) a folder the
+    // user owns is the user's whatever its mode. Missing ones are made with mode 0700. The
+    // .trashinfo record is claimed first and removed again when the move fails, and so is
+    // every Trash folder the failed move made. The name in the Trash is the item's own, or,
+    // when that is taken or too long for the record's name to fit, its end with a short
+    // random suffix; Path= keeps the whole original path. A folder gets its line in the
+    // Trash's directorysizes. The root volume, when it is not the home one, and a volume
+    // where the user has no Trash of their own answer 3328; a Trash of the user's that
+    // cannot take the item answers TrashFolderError naming the folder; a read-only volume
+    // answers -EROFS, and a full or unreachable disk its own errno value (never 3328: the
+    // item was not refused for want of a Trash).
     virtual bool trashItemAtPath(const QByteArray& path, FileError* error) const;
 
     // The user's own Trash folder, under $XDG_DATA_HOME (by default ~/.local/share/Trash).

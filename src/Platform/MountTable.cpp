@@ -1,39 +1,16 @@
 #include "Platform/MountTable.h"
 
-#include <QFile>
-#include <QList>
-
-#include <sys/sysmacros.h>
+#include "Platform/MountInfo.h"
 
 #include <string_view>
-
-namespace {
-
-// Kernel and desktop file systems that hold nothing a user keeps: their "files" are views of
-// the system (and reading some of them blocks or changes state), or points that mount
-// something else when entered.
-constexpr std::string_view kPseudoTypes[] = {
-    "proc",        "sysfs",    "devtmpfs",        "devpts",      "cgroup",
-    "cgroup2",     "tracefs",  "debugfs",         "securityfs",  "pstore",
-    "bpf",         "configfs", "fusectl",         "mqueue",      "hugetlbfs",
-    "binfmt_misc", "autofs",   "rpc_pipefs",      "nsfs",        "efivarfs",
-    "selinuxfs",   "nfsd",     "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs",
-    "fuse.doc",
-};
-
-} // namespace
+#include <vector>
 
 MountTable::MountTable() {
     read();
 }
 
 bool MountTable::isPseudoType(const QByteArray& type) {
-    const std::string_view name(type.constData(), std::size_t(type.size()));
-    for (std::string_view pseudo : kPseudoTypes) {
-        if (name == pseudo)
-            return true;
-    }
-    return false;
+    return MountInfo::isPseudoType(std::string_view(type.constData(), std::size_t(type.size())));
 }
 
 QByteArray MountTable::typeOfDevice(dev_t device) {
@@ -48,31 +25,10 @@ QByteArray MountTable::typeOfDevice(dev_t device) {
 }
 
 void MountTable::read() {
-    // Lines look like "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw":
-    // the device is the third field, the type the first after the lone "-".
-    QFile file(QStringLiteral("/proc/self/mountinfo"));
-    if (!file.open(QIODevice::ReadOnly))
+    std::vector<MountInfoEntry> entries;
+    if (MountInfo::read(&entries) != 0)
         return;
     m_types.clear();
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 7)
-            continue;
-        const QList<QByteArray> numbers = fields[2].split(':');
-        if (numbers.size() != 2)
-            continue;
-        bool majorOk = false;
-        bool minorOk = false;
-        const unsigned major = numbers[0].toUInt(&majorOk);
-        const unsigned minor = numbers[1].toUInt(&minorOk);
-        if (!majorOk || !minorOk)
-            continue;
-        qsizetype dash = 6;
-        while (dash < fields.size() && fields[dash] != "-")
-            ++dash;
-        if (dash + 1 >= fields.size())
-            continue;
-        m_types.emplace(makedev(major, minor), fields[dash + 1]);
-    }
+    for (const MountInfoEntry& entry : entries)
+        m_types.emplace(entry.device, QByteArray::fromStdString(entry.type));
 }

@@ -3,11 +3,14 @@
 #include "Promo/PromoManager.h"
 #include "Promo/PromoWorkspace.h"
 #include "Toolkit/AnimationClock.h"
+#include "Toolkit/ShownText.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
+
+#include <utility>
 
 namespace {
 
@@ -62,6 +65,33 @@ void UserNotificationCenter::deliverNotification(const UserNotification& notific
     if (PromoWorkspace::isApplicationInFront() && m_delegate &&
         !m_delegate->userNotificationCenterShouldPresentNotification(notification))
         return;
+    if (m_bodyMarkup) {
+        post(notification, *m_bodyMarkup);
+        return;
+    }
+    m_waiting << notification;
+    if (m_askingCapabilities)
+        return;
+    // Services that read markup in bodies say so; a feed's text or a name in a body is then
+    // escaped, and elsewhere it goes as it is.
+    m_askingCapabilities = true;
+    const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                            QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                const QDBusPendingReply<QStringList> reply = *finished;
+                finished->deleteLater();
+                m_askingCapabilities = false;
+                m_bodyMarkup =
+                    !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+                const QList<UserNotification> waiting = std::exchange(m_waiting, {});
+                for (const UserNotification& notification : waiting)
+                    post(notification, *m_bodyMarkup);
+            });
+}
+
+void UserNotificationCenter::post(const UserNotification& notification, bool bodyMarkup) {
     // A click on the body always comes back (for a notification without buttons it brings the
     // window back); the buttons come as further actions.
     QStringList actions{kBodyAction, QString()};
@@ -78,8 +108,8 @@ void UserNotificationCenter::deliverNotification(const UserNotification& notific
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << PromoManager::getAppName() << uint(0) << QString() << notification.title << body
-         << actions << hints << int(-1);
+    call << PromoManager::getAppName() << uint(0) << QString() << notification.title
+         << ShownText::notificationBody(body, bodyMarkup) << actions << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, notification](QDBusPendingCallWatcher* finished) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 // One user notification as the promotions build it.
 struct UserNotification {
     QString title;
@@ -32,7 +34,8 @@ public:
 // The desktop's notification service (org.freedesktop.Notifications on the session bus).
 // Notifications go out with asynchronous calls, so nothing ever waits for the service; where
 // no service runs (or no session bus exists) they silently go nowhere. A click on a
-// notification's body or action button comes back through the delegate. Main thread.
+// notification's body or action button comes back through the delegate. Texts go out as
+// plain text: a body is escaped where the service reads markup in it. Main thread.
 class UserNotificationCenter final : public QObject {
     Q_OBJECT
 
@@ -64,7 +67,15 @@ private Q_SLOTS:
     void onNotificationClosed(uint identifier, uint reason);
 
 private:
+    // Sends it; `bodyMarkup`: the service reads markup in bodies, so the body is escaped.
+    void post(const UserNotification& notification, bool bodyMarkup);
+
     QDBusConnection m_connection;
+    // Whether the service reads markup in bodies, once it has said; until then notifications
+    // wait for its answer.
+    std::optional<bool> m_bodyMarkup;
+    bool m_askingCapabilities = false;
+    QList<UserNotification> m_waiting;
     UserNotificationCenterDelegate* m_delegate = nullptr;
     QHash<uint, UserNotification> m_sent;
     QHash<uint, QString> m_activationTokens;

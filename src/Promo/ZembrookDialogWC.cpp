@@ -95,7 +95,8 @@ bool listHasTheKeyboard() {
 
 } // namespace
 
-// The page view: loads images and style sheets only from the page's own folder.
+// The page view: shows a page as the document written from it, and loads images only from
+// the page's own folder.
 class ZembrookDialogWC::PanelBrowser final : public QTextBrowser {
 public:
     explicit PanelBrowser(ZembrookDialogWC* owner) : QTextBrowser(owner), m_owner(owner) {}
@@ -107,24 +108,19 @@ public:
             return {};
         const QString path = pathOfLocalURL(resolved);
         switch (type) {
-        case QTextDocument::HtmlResource:
-        case QTextDocument::MarkdownResource: {
-            // A page over the bounds is refused whole, before the browser parses any of it.
+        case QTextDocument::HtmlResource: {
+            // The browser never reads the page itself: it gets the document written from the
+            // page's allowed elements and attributes, within the bounds measured as it was
+            // written, or the fallback page when the page is over them.
             const std::optional<QByteArray> page = readAtMost(path, PanelPageBounds::kMaxPageBytes);
             if (!page)
                 return {};
-            if (!PanelPageBounds::measure(*page).accepted()) {
+            const PanelPageBounds::Rebuilt rebuilt = PanelPageBounds::rebuild(*page);
+            if (!rebuilt.measure.accepted()) {
                 m_owner->m_pageRefused = true;
                 return kBrokenPage;
             }
-            return *page;
-        }
-        case QTextDocument::StyleSheetResource: {
-            const std::optional<QByteArray> sheet =
-                readAtMost(path, PanelPageBounds::kMaxStyleSheetBytes);
-            if (!sheet || sheet->size() > PanelPageBounds::kMaxStyleSheetBytes)
-                return {};
-            return *sheet;
+            return rebuilt.html;
         }
         case QTextDocument::ImageResource: {
             // Read from its header only: a picture too large to decode quickly is left out.
@@ -137,7 +133,9 @@ public:
             return QTextBrowser::loadResource(type, resolved);
         }
         default:
-            return QTextBrowser::loadResource(type, resolved);
+            // Nothing else is asked for by a written document (it links no style sheet), and
+            // a page in another format (Markdown) would be laid out unmeasured.
+            return {};
         }
     }
 

@@ -34,9 +34,15 @@ NotRemovedReason notRemovedReasonOf(const std::optional<FileError>& error) {
         return NotRemovedReason::NotChecked;
     case DuplicatesRemover::DiskNotReachableError:
         return NotRemovedReason::NotReachable;
+    case DuplicatesRemover::LockedItemError:
+        return NotRemovedReason::Locked;
+    case DuplicatesRemover::RemovalInterruptedError:
+        return NotRemovedReason::Interrupted;
     case FileManager::NoWritePermissionError:
     case FileManager::NoReadPermissionError:
         return NotRemovedReason::NoPermission;
+    case FileManager::TrashFolderError:
+        return NotRemovedReason::TrashFolder;
     case -EROFS:
         return NotRemovedReason::ReadOnly;
     case -ENOSPC:

@@ -78,6 +78,13 @@ bool statOfPath(const FileSystemItem* node, const QByteArray& path, struct stat*
     return PathAt::stat(path, info);
 }
 
+// Whether the item found as (device, inode) is `folder` as the walk read it; a folder no walk
+// read (made by hand) has nothing to compare and is taken as found.
+bool isWalked(const FolderSystemItem* folder, std::uint64_t device, std::uint64_t inode) {
+    return !folder || !folder->hasWalkedIdentity() ||
+           (folder->walkedDevice() == device && folder->walkedInode() == inode);
+}
+
 // The device numbers of the copies' identities, each kept once for the whole process: a scan
 // meets a handful of devices, and each copy then holds two 16-bit places instead of two
 // device numbers. Place 0 stands for device 0, the device of no identity. The table only
@@ -232,11 +239,23 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                         recordedAt = std::min(recordedAt, *since);
                     identity.recordedAtNs = recordedAt;
                 }
+                // A folder copy is the folder the walk read, and a copy's folder the one the
+                // walk listed it in: an item reached through another folder put in their
+                // place (a restore, a sync) was never compared, however alike it looks, and
+                // records nothing, so the remover refuses it.
+                if (isDir && !isWalked(node->asFolder(), identity.device, identity.inode))
+                    identity = {};
                 struct stat parent {};
-                if (identity.inode != 0 && PathAt::stat(parentFolderPathOf(path), &parent) &&
-                    S_ISDIR(parent.st_mode)) {
+                const bool parentRead =
+                    identity.inode != 0 && PathAt::stat(parentFolderPathOf(path), &parent);
+                if (parentRead && S_ISDIR(parent.st_mode)) {
                     identity.parentDevice = std::uint64_t(parent.st_dev);
                     identity.parentInode = std::uint64_t(parent.st_ino);
+                    if (!isWalked(node->parent(), identity.parentDevice, identity.parentInode))
+                        identity = {};
+                } else if (identity.inode != 0 && !parentRead && node->parent() &&
+                           node->parent()->hasWalkedIdentity()) {
+                    identity = {}; // the folder the walk listed it in is gone
                 }
             }
             keepScannedIdentity(identity);

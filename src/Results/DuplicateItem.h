@@ -85,7 +85,9 @@ public:
     // What the copy's own path held when this copy was made, that is when its group was
     // formed, taken from one lstat: the remover compares it with the disk to refuse items
     // changed or replaced after the scan. `device` and `inode` are 0 and the times empty
-    // when the item could not be read or was not of the node's kind (a file, a folder).
+    // when the item could not be read or was not of the node's kind (a file, a folder), and
+    // when the folder copy or the folder holding the copy is no longer the folder the walk
+    // read (another one put in its place since).
     struct ScannedIdentity {
         std::uint64_t device = 0;
         std::uint64_t inode = 0;

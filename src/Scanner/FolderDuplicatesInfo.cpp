@@ -1,6 +1,7 @@
 #include "Scanner/FolderDuplicatesInfo.h"
 
 #include "FileTree/FolderSystemItem.h"
+#include "FileTree/ScanTree.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesGroup.h"
 
@@ -36,7 +37,11 @@ void FolderDuplicatesInfo::updateDataAfterProcessedItem(const FileSystemItem* it
     if (!item || !m_pFolder || item->parent() != m_pFolder || !item->isCheckedForDuplicates())
         return;
     --m_nCountOfNotCheckedItems;
+    // Another name of a file (a hard link) counts as the file it names, in the group of the
+    // name standing for that file: two folders each holding names of their own copy are alike.
     const DuplicateItem* copy = item->getDuplicateItem();
+    if (!copy)
+        copy = item->scanTree().standingName(item)->getDuplicateItem();
     const std::shared_ptr<DuplicatesGroup> group = copy ? copy->getGroup() : nullptr;
     if (!group) {
         ++m_nCountOfUniqueItems;

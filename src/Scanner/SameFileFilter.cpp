@@ -1,6 +1,7 @@
 #include "Scanner/SameFileFilter.h"
 
 #include "FileTree/FileSystemItem.h"
+#include "FileTree/ScanTree.h"
 #include "Platform/PathAt.h"
 #include "Walker/FolderDescriptors.h"
 
@@ -11,7 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <utility>
 
 namespace {
@@ -24,9 +25,17 @@ bool identityOf(const FileSystemItem* node, FolderDescriptors* folders,
     struct stat info;
     std::shared_ptr<const FolderDescriptors::Descriptor> folder;
     const QByteArrayView name = node->nameView();
+    bool replaced = false;
     if (folders && name.size() <= NAME_MAX && !name.isEmpty() && !name.contains('\0') &&
         !name.contains('/'))
-        folder = folders->descriptorOf(node->parent());
+        folder = folders->descriptorOf(node->parent(), &replaced);
+    // Another folder stands where the walk read the node's: what is there now is not the
+    // node, which counts as gone.
+    if (replaced) {
+        if (pathStat)
+            *pathStat = std::nullopt;
+        return false;
+    }
     char text[NAME_MAX + 1];
     if (folder) {
         std::memcpy(text, name.data(), std::size_t(name.size()));
@@ -61,19 +70,45 @@ std::vector<FileSystemItem*> removeSameFilesReading(std::vector<FileSystemItem*>
     std::vector<FileSystemItem*> dropped;
     if (nodes.size() < 2)
         return dropped;
-    std::set<std::pair<dev_t, ino_t>> seen;
-    std::vector<FileSystemItem*> kept;
-    kept.reserve(nodes.size());
-    for (FileSystemItem* node : nodes) {
+    struct Read {
+        FileSystemItem* node = nullptr;
         std::pair<dev_t, ino_t> identity;
+        bool known = false;
+    };
+    std::vector<Read> reads;
+    reads.reserve(nodes.size());
+    // The name standing for each file: the first of its paths in byte order, so that the same
+    // name stands for it on every scan, whatever order the nodes come in.
+    std::map<std::pair<dev_t, ino_t>, FileSystemItem*> standing;
+    bool otherNames = false;
+    for (FileSystemItem* node : nodes) {
+        Read read{node, {}, false};
         std::optional<struct stat> pathStat;
-        const bool known = identityOf(node, folders, identity, stats ? &pathStat : nullptr);
+        read.known = identityOf(node, folders, read.identity, stats ? &pathStat : nullptr);
         if (stats)
             stats->emplace_back(node, pathStat);
-        if (known && seen.insert(identity).second)
-            kept.push_back(node);
-        else
-            dropped.push_back(node);
+        if (read.known) {
+            const auto [first, added] = standing.emplace(read.identity, node);
+            if (!added) {
+                otherNames = true;
+                if (node->path() < first->second->path())
+                    first->second = node;
+            }
+        }
+        reads.push_back(read);
+    }
+    std::vector<FileSystemItem*> kept;
+    kept.reserve(nodes.size());
+    for (const Read& read : reads) {
+        FileSystemItem* const stands = read.known ? standing[read.identity] : nullptr;
+        if (stands == read.node) {
+            kept.push_back(read.node);
+            continue;
+        }
+        dropped.push_back(read.node);
+        // Another name of a file kept: the folder holding it still holds that file.
+        if (stands && otherNames && !read.node->isDir())
+            read.node->scanTree().addOtherName(read.node, stands);
     }
     nodes = std::move(kept);
     if (stats)

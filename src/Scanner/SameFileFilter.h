@@ -15,15 +15,16 @@ class FolderDescriptors;
 // Two nodes of one scan can stand for one file on disk: hard links, a folder reached under
 // two names (a bind mount), a file given twice. Such nodes are never copies of each other:
 // removing one frees nothing, and removing "all but one" could remove the only content.
-// These helpers keep the first node of every (device, inode) pair and drop the others;
-// nodes that cannot be examined any more are dropped as well.
+// These helpers keep one node of every (device, inode) pair, the one whose path comes first
+// in byte order (the same on every scan), and drop the others, recording each dropped file
+// as another name of the kept one in its tree (ScanTree::addOtherName); nodes that cannot
+// be examined any more are dropped as well.
 namespace SameFileFilter {
 
-// Drops from `nodes` every node that is the same file or folder as an earlier one (in
-// order) and every node that no longer exists. Answers the dropped nodes. Reads the file
-// system once per node.
-// With `folders`, a node is looked up by name inside its folder's open descriptor (when it has
-// one) instead of by its whole path.
+// Drops from `nodes` every node that is the same file or folder as another one and not the
+// one standing for it, and every node that no longer exists; the order of the rest is kept. Answers
+// the dropped nodes. Reads the file system once per node. With `folders`, a node is looked up by
+// name inside its folder's open descriptor (when it has one) instead of by its whole path.
 std::vector<FileSystemItem*> removeSameFiles(std::vector<FileSystemItem*>& nodes,
                                              FolderDescriptors* folders = nullptr);
 

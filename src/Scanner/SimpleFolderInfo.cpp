@@ -1,6 +1,7 @@
 #include "Scanner/SimpleFolderInfo.h"
 
 #include "FileTree/FolderSystemItem.h"
+#include "FileTree/ScanTree.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -21,7 +22,12 @@ QString SimpleFolderInfo::buildSizeAndChildrenCountIdentifier() const {
 namespace {
 
 bool isComparedAndUnique(const FileSystemItem* node) {
-    return node->isCheckedForDuplicates() && !node->getDuplicateItem();
+    if (!node->isCheckedForDuplicates() || node->getDuplicateItem())
+        return false;
+    // Another name of a file (a hard link) was left out of the groups for the name standing
+    // for that file: it is unique only when that file is.
+    const FileSystemItem* standing = node->scanTree().standingName(node);
+    return standing == node || !standing->getDuplicateItem();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AttributedText.h"
 
 #include "Toolkit/Fonts.h"
+#include "Toolkit/ShownText.h"
 
 #include <QTextDocument>
 #include <QTextOption>
@@ -50,7 +51,7 @@ QString html(const AttributedText& text) {
         if (piece.text.isEmpty())
             continue;
         const QString escaped =
-            piece.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            ShownText::escaped(piece.text).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         result += piece.bold ? QStringLiteral("<b>") + escaped + QStringLiteral("</b>") : escaped;
     }
     return result;

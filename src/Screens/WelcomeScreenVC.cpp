@@ -20,6 +20,7 @@
 #include "Toolkit/MBCoverFlowView.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/ScreenAnimation.h"
+#include "Toolkit/ShownText.h"
 #include "Toolkit/ViewShadow.h"
 
 #include <QAction>
@@ -47,8 +48,8 @@ QString dark(const QString& name) {
 }
 
 QString boldMiddle(const QString& first, const QString& bold, const QString& last) {
-    return first.toHtmlEscaped() + QStringLiteral("<b>") + bold.toHtmlEscaped() +
-           QStringLiteral("</b>") + last.toHtmlEscaped();
+    return ShownText::escaped(first) + QStringLiteral("<b>") + ShownText::escaped(bold) +
+           QStringLiteral("</b>") + ShownText::escaped(last);
 }
 
 QLabel* makeHelpLabel(QWidget* parent) {

@@ -15,6 +15,7 @@
 #include "Shell/MainMenuDelegate.h"
 #include "Toolkit/CategoryLooks.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ShownText.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -231,7 +232,7 @@ void MainMenu::updateRecentFoldersList() {
         return;
     m_recentFoldersMenu->clear();
     for (const QString& path : Settings::lastTenFolders()) {
-        QAction* item = m_recentFoldersMenu->addAction(path);
+        QAction* item = m_recentFoldersMenu->addAction(ShownText::title(path));
         guardMenuItem(item, MenuCommand::PathMenuItem,
                       [this, path] { m_delegate.pathMenuItemPressed(path); });
     }

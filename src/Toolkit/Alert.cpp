@@ -1,6 +1,7 @@
 #include "Toolkit/Alert.h"
 
 #include "Toolkit/Palette.h"
+#include "Toolkit/ShownText.h"
 #include "Toolkit/WindowPlacement.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,8 @@ Alert::Alert(const QString& message, const QString& informativeText, StandardBut
     : QMessageBox(QMessageBox::NoIcon, QString(), message, buttons,
                   parent ? parent->window() : WindowPlacement::mainWindow()) {
     setInformativeText(informativeText);
+    // Messages name files and folders: never read as markup.
+    ShownText::showPlain(this);
     // The message box makes itself a sheet when it turns window-modal, with the window
     // manager's title bar; the sheet keeps no frame of the window manager's.
     setWindowModality(Qt::WindowModal);

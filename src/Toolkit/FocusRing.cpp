@@ -22,6 +22,14 @@ bool& keyboardInUse() {
     return value;
 }
 
+// The control that lost the focus last. When it is hidden by the time the next one gets
+// the focus, the move was the toolkit's own (a hidden control hands the focus to the next
+// one in the Tab order), not the user's.
+QPointer<QWidget>& lastFocusLeft() {
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
 // Sees the focus events of every widget and hands them to the ring, and the presses that
 // tell whether the keyboard or the mouse moved the focus.
 class FocusWatcher final : public QObject {
@@ -52,6 +60,20 @@ FocusRing::FocusRing() : QWidget(nullptr) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
+    // Whatever moved the focus (a control going away, a screen swapped in, a list taking
+    // it back), the ring never stays around a control that no longer has it.
+    connect(qApp, &QApplication::focusChanged, this, [this] { dropUnlessFocused(); });
+}
+
+bool FocusRing::targetHasFocus() const {
+    // The focus of the target's own window: another window coming to the front leaves
+    // the ring where it is in this one.
+    return m_target && m_target->isVisible() && m_target->window()->focusWidget() == m_target;
+}
+
+void FocusRing::dropUnlessFocused() {
+    if (isVisible() && !targetHasFocus())
+        drop();
 }
 
 void FocusRing::follow(QWidget* target) {
@@ -61,6 +83,11 @@ void FocusRing::follow(QWidget* target) {
         if (ancestor)
             ancestor->removeEventFilter(this);
     m_ancestors.clear();
+    if (m_target != target) {
+        if (m_target)
+            disconnect(m_target, &QObject::destroyed, this, nullptr);
+        connect(target, &QObject::destroyed, this, [this] { drop(); });
+    }
     m_target = target;
     QWidget* window = target->window();
     if (parentWidget() != window)
@@ -77,8 +104,10 @@ void FocusRing::follow(QWidget* target) {
 }
 
 void FocusRing::drop() {
-    if (m_target)
+    if (m_target) {
         m_target->removeEventFilter(this);
+        disconnect(m_target, &QObject::destroyed, this, nullptr);
+    }
     for (const QPointer<QWidget>& ancestor : std::as_const(m_ancestors))
         if (ancestor)
             ancestor->removeEventFilter(this);
@@ -125,10 +154,16 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
-    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+               event->type() == QEvent::Hide) {
         for (const QPointer<QWidget>& ancestor : std::as_const(m_ancestors))
             if (ancestor == watched) {
-                place();
+                // A hidden ancestor hides the target with it (a panel sliding away, a
+                // screen swapped out).
+                if (event->type() == QEvent::Hide)
+                    drop();
+                else
+                    place();
                 break;
             }
     }
@@ -136,7 +171,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FocusRing::paintEvent(QPaintEvent*) {
-    if (m_outOfSight)
+    if (m_outOfSight || !targetHasFocus())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -150,9 +185,14 @@ void FocusRing::paintEvent(QPaintEvent*) {
 void FocusRing::focusEntered(QWidget* widget, Qt::FocusReason reason) {
     // Tab and Shift+Tab, or a key of a list that hands the focus on (the arrows and Tab of
     // the results lists move it themselves): the keyboard moved the focus.
+    // A control that was hidden hands the focus on as Tab would; that move is nobody's key.
+    const bool handedOnByHide =
+        lastFocusLeft() && lastFocusLeft() != widget && !lastFocusLeft()->isVisible();
+    lastFocusLeft() = nullptr;
     const bool byKeyboard =
-        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-        (keyboardInUse() && (reason == Qt::OtherFocusReason || reason == Qt::ShortcutFocusReason));
+        !handedOnByHide && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                            (keyboardInUse() && (reason == Qt::OtherFocusReason ||
+                                                 reason == Qt::ShortcutFocusReason)));
     if (byKeyboard) {
         if (!theRing())
             theRing() = new FocusRing;
@@ -166,6 +206,8 @@ void FocusRing::focusEntered(QWidget* widget, Qt::FocusReason reason) {
 }
 
 void FocusRing::focusLeft(QWidget* widget, Qt::FocusReason reason) {
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        lastFocusLeft() = widget;
     // The focus leaving for a popup or another window comes back to the same control.
     FocusRing* ring = theRing();
     if (ring && ring->target() == widget && reason != Qt::PopupFocusReason &&

@@ -8,7 +8,10 @@
 // from a key that moves the focus itself (a list handing it on), in the palette's focus
 // colour. The custom-drawn controls draw no focus of their own, so
 // without it a keyboard user cannot see where the keys go. A click or any other way of
-// moving the focus takes the ring away. One ring for the whole application; it lies over
+// moving the focus takes the ring away, and so does the control going away or being
+// hidden with what holds it: the ring is only ever around the control that has the focus
+// of its window now. A control that gets the focus because the one before it was hidden
+// gets no ring. One ring for the whole application; it lies over
 // the focused control in the control's window and lets every mouse event through; inside a
 // scroll area it moves as the area scrolls and shows only the part in sight.
 class FocusRing final : public QWidget {
@@ -38,6 +41,9 @@ private:
     FocusRing();
     void follow(QWidget* target);
     void drop();
+    // Whether the target is shown and is its window's focused control.
+    bool targetHasFocus() const;
+    void dropUnlessFocused();
     void place();
 
     QPointer<QWidget> m_target;

@@ -66,6 +66,7 @@ struct MainMenuState {
     bool interim = false;
     bool results = false;
     bool reviewPanel = false;
+    // A removal run goes on, with the review panel open or not.
     bool removalRunning = false;
     bool groupList = false;
     bool copiesTable = false;

@@ -173,8 +173,13 @@ bool TitleButton::showsFocus() const {
     return ring && ring->target() == this;
 }
 
+bool TitleButton::takesPressKeys() const {
+    // A button its screen made reachable by Tab, through takeTabFocus() or by hand.
+    return m_takesTabFocus || (focusPolicy() & Qt::TabFocus);
+}
+
 void TitleButton::keyPressEvent(QKeyEvent* event) {
-    if (!m_takesTabFocus || !isPressKey(*event)) {
+    if (!takesPressKeys() || !isPressKey(*event)) {
         QAbstractButton::keyPressEvent(event);
         return;
     }
@@ -193,7 +198,7 @@ void TitleButton::keyPressEvent(QKeyEvent* event) {
 }
 
 void TitleButton::keyReleaseEvent(QKeyEvent* event) {
-    if (!m_takesTabFocus || !isPressKey(*event)) {
+    if (!takesPressKeys() || !isPressKey(*event)) {
         QAbstractButton::keyReleaseEvent(event);
         return;
     }

@@ -13,9 +13,10 @@
 //
 // The family members (ButtonWithTrackingArea, WhiteTitleButton, ...) derive from this and
 // re-apply their colour whenever the title changes, through titleDidChange().
-// Buttons take no keyboard focus unless their screen asks for it (takeTabFocus()): then Tab
-// reaches them, a click still leaves the focus where it was (a list keeps its keys), and
-// Space or Return presses the one the application's focus ring is around.
+// Buttons take no keyboard focus unless their screen asks for it (takeTabFocus(), or a Tab
+// focus policy set by hand): then Tab reaches them, a click still leaves the focus where it
+// was (a list keeps its keys), and Space or Return presses the one the application's focus
+// ring is around. A button the focus reached unseen leaves the keys to its screen.
 class TitleButton : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TitleButton)
@@ -100,6 +101,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    bool takesPressKeys() const;
     void drawContent(QPainter& painter) const;
     QString shownImage() const;
     QSizeF imageSize() const;

@@ -6,6 +6,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/OperationQueue.h"
 #include "Platform/PathAt.h"
+#include "Platform/ReadOnlyFile.h"
 #include "Walker/DigestPool.h"
 #include "Walker/FolderDescriptors.h"
 
@@ -38,6 +39,15 @@ ContentHashKey emptyFileKey(const FileSystemItem* item) {
     const QString text =
         name.isValidUtf8() ? QString::fromUtf8(name) : QLatin1Char('/') + QString::fromLatin1(name);
     return text + QLatin1String(kEmptyFileKeySuffix);
+}
+
+// Whether a read of one byte at the start of the file gives none: the file is empty,
+// whatever size it reports. A file that cannot be opened or read gives no answer (false).
+bool givesNoByte(const FileInFolder* in, const FileSystemItem* item) {
+    const ReadOnlyFile file =
+        in ? ReadOnlyFile(in->folderFd, in->name) : ReadOnlyFile(item->path());
+    char byte = 0;
+    return file.isOpen() && file.readAt(&byte, 1, 0) == 0;
 }
 
 } // namespace
@@ -129,8 +139,11 @@ QList<FileSystemItem*> FileSeparator::setAsideSameFiles(const QList<FileSystemIt
         struct stat info {};
         const QByteArrayView name = item->nameView();
         std::shared_ptr<const FolderDescriptors::Descriptor> folder;
+        bool replaced = false;
         if (m_folders && name.size() <= NAME_MAX && !name.isEmpty() && !name.contains('\0'))
-            folder = m_folders->descriptorOf(item->parent());
+            folder = m_folders->descriptorOf(item->parent(), &replaced);
+        if (replaced)
+            continue; // read by nobody (see computeKey)
         bool known = false;
         if (folder) {
             char text[NAME_MAX + 1];
@@ -258,21 +271,31 @@ std::uint64_t FileSeparator::bytesToRead(const FileSystemItem* item, Pass pass) 
 void FileSeparator::computeKey(ComputedKey& computed, Pass pass) {
     FileSystemItem* const item = computed.item;
     const std::int64_t logicalSize = item->logicalSize();
-    if (logicalSize == 0) {
-        computed.key = emptyFileKey(item);
-        return;
-    }
     // Through its folder's descriptor when there is one: no path to build or look up.
     std::shared_ptr<const FolderDescriptors::Descriptor> folder;
     const QByteArrayView name = item->nameView();
     char nameText[NAME_MAX + 1];
     FileInFolder in;
+    bool replaced = false;
     if (m_folders && name.size() <= NAME_MAX && !name.contains('\0'))
-        folder = m_folders->descriptorOf(item->parent());
+        folder = m_folders->descriptorOf(item->parent(), &replaced);
+    // Another folder stands where the walk read this one: its file is not the one listed,
+    // and is not read (no key, so it joins no set).
+    if (replaced)
+        return;
     if (folder) {
         std::memcpy(nameText, name.data(), std::size_t(name.size()));
         nameText[name.size()] = '\0';
         in = FileInFolder{folder->fd(), nameText, item};
+    }
+    if (logicalSize == 0) {
+        // A size of 0 is what the file system says, not always what the file holds (a file
+        // of /proc or /sys, many network and FUSE file systems): only a file that gives no
+        // byte is empty and keyed by its name. One that holds bytes after all is left out,
+        // as its size tells nothing of them and no digest of "0 bytes" describes it.
+        if (givesNoByte(folder ? &in : nullptr, item))
+            computed.key = emptyFileKey(item);
+        return;
     }
     if (pass == Pass::Full) {
         computed.key = folder ? m_hasher->hashforFileIn(in) : m_hasher->hashforFile(item->path());
@@ -318,8 +341,11 @@ void FileSeparator::computeRun(std::vector<ComputedKey>& keys, Pass pass) {
         const FileSystemItem* const item = computed.item;
         const QByteArrayView name = item->nameView();
         std::shared_ptr<const FolderDescriptors::Descriptor> folder;
+        bool replaced = false;
         if (item->logicalSize() > 0 && m_folders && name.size() <= NAME_MAX && !name.contains('\0'))
-            folder = m_folders->descriptorOf(item->parent());
+            folder = m_folders->descriptorOf(item->parent(), &replaced);
+        if (replaced)
+            continue; // not the folder walked: no key, as computeKey gives
         if (!folder) {
             computeKey(computed, pass);
             continue;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 FolderDescriptors::Descriptor::~Descriptor() {
@@ -47,7 +48,9 @@ std::size_t FolderDescriptors::defaultCapacity() {
 }
 
 std::shared_ptr<const FolderDescriptors::Descriptor>
-FolderDescriptors::descriptorOf(const FolderSystemItem* folder) {
+FolderDescriptors::descriptorOf(const FolderSystemItem* folder, bool* replaced) {
+    if (replaced)
+        *replaced = false;
     if (!folder || m_capacity == 0)
         return {};
     Shard& shard = shardOf(folder);
@@ -72,6 +75,18 @@ FolderDescriptors::descriptorOf(const FolderSystemItem* folder) {
     if (fd < 0)
         return {};
     auto opened = std::make_shared<const Descriptor>(fd);
+    // The path may lead to another folder by now (one put in the walked folder's place, a
+    // backup restored over it): its files are not the ones the walk listed, so nothing is
+    // read or looked up through it.
+    if (folder->hasWalkedIdentity()) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || std::uint64_t(info.st_dev) != folder->walkedDevice() ||
+            std::uint64_t(info.st_ino) != folder->walkedInode()) {
+            if (replaced)
+                *replaced = true;
+            return {};
+        }
+    }
 
     std::shared_ptr<const Descriptor> evicted; // closed after the lock is left
     const std::lock_guard lock(shard.mutex);

@@ -41,8 +41,12 @@ public:
     static std::size_t defaultCapacity();
 
     // The folder open for looking up names inside it (its path is followed as any path to
-    // one of its files would be); nothing when it cannot be opened.
-    std::shared_ptr<const Descriptor> descriptorOf(const FolderSystemItem* folder);
+    // one of its files would be); nothing when it cannot be opened, or when its path now
+    // leads to another folder than the one the walk read (its walked identity).
+    // `replaced`, when given, tells that last case apart: the folder's files are then not to
+    // be read by their paths either.
+    std::shared_ptr<const Descriptor> descriptorOf(const FolderSystemItem* folder,
+                                                   bool* replaced = nullptr);
 
     std::size_t openCount() const;
 

@@ -206,6 +206,8 @@ void TWalker::IterateFolderStack() {
             item.device = std::uint64_t(m_reader.device());
             item.inode = std::uint64_t(m_reader.inode());
             item.isVolumeTop = isTopOfVolume(item.path, m_reader.device(), m_reader.inode());
+            if (item.folderItem)
+                item.folderItem->setWalkedIdentity(item.device, item.inode);
         } else if (std::uint64_t(m_reader.device()) != item.device ||
                    std::uint64_t(m_reader.inode()) != item.inode ||
                    (item.isVolumeTop && m_reader.isOnPseudoFileSystem())) {
@@ -271,6 +273,15 @@ void TWalker::offerWaitingFolder() {
         m_stackCollection.dropBottomItem();
 }
 
+bool TWalker::isMountPoint(const CatalogReader::Entry& entry) const {
+    // Known by the mount, not the device: a bind mount of the same file system shows the
+    // folder's own device, and a file system may give its sub-volumes devices of their own
+    // without being mounted there. Only where the kernel gives no mount is the device asked.
+    if (entry.mountId != 0 && m_reader.mountId() != 0)
+        return entry.mountId != m_reader.mountId();
+    return entry.device != m_reader.device();
+}
+
 bool TWalker::isEntered(const CatalogReader::Entry& entry, const StackItem_Folder& item,
                         const QByteArray& path) const {
     if (entry.device == item.device)
@@ -308,6 +319,12 @@ std::int64_t TWalker::ProcesFileSystemElement(const CatalogReader::Entry& entry,
                              (name.size() >= 5 && name.endsWith(".app"));
         FolderSystemItem* folder = FolderSystemItem::initWithPathSizeNoParent(
             tree, name, item.folderItem, entry.physicalSize, false, 0, hidden, entry.logicalSize);
+        folder->setWalkedIdentity(std::uint64_t(entry.device), std::uint64_t(entry.inode));
+        // A mount point holds what another mount shows, which the folder's own disk does not
+        // hold: neither it nor any folder above it is wholly its own. What is mounted there
+        // is still walked below (entered as the rules below say) and its folders compared.
+        if (isMountPoint(entry))
+            folder->markNotWhollySeen();
         if (package) {
             folder->SetitsLeafPackage();
             found.packages.push_back(folder);
@@ -339,6 +356,10 @@ std::int64_t TWalker::ProcesFileSystemElement(const CatalogReader::Entry& entry,
     }
     if (isSkippedFileName(name))
         return entry.physicalSize;
+    // A file mounted over a name of the folder (a bind mount of a single file): its content
+    // is another disk's, so the folder is not wholly its own; the file still is compared.
+    if (isMountPoint(entry))
+        item.folderItem->markNotWhollySeen();
     noteExtension(name);
     found.files.push_back(FileSystemItem::initWithPathSizeNoParent(
         tree, name, item.folderItem, entry.physicalSize, 0, hidden, entry.logicalSize));

@@ -109,6 +109,8 @@ private:
     std::int64_t ProcesFileSystemElement(const CatalogReader::Entry& entry,
                                          const StackItem_Folder& item, NewNodes& found,
                                          bool& unreadable);
+    // Whether the entry of the folder being read lies on another mount than the folder.
+    bool isMountPoint(const CatalogReader::Entry& entry) const;
     // Whether the folder entry of `item` named `name` is entered: not a Trash, not a
     // pseudo file system or a mount point the skip lists exclude.
     bool isEntered(const CatalogReader::Entry& entry, const StackItem_Folder& item,

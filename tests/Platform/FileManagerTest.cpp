@@ -388,10 +388,12 @@ TEST(VolumeTrashChild, DISABLED_Run) {
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     };
 
-    // A .Trash-$uid that is the user's whatever its mode: FAT, exFAT and NTFS give every
-    // folder the mode of their mount options.
-    for (const mode_t mode : {mode_t(0755), mode_t(0777), mode_t(0700)}) {
+    // A .Trash-$uid of the user's is used when no one else may write in it; one others may
+    // write in is no Trash of the user's alone (on a file system with Unix modes: FAT, exFAT
+    // and NTFS, whose modes come from the mount options, are judged by owner alone).
+    for (const mode_t mode : {mode_t(0755), mode_t(0700), mode_t(0777), mode_t(0757)}) {
         SCOPED_TRACE(mode);
+        const bool used = (mode & 0002) == 0;
         StickVolume stick(QFile::encodeName(base.path()));
         if (!stick.isMounted())
             GTEST_SKIP() << "no overlay volume can be mounted here";
@@ -399,13 +401,18 @@ TEST(VolumeTrashChild, DISABLED_Run) {
         ASSERT_EQ(::chmod(stick.path(own).constData(), mode), 0);
         ASSERT_TRUE(TestSupport::writeFile(stick.path("photos/a copy.jpg"), "jpeg bytes"));
         FileError error;
-        EXPECT_TRUE(fm.trashItemAtPath(stick.path("photos/a copy.jpg"), &error))
+        EXPECT_EQ(fm.trashItemAtPath(stick.path("photos/a copy.jpg"), &error), used)
             << error.description.toStdString();
-        EXPECT_FALSE(fm.fileExistsAtPath(stick.path("photos/a copy.jpg")));
-        EXPECT_EQ(readAllOf(stick.path(own + "/files/a copy.jpg")), "jpeg bytes");
-        const QByteArray record = readAllOf(stick.path(own + "/info/a copy.jpg.trashinfo"));
-        EXPECT_TRUE(record.startsWith("[Trash Info]\nPath=photos/a%20copy.jpg\nDeletionDate=2"))
-            << record.constData();
+        EXPECT_EQ(fm.fileExistsAtPath(stick.path("photos/a copy.jpg")), !used);
+        if (used) {
+            EXPECT_EQ(readAllOf(stick.path(own + "/files/a copy.jpg")), "jpeg bytes");
+            const QByteArray record = readAllOf(stick.path(own + "/info/a copy.jpg.trashinfo"));
+            EXPECT_TRUE(record.startsWith("[Trash Info]\nPath=photos/a%20copy.jpg\nDeletionDate=2"))
+                << record.constData();
+        } else {
+            EXPECT_EQ(error.code, FileManager::VolumeHasNoTrashError);
+            EXPECT_EQ(entries(stick.path(own)), QStringList()) << "nothing made in it";
+        }
         struct stat st {};
         ASSERT_EQ(::stat(stick.path(own).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode) << "the user's folder is left as it was";

@@ -11,14 +11,17 @@
 #include "Preferences/PreferencesWC.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/CommonBlackButton.h"
+#include "Toolkit/FocusRing.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include "Preferences/PrefsListModel.h"
 #include "Toolkit/ImageStore.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -87,6 +90,52 @@ TEST_F(PreferencesWindowTest, OpensOnGeneralAndTabsSwitchAndReloadTheirPane) {
     EXPECT_EQ(view->currentView(), view->excludeListView());
     EXPECT_EQ(view->excludeListView()->shownList(),
               (QStringList{QStringLiteral("/elsewhere"), QString()}));
+}
+
+TEST_F(PreferencesWindowTest, TheKeysPressTheFocusedButtonAndNoRingOutlivesItsFocus) {
+    PreferencesWC window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Main* view = window.mainView();
+    const auto ringed = []() -> QWidget* {
+        const FocusRing* ring = FocusRing::ring();
+        return ring && ring->isVisible() ? ring->target() : nullptr;
+    };
+    const auto tabTo = [&](QWidget* target) {
+        if (target->hasFocus() && ringed() != target)
+            QTest::keyClick(target, Qt::Key_Tab);
+        for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget() == target && ringed() == target;
+    };
+
+    // A check box of the General pane: Space and Return each tick or untick it.
+    CommonBlackButton* hidden = view->generalView()->scanInHiddenFoldersButton();
+    ASSERT_TRUE(tabTo(hidden));
+    const int before = hidden->state();
+    QTest::keyClick(hidden, Qt::Key_Space);
+    EXPECT_NE(hidden->state(), before);
+    QTest::keyClick(hidden, Qt::Key_Return);
+    EXPECT_EQ(hidden->state(), before);
+
+    // A click on another tab hides the pane that had the focus: no ring is left anywhere,
+    // neither where the check box was nor around the control the focus fell to.
+    QTest::mouseClick(view->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(view->currentView(), view->removeView());
+    EXPECT_EQ(ringed(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ringed(), nullptr);
+
+    // The tabs: Return and Space on a focused tab show its pane.
+    ASSERT_TRUE(tabTo(view->skipListButton()));
+    QTest::keyClick(view->skipListButton(), Qt::Key_Return);
+    EXPECT_EQ(view->currentView(), view->excludeListView());
+    ASSERT_TRUE(tabTo(view->autoSelectButton()));
+    QTest::keyClick(view->autoSelectButton(), Qt::Key_Space);
+    EXPECT_EQ(view->currentView(), view->autoSelectView());
+    EXPECT_EQ(ringed(), view->autoSelectButton());
 }
 
 TEST_F(PreferencesWindowTest, EntryPointsJumpToTheirListPane) {

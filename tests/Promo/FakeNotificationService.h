@@ -23,6 +23,8 @@ public:
     explicit FakeNotificationService(const QDBusConnection& connection)
         : m_connection(connection) {}
     QList<Posted> posted;
+    // What GetCapabilities answers ("body-markup": the service reads markup in bodies).
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 
     void click(uint identifier, const QString& actionKey) {
         QDBusMessage signal = QDBusMessage::createSignal(
@@ -38,7 +40,7 @@ public Q_SLOTS:
         posted << Posted{appName, summary, body, actions, hints};
         return static_cast<uint>(posted.size());
     }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QStringList GetCapabilities() { return capabilities; }
 
 private:
     QDBusConnection m_connection;

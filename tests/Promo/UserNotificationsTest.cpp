@@ -279,6 +279,37 @@ TEST_F(UserNotificationsTest, TheFeedsChoiceIsPostedOnceAfterASecond) {
     UserDefaults::standardUserDefaults().removeObject("PROMO_MANAGER:showed_notification_id");
 }
 
+TEST_F(UserNotificationsTest, AFeedsTextIsShownAsItIsWhetherTheServiceReadsMarkupOrNot) {
+    const QString text = QStringLiteral("<b>Tom & Jerry's</b> <img src=\"/etc/x.png\"> &amp;");
+    for (const bool markup : {true, false}) {
+        SCOPED_TRACE(markup ? "a service that reads markup" : "a service that does not");
+        // A centre of its own: it asks the service once what it reads.
+        m_manager.reset();
+        m_center.reset();
+        m_fake->posted.clear();
+        m_fake->capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
+        if (markup)
+            m_fake->capabilities << QStringLiteral("body-markup");
+        m_center = std::make_unique<UserNotificationCenter>(
+            QDBusConnection(QStringLiteral("promo-client")));
+        UserNotification notification;
+        notification.title = text;
+        notification.subtitle = QStringLiteral("a < b");
+        notification.informativeText = text;
+        m_center->deliverNotification(notification);
+        m_center->deliverNotification(notification);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return m_fake->posted.size() == 2; }));
+        for (const Posted& posted : m_fake->posted) {
+            // The summary is never markup; the body is markup only for the first service.
+            EXPECT_EQ(posted.summary, text);
+            EXPECT_EQ(posted.body,
+                      markup ? QStringLiteral("a &lt; b\n&lt;b&gt;Tom &amp; Jerry&apos;s&lt;/b&gt; "
+                                              "&lt;img src=&quot;/etc/x.png&quot;&gt; &amp;amp;")
+                             : QStringLiteral("a < b\n") + text);
+        }
+    }
+}
+
 TEST_F(UserNotificationsTest, NothingHappensWhereNoServiceRuns) {
     QDBusConnection(QStringLiteral("promo-service"))
         .unregisterService(QStringLiteral("org.freedesktop.Notifications"));

@@ -229,7 +229,7 @@ TEST(PanelPageBoundsTest, CountsElementsAndDepthAsABrowserNestsThem) {
     };
     const Case cases[] = {
         {"an ordinary page", "<html><body><h1>T</h1><p>a<br>b</p><img src=x.png></body></html>",
-         Verdict::Accepted, 3},
+         Verdict::Accepted, 1},
         // End tags left out: each p, li, td and tr closes the open one of its kind.
         {"unclosed paragraphs", times("<p>text", 500), Verdict::Accepted, 1},
         {"unclosed list items and cells",

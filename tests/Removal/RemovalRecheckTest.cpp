@@ -264,8 +264,12 @@ TEST_F(RemovalRecheckTest, AGroupWhoseCopiesTheUserAllChoseGoesOnlyWithTheAllowa
             EXPECT_EQ(remover->getTotalRemovedSize(), size);
             EXPECT_FALSE(exists(base + "/one/photo.jpg"));
             EXPECT_FALSE(exists(base + "/two/photo.jpg"));
-            EXPECT_TRUE(QFile::exists(trashFolder() + "/files/photo.jpg"));
-            EXPECT_TRUE(QFile::exists(trashFolder() + "/files/photo.jpg.2"));
+            // Both in the Trash: the second under its name with a suffix of its own.
+            const QStringList trashed =
+                QDir(trashFolder() + "/files").entryList(QDir::Files | QDir::Hidden);
+            ASSERT_EQ(trashed.size(), 2) << trashed.join(' ').toStdString();
+            EXPECT_TRUE(trashed.contains(QStringLiteral("photo.jpg")));
+            EXPECT_TRUE(trashed.filter(QStringLiteral("photo.jpg.")).size() == 1);
             // The check after each run sees the loss the user asked for.
             EXPECT_FALSE(groupsWithoutARealCopy(m_root, m_groupContents).isEmpty());
         } else {

@@ -120,4 +120,14 @@ std::vector<std::vector<QByteArray>> groupPaths(const DuplicatesContainer& conta
     return groups;
 }
 
+std::string groupsText(const std::vector<std::vector<QByteArray>>& groups, const QByteArray& tree) {
+    std::string out;
+    for (const auto& group : groups) {
+        for (const QByteArray& path : group)
+            out += (path.startsWith(tree) ? path.mid(tree.size()) : path).toStdString() + ' ';
+        out += '\n';
+    }
+    return out;
+}
+
 } // namespace ScanFixture

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class DuplicatesContainer;
@@ -40,5 +41,7 @@ QByteArray piecesEqualContent(int pieces, int body);
 std::vector<std::vector<QByteArray>> groupPaths(const DuplicatesContainer& container,
                                                 bool withFolders = false);
 std::vector<QByteArray> pathsOf(const DuplicatesGroup& group);
+// Groups as above as one readable text, paths relative to `tree`: one line per group.
+std::string groupsText(const std::vector<std::vector<QByteArray>>& groups, const QByteArray& tree);
 
 } // namespace ScanFixture

@@ -203,6 +203,90 @@ TEST_F(UnseenContentScanTest, DISABLED_MountsInAPrivateNamespace) {
     EXPECT_EQ(result->scanner->getCountOfScannedFiles(), 2u * 4 + 2 + 1 + 2);
 }
 
+// x, y and z alike (b.dat, sub/a.dat) in each of t, u and v, where in the child's namespace
+// t/x/sub is a tmpfs, u/x/sub/a.dat a file bound from outside the scan and v/x/sub a folder
+// bound from the same file system: all with the same content as the others.
+TEST_F(UnseenContentScanTest, AFolderHoldingAMountPointIsNeverIdenticalAndItsFilesStillAre) {
+    int seed = 110;
+    for (const char* top : {"/t", "/u", "/v"}) {
+        for (const char* side : {"/x", "/y", "/z"}) {
+            write(base + top + side + "/b.dat", seed);
+            if (top != QByteArray("/t") || side != QByteArray("/x"))
+                write(base + top + side + "/sub/a.dat", seed + 1);
+        }
+        seed += 2;
+    }
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(base + "/t/x/sub")));
+    write(base + "/outside/a.dat", 113);     // as u's sub/a.dat
+    write(base + "/outside/sub/a.dat", 115); // as v's
+    const TestSupport::ChildTest child = TestSupport::runTestWithMounts(
+        "UnseenContentScanTest.DISABLED_MountPointsInAPrivateNamespace", {{kTreeVariable, base}},
+        {
+            {"tmpfs", base + "/t/x/sub", {}},
+            {"bind", base + "/u/x/sub/a.dat", base + "/outside/a.dat"},
+            {"bind", base + "/v/x/sub", base + "/outside/sub"},
+        });
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+}
+
+// The child of the test above.
+TEST_F(UnseenContentScanTest, DISABLED_MountPointsInAPrivateNamespace) {
+    const QByteArray tree = qgetenv(kTreeVariable);
+    ASSERT_FALSE(tree.isEmpty());
+    write(tree + "/t/x/sub/a.dat", 111); // on the tmpfs, which exists only here: as t's
+    const auto result = scan({tree + "/t", tree + "/u", tree + "/v"});
+    ASSERT_TRUE(result);
+    Groups expected;
+    for (const char* top : {"/t", "/u", "/v"}) {
+        const QByteArray at = tree + top;
+        // The mount point and the folder above it are in no folder group; the others are,
+        // and every file is in its group.
+        expected.push_back({at + "/x/b.dat", at + "/y/b.dat", at + "/z/b.dat"});
+        expected.push_back({at + "/x/sub/a.dat", at + "/y/sub/a.dat", at + "/z/sub/a.dat"});
+        expected.push_back({at + "/y", at + "/z"});
+        expected.push_back({at + "/y/sub", at + "/z/sub"});
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(groupsText(groupPaths(*result->listener->container, true), tree),
+              groupsText(expected, tree));
+}
+
+// Files whose size reads 0 but that hold bytes (here files of /proc bound into the tree):
+// only a file that gives no byte is empty and grouped by its name.
+TEST_F(UnseenContentScanTest, AFileOfSizeZeroIsEmptyOnlyWhenAReadGivesNoByte) {
+    for (const char* file :
+         {"/zero/x.txt", "/zero2/x.txt", "/empty/x.txt", "/e1/y.txt", "/e2/y.txt"})
+        ASSERT_TRUE(TestSupport::writeFile(base + file, {}));
+    const TestSupport::ChildTest child = TestSupport::runTestWithMounts(
+        "UnseenContentScanTest.DISABLED_SizeZeroInAPrivateNamespace", {{kTreeVariable, base}},
+        {
+            {"bind", base + "/zero/x.txt", "/proc/sys/kernel/ostype"},
+            {"bind", base + "/zero2/x.txt", "/proc/sys/kernel/osrelease"},
+        });
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+}
+
+// The child of the test above.
+TEST_F(UnseenContentScanTest, DISABLED_SizeZeroInAPrivateNamespace) {
+    const QByteArray tree = qgetenv(kTreeVariable);
+    ASSERT_FALSE(tree.isEmpty());
+    struct stat info {};
+    ASSERT_EQ(::stat((tree + "/zero/x.txt").constData(), &info), 0);
+    ASSERT_EQ(info.st_size, 0); // as the file system says; a read gives its bytes
+    const auto result = scan({tree});
+    ASSERT_TRUE(result);
+    // The real empty files still form their group (and so do their folders).
+    const Groups expected{{tree + "/e1", tree + "/e2"}, {tree + "/e1/y.txt", tree + "/e2/y.txt"}};
+    EXPECT_EQ(groupsText(groupPaths(*result->listener->container, true), tree),
+              groupsText(expected, tree));
+}
+
 TEST_F(UnseenContentScanTest, TheHomeTrashIsNeverScanned) {
     const QByteArray trash = FileManager::homeTrashPath();
     const QByteArray data = trash.left(trash.lastIndexOf('/'));

@@ -173,4 +173,29 @@ TEST_F(ApplicationSignalsTest, SignalDuringARemovalLeavesNoFileHalfMoved) {
     EXPECT_EQ(inPlace + files.size(), copies.size());
 }
 
+TEST_F(ApplicationSignalsTest, APanelPageThatOnceFroze) {
+    // A script ended by a tag in mixed case, then tables nested 22 deep: the page once held
+    // the main thread at full load for minutes, deaf to the signal.
+    QByteArray page = "<script></Script>";
+    for (int i = 0; i < 22; ++i)
+        page += "<table><tr><td>";
+    page += QByteArray(790 - page.size() - 22 * 18, 'x');
+    for (int i = 0; i < 22; ++i)
+        page += "</td></tr></table>";
+    ASSERT_EQ(page.size(), 790);
+    const QString file = path("tree") + QStringLiteral("/zembrook.html");
+    ASSERT_TRUE(TestSupport::writeFile(QFile::encodeName(file), page));
+    start(QStringLiteral(SORVANTA_PROBE_PATH), {QStringLiteral("panel"), file});
+    ASSERT_TRUE(waitForLine("opening", 15000)) << m_output.constData();
+    // The signal comes while the panel opens (or right after).
+    expectCleanExit(signalAndWait(SIGTERM));
+    const int at = m_output.indexOf("panel ");
+    ASSERT_GE(at, 0) << m_output.constData();
+    const QList<QByteArray> words = m_output.mid(at).split('\n').first().split(' ');
+    ASSERT_EQ(words.size(), 4) << m_output.constData();
+    // A few milliseconds on an idle machine; generous for a loaded one.
+    EXPECT_LE(words[1].toInt(), 1000) << "ms to open the panel";
+    EXPECT_EQ(words[3], "refused");
+}
+
 } // namespace

@@ -3,10 +3,12 @@
 // every command reaches the part of the results screen it names, on a real scan of a
 // fixture tree.
 #include "Shell/MainMenu.h"
+#include "../Removal/RemoverFixture.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/GroupList/FileListVC.h"
+#include "Browser/Review/RemovalSession.h"
 #include "Browser/Review/SelectedFilesVC.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
@@ -26,6 +28,7 @@
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
+#include "Toolkit/WhiteTitleButton.h"
 #include "Walker/FileSeparator.h"
 
 #include <QAction>
@@ -36,6 +39,9 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
+
+#include <condition_variable>
 
 #include <gtest/gtest.h>
 
@@ -623,6 +629,112 @@ TEST_F(MainMenuTest, AnAllOutScanComparesWholeFilesAndLeavesThePreferenceAsItWas
         QApplication::processEvents();
     }
     Settings::setForceFullHashCalculation(false);
+}
+
+// Removal runs whose file work waits at its first copy until released: a run as slow as the
+// test wants. Released (and its run waited for) when it goes, whatever the test did.
+class HeldRemovals {
+public:
+    HeldRemovals() {
+        m_files.afterAttempt = [this](const QByteArray&) {
+            std::unique_lock lock(m_mutex);
+            m_reached = true;
+            m_released.wait(lock, [this] { return m_open; });
+        };
+        RemovalSession::setRemoverFactory([this] { return DuplicatesRemover::create(m_files); });
+    }
+    ~HeldRemovals() {
+        release();
+        EXPECT_TRUE(TestSupport::waitFor([] { return !RemovalSession::current(); }, 20000));
+        RemovalSession::setRemoverFactory({});
+    }
+    bool reached() {
+        std::lock_guard lock(m_mutex);
+        return m_reached;
+    }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_released.notify_all();
+    }
+
+private:
+    RecordingFileManager m_files;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_reached = false;
+    bool m_open = false;
+};
+
+TEST_F(MainMenuTest, ARemovalHoldsTheMenuUntilItEndsWhateverClosedThePanel) {
+    Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
+    Settings::setShowRemovePermanentlyMessage(false);
+    ASSERT_NO_FATAL_FAILURE(scanFixtureToResults());
+    const MenuCommand held[] = {MenuCommand::NewScan,
+                                MenuCommand::RestartScan,
+                                MenuCommand::AutoSelectDuplicates,
+                                MenuCommand::SelectAnyCopies,
+                                MenuCommand::SelectNewestCopies,
+                                MenuCommand::DeselectAllDuplicates,
+                                MenuCommand::ShowSelectedDuplicates,
+                                MenuCommand::ShowAllFiles};
+    const auto enabled = [&](MenuCommand command) {
+        QAction* action = item(command);
+        m_window->validateMenu(menuOf(action));
+        return action->isEnabled();
+    };
+    enum class CloseBy { Button, WindowManager, Escape };
+    for (CloseBy way : {CloseBy::Button, CloseBy::WindowManager, CloseBy::Escape}) {
+        SCOPED_TRACE(int(way));
+        // One copy of a group selected (each round removes it), and All Files shown.
+        toolbar()->allFilesButton()->click();
+        ASSERT_TRUE(results()->fileListVC());
+        const auto groups = container()->getAllFilesGroups();
+        ASSERT_FALSE(groups.empty());
+        ASSERT_TRUE(groups.front()->getItems()[1]->selectItemForced(false));
+        ASSERT_EQ(selectedCount(), 1u);
+        HeldRemovals removals;
+        ASSERT_TRUE(choose(MenuCommand::ShowSelectedDuplicates));
+        QPointer<SelectedFilesVC> panel = results()->selectedFilesVC();
+        ASSERT_TRUE(panel);
+        panel->removeButton()->click();
+        ASSERT_TRUE(TestSupport::waitFor([&] { return removals.reached(); }, 20000));
+
+        QApplication::setActiveWindow(m_window.get());
+        switch (way) {
+        case CloseBy::Button:
+            m_window->tryToQuitApplication();
+            break;
+        case CloseBy::WindowManager:
+            EXPECT_FALSE(m_window->windowHandle()->close());
+            break;
+        case CloseBy::Escape:
+            // The focus outside the panel: the window itself.
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+            break;
+        }
+        ASSERT_TRUE(TestSupport::waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !results()->selectedFilesVC();
+        }));
+        ASSERT_TRUE(RemovalSession::current()) << "the run goes on without its panel";
+        EXPECT_EQ(m_terminated, 0);
+        for (MenuCommand command : held)
+            EXPECT_FALSE(enabled(command)) << int(command);
+        // Their shortcuts do nothing either: no rescan starts beside the run.
+        press(Qt::Key_R);
+        press(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(results());
+        EXPECT_FALSE(m_window->scanScreenController());
+
+        removals.release();
+        ASSERT_TRUE(TestSupport::waitFor([] { return !RemovalSession::current(); }, 20000));
+        EXPECT_EQ(selectedCount(), 0u) << "the run removed its copy";
+        EXPECT_TRUE(enabled(MenuCommand::NewScan));
+        EXPECT_TRUE(enabled(MenuCommand::RestartScan));
+        EXPECT_TRUE(enabled(MenuCommand::SelectAnyCopies));
+        EXPECT_TRUE(enabled(MenuCommand::AutoSelectDuplicates));
+    }
 }
 
 } // namespace

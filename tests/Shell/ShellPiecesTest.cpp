@@ -8,6 +8,7 @@
 #include "Screens/ScanChartView.h"
 #include "Screens/ScanScreenVC.h"
 #include "Screens/WelcomeScreenVC.h"
+#include "Shell/MainMenu.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Shell/WindowController.h"
 #include "TestSupport.h"
@@ -19,7 +20,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -160,6 +164,61 @@ TEST(RecentFoldersTest, ExistingFolderIsDroppedOnTheWelcomeScreenAndAMissingOneL
         EXPECT_EQ(FolderBookmarks::resolveBookmarkForPath(gone), gone); // the entry stays
     }
     NotificationCenter::defaultCenter().removeObserver(&owner);
+    QApplication::processEvents();
+    AnimationClock::instance().setMode(AnimationClock::Mode::Real);
+}
+
+TEST(RecentFoldersTest, NamesAreShownAsTheyAreInTheMenuAndTheQuestion) {
+    AnimationClock::instance().setMode(AnimationClock::Mode::Instant);
+    QTemporaryDir root;
+    QByteArray chain;
+    for (int i = 0; i < 17; ++i)
+        chain += "<table><tr><td>";
+    const QList<QByteArray> names{chain,     "<b>bold <h1>big",    "<img src=x.png>", "r&d",
+                                  "a&amp;b", QByteArray(255, 'n'), "caf\xe9\xff"};
+    QStringList paths;
+    for (const QByteArray& name : names)
+        paths << QFile::decodeName(QFile::encodeName(root.path()) + '/' + name);
+    Settings::setLastTenFolders(paths);
+    {
+        WindowController window;
+        MainMenu* menu = window.mainMenu();
+        ASSERT_NE(menu, nullptr);
+        menu->updateRecentFoldersList();
+        QStringList shown;
+        for (const QAction* item : menu->recentFoldersMenuItem->menu()->actions()) {
+            // What the menu draws: "&&" is an '&', any other '&' marks a shortcut letter.
+            QString title;
+            const QString text = item->text();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i] == u'&' && i + 1 < text.size())
+                    ++i;
+                title += text[i];
+            }
+            shown << title;
+        }
+        EXPECT_EQ(shown, paths);
+
+        // Each folder is gone: the question names it as it is, at once.
+        for (const QString& path : paths) {
+            SCOPED_TRACE(path.toStdString());
+            QElapsedTimer timer;
+            timer.start();
+            window.pathMenuItemPressed(path);
+            auto* sheet = window.findChild<QMessageBox*>(QStringLiteral("recentFolderMissing"));
+            ASSERT_NE(sheet, nullptr);
+            (void)sheet->grab();
+            // The name laid out as markup held the main thread for seconds; the question's own
+            // window takes far less, if more than a tool tip on a loaded machine.
+            EXPECT_LT(timer.elapsed(), 1000);
+            const auto* label = sheet->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_EQ(label->text(), QStringLiteral("Can\u2019t add folder \"%1\" to scan")
+                                         .arg(QFileInfo(path).fileName()));
+            delete sheet;
+        }
+    }
     QApplication::processEvents();
     AnimationClock::instance().setMode(AnimationClock::Mode::Real);
 }

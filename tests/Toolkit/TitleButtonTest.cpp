@@ -209,7 +209,8 @@ TEST(TitleButtonTest, AButtonTakingTabFocusIsPressedBySpaceOrReturnUnlessItSwall
     for (TitleButton* button :
          {static_cast<TitleButton*>(screenButton), static_cast<TitleButton*>(whiteButton)})
         EXPECT_EQ(button->focusPolicy(), Qt::TabFocus) << "Tab, never a click, gives the focus";
-    // A button given Tab focus by hand (the review panel's) leaves Return to its panel.
+    // A button given Tab focus by hand (the preferences' panes) answers the keys the same:
+    // Return never goes on to its screen's own default.
     auto* byHand = new WhiteTitleButton(&window);
     byHand->setFocusPolicy(Qt::TabFocus);
     window.show();
@@ -236,7 +237,7 @@ TEST(TitleButtonTest, AButtonTakingTabFocusIsPressedBySpaceOrReturnUnlessItSwall
         {whiteButton, Qt::Key_Return, Qt::ControlModifier, 0},
         {whiteButton, Qt::Key_A, Qt::NoModifier, 0},
         {byHand, Qt::Key_Space, Qt::NoModifier, 1},
-        {byHand, Qt::Key_Return, Qt::NoModifier, 0},
+        {byHand, Qt::Key_Return, Qt::NoModifier, 1},
     };
     for (const Case& c : cases) {
         QSignalSpy clicked(c.button, &QAbstractButton::clicked);

@@ -4,12 +4,19 @@
 //   sorvanta_probe remove FOLDER   scans FOLDER, selects every copy but the first of each
 //                                  group and removes them to the Trash, one copy every
 //                                  few milliseconds; prints "removing" once copies go
+//   sorvanta_probe panel PAGE      records the file PAGE as a downloaded promotional panel's
+//                                  page, prints "opening" and opens the panel as the menu's
+//                                  Cleanup Tools does, then prints "panel N ms refused" (or
+//                                  "shown"): the main thread's time to open it
 // When the application ends it prints "quit in state N": the scan's last state (1 to 5
 // while it ran, 6 when it had completed) or 100 for a removal that was still running, -1
 // for neither.
 #include "Browser/Review/RemovalSession.h"
 #include "Categories/Settings.h"
 #include "Platform/FileManager.h"
+#include "Platform/UserDefaults.h"
+#include "Promo/PromoSettings.h"
+#include "Promo/ZembrookDialogWC.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
@@ -21,6 +28,9 @@
 #include "Toolkit/AnimationClock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QTimer>
 
@@ -47,12 +57,50 @@ void say(const char* text) {
     std::fflush(stdout);
 }
 
+// Records `page` as the page of a downloaded panel, opens the panel from the menu's command
+// and says how long the main thread took.
+void openPanelWithPage(WindowController* window, const QString& page) {
+    const QString folder =
+        PromoSettings::applicationSupportFolder() + QStringLiteral("/Zembrook_v5");
+    QDir().mkpath(folder);
+    QFile::remove(folder + QStringLiteral("/zembrook.html"));
+    if (!QFile::copy(page, folder + QStringLiteral("/zembrook.html"))) {
+        say("no page");
+        return;
+    }
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(QStringLiteral("PROMO_MANAGER:zembrook_version"), 5);
+    defaults.setObject(QStringLiteral("PROMO_MANAGER:zembrook_folder"), folder);
+    defaults.setObject(QStringLiteral("PROMO_MANAGER:zembrook_window_width"), 1120.0);
+    defaults.setObject(QStringLiteral("PROMO_MANAGER:zembrook_window_height"), 502.0);
+    say("opening");
+    QElapsedTimer timer;
+    timer.start();
+    window->macCleanUpToolsPressed();
+    const qint64 ms = timer.elapsed();
+    const ZembrookDialogWC* panel = ZembrookDialogWC::currentPanel();
+    std::printf("panel %lld ms %s\n", static_cast<long long>(ms),
+                !panel                 ? "missing"
+                : panel->pageRefused() ? "refused"
+                                       : "shown");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "scan") != 0 && std::strcmp(argv[1], "remove") != 0)) {
-        std::fprintf(stderr, "usage: %s scan|remove FOLDER\n", argv[0]);
+    if (argc != 3 || (std::strcmp(argv[1], "scan") != 0 && std::strcmp(argv[1], "remove") != 0 &&
+                      std::strcmp(argv[1], "panel") != 0)) {
+        std::fprintf(stderr, "usage: %s scan|remove FOLDER | panel PAGE\n", argv[0]);
         return 2;
+    }
+    if (std::strcmp(argv[1], "panel") == 0) {
+        const QString page = QString::fromLocal8Bit(argv[2]);
+        return ApplicationMain::run(argc, argv, [page](AppDelegate& delegate) {
+            WindowController* window = delegate.getMainWindow();
+            // Once the main window is on screen, as a user would choose the menu's command.
+            QTimer::singleShot(200, window, [window, page] { openPanelWithPage(window, page); });
+        });
     }
     const bool remove = std::strcmp(argv[1], "remove") == 0;
     const QString folder = QString::fromLocal8Bit(argv[2]);

@@ -4,10 +4,12 @@
 // buffer or undefined behaviour stops the run with a report. The zip run also checks after
 // every archive that nothing appeared outside the destination and no link was made.
 //
-// Usage: promofuzz xml|zip [seconds=60] [seed]
+// Usage: promofuzz xml|zip|page [seconds=60] [seed]   (page: PageFuzz.cpp)
 //        promofuzz parse-bench   (a benchmark, not a test: build it without sanitizers)
 // The parse bench times the reader on 1 MiB adversarial feeds (best of several runs) and
 // reports the peak resident memory each parse adds.
+#include "Mutator.h"
+#include "PageFuzz.h"
 #include "Promo/SSZipArchive.h"
 #include "Promo/TBXML.h"
 
@@ -30,99 +32,6 @@
 #include <vector>
 
 namespace {
-
-const QList<QByteArray> kTokens{"<",
-                                ">",
-                                "</",
-                                "/>",
-                                "<!--",
-                                "-->",
-                                "<![CDATA[",
-                                "]]>",
-                                "<?",
-                                "?>",
-                                "=",
-                                "\"",
-                                "'",
-                                QByteArray(1, '\0'),
-                                " ",
-                                "\n",
-                                "\r",
-                                "<a>",
-                                "</a>",
-                                "&amp;",
-                                "\xff",
-                                "\xc3",
-                                "notification",
-                                "<id>9</id>",
-                                "zembrook"};
-
-class Mutator {
-public:
-    explicit Mutator(quint64 seed) : m_random(seed) {}
-
-    quint64 below(quint64 n) { return n == 0 ? 0 : m_random() % n; }
-
-    QByteArray mutate(QByteArray data, const std::vector<QByteArray>& pool) {
-        const int steps = 1 + static_cast<int>(below(8));
-        for (int i = 0; i < steps; ++i) {
-            const qsizetype size = data.size();
-            const qsizetype at = static_cast<qsizetype>(below(static_cast<quint64>(size) + 1));
-            switch (below(8)) {
-            case 0:
-                if (size > 0)
-                    data[at % size] = static_cast<char>(data[at % size] ^ (1 << below(8)));
-                break;
-            case 1:
-                if (size > 0)
-                    data[at % size] = static_cast<char>(below(256));
-                break;
-            case 2:
-                data.insert(at, kTokens[static_cast<qsizetype>(below(kTokens.size()))]);
-                break;
-            case 3:
-                if (size > 0)
-                    data.remove(at % size, static_cast<qsizetype>(below(16) + 1));
-                break;
-            case 4:
-                if (size > 0) {
-                    const qsizetype from = static_cast<qsizetype>(below(size));
-                    data.insert(at, data.mid(from, static_cast<qsizetype>(below(32) + 1)));
-                }
-                break;
-            case 5:
-                data.truncate(at);
-                break;
-            case 6: {
-                const QByteArray& other = pool[below(pool.size())];
-                if (!other.isEmpty()) {
-                    const qsizetype from = static_cast<qsizetype>(below(other.size()));
-                    data.insert(at, other.mid(from, static_cast<qsizetype>(below(64) + 1)));
-                }
-                break;
-            }
-            default:
-                // Overwrite a 16- or 32-bit field with an extreme value (sizes, offsets).
-                if (size >= 4) {
-                    const quint32 values[] = {0,           0xFFFFFFFFu,
-                                              0x7FFFFFFFu, 0x80000000u,
-                                              1,           static_cast<quint32>(below(1u << 20))};
-                    const quint32 v = values[below(6)];
-                    const qsizetype p = at % (size - 3);
-                    for (int k = 0; k < 4; ++k)
-                        data[p + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
-                }
-                break;
-            }
-            if (data.size() > 1 << 20)
-                data.truncate(1 << 20);
-        }
-        return data;
-    }
-
-private:
-    std::mt19937_64 m_random;
-};
 
 // Walks every element the reader found, using every lookup.
 quint64 walk(const TBXMLElement* element, int depth) {
@@ -357,6 +266,8 @@ int parseBench() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "page") == 0)
+        return pageFuzz(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
@@ -370,6 +281,6 @@ int main(int argc, char** argv) {
         return fuzzXml(mutator, seconds);
     if (mode == QLatin1String("zip"))
         return fuzzZip(mutator, seconds);
-    std::fprintf(stderr, "usage: promofuzz xml|zip [seconds] [seed] | parse-bench\n");
+    std::fprintf(stderr, "usage: promofuzz xml|zip|page [seconds] [seed] | parse-bench\n");
     return 2;
 }

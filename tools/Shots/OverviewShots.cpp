@@ -132,10 +132,11 @@ SORVANTA_SHOT_AREA(overview) {
             results.overview()->pieButtonPressed();
             session.save(QStringLiteral("pie-") + heaps, &results.background);
             if (similars) {
-                // The help overlay's first three pages: the chart, the heaps chart, the hints.
+                // Every page of the help overlay: the chart, the heaps chart, the hints, the
+                // categories and the ends of the toolbar.
                 results.screen->showOverlayInfo(
                     [&results] { results.screen->hideAndDestroyOverlay(); });
-                for (int page = 0; page < 3; ++page) {
+                for (int page = 0; page < 5; ++page) {
                     session.save(QStringLiteral("overlay-%1").arg(page + 1), &results.background);
                     if (OverlayInfoController* overlay =
                             results.screen->overlayInfoViewController())

@@ -132,12 +132,13 @@ public:
         }
         return FileManager::trashItemAtPath(path, error);
     }
-    bool removeItemAtPath(const QByteArray& path, FileError* error) const override {
+    // A permanent removal asks here first, before anything is touched.
+    bool mayRemoveItemAtPath(const QByteArray& path, FileError* error) const override {
         if (const int failure = errnoAt.value(path)) {
             *error = errorForErrno(failure, true, path);
             return false;
         }
-        return FileManager::removeItemAtPath(path, error);
+        return FileManager::mayRemoveItemAtPath(path, error);
     }
 };
 
@@ -273,6 +274,36 @@ SORVANTA_SHOT_AREA(review) {
         RemovalSession::setRemoverFactory({});
         if (report)
             session.save(QStringLiteral("report-read-only"), report);
+    }
+    {
+        // A removal by keyboard that leaves no duplicates: Tab round to Remove, Return, and
+        // the congratulations screen comes with no focus ring left over it.
+        ReviewFixture emptied;
+        SelectDuplicatesVC screen;
+        showActive(screen, size);
+        screen.openSelectedFilesView();
+        AnimationClock::instance().flush();
+        QApplication::processEvents();
+        SelectedFilesVC* panel = screen.selectedFilesVC();
+        QApplication::setActiveWindow(&screen);
+        for (int i = 0; i < 12 && QApplication::focusWidget() != panel->removeButton(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(focus ? focus : panel->tableViewSelectedFiles(), &tab);
+            QApplication::processEvents();
+        }
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(panel->removeButton(), &key);
+        }
+        QElapsedTimer running;
+        running.start();
+        while ((RemovalSession::current() || !screen.congratulationsController()) &&
+               running.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            AnimationClock::instance().flush();
+        }
+        session.save(QStringLiteral("keyboard-removal-congratulations"), &screen, size);
     }
     AnimationClock::instance().setMode(mode);
     Settings::setSortType(sortType);

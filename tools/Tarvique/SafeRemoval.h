@@ -1,23 +1,26 @@
 #pragma once
 
+#include "Removal/ClaimedRemoval.h"
 #include "Removal/ScannedCopy.h"
 
+#include <functional>
 #include <string>
 
 // How the privileged tool removes a copy. It runs as root for an unprivileged caller, so it
 // trusts nothing in the request and removes only what the request proves:
 // - the path must be absolute, without empty, "." or ".." components;
-// - system folders are known by their device and inode, recorded when the tool starts
-//   (protectSystemFolders()), never by the text of a path: a request whose walk passes
-//   through one of them, or names one, by whatever path (a bind mount, a second mount of a
-//   btrfs volume) is refused (EPERM). The root and /home may be walked through, but neither
-//   they nor anything directly inside them is removed: a top-level folder (/srv, /mnt,
-//   /media, /tmp included) is a system's or a volume's, a folder in /home someone's home;
-//   so is every home of the password database, and a folder holding one (EPERM);
+// - system content, homes and top-level folders are known by where they lie in their file
+//   system, on the mounts as they are at the request (ProtectedPlaces.h), never by the text
+//   of a path: system content reached by whatever path (a bind mount of /etc or of /, a
+//   second mount of a btrfs volume, a disk mounted at /boot since the tool started) is
+//   refused (EPERM), and so is anything directly in / or /home, every home of the password
+//   database and a folder holding one or holding system content. The content of people's
+//   homes (also under /var/home) and of the disks mounted at /run/media/<user>/ may go;
 // - no symbolic link is followed anywhere: the path is opened one component at a time with
 //   O_NOFOLLOW, and everything is done relative to the parent's descriptor; a last
 //   component that is itself a link is refused (ELOOP);
-// - a mount point, or a folder with a mount point anywhere inside, is refused (EBUSY);
+// - a mount point, or a folder with a mount point anywhere inside (in any mount of its file
+//   system), is refused (EBUSY);
 // - the copy is checked with the application's own re-check (ScannedCopy), run to the end:
 //   the same device, inode, kind and change time, a file's size and modification time, a
 //   folder's every entry unchanged since the scan (ESTALE otherwise; ENOENT when it is gone
@@ -25,19 +28,27 @@
 // - it is then claimed: renamed to a private name in the same folder (never replacing
 //   anything), and what stands under that name is checked again, so that an item swapped in
 //   between the check and the removal is put back and refused (ESTALE);
-// - a folder loses only the entries that check saw, each still the same item when it goes;
-//   a folder that then holds anything else stays, with that content, under its own name
-//   (ESTALE).
+// - a folder loses only the entries that check saw, each still the same item (device,
+//   inode, kind, size, modification and change time) when it goes; a folder that then holds
+//   anything else stays, with that content, under its own name (ESTALE). An entry that is
+//   immutable or append-only stops it before the first unlink (EPERM, and the outcome says
+//   locked). The claim and the removal are the application's own (ClaimedRemoval).
 namespace SafeRemoval {
-
-// Records the device and inode of the system folders. Call once, as the tool starts.
-void protectSystemFolders();
 
 // 0 when the path's text passes the rules above, else the errno value that refuses it.
 int checkPath(const std::string& path);
 
-// Removes the copy at `copy.path` when it passes every rule above. Answers 0 on success,
-// else the errno value of the refusal or failure.
-int removeCopy(const ScannedCopy& copy);
+// Removes the copy at `copy.path` when it passes every rule above. `claimed` is told the
+// private name right after the claim, before anything is removed; false puts the item back.
+// The outcome says what happened on disk: removed, refused with the errno value, or stopped
+// part-way with what was freed and where the rest lies.
+ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
+                                   const std::function<bool(const std::string&)>& claimed = {});
+
+// Gives the item an earlier tool claimed as `claimedName` (a private name, in the folder of
+// `path`) its name back, after that tool ended half-way: the path passes the same rules, no
+// link is followed, and nothing standing under the name is replaced (EEXIST). Answers 0 or
+// the errno value of the refusal or failure.
+int putBack(const std::string& path, const std::string& claimedName);
 
 } // namespace SafeRemoval

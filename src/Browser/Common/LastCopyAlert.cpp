@@ -4,6 +4,7 @@
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "Results/DuplicateItem.h"
+#include "Toolkit/ShownText.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -24,6 +25,7 @@ QMessageBox* open(QWidget* owner, const QString& question,
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
     alert->setCheckBox(new QCheckBox(SharedTexts::doNotShowAgain, alert));
+    ShownText::showPlain(alert);
     QObject::connect(alert, &QMessageBox::finished, owner,
                      [alert, ok, accepted = std::move(accepted), declined = std::move(declined)] {
                          if (alert->clickedButton() == ok)

@@ -23,6 +23,10 @@ inline constexpr quint16 kLeft = 123;
 inline constexpr quint16 kRight = 124;
 inline constexpr quint16 kDown = 125;
 inline constexpr quint16 kUp = 126;
+inline constexpr quint16 kHome = 115;
+inline constexpr quint16 kPageUp = 116;
+inline constexpr quint16 kEnd = 119;
+inline constexpr quint16 kPageDown = 121;
 
 inline bool hasCommand(const KeyEvent& event) {
     return (event.modifierFlags & KeyEvent::CommandKeyMask) != 0;

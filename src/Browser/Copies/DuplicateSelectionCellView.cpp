@@ -7,6 +7,7 @@
 #include "Toolkit/Fonts.h"
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ShownText.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -158,7 +159,7 @@ bool DuplicateSelectionCellView::helpEvent(QHelpEvent* event, QAbstractItemView*
     const auto& config = m_controller->cellConfigurationForRow(index.row());
     const QRectF row = view->visualRect(index);
     if (checkboxRect(row).contains(event->pos()) && !config.tooltip.isEmpty()) {
-        QToolTip::showText(event->globalPos(), config.tooltip, view);
+        QToolTip::showText(event->globalPos(), ShownText::richText(config.tooltip), view);
         return true;
     }
     QToolTip::hideText();

@@ -12,6 +12,7 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Selection/OperationsManager.h"
+#include "Toolkit/ShownText.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
 #include "Toolkit/WhiteTitleButton.h"
 
@@ -220,20 +221,21 @@ void DuplicateSelectionVC::showMenuForPathAtIndexRow(const QByteArray& path, int
         menu->addSeparator();
     }
     if (copy && !locked) {
-        menu->addAction(T::selectAllCopiesIn.arg(menuFolder), this,
+        menu->addAction(ShownText::title(T::selectAllCopiesIn.arg(menuFolder)), this,
                         [this] { selectAllCopiesWithinFolder(); });
-        menu->addAction(T::deselectAllCopiesIn.arg(menuFolder), this,
+        menu->addAction(ShownText::title(T::deselectAllCopiesIn.arg(menuFolder)), this,
                         [this] { deselectAllCopiesWithinFolder(); });
-        menu->addAction(T::keepAllCopiesIn.arg(menuFolder), this,
+        menu->addAction(ShownText::title(T::keepAllCopiesIn.arg(menuFolder)), this,
                         [this] { keepAllCopiesWithinFolder(); });
         menu->addSeparator();
     }
     if (file && !locked) {
-        menu->addAction(T::addToSkipList.arg(lastComponent(m_currentSelectedPath)), this,
-                        [this] { addFileFolderToExcludeList(); });
-        menu->addAction(T::addToAlwaysSelectList.arg(menuFolder), this,
+        menu->addAction(
+            ShownText::title(T::addToSkipList.arg(lastComponent(m_currentSelectedPath))), this,
+            [this] { addFileFolderToExcludeList(); });
+        menu->addAction(ShownText::title(T::addToAlwaysSelectList.arg(menuFolder)), this,
                         [this] { addFolderToAlwaysSelectList(); });
-        menu->addAction(T::addToNeverSelectList.arg(menuFolder), this,
+        menu->addAction(ShownText::title(T::addToNeverSelectList.arg(menuFolder)), this,
                         [this] { addFolderToNeverSelectList(); });
         menu->addSeparator();
     }

@@ -5,6 +5,7 @@
 #include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/GroupList/FileListVC.h"
+#include "Browser/Review/RemovalSession.h"
 #include "Browser/Review/SelectedFilesVC.h"
 #include "Browser/Similars/FolderPickerVC.h"
 #include "Browser/Similars/HeapFilesSelectorVC.h"
@@ -30,7 +31,9 @@ void SelectDuplicatesVC::fillMenuState(MainMenuState& s, MenuSelectedFileFacts& 
     const FolderPickerVC* picker = folderPickerVC();
     const HeapFilesSelectorVC* twoFolder = heapFilesSelectorVC();
     s.reviewPanel = panel != nullptr;
-    s.removalRunning = panel && panel->removeIsOn();
+    // The run, not the panel: a panel closed during a run (the window's close button, a
+    // window manager's close, Escape) leaves the run going, and the menu waits for its end.
+    s.removalRunning = (panel && panel->removeIsOn()) || RemovalSession::current() != nullptr;
     s.groupList = fileListVC() != nullptr;
     s.copiesTable = copies != nullptr;
     s.copiesTableCanDeselect = copies && copies->isAnyFilesForDeselect();

@@ -90,11 +90,20 @@ void ToolbarView::windowDidResize() {
         return;
     const QRectF b = toWindowRect(this, rect());
     writeFrames(4, 0, {QRectF(b.x() + 112, b.y() + 42, b.width() - 224, 27)});
-    writeFrames(5, 0, {QRectF(b.x() + 11, b.y() + 42, 96, 27)});
-    writeFrames(5, 1, {QRectF(b.x() + b.width() - 106, b.y() + 42, 96, 27)});
-    for (auto* button : findChildren<TitleButton*>(Qt::FindDirectChildrenOnly))
-        if (button->title() == CategoryLooks::titleOfType(CategoryLooks::kSimilars))
-            writeFrames(6, 0, {toWindowRect(button, button->rect())});
+    // The two ends of the row: the Overview and the Similars buttons, where the buttons lie
+    // (the row is narrowed to fit the window, so fixed offsets would miss them).
+    QRectF overview(b.x() + 11, b.y() + 42, 96, 27);
+    QRectF similars(b.x() + b.width() - 106, b.y() + 42, 96, 27);
+    for (auto* button : findChildren<TitleButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->title() == CategoryLooks::titleOfType(CategoryLooks::kOverview)) {
+            overview = toWindowRect(button, button->rect());
+        } else if (button->title() == CategoryLooks::titleOfType(CategoryLooks::kSimilars)) {
+            similars = toWindowRect(button, button->rect());
+            writeFrames(6, 0, {similars});
+        }
+    }
+    writeFrames(5, 0, {overview});
+    writeFrames(5, 1, {similars});
 }
 
 void ToolbarView::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 #include "Toolkit/Fonts.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/PreviewView.h"
+#include "Toolkit/ShownText.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -193,7 +194,7 @@ bool FileListCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     if (tip.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(event->globalPos(), tip, view);
+        QToolTip::showText(event->globalPos(), ShownText::richText(tip), view);
     return true;
 }
 

@@ -125,6 +125,10 @@ public:
     void spaceButtonPressed();
     // Down or Up in |event|: the next or previous group, with Option the last or first.
     void moveSelectionByArrow(const KeyEvent& event);
+    // Home and End: the first and the last group; Page Down and Page Up: the group a page
+    // of rows away, as far as the list shows at once. Nothing moves at either end.
+    void moveSelectionByPage(const KeyEvent& event);
+    int groupRowAPageFrom(int row, int step) const;
     void selectNextGroup();
     void selectPreviousGroup();
     bool isFileInNeverSelectList(const FileSystemItem* item) const;

@@ -220,6 +220,44 @@ void FileListVC::moveSelectionByArrow(const KeyEvent& event) {
         selectPreviousGroup();
 }
 
+int FileListVC::groupRowAPageFrom(int row, int step) const {
+    // The farthest row a page away (the rows that fit in the list's sight), then the group
+    // row nearest it on this side; past the headers to the next group when none is.
+    const int sight = m_tableViewGroupList->viewport()->height();
+    int farthest = row;
+    int travelled = 0;
+    for (int r = row + step; r >= 0 && r < m_rows.rowCount(); r += step) {
+        travelled += m_tableViewGroupList->rowHeight(r);
+        if (travelled > sight)
+            break;
+        farthest = r;
+    }
+    const int nearest = m_rows.groupRowFrom(farthest, -step);
+    if (nearest >= 0 && (nearest - row) * step > 0)
+        return nearest;
+    return m_rows.groupRowFrom(farthest == row ? row + step : farthest, step);
+}
+
+void FileListVC::moveSelectionByPage(const KeyEvent& event) {
+    switch (event.keyCode) {
+    case ListKeys::kHome:
+        moveSelectionTo(m_rows.groupRowFrom(0, 1));
+        break;
+    case ListKeys::kEnd:
+        moveSelectionTo(m_rows.groupRowFrom(m_rows.rowCount() - 1, -1));
+        break;
+    case ListKeys::kPageDown:
+    case ListKeys::kPageUp: {
+        const int step = event.keyCode == ListKeys::kPageDown ? 1 : -1;
+        const int current = selectedRow();
+        moveSelectionTo(current < 0 ? m_rows.groupRowFrom(0, 1) : groupRowAPageFrom(current, step));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void FileListVC::keyPressed(const KeyEvent& event) {
     if (!ListKeys::isFirstResponder(m_tableViewGroupList)) {
         // From another list: Command with Down or Up moves here and goes back to the copies.
@@ -240,6 +278,12 @@ void FileListVC::keyPressed(const KeyEvent& event) {
     case ListKeys::kDown:
     case ListKeys::kUp:
         moveSelectionByArrow(event);
+        break;
+    case ListKeys::kHome:
+    case ListKeys::kEnd:
+    case ListKeys::kPageDown:
+    case ListKeys::kPageUp:
+        moveSelectionByPage(event);
         break;
     case ListKeys::kSpace:
         spaceButtonPressed();

@@ -2,6 +2,7 @@
 
 #include "Browser/Review/SelectedFilesTexts.h"
 #include "Browser/Review/SelectedFilesVC.h"
+#include "Categories/FileSize.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "Platform/FileManager.h"
@@ -11,6 +12,7 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/CongratulationsVC.h"
+#include "Toolkit/ShownText.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -162,8 +164,11 @@ void RemovalSession::onRemoveFinished() {
         // there to clean.
         const std::uint64_t gone = std::exchange(m_goneCount, 0);
         if (m_screen) {
+            // The screen keeps the cleaned size: whatever shows this view again later (the
+            // group list's queued refresh after a run without a panel) reads it from there.
+            m_screen->addDeletedSize(removed);
             m_screen->hideAndRemoveAllSubviews();
-            m_screen->showCongratulationsView(m_screen->deletedSize() + removed, {});
+            m_screen->showCongratulationsView(m_screen->deletedSize(), {});
             if (CongratulationsVC* congratulations = m_screen->congratulationsController())
                 congratulations->setAlreadyGoneCount(gone);
         }
@@ -248,8 +253,23 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
         !own.empty() ? &own.front() : (!carried.empty() ? &carried.front() : nullptr);
     const std::uint64_t count = own.size() + carried.size();
     const QString goneLine = gone == 0 ? QString() : SelectedFilesTexts::alreadyGoneLine(gone);
+    // What is left of copies removed in part, and where: the user must be able to find it.
+    QStringList remains;
+    for (const auto* list : lists) {
+        for (const NotRemovedInfo& info : *list) {
+            if (!info.partlyRemoved && info.leftAt.isEmpty())
+                continue;
+            remains.append(SelectedFilesTexts::remainsLine(
+                info.item ? displayNameOf(*info.item) : QString(), info.partlyRemoved,
+                FileSize::formatMemoryStringDot1(info.freedBytes), info.leftEntries,
+                QFile::decodeName(info.leftAt)));
+        }
+    }
     const auto withGone = [&](const QString& text) {
-        return goneLine.isEmpty() ? text : text + QStringLiteral("\n\n") + goneLine;
+        QString out = text;
+        if (!remains.isEmpty())
+            out += QStringLiteral("\n\n") + remains.join(QLatin1Char('\n'));
+        return goneLine.isEmpty() ? out : out + QStringLiteral("\n\n") + goneLine;
     };
     if (count == 1 && first) {
         const NotRemovedReason reason = notRemovedReasonOf(first->error);
@@ -276,11 +296,22 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
         } else if (counts.size() == 1 && counts.contains(NotRemovedReason::NoPermission)) {
             informative = SelectedFilesTexts::notRemovedSeveralInformative(count);
         } else {
+            // A Trash that cannot take copies is named with what is wrong with it, so the
+            // user looks there rather than at the copies.
+            QString trashTrouble;
+            for (const auto* list : lists)
+                for (const NotRemovedInfo& info : *list)
+                    if (trashTrouble.isEmpty() &&
+                        notRemovedReasonOf(info.error) == NotRemovedReason::TrashFolder)
+                        trashTrouble = info.error->description;
             QList<QPair<QString, std::uint64_t>> lines;
             for (const NotRemovedReason reason : kNotRemovedReasons) {
-                if (counts.value(reason) != 0)
-                    lines.append({SelectedFilesTexts::notRemovedReasonLine(int(reason)),
-                                  counts.value(reason)});
+                if (counts.value(reason) == 0)
+                    continue;
+                QString line = SelectedFilesTexts::notRemovedReasonLine(int(reason));
+                if (reason == NotRemovedReason::TrashFolder && !trashTrouble.isEmpty())
+                    line = QStringLiteral("%1: %2").arg(line, trashTrouble);
+                lines.append({line, counts.value(reason)});
             }
             informative = SelectedFilesTexts::notRemovedByReasonsInformative(
                 count, lines, counts.contains(NotRemovedReason::NoPermission));
@@ -325,6 +356,12 @@ QMessageBox* RemovalSession::openSheet(const QString& objectName, const QString&
         withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, m_window);
     box->setObjectName(objectName);
     box->setInformativeText(informative);
+    ShownText::showPlain(box);
+    if (withCancel) {
+        // The question that deletes for good: Return and Escape answer it with Cancel.
+        box->setDefaultButton(QMessageBox::Cancel);
+        box->setEscapeButton(QMessageBox::Cancel);
+    }
     if (!checkBoxTitle.isEmpty())
         box->setCheckBox(new QCheckBox(checkBoxTitle, box));
     box->setWindowModality(Qt::WindowModal);

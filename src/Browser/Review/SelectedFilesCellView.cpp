@@ -11,6 +11,7 @@
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/PreviewView.h"
+#include "Toolkit/ShownText.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -206,7 +207,7 @@ bool SelectedFilesCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view
     if (partAt(event->pos(), &row) == Part::Checkbox) {
         const QString tip = panel->cellConfigurationForRow(row).checkboxToolTip;
         if (!tip.isEmpty()) {
-            QToolTip::showText(event->globalPos(), tip, view);
+            QToolTip::showText(event->globalPos(), ShownText::richText(tip), view);
             return true;
         }
     }

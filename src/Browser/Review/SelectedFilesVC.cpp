@@ -25,6 +25,7 @@
 #include "Toolkit/Palette.h"
 #include "Toolkit/QuickLookController.h"
 #include "Toolkit/ScreenAnimation.h"
+#include "Toolkit/ShownText.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
 #include "Toolkit/WhiteTitleButton.h"
 
@@ -161,12 +162,13 @@ SelectedFilesVC::SelectedFilesVC(QWidget* parent) : QWidget(parent) {
     m_progressBar->hide();
 
     // The panel is worked by keyboard too: its buttons take the focus from Tab (a click
-    // leaves it on the list), and its list's keys are the panel's own.
-    for (QWidget* button :
-         {static_cast<QWidget*>(m_sortByButton), static_cast<QWidget*>(m_deselectButton),
-          static_cast<QWidget*>(m_selectButton), static_cast<QWidget*>(m_cancelButton),
-          static_cast<QWidget*>(m_removeButton)})
-        button->setFocusPolicy(Qt::TabFocus);
+    // leaves it on the list) and Space or Return press the focused one, and its list's keys
+    // are the panel's own.
+    for (TitleButton* button :
+         {static_cast<TitleButton*>(m_sortByButton), static_cast<TitleButton*>(m_deselectButton),
+          static_cast<TitleButton*>(m_selectButton), static_cast<TitleButton*>(m_cancelButton),
+          static_cast<TitleButton*>(m_removeButton)})
+        button->takeTabFocus();
     // Tab leaves the list for the next control instead of moving between its cells.
     m_table->setTabKeyNavigation(false);
     m_table->installEventFilter(this);
@@ -494,6 +496,7 @@ void SelectedFilesVC::selectLastCopyForced(const std::shared_ptr<DuplicateItem>&
     box->setInformativeText(SelectedFilesTexts::lastCopyInformative(
         node && node->isDir(), node ? node->displayName() : QString()));
     box->setCheckBox(new QCheckBox(SelectedFilesTexts::doNotShowAgain(), box));
+    ShownText::showPlain(box);
     // Return must never be the key that lets a group's last copy go.
     box->setDefaultButton(QMessageBox::Cancel);
     box->setWindowModality(Qt::WindowModal);

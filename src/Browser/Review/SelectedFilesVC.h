@@ -39,8 +39,9 @@ class WhiteTitleButton;
 //
 // While it is on screen the panel holds the keyboard of its window: Tab and Shift+Tab go
 // round its list and buttons only, the focus never stays on a control it covers, Return
-// does what Remove does, Escape what Cancel does, Space ticks or unticks the highlighted
-// row, and no key of its list reaches the lists under it.
+// and Space press the focused button (Return starts a removal only from Remove itself),
+// Escape does what Cancel does, Space in the list ticks or unticks the highlighted row,
+// and no key of its list reaches the lists under it.
 class SelectedFilesVC final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SelectedFilesVC)

@@ -63,8 +63,9 @@ bool SelectedFilesVC::panelKeyPressed(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // The panel's default button.
-        if (!m_removeButton->disabled())
+        // Remove runs from Remove alone: Return reaches the panel from its list, or from a
+        // button the focus came to unseen, and only the latter being Remove presses it.
+        if (window()->focusWidget() == m_removeButton && !m_removeButton->disabled())
             m_removeButton->performClick();
         return true;
     case Qt::Key_Escape:

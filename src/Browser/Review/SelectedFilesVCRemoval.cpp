@@ -36,6 +36,10 @@ void SelectedFilesVC::performRemoveCurrentRemoveListUsingUserSelectedOption() {
                           SelectedFilesTexts::permanentInformative(count),
                           QMessageBox::Ok | QMessageBox::Cancel, window());
     box->setObjectName(QStringLiteral("removePermanentlyConfirmation"));
+    // Nothing is deleted for good by a Return meant for something else: Cancel is the
+    // default, and Escape answers with it.
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
     box->setCheckBox(new QCheckBox(SelectedFilesTexts::dontShowAgain(), box));
     connect(box, &QMessageBox::finished, this, [this, box](int result) {
         if (result != QMessageBox::Ok)

@@ -9,6 +9,7 @@
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/ImageWithBadgeView.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ShownText.h"
 
 #include <QAbstractItemView>
 #include <QFontMetricsF>
@@ -194,6 +195,6 @@ bool FolderListCellView::helpEvent(QHelpEvent* event, QAbstractItemView* list,
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(event->globalPos(), text, list);
+        QToolTip::showText(event->globalPos(), ShownText::richText(text), list);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "Toolkit/Fonts.h"
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ShownText.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -294,7 +295,7 @@ bool HeapFilesCellView::helpEvent(QHelpEvent* event, QAbstractItemView* list,
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(event->globalPos(), tip, list);
+    QToolTip::showText(event->globalPos(), ShownText::richText(tip), list);
     return true;
 }
 

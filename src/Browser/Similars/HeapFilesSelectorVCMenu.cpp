@@ -10,6 +10,7 @@
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesManager.h"
 #include "Selection/OperationsManager.h"
+#include "Toolkit/ShownText.h"
 
 #include <QFile>
 #include <QMenu>
@@ -147,7 +148,7 @@ QMenu* HeapFilesSelectorVC::menuForFolder(Side side) {
         break;
     }
     menu->addSeparator();
-    menu->addAction(T::addToSkipList.arg(folder->displayName()), this,
+    menu->addAction(ShownText::title(T::addToSkipList.arg(folder->displayName())), this,
                     [this, side] { addFolderToSkipList(side); });
     menu->addSeparator();
     const QByteArray path = folder->path();

@@ -10,6 +10,7 @@
 #include "Toolkit/Fonts.h"
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ShownText.h"
 #include "Toolkit/UMTickerScrollView.h"
 #include <QAbstractItemView>
 
@@ -197,7 +198,7 @@ bool HeapFilesSelectorView::event(QEvent* event) {
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip, this);
+            QToolTip::showText(help->globalPos(), ShownText::richText(tip), this);
         return true;
     }
     return QWidget::event(event);

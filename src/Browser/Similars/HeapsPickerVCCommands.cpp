@@ -14,6 +14,7 @@
 #include "Results/DuplicatesManager.h"
 #include "Selection/OperationsManager.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
+#include "Toolkit/ShownText.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
 
 #include <QFile>
@@ -145,7 +146,7 @@ QMenu* HeapsPickerVC::buildContextMenuForRow(int index) {
         (row->selectedCount < 1 ? PickerTexts::heapSelectAll : PickerTexts::heapDeselectAll)
             .arg(main),
         this, [this] { checkBoxForSelectedFolderPressed(); }, [this] { showInDuplicateFolders(); });
-    menu->addAction(PickerTexts::showSimilarFolders.arg(second), this,
+    menu->addAction(ShownText::title(PickerTexts::showSimilarFolders.arg(second)), this,
                     [this] { showSimilarFoldersForSelectedFolderPressed(); });
     PickerShared::addFolderItems(
         *menu, second, this, [this] { addFolderToSkipList(); }, [this] { revealInFinder(); },

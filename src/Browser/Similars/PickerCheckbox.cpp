@@ -3,6 +3,7 @@
 #include "Browser/Similars/PickerTexts.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/DarkImageName.h"
+#include "Toolkit/ShownText.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void apply(ButtonWithTrackingArea& button, const PickerCheckboxLook& look) {
     button.setTrackingEnabled(look.trackingEnabled);
     button.setDisabled(false);
     button.setEnabled(true);
-    button.setToolTip(look.toolTip);
+    button.setToolTip(ShownText::richText(look.toolTip));
 }
 
 } // namespace PickerCheckbox

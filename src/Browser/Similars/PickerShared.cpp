@@ -14,6 +14,7 @@
 #include "Results/HeapsFolderData.h"
 #include "Results/OrderedSet.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
+#include "Toolkit/ShownText.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
 
 #include <QCheckBox>
@@ -124,6 +125,7 @@ void askLastCopies(QPointer<QMessageBox>& alert, QWidget* window, QObject* conte
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     box->setCheckBox(new QCheckBox(PickerTexts::doNotShowAgain, box));
+    ShownText::showPlain(box);
     QPointer<ButtonWithTrackingArea> button = list.checkbox();
     QObject::connect(
         box, &QMessageBox::finished, context,
@@ -170,7 +172,8 @@ void addFolderItems(QMenu& menu, const QString& displayName, QObject* context,
                     std::function<void()> addToSkipList, std::function<void()> reveal,
                     std::function<void()> getInfo) {
     menu.addSeparator();
-    menu.addAction(PickerTexts::addToSkipList.arg(displayName), context, std::move(addToSkipList));
+    menu.addAction(ShownText::title(PickerTexts::addToSkipList.arg(displayName)), context,
+                   std::move(addToSkipList));
     menu.addSeparator();
     menu.addAction(PickerTexts::showInFileManager, context, std::move(reveal));
     menu.addAction(PickerTexts::properties, context, std::move(getInfo));

@@ -13,8 +13,11 @@
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/TitleButton.h"
+#include "Toolkit/WhiteTitleButton.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -209,6 +212,55 @@ TEST_F(ResultsOverlayTest, HelpRectanglesFollowTheWindowsFrame) {
     EXPECT_EQ(frames(4, 1).front().y(), before.front().y() + 100);
     EXPECT_GE(redraws, 1);
     EXPECT_EQ(s.overlayInfoViewController()->view()->geometry(), s.rect());
+}
+
+// The heading of a hint picture: the bold line its bubble opens with.
+QString hintHeading(const QString& imageName) {
+    QFile file(QStringLiteral(SORVANTA_RESOURCES_DIR "/images/") + imageName +
+               QStringLiteral(".svg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no picture %1)").arg(imageName);
+    static const QRegularExpression heading(
+        QStringLiteral(R"(font-weight="700"[^>]*>([^<]*)</text>)"));
+    return heading.match(QString::fromUtf8(file.readAll())).captured(1);
+}
+
+TEST_F(ResultsOverlayTest, EachToolbarBubbleNamesTheControlItPointsAt) {
+    SelectDuplicatesVC& s = makeScreen();
+    AnimationClock::instance().advance(1500);
+    DuplicateToolbarVC* toolbar = s.duplicatesToolbar();
+    // The hints the toolbar anchors on one control each: Back, and the row's two ends.
+    const struct {
+        int screen;
+        int hint;
+    } hints[] = {{4, 1}, {5, 0}, {5, 1}};
+    // Wide, and narrow enough that the row of buttons is fitted to the window.
+    for (int width : {1400, 1100, 960}) {
+        SCOPED_TRACE(width);
+        s.resize(width, 700);
+        QList<const TitleButton*> controls{toolbar->backButton()};
+        for (const WhiteTitleButton* button : toolbar->buttons())
+            controls << button;
+        for (const auto& h : hints) {
+            const OverlayScreensTable& records =
+                DuplicatesManager::sharedManager().overlayScreensDictionary();
+            const QList<QRectF>& frames =
+                DuplicatesManager::getFramesArrayForScreenAndHint(h.screen, h.hint);
+            ASSERT_EQ(frames.size(), 1) << h.screen << "/" << h.hint;
+            const QRectF anchor = frames.front();
+            const TitleButton* under = nullptr;
+            for (const TitleButton* control : controls)
+                if (windowRect(control).contains(anchor.center()))
+                    under = control;
+            ASSERT_TRUE(under) << h.screen << "/" << h.hint << " points at no control";
+            // The hole is the control's, whole.
+            EXPECT_TRUE(anchor.adjusted(-2, -4, 2, 4).contains(windowRect(under)))
+                << h.screen << "/" << h.hint << " " << under->title().toStdString();
+            const QString picture = records.value(h.screen).at(h.hint).imageLink;
+            EXPECT_EQ(hintHeading(picture).toStdString(), under->title().toStdString())
+                << picture.toStdString();
+        }
+    }
 }
 
 TEST(ToolbarSortMenuTest, MenuOpensTwoPointsLeftAndFiveBelowTheButton) {

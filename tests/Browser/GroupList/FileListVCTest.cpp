@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -165,6 +166,67 @@ TEST_F(FileListVCTest, ClicksAndKeysMoveTheSelectionOverHeaders) {
     EXPECT_EQ(selectedLabel(), "note");
     l.setDuplicatesGroupArrayType(-1);
     EXPECT_EQ(selectedLabel(), "photo");
+}
+
+TEST_F(FileListVCTest, HomeEndAndPageKeysMoveAsInAnyList) {
+    Settings::setSortType(Settings::SortTypeType);
+    FileListVC& l = makeList(-1);
+    ASSERT_EQ(describe(l.rows()),
+              (L{"[TXT]", "note", "memo", "list", "plan", "[PNG]", "shot", "[JPG]", "photo"}));
+    // A list that shows about three rows at once.
+    window->resize(365, 240);
+    l.setGeometry(0, 0, 365, 240);
+    QTableView* table = l.tableView();
+    const int sight = table->viewport()->height();
+    // The keys as the focused list gets them.
+    const auto key = [&](Qt::Key k) { QTest::keyClick(table, k); };
+    ASSERT_GT(sight, 2 * 48);
+    ASSERT_LT(sight, 5 * 48);
+    const auto top = [&](int row) {
+        return table->rowViewportPosition(row) + table->verticalScrollBar()->value();
+    };
+    const auto shown = [&](int row) {
+        const QRect r = table->visualRect(l.model()->index(row, 0));
+        return r.top() >= 0 && r.bottom() < sight;
+    };
+
+    key(Qt::Key_End);
+    EXPECT_EQ(selectedLabel(), "photo");
+    EXPECT_EQ(lastReport(), "photo");
+    EXPECT_TRUE(shown(8));
+    key(Qt::Key_PageDown); // the end: nothing moves
+    EXPECT_EQ(selectedLabel(), "photo");
+    key(Qt::Key_Home);
+    EXPECT_EQ(selectedLabel(), "note") << "the first group, past its header";
+    EXPECT_TRUE(shown(1));
+    key(Qt::Key_PageUp); // the start: nothing moves
+    EXPECT_EQ(selectedLabel(), "note");
+
+    // Page Down goes a page of rows at a time, never more, over headers, to the last group;
+    // Page Up comes back the same way.
+    for (int step : {1, -1}) {
+        QStringList visited{selectedLabel()};
+        for (int i = 0; i < 8; ++i) {
+            const int from = l.selectedRow();
+            key(step > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
+            const int to = l.selectedRow();
+            if (to == from)
+                break;
+            EXPECT_TRUE(l.rows().isGroupRow(to));
+            EXPECT_EQ((to - from) * step > 0, true);
+            EXPECT_LE(std::abs(top(to) - top(from)), sight) << "no more than a page";
+            EXPECT_TRUE(shown(to));
+            EXPECT_EQ(lastReport(), selectedLabel());
+            visited << selectedLabel();
+        }
+        if (step > 0) {
+            EXPECT_EQ(visited.back(), "photo");
+            EXPECT_LT(visited.size(), 6)
+                << "more than one group a page: " << visited.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(visited.back(), "note");
+        }
+    }
 }
 
 TEST_F(FileListVCTest, KeysActOnlyWhileTheTableHasTheFocus) {

@@ -471,8 +471,7 @@ TEST_F(SelectedFilesTest, ThePanelIsWorkedByKeyboardAloneAndNoKeyReachesTheLists
     TestSupport::spinFor(1);
     EXPECT_FALSE(unticked->isSelected());
 
-    // Return on any control is Remove, the panel's default button: here its question
-    // before a permanent removal.
+    // Return on Remove: here its question before a permanent removal.
     panel->removeButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(panel->removeButton(), Qt::Key_Return);
     auto* question =

@@ -1,0 +1,219 @@
+// Where the privileged tool removes, on a system of the test's own (a private mount
+// namespace, a chroot with tmpfs over every folder at stake, the tool started as the
+// application starts it): system content however it is mounted and whenever it was
+// mounted, the places of removable disks and homes, and the routes that stay refused.
+#include "Platform/AuthorizationManager.h"
+#include "PrivilegedRemovalSupport.h"
+#include "Removal/DuplicatesRootRemover.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using PrivilegedRemovalSupport::enterSystemOfItsOwn;
+using PrivilegedRemovalSupport::exists;
+using PrivilegedRemovalSupport::identityOf;
+using PrivilegedRemovalSupport::inPrivateMounts;
+using PrivilegedRemovalSupport::PrivateMountsRun;
+using PrivilegedRemovalSupport::toolPath;
+
+QByteArray contents(const QByteArray& path) {
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool mountTmpfs(const char* at) {
+    return QDir().mkpath(at) && ::mount("tmpfs", at, "tmpfs", 0, "size=4m,mode=755") == 0;
+}
+
+bool bind(const char* from, const char* to) {
+    return QDir().mkpath(to) && ::mount(from, to, nullptr, MS_BIND, nullptr) == 0;
+}
+
+// A request, what the tool must answer, and the file that tells whether the item is still
+// there with its bytes (the item itself, or a file inside a folder).
+struct Case {
+    QByteArray path;
+    int error;
+    QByteArray witness;
+};
+
+class PrivilegedRemovalPlacesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { AuthorizationManager::GetInstance().setLauncher({}); }
+    void SetUp() override {
+        ASSERT_TRUE(QFile::exists(toolPath())) << toolPath().toStdString();
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = QFile::encodeName(QDir(m_dir.path()).canonicalPath());
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(m_root + "/system")));
+        m_toolFolder = QFile::encodeName(QFileInfo(toolPath()).canonicalPath());
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_root;
+    QByteArray m_toolFolder;
+};
+
+// Asks for every case with the item's true identity, so only the rule stands in the way, and
+// says what went wrong: a wrong answer, an item that went though refused (or whose witness
+// lost its bytes), an item that stayed though allowed.
+QByteArray askAll(DuplicatesRootRemover& remover, const std::vector<Case>& cases) {
+    std::vector<QByteArray> before;
+    for (const Case& c : cases)
+        before.push_back(c.witness.isEmpty() ? QByteArray() : contents(c.witness));
+    QByteArray out;
+    for (const Case& c : cases) {
+        const bool removed = remover.removeFileAtPath(c.path, identityOf(c.path));
+        if (removed != (c.error == 0) || remover.lastToolError() != c.error)
+            out += c.path + ": answered " + QByteArray::number(remover.lastToolError()) +
+                   ", expected " + QByteArray::number(c.error) + "\n";
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        if (c.error == 0 ? exists(c.path) : contents(c.witness) != before[i] || !exists(c.path))
+            out += c.path + (c.error == 0 ? ": still there\n" : ": lost\n");
+        if (c.error != 0 && before[i] == "<missing>")
+            out += c.witness + ": no witness\n";
+    }
+    return out;
+}
+
+// Content of system folders reached without passing through them (binds of a subfolder, of
+// /var/tmp, a second mount of the root's file system), and mounts made on /efi, /boot and a
+// bind made after the tool started, are refused, files and folders alike; copies on a disk
+// that udisks mounted at /run/media/<user>/ and in a home under /var/home go, and nothing
+// above them does. The refusals of before stay: /etc through binds of /etc and /, routes
+// through /proc and /dev/fd, mount points, links; a hard link of a system file goes, and the
+// system file stays.
+TEST_F(PrivilegedRemovalPlacesTest, SystemContentIsKnownByWhereItLiesOnTheMountsOfEachRequest) {
+    const QByteArray system = m_root + "/system";
+    const PrivateMountsRun run = inPrivateMounts([&](const auto& skip) {
+        if (!enterSystemOfItsOwn(system, m_toolFolder))
+            skip("cannot build a system of the test's own");
+        // The system's own /var, /run and /boot are never within reach.
+        if (!mountTmpfs("/var") || !mountTmpfs("/run") || !mountTmpfs("/boot"))
+            skip("cannot put tmpfs over /var, /run and /boot");
+        QByteArray passwd = contents("/etc/passwd");
+        passwd += "alice:x:1001:1001::/var/home/alice:/bin/sh\n"
+                  "bob:x:1002:1002::/home/bob:/bin/sh\n";
+        const std::vector<std::pair<QByteArray, QByteArray>> files = {
+            {"/etc/passwd", passwd},
+            {"/etc/canary", "canary"},
+            {"/etc/ssh/ssh_host_key", "host key"},
+            {"/etc/ssh/keys/k", "key"},
+            {"/var/tmp/cache-file", "cache"},
+            {"/var/tmp/cachedir/c", "cache"},
+            {"/var/home/alice/copy", "alice's copy"},
+            {"/var/home/alice/folder-copy/x", "alice's folder"},
+            {"/var/home/alice/kept", "alice's kept copy"},
+            {"/var/home/ghost/x", "no one's"},
+            {"/home/bob/copy", "bob's copy"},
+            {"/srv/data/copy", "a copy"},
+            {"/srv/data/folder/x", "a folder copy"},
+            {"/srv/data/first", "the first request"},
+        };
+        for (const auto& [file, bytes] : files) {
+            if (!TestSupport::writeFile(file, bytes))
+                skip("cannot write in the system of the test's own");
+        }
+        // Mounts from before the tool starts.
+        if (!bind("/etc/ssh", "/srv/sshbind") || !bind("/etc", "/srv/etcalias") ||
+            !QDir().mkpath("/mnt/pool/@") ||
+            ::mount("/", "/mnt/pool/@", nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+            !bind("/", "/mnt/again") || !mountTmpfs("/run/media/alice/USB") ||
+            !mountTmpfs("/run/media/mallory/USB") || !mountTmpfs("/srv/vol"))
+            skip("cannot mount in the system of the test's own");
+        // Through the second mount of the root's file system: its own /var folder, which the
+        // tmpfs hides at /var.
+        if (!TestSupport::writeFile("/mnt/again/var/leftover", "under /var") ||
+            !TestSupport::writeFile("/run/media/alice/USB/copy", "on the disk") ||
+            !TestSupport::writeFile("/run/media/alice/USB/folder-copy/x", "on the disk") ||
+            !TestSupport::writeFile("/run/media/mallory/USB/x", "not a user's disk") ||
+            !TestSupport::writeFile("/srv/vol/sys/file", "a library") ||
+            !bind("/srv/vol/sys", "/opt/sys") ||
+            ::link("/srv/vol/sys/file", "/srv/vol/link") != 0 ||
+            ::symlink("/etc", "/srv/linkdir") != 0)
+            skip("cannot write in the system of the test's own");
+
+        DuplicatesRootRemover remover("/app/Tarvique");
+        QByteArray out = askAll(remover, {{"/srv/data/first", 0, ""}});
+        // Mounts made after the tool started.
+        if (!mountTmpfs("/efi") || !mountTmpfs("/boot") || !bind("/var/tmp", "/srv/vartmp") ||
+            !TestSupport::writeFile("/efi/EFI/BOOT/BOOTX64.EFI", "boot loader") ||
+            !TestSupport::writeFile("/boot/vmlinuz", "kernel") ||
+            !TestSupport::writeFile("/boot/grub/grub.cfg", "boot menu"))
+            skip("cannot mount after the tool started");
+
+        const QByteArray pid = QByteArray::number(::getpid());
+        // The tool's own descriptor of that number is whatever it is: any /dev/fd route
+        // passes a link first.
+        const int etc = ::open("/etc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const QByteArray etcFd = QByteArray::number(etc);
+        out += askAll(remover,
+                      {
+                          // A bind of a system subfolder, of /var/tmp, a second mount of the root.
+                          {"/srv/sshbind/ssh_host_key", EPERM, "/etc/ssh/ssh_host_key"},
+                          {"/srv/sshbind/keys", EPERM, "/etc/ssh/keys/k"},
+                          {"/mnt/again/var/leftover", EPERM, "/mnt/again/var/leftover"},
+                          // Mounted after the start.
+                          {"/efi/EFI/BOOT/BOOTX64.EFI", EPERM, "/efi/EFI/BOOT/BOOTX64.EFI"},
+                          {"/efi/EFI", EPERM, "/efi/EFI/BOOT/BOOTX64.EFI"},
+                          {"/boot/vmlinuz", EPERM, "/boot/vmlinuz"},
+                          {"/boot/grub", EPERM, "/boot/grub/grub.cfg"},
+                          {"/srv/vartmp/cache-file", EPERM, "/var/tmp/cache-file"},
+                          {"/srv/vartmp/cachedir", EPERM, "/var/tmp/cachedir/c"},
+                          // Removable disks and homes: their content, nothing above it.
+                          {"/run/media/alice/USB/copy", 0, ""},
+                          {"/run/media/alice/USB/folder-copy", 0, ""},
+                          {"/run/media/alice/USB", EPERM, "/run/media/mallory/USB/x"},
+                          {"/run/media/alice", EPERM, "/run/media/mallory/USB/x"},
+                          {"/run/media", EPERM, "/run/media/mallory/USB/x"},
+                          {"/run/media/mallory/USB/x", EPERM, "/run/media/mallory/USB/x"},
+                          {"/var/home/alice/copy", 0, ""},
+                          {"/var/home/alice/folder-copy", 0, ""},
+                          {"/var/home/alice", EPERM, "/var/home/alice/kept"},
+                          {"/var/home", EPERM, "/var/home/alice/kept"},
+                          {"/var/home/ghost/x", EPERM, "/var/home/ghost/x"},
+                          {"/home/bob/copy", 0, ""},
+                          // Refused before, and still.
+                          {"/srv/etcalias/canary", EPERM, "/etc/canary"},
+                          {"/mnt/pool/@/etc/canary", EPERM, "/etc/canary"},
+                          {"/proc/self/root/etc/canary", ELOOP, "/etc/canary"},
+                          {"/proc/" + pid + "/root/etc/canary", ELOOP, "/etc/canary"},
+                          {"/dev/fd/" + etcFd + "/canary", ELOOP, "/etc/canary"},
+                          {"/srv/linkdir/canary", ELOOP, "/etc/canary"},
+                          {"/srv/sshbind", EBUSY, "/etc/ssh/ssh_host_key"},
+                          {"/opt/sys/file", EPERM, "/opt/sys/file"},
+                          {"/srv/vol/sys/file", EPERM, "/srv/vol/sys/file"},
+                          {"/srv/vol/link", 0, ""},
+                          // Controls.
+                          {"/srv/data/copy", 0, ""},
+                          {"/srv/data/folder", 0, ""},
+                      });
+        // The hard link went; the system file stays whole, its last name.
+        struct stat st {};
+        if (::stat("/opt/sys/file", &st) != 0 || st.st_nlink != 1 ||
+            contents("/opt/sys/file") != "a library")
+            out += "the system file behind the hard link changed\n";
+        return out;
+    });
+    if (!run.made)
+        GTEST_SKIP() << "this test needs a private mount namespace: " << run.out.constData();
+    EXPECT_EQ(run.exitCode, 0) << run.out.constData();
+    EXPECT_EQ(run.out, QByteArray()) << run.out.constData();
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+// The privileged tool's rule of where it may remove, apart from the disk: mount tables of the
+// layouts Linux systems have, and what the rule answers for items in them. The facts of an
+// item are what the tool's walk would find: the mount of every folder it opens, as the
+// kernel resolves a path through the table.
+#include "ProtectedPlaces.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ProtectedPlaces::Answer;
+using ProtectedPlaces::ItemFacts;
+using ProtectedPlaces::Layout;
+using ProtectedPlaces::NamedPlaces;
+using ProtectedPlaces::Place;
+
+struct Account {
+    std::string name;
+    std::string home;
+    bool person;
+};
+
+std::vector<std::string> componentsOf(const std::string& path) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 1; start < path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// A system's mount table, its accounts, and the links among the names the tool looks up
+// (an atomic desktop's /home -> /var/home).
+class MountLayout {
+public:
+    MountLayout(const char* table, std::vector<Account> accounts,
+                std::map<std::string, std::string> links = {})
+        : m_mounts(MountInfo::parse(table)), m_accounts(std::move(accounts)),
+          m_links(std::move(links)) {}
+
+    Layout layout() const { return Layout::make(m_mounts, named()); }
+
+    // What the tool's walk finds for a request of `path`: links are not followed there.
+    ItemFacts factsOf(const std::string& path, bool isFolder) const {
+        std::vector<std::string> names = componentsOf(path);
+        ItemFacts facts;
+        facts.name = names.back();
+        names.pop_back();
+        const std::vector<std::uint64_t> mounts = walk(names);
+        facts.parent = ProtectedPlaces::placeOfWalk(m_mounts, mounts, names).value_or(Place{});
+        facts.isFolder = isFolder;
+        facts.isMountPoint = topmost(mounts.back(), path) != mounts.back();
+        return facts;
+    }
+
+private:
+    // The mount a walk is on at `point` when it came from `mount`: the last one stacked there.
+    std::uint64_t topmost(std::uint64_t mount, const std::string& point) const {
+        for (bool found = true; found;) {
+            found = false;
+            for (const MountInfoEntry& entry : m_mounts) {
+                if (entry.parentId == mount && entry.id != mount && entry.mountPoint == point) {
+                    mount = entry.id;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        return mount;
+    }
+    // The mount of every folder a walk from the root to `names` opens, the root first.
+    std::vector<std::uint64_t> walk(const std::vector<std::string>& names) const {
+        std::uint64_t root = 0;
+        for (const MountInfoEntry& entry : m_mounts) {
+            if (entry.mountPoint == "/" && root == 0)
+                root = topmost(entry.id, "/");
+        }
+        std::vector<std::uint64_t> mounts{root};
+        std::string at;
+        for (const std::string& name : names) {
+            at += "/" + name;
+            mounts.push_back(topmost(mounts.back(), at));
+        }
+        return mounts;
+    }
+    std::optional<Place> placeOfName(std::string path, bool enterLast) const {
+        for (const auto& [link, target] : m_links) {
+            if (path == link || path.rfind(link + "/", 0) == 0)
+                path = target + path.substr(link.size());
+        }
+        std::vector<std::string> names = componentsOf(path);
+        if (enterLast || names.empty())
+            return ProtectedPlaces::placeOfWalk(m_mounts, walk(names), names);
+        const std::string last = names.back();
+        names.pop_back();
+        const std::optional<Place> parent =
+            ProtectedPlaces::placeOfWalk(m_mounts, walk(names), names);
+        return parent ? std::optional<Place>(ProtectedPlaces::child(*parent, last)) : parent;
+    }
+    // As the tool finds them on a system.
+    NamedPlaces named() const {
+        NamedPlaces named;
+        for (const char* path :
+             {"/bin", "/boot", "/dev", "/efi", "/etc", "/lib", "/lib32", "/lib64", "/libx32",
+              "/opt", "/proc", "/run", "/sbin", "/sys", "/usr", "/var"})
+            named.system.push_back(*placeOfName(path, false));
+        named.holders = {*placeOfName("/", true), *placeOfName("/home", true)};
+        named.removableMedia = placeOfName("/run/media", true);
+        for (const Account& account : m_accounts) {
+            named.homes.push_back(*placeOfName(account.home, false));
+            if (account.person) {
+                named.userHomes.push_back(named.homes.back());
+                named.userNames.push_back(account.name);
+            }
+        }
+        return named;
+    }
+
+    std::vector<MountInfoEntry> m_mounts;
+    std::vector<Account> m_accounts;
+    std::map<std::string, std::string> m_links;
+};
+
+enum Kind { File, Folder };
+
+struct Case {
+    const char* path;
+    Kind kind;
+    Answer answer;
+};
+
+void expectAnswers(const MountLayout& system, const std::vector<Case>& cases) {
+    const Layout layout = system.layout();
+    for (const Case& c : cases) {
+        const Answer answer =
+            ProtectedPlaces::judge(system.factsOf(c.path, c.kind == Folder), layout);
+        EXPECT_EQ(answer, c.answer) << c.path << ": " << ProtectedPlaces::describe(answer)
+                                    << ", expected " << ProtectedPlaces::describe(c.answer);
+    }
+}
+
+const std::vector<Account> kAccounts = {
+    {"root", "/root", false},
+    {"www-data", "/var/www", false},
+    {"alice", "/home/alice", true},
+    {"bob", "/var/home/bob", true},
+};
+
+// One ext4 root with the usual kernel and tmpfs mounts, bind mounts made by backup tools
+// and containers, and the disks udisks mounts for users.
+TEST(ProtectedPlacesTest, OnePartitionWithBindMountsAndRemovableDisks) {
+    const MountLayout system("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                             "21 20 0:5 / /dev rw - devtmpfs udev rw\n"
+                             "22 20 0:20 / /proc rw - proc proc rw\n"
+                             "23 20 0:21 / /sys rw - sysfs sysfs rw\n"
+                             "24 20 0:25 / /run rw - tmpfs tmpfs rw\n"
+                             "25 20 0:26 / /tmp rw - tmpfs tmpfs rw\n"
+                             "26 24 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+                             "27 24 8:17 / /run/media/alice/USB rw - vfat /dev/sdb1 rw\n"
+                             "28 24 8:33 / /run/media/mallory/USB rw - vfat /dev/sdc1 rw\n"
+                             "29 24 8:1 /etc /run/media/alice/etcbind rw - ext4 /dev/sda1 rw\n"
+                             "30 20 8:1 /etc/ssh /srv/sshbind rw - ext4 /dev/sda1 rw\n"
+                             "31 20 8:1 /var/tmp /srv/vartmp rw - ext4 /dev/sda1 rw\n"
+                             "32 20 8:1 / /mnt/again rw - ext4 /dev/sda1 rw\n"
+                             "33 20 0:27 / /srv/deep/inner rw - tmpfs tmpfs rw\n"
+                             "34 20 8:1 /etc /var/home/bob/etcbind rw - ext4 /dev/sda1 rw\n"
+                             "35 20 8:1 /srv/data/shared /opt/shared rw - ext4 /dev/sda1 rw\n"
+                             "36 20 8:1 / /var/lib/machines/host rw - ext4 /dev/sda1 rw\n",
+                             kAccounts);
+    expectAnswers(
+        system,
+        {
+            {"/etc/ssh/sshd_config", File, Answer::SystemContent},
+            // The same folders through bind mounts and a second mount of the whole disk.
+            {"/srv/sshbind/sshd_config", File, Answer::SystemContent},
+            {"/srv/sshbind/keys", Folder, Answer::SystemContent},
+            {"/srv/vartmp/cache", File, Answer::SystemContent},
+            {"/mnt/again/etc/passwd", File, Answer::SystemContent},
+            {"/srv/sshbind", Folder, Answer::MountPoint},
+            {"/mnt/again/srv", Folder, Answer::DirectlyInHolder},
+            // A home's content is the user's by where it lies, whatever the way to it.
+            {"/mnt/again/var/home/bob/doc", File, Answer::Allowed},
+            // Content bound into /opt is system content wherever it is reached, and the folder
+            // holding it is not removed either.
+            {"/opt/shared/lib.so", File, Answer::SystemContent},
+            {"/srv/data/shared/lib.so", File, Answer::SystemContent},
+            {"/srv/data", Folder, Answer::HoldsProtected},
+            {"/srv/data/copy", File, Answer::Allowed},
+            {"/srv/other", Folder, Answer::Allowed},
+            {"/srv/deep", Folder, Answer::MountBelow},
+            {"/srv", Folder, Answer::DirectlyInHolder},
+            {"/tmp/x", File, Answer::Allowed},
+            // Removable disks: their content, never the places above it nor the mount points.
+            {"/run/media/alice/USB/photo.jpg", File, Answer::Allowed},
+            {"/run/media/alice/USB/DCIM", Folder, Answer::Allowed},
+            {"/run/media/alice/USB", Folder, Answer::SystemContent},
+            {"/run/media/alice", Folder, Answer::SystemContent},
+            {"/run/media", Folder, Answer::SystemContent},
+            {"/run/media/mallory/USB/x", File, Answer::SystemContent}, // not an account
+            {"/run/media/alice/etcbind/passwd", File, Answer::SystemContent},
+            {"/run/user/1000/x", File, Answer::SystemContent},
+            // Homes: their content, never the home itself; a system account's home gives nothing.
+            {"/home/alice/x", File, Answer::Allowed},
+            {"/home/alice", Folder, Answer::Home},
+            {"/var/home/bob/doc", File, Answer::Allowed},
+            {"/var/home/bob/docs", Folder, Answer::Allowed},
+            {"/var/home/bob", Folder, Answer::Home},
+            {"/var/home", Folder, Answer::SystemContent},
+            {"/var/home/carol/x", File, Answer::SystemContent},
+            {"/var/home/bob/etcbind/passwd", File, Answer::SystemContent},
+            {"/var/www/index.html", File, Answer::SystemContent},
+            {"/proc/1/environ", File, Answer::SystemContent},
+        });
+}
+
+// Separate partitions for /boot (with the EFI partition inside), /var and /var/log, bound
+// elsewhere in part or whole.
+TEST(ProtectedPlacesTest, SeparateBootAndVarPartitions) {
+    const MountLayout system("20 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                             "21 20 8:1 / /boot rw - ext4 /dev/sda1 rw\n"
+                             "22 21 8:3 / /boot/efi rw - vfat /dev/sda3 rw\n"
+                             "23 20 8:4 / /var rw - xfs /dev/sda4 rw\n"
+                             "24 23 8:5 / /var/log rw - ext4 /dev/sda5 rw\n"
+                             "25 20 8:1 / /srv/bootbind rw - ext4 /dev/sda1 rw\n"
+                             "26 20 8:5 /journal /srv/logs rw - ext4 /dev/sda5 rw\n"
+                             "27 20 8:6 / /media/backup rw - ext4 /dev/sdb1 rw\n"
+                             "28 20 8:4 /home/bob /srv/bobbind rw - xfs /dev/sda4 rw\n",
+                             kAccounts);
+    expectAnswers(system, {
+                              {"/boot/vmlinuz", File, Answer::SystemContent},
+                              {"/boot/efi/EFI/BOOT/BOOTX64.EFI", File, Answer::SystemContent},
+                              {"/srv/bootbind/vmlinuz", File, Answer::SystemContent},
+                              {"/srv/bootbind/grub", Folder, Answer::SystemContent},
+                              {"/srv/logs/system.journal", File, Answer::SystemContent},
+                              {"/var/lib/dpkg/status", File, Answer::SystemContent},
+                              {"/var/home/bob/doc", File, Answer::Allowed},
+                              {"/srv/bobbind/doc", File, Answer::Allowed},
+                              {"/srv/bobbind", Folder, Answer::MountPoint},
+                              {"/media/backup/x", File, Answer::Allowed},
+                              {"/media/backup", Folder, Answer::MountPoint},
+                              {"/media", Folder, Answer::DirectlyInHolder},
+                          });
+}
+
+// One btrfs volume: the root and /home are subvolumes, the whole volume is mounted again to
+// manage it, the root subvolume a second time elsewhere, and the volume once more by udisks.
+TEST(ProtectedPlacesTest, BtrfsSubvolumesMountedTwice) {
+    const MountLayout system("20 1 0:30 /@ / rw - btrfs /dev/sda2 rw\n"
+                             "21 20 0:30 /@home /home rw - btrfs /dev/sda2 rw\n"
+                             "22 20 0:30 /@log /var/log rw - btrfs /dev/sda2 rw\n"
+                             "23 20 0:30 / /mnt/pool rw - btrfs /dev/sda2 rw\n"
+                             "24 20 0:30 /@ /srv/root2 rw - btrfs /dev/sda2 rw\n"
+                             "25 20 0:25 / /run rw - tmpfs tmpfs rw\n"
+                             "26 25 0:30 / /run/media/alice/pool rw - btrfs /dev/sda2 rw\n"
+                             "27 25 0:30 /@/etc/ssh /run/media/alice/ssh rw - btrfs /dev/sda2 rw\n",
+                             kAccounts);
+    expectAnswers(
+        system, {
+                    {"/mnt/pool/@/etc/fstab", File, Answer::SystemContent},
+                    {"/mnt/pool/@/usr/bin", Folder, Answer::SystemContent},
+                    {"/mnt/pool/@", Folder, Answer::HoldsProtected},
+                    {"/mnt/pool/@/srv/x", File, Answer::Allowed},
+                    {"/mnt/pool/@home/alice/x", File, Answer::Allowed},
+                    {"/mnt/pool/@home/alice", Folder, Answer::Home},
+                    {"/mnt/pool/@home", Folder, Answer::HoldsProtected},
+                    {"/mnt/pool/@log/syslog", File, Answer::SystemContent},
+                    {"/srv/root2/etc/fstab", File, Answer::SystemContent},
+                    {"/srv/root2/srv/x", File, Answer::Allowed},
+                    // The nearest place counts: the disk is the user's, its system folders are not.
+                    {"/run/media/alice/pool/@/etc/fstab", File, Answer::SystemContent},
+                    {"/run/media/alice/pool/@home/alice/x", File, Answer::Allowed},
+                    {"/run/media/alice/pool/@snapshots/x", File, Answer::Allowed},
+                    // A mount never makes system content a user's.
+                    {"/run/media/alice/ssh/ssh_host_key", File, Answer::SystemContent},
+                });
+}
+
+// systemd's automount points: an untouched one, and one the walk went through, which
+// mounted the EFI partition on the automount point's own root.
+TEST(ProtectedPlacesTest, AutomountedEfiAndBoot) {
+    const MountLayout system("20 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                             "21 20 0:50 / /efi rw - autofs systemd-1 rw\n"
+                             "22 21 259:1 / /efi rw - vfat /dev/nvme0n1p1 rw\n"
+                             "23 20 0:51 / /boot rw - autofs systemd-1 rw\n"
+                             "24 20 259:1 /EFI /srv/espbind rw - vfat /dev/nvme0n1p1 rw\n",
+                             kAccounts);
+    expectAnswers(system, {
+                              {"/efi/EFI/BOOT/BOOTX64.EFI", File, Answer::SystemContent},
+                              {"/efi/EFI", Folder, Answer::SystemContent},
+                              {"/srv/espbind/BOOT/BOOTX64.EFI", File, Answer::SystemContent},
+                              {"/boot/vmlinuz", File, Answer::SystemContent},
+                              {"/srv/x", File, Answer::Allowed},
+                          });
+}
+
+// An atomic desktop (ostree): the root is a deployment's folder, /var another folder of the
+// same disk, /home a link to /var/home, and the whole disk at /sysroot.
+TEST(ProtectedPlacesTest, AtomicDesktopWithHomesUnderVar) {
+    const MountLayout system(
+        "20 1 259:3 /ostree/deploy/fedora/deploy/abc.0 / rw - ext4 /dev/nvme0n1p3 rw\n"
+        "21 20 259:3 / /sysroot ro - ext4 /dev/nvme0n1p3 rw\n"
+        "22 20 259:3 /ostree/deploy/fedora/var /var rw - ext4 /dev/nvme0n1p3 rw\n"
+        "23 20 259:3 /ostree/deploy/fedora/deploy/abc.0/usr /usr ro - ext4 /dev/nvme0n1p3 rw\n"
+        "24 20 0:25 / /run rw - tmpfs tmpfs rw\n"
+        "25 24 8:17 / /run/media/bob/USB rw - exfat /dev/sdb1 rw\n",
+        {{"root", "/var/roothome", false}, {"bob", "/home/bob", true}}, {{"/home", "/var/home"}});
+    expectAnswers(
+        system,
+        {
+            {"/var/home/bob/doc", File, Answer::Allowed},
+            {"/var/home/bob", Folder, Answer::Home},
+            {"/var/home/carol", Folder, Answer::DirectlyInHolder},
+            {"/sysroot/ostree/deploy/fedora/var/home/bob/doc", File, Answer::Allowed},
+            {"/sysroot/ostree/deploy/fedora/var/lib/rpm/x", File, Answer::SystemContent},
+            {"/sysroot/ostree/deploy/fedora/deploy/abc.0/etc/passwd", File, Answer::SystemContent},
+            {"/var/lib/flatpak/x", File, Answer::SystemContent},
+            {"/run/media/bob/USB/x", File, Answer::Allowed},
+        });
+}
+
+// Homes that would give away a whole system folder give nothing; a table that does not know
+// the walk's mounts tells no place.
+TEST(ProtectedPlacesTest, HomesOverSystemFoldersAndUnknownMountsGiveNothing) {
+    const MountLayout system("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n",
+                             {{"odd", "/var", true}, {"odder", "/", true}});
+    expectAnswers(system, {
+                              {"/var/lib/x", File, Answer::SystemContent},
+                              {"/etc/passwd", File, Answer::SystemContent},
+                              {"/srv/x", File, Answer::Allowed},
+                          });
+    const std::vector<MountInfoEntry> mounts =
+        MountInfo::parse("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    EXPECT_TRUE(ProtectedPlaces::placeOfWalk(mounts, {20, 20}, {"srv"}));
+    EXPECT_FALSE(ProtectedPlaces::placeOfWalk(mounts, {20, 99}, {"srv"}));
+    EXPECT_FALSE(ProtectedPlaces::placeOfWalk(mounts, {20, 0}, {"srv"}));
+    // A root that is not a mount's root (a chroot into a folder) lies nowhere known.
+    EXPECT_FALSE(ProtectedPlaces::placeOfWalk(
+        MountInfo::parse("20 1 8:1 / /outside rw - ext4 /dev/sda1 rw\n"), {20}, {}));
+}
+
+} // namespace

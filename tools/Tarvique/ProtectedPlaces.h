@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Platform/MountInfo.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Where the privileged tool may remove, decided by where things lie in their file system, not
+// by the path a request names nor by the mounts there were when the tool started.
+//
+// A place is a file system and a path from that file system's own root. The same folder has
+// one place however it is reached: /etc/ssh, a bind mount of /etc/ssh at /srv/x and
+// /mnt/pool/@/etc/ssh on a second mount of a btrfs volume all lie at (the volume,
+// "/@/etc/ssh"). Every mount shows a region of a file system (its root) at a place of
+// another one (where it is mounted).
+//
+// The rule, for one request, on the mounts as they are then:
+// - system content is what lies in the system folders (/bin ... /var) in the file system that
+//   holds them, and every region a mount shows inside system content (a separate /boot,
+//   /var or /var/log partition, the tmpfs on /run, what an automount point at /efi mounts on
+//   itself), however it is reached. A mount that shows all of the file system holding the
+//   system folders (the whole root bound under /var for a container) adds nothing: those
+//   folders are known already, and the rest of it is what it is at its own place;
+// - user content inside it is the content of a home of the password database that belongs
+//   to a person (wherever it lies: /var/home/<user>), and a file system mounted at
+//   /run/media/<user>/<name> (udisks' removable disks). A mount can never make system
+//   content a user's: a bind of /etc/ssh at /run/media/<user>/x stays system content;
+// - where places of both kinds hold an item, the one nearest to it counts; at the same place
+//   system content wins;
+// - never removed: system content; anything directly in / or in /home (as the request's walk
+//   reaches them); a home of the password database, or a folder holding one or holding system
+//   content; a mount point, or a folder with a mount point anywhere inside it, in any mount of
+//   its file system.
+namespace ProtectedPlaces {
+
+struct Place {
+    std::uint64_t device = 0; // as mountinfo gives the file system
+    std::string path;         // from the file system's root: "/" or "/a/b"
+
+    bool operator==(const Place&) const = default;
+};
+
+// True when `inner` is `outer` or lies below it (a whole component: "/etcx" is not in "/etc").
+bool isAtOrBelow(const Place& inner, const Place& outer);
+// `place` with one more component.
+Place child(const Place& place, const std::string& name);
+
+// The place of the root of the mount `mountId`; nothing for a mount not in the table.
+std::optional<Place> rootOfMount(const std::vector<MountInfoEntry>& mounts, std::uint64_t mountId);
+
+// The place of the folder a walk from the root reached: `walkMounts` holds the mount of
+// every folder it opened (the root first), `names` the names it opened them by. Nothing when
+// a mount is unknown to the table (gone since) or the root is not the root of a mount.
+std::optional<Place> placeOfWalk(const std::vector<MountInfoEntry>& mounts,
+                                 const std::vector<std::uint64_t>& walkMounts,
+                                 const std::vector<std::string>& names);
+
+// The places the rule starts from, found on the system by their names (SystemPlaces.h).
+struct NamedPlaces {
+    // /bin ... /var as they lie in the file system holding them (a mount on one of them is
+    // not crossed: it is inside), and where those that are links lead.
+    std::vector<Place> system;
+    // "/" and "/home", as a walk reaches them (a separate /home partition: its root).
+    std::vector<Place> holders;
+    // Every home of the password database.
+    std::vector<Place> homes;
+    // The homes of people (not of system accounts): their content is user content.
+    std::vector<Place> userHomes;
+    // /run/media, and the names of the password database: a file system mounted at
+    // <that>/<user>/<name> is a removable disk.
+    std::optional<Place> removableMedia;
+    std::vector<std::string> userNames;
+};
+
+// The system and user content of one mount table.
+class Layout final {
+public:
+    enum class Kind { System, User };
+    struct Region {
+        Place place;
+        Kind kind;
+        int owner; // the mount that shows it (its index), or -1 for a named place
+    };
+
+    static Layout make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named);
+
+    // What holds the place: the nearest region at or above it (System at a tie); nothing for
+    // a place in no region.
+    std::optional<Kind> kindOf(const Place& place, int exceptOwner = -2) const;
+
+    const std::vector<Region>& regions() const { return m_regions; }
+    const std::vector<Place>& mountedOn() const { return m_mountedOn; }
+    const NamedPlaces& named() const { return m_named; }
+
+private:
+    int indexOf(std::uint64_t mountId) const;
+    void addRegion(Region region);
+
+    std::vector<MountInfoEntry> m_mounts;
+    std::unordered_map<std::uint64_t, int> m_indexOfId;
+    NamedPlaces m_named;
+    std::vector<Region> m_regions;
+    // The regions of each file system, by their index.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_regionsOfDevice;
+    // Where each mount is mounted, where its parent is known.
+    std::vector<Place> m_mountedOn;
+};
+
+// What one request's walk found.
+struct ItemFacts {
+    Place parent;              // the folder holding the item, as the walk reached it
+    std::string name;          // the item's name in it
+    bool isFolder = false;     // as it is now (false when it is not there)
+    bool isMountPoint = false; // another mount than its folder's shows at the item
+};
+
+enum class Answer {
+    Allowed,
+    SystemContent,    // lies in system content
+    DirectlyInHolder, // a top-level folder, or a folder directly in /home
+    Home,             // a home of the password database
+    HoldsProtected,   // a folder holding a home or system content
+    MountPoint,       // the item is a mount point
+    MountBelow,       // a folder with a mount point inside, in any mount of its file system
+};
+
+// The rule. Pure: the same facts and layout give the same answer.
+Answer judge(const ItemFacts& item, const Layout& layout);
+
+// The errno value the tool answers with: 0, EPERM, or EBUSY for mount points.
+int errnoOf(Answer answer);
+const char* describe(Answer answer);
+
+} // namespace ProtectedPlaces
