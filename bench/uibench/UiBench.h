@@ -18,6 +18,14 @@ struct Command {
     Command(const char* name, const char* usage, Run run);
 };
 
+// A subcommand that runs the application itself (ApplicationMain::run) on a real display:
+// main() makes no application object and sets no platform for it; it gets the arguments
+// after its name and the whole argv, and answers the exit status (2 shows the usage).
+using AppRun = int (*)(const QStringList& args, int argc, char** argv);
+struct AppCommand {
+    AppCommand(const char* name, const char* usage, AppRun run);
+};
+
 void printFigure(const char* name, qint64 ms);
 
 // A figure of the results command that lives in a file of its own (it builds the result it

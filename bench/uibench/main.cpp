@@ -2,11 +2,12 @@
 //
 //   uibench scan DIR
 //   uibench results [--copies N] [--groups N]
+//   uibench idle [--seconds N]
 //
 // Each subcommand lives in its own file (ScanBench.cpp, ResultsBench.cpp, ...) and says
-// there what it measures. Everything runs on Qt's offscreen platform with the settings in
-// a temporary home, so the user's own are never touched. UIBENCH_FIGURE="name" runs only that
-// one of the results figures of other files.
+// there what it measures. Everything runs on Qt's offscreen platform (idle: on a real X
+// server) with the settings in a temporary home, so the user's own are never touched.
+// UIBENCH_FIGURE="name" runs only that one of the results figures of other files.
 #include "UiBench.h"
 
 #include "Platform/Dispatch.h"
@@ -24,7 +25,8 @@ namespace {
 
 struct Entry {
     const char* usage;
-    UiBench::Run run;
+    UiBench::Run run = nullptr;
+    UiBench::AppRun appRun = nullptr;
 };
 
 std::map<std::string, Entry>& commands() {
@@ -72,7 +74,11 @@ int usage() {
 namespace UiBench {
 
 Command::Command(const char* name, const char* usage, Run run) {
-    commands()[name] = Entry{usage, run};
+    commands()[name] = Entry{usage, run, nullptr};
+}
+
+AppCommand::AppCommand(const char* name, const char* usage, AppRun run) {
+    commands()[name] = Entry{usage, nullptr, run};
 }
 
 ResultsFigure::ResultsFigure(const char* name, FigureRun run) {
@@ -132,11 +138,19 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
+    const Entry& entry = commands().at(argv[1]);
+    if (entry.appRun) {
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        const int result = entry.appRun(args, argc, argv);
+        return result == 2 ? usage() : result;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TracingApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velquor"));
     QApplication::setApplicationName(QStringLiteral("Sorvanta"));
     QStringList args = QCoreApplication::arguments().mid(2);
-    const int result = commands().at(argv[1]).run(args);
+    const int result = entry.run(args);
     return result == 2 ? usage() : result;
 }

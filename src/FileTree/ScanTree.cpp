@@ -175,6 +175,42 @@ bool ScanTree::markFolderEntered(std::uint64_t device, std::uint64_t inode) {
     return m_enteredFolders.emplace(device, inode).second;
 }
 
+void ScanTree::addUnreadableFolder(const FolderSystemItem* folder) {
+    m_unreadableFolders.fetch_add(1, std::memory_order_relaxed);
+    if (!folder)
+        return;
+    const std::lock_guard lock(m_unreadableMutex);
+    if (m_namedUnreadable.size() < kNamedUnreadable)
+        m_namedUnreadable.push_back(folder);
+}
+
+void ScanTree::addUnreadableFile(const FileSystemItem* file) {
+    if (!file)
+        return;
+    const std::lock_guard lock(m_unreadableMutex);
+    // A file may be met again by a later pass (the folder stage reads some files anew).
+    if (!m_unreadableFileNodes.insert(file).second)
+        return;
+    m_unreadableFiles.fetch_add(1, std::memory_order_relaxed);
+    if (m_namedUnreadable.size() < kNamedUnreadable)
+        m_namedUnreadable.push_back(file);
+}
+
+UnreadableItems ScanTree::unreadableItems() const {
+    UnreadableItems items;
+    std::vector<const FileSystemItem*> named;
+    {
+        const std::lock_guard lock(m_unreadableMutex);
+        named = m_namedUnreadable;
+        items.folders = countOfUnreadableFolders();
+        items.files = countOfUnreadableFiles();
+    }
+    items.paths.reserve(named.size());
+    for (const FileSystemItem* node : named)
+        items.paths.push_back(node->path());
+    return items;
+}
+
 void ScanTree::forgetEnteredFolders() {
     std::lock_guard lock(m_enteredMutex);
     decltype(m_enteredFolders)().swap(m_enteredFolders);

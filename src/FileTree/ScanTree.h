@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileTree/UnreadableItems.h"
+
 #include <QByteArrayView>
 
 #include <atomic>
@@ -82,11 +84,23 @@ public:
     }
 
     // Counts a folder whose content a walk of this scan could not read (wholly or in part:
-    // no permission, an I/O error). Safe from any thread.
-    void addUnreadableFolder() { m_unreadableFolders.fetch_add(1, std::memory_order_relaxed); }
+    // no permission, an I/O error), and keeps it to be named when it is among the first
+    // kNamedUnreadable. Without a node it is only counted. Safe from any thread.
+    void addUnreadableFolder(const FolderSystemItem* folder = nullptr);
+    // Counts a file whose content this scan could not read (an error, no descriptor to be
+    // had, a read that did not answer before a stop), once however often it is met, and
+    // keeps it to be named as above. Safe from any thread.
+    void addUnreadableFile(const FileSystemItem* file);
     std::uint64_t countOfUnreadableFolders() const {
         return m_unreadableFolders.load(std::memory_order_relaxed);
     }
+    std::uint64_t countOfUnreadableFiles() const {
+        return m_unreadableFiles.load(std::memory_order_relaxed);
+    }
+    // The folders and files counted above, with the paths of the first kNamedUnreadable in
+    // the order they were met. Any thread.
+    UnreadableItems unreadableItems() const;
+    static constexpr std::size_t kNamedUnreadable = 100;
 
     // Trims every folder's children list to its entries. Call it once a walk has ended and
     // before anything reads the tree from another thread; the lists stay valid, but may move.
@@ -151,6 +165,10 @@ private:
     static constexpr std::int64_t kNotRead = INT64_MAX;
     std::atomic<std::int64_t> m_contentsReadSince{kNotRead};
     std::atomic<std::uint64_t> m_unreadableFolders{0};
+    std::atomic<std::uint64_t> m_unreadableFiles{0};
+    mutable std::mutex m_unreadableMutex;
+    std::unordered_set<const FileSystemItem*> m_unreadableFileNodes;
+    std::vector<const FileSystemItem*> m_namedUnreadable;
     // Other names of files, by node, with the name standing for each (hard links are few).
     mutable std::mutex m_otherNamesMutex;
     std::atomic<bool> m_hasOtherNames{false};

@@ -1,4 +1,6 @@
 #include "BatchRead.h"
+#include "Platform/OpenFileLimit.h"
+#include "Platform/ReadProgress.h"
 
 #include <liburing.h>
 
@@ -37,10 +39,7 @@ std::uint64_t tag(std::size_t file, std::uint64_t step) {
 }
 
 void readPlainly(File& file) {
-    int fd;
-    do
-        fd = ::openat(file.folderFd, file.name, kOpenFlags | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = openAtWaitingForDescriptor(file.folderFd, file.name, kOpenFlags | O_CLOEXEC);
     file.opened = fd < 0 ? -errno : 0;
     for (int i = 0; i < file.pieceCount; ++i) {
         Piece& piece = file.pieces[i];
@@ -52,6 +51,7 @@ void readPlainly(File& file) {
         do
             n = ::pread(fd, piece.into, piece.length, off_t(piece.offset));
         while (n < 0 && errno == EINTR);
+        ReadProgress::note();
         piece.result = n < 0 ? -errno : n;
     }
     if (fd >= 0)
@@ -219,6 +219,7 @@ private:
             const std::uint64_t data = io_uring_cqe_get_data64(cqe);
             const int result = cqe->res;
             io_uring_cqe_seen(&m_ring, cqe);
+            ReadProgress::note();
             if (data == kCancelTag)
                 continue;
             record(files, data, result);

@@ -1,4 +1,5 @@
 #include "Platform/CatalogReader.h"
+#include "Platform/OpenFileLimit.h"
 
 #include "Platform/PathAt.h"
 
@@ -47,7 +48,7 @@ bool CatalogReader::open(const QByteArray& path, bool followLink) {
     const PathAt at(path);
     if (!at.isValid())
         return false;
-    const int fd = ::openat(at.dirFd(), at.name(), flags);
+    const int fd = openAtWaitingForDescriptor(at.dirFd(), at.name(), flags);
     if (fd < 0)
         return false;
     struct statx st;

@@ -76,6 +76,14 @@ public:
     // cannot be listed) and whatever was removed before the failure stays removed.
     virtual bool removeItemAtPath(const QByteArray& path, FileError* error) const;
 
+    // Whether this process may remove the item at `path` with everything it holds: the right
+    // to write and search its folder (and the sticky-bit rule there), and for a folder the
+    // same in every folder below. False, with the error a removal would meet (513, or the
+    // disk's own reason such as a read-only disk), when it may not; true when nothing
+    // refuses it or it cannot be told (the removal itself then reports). Touches nothing.
+    // Defined in RemovalRights.cpp.
+    virtual bool mayRemoveItemAtPath(const QByteArray& path, FileError* error) const;
+
     // Moves the item to the freedesktop.org Trash of its volume: the user's own Trash under
     // $XDG_DATA_HOME for the home volume, $topdir/.Trash/$uid (a sticky, shared .Trash) or
     // $topdir/.Trash-$uid at the top of any other volume. The Trash folder, files/ and info/

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -24,11 +25,15 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
     std::condition_variable idle;
     QString name;
     int maxConcurrent = 1;
-    int running = 0;  // runners submitted and not yet ended
+    int running = 0;  // runners submitted and not yet ended, but those set aside
     int starting = 0; // runners submitted that have not yet taken their first look
+    int setAside = 0; // runners whose operation was cancelled while it ran
     std::deque<std::shared_ptr<Operation>> pending;
+    std::vector<std::shared_ptr<Operation>> runningOperations;
     ThreadPool* pool = nullptr;
     std::unique_ptr<ThreadPool> ownPool;
+
+    bool isIdle() const { return running == 0 && setAside == 0 && pending.empty(); }
 
     // Starts runners while there is work and room. Called with the mutex held.
     void startRunners() {
@@ -41,32 +46,59 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
         }
     }
 
+    // Called with the mutex held.
+    void cancelPending() {
+        for (auto& operation : pending)
+            operation->cancel();
+    }
+
+    // Called with the mutex held.
+    void cancelAll() {
+        cancelPending();
+        for (auto& operation : runningOperations) {
+            operation->cancel();
+            if (operation->m_setAside)
+                continue;
+            // Its runner gives up its place now; it ends once the operation returns.
+            operation->m_setAside = true;
+            --running;
+            ++setAside;
+            pool->setBlockAside();
+        }
+        startRunners();
+    }
+
     // One runner: takes operations until none is left, then ends.
     void runLoop() {
-        bool first = true;
+        std::unique_lock lock(mutex);
+        --starting;
         for (;;) {
-            std::shared_ptr<Operation> operation;
-            {
-                std::unique_lock lock(mutex);
-                if (first) {
-                    --starting;
-                    first = false;
-                }
-                while (!pending.empty() && pending.front()->isCancelled()) {
-                    pending.front()->m_finished.store(true);
-                    pending.pop_front();
-                }
-                if (pending.empty() || running > maxConcurrent) {
-                    --running;
-                    if (running == 0 && pending.empty())
-                        idle.notify_all();
-                    return;
-                }
-                operation = std::move(pending.front());
+            while (!pending.empty() && pending.front()->isCancelled()) {
+                pending.front()->m_finished.store(true);
                 pending.pop_front();
             }
+            if (pending.empty() || running > maxConcurrent) {
+                --running;
+                if (isIdle())
+                    idle.notify_all();
+                return;
+            }
+            std::shared_ptr<Operation> operation = std::move(pending.front());
+            pending.pop_front();
+            runningOperations.push_back(operation);
+            lock.unlock();
             operation->main();
             operation->m_finished.store(true);
+            lock.lock();
+            std::erase(runningOperations, operation);
+            if (operation->m_setAside) {
+                // Its place went to others when it was cancelled.
+                --setAside;
+                pool->endSetAside();
+                if (isIdle())
+                    idle.notify_all();
+                return;
+            }
         }
     }
 };
@@ -83,8 +115,17 @@ OperationQueue::OperationQueue(QString name, ThreadPool* pool)
 }
 
 OperationQueue::~OperationQueue() {
-    cancelAllOperations();
-    waitUntilAllOperationsAreFinished();
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->cancelPending();
+        // Threads of its own end with the queue, so it waits for every runner; on a shared
+        // pool for the operations running but not for those set aside.
+        const bool own = m_state->ownPool != nullptr;
+        m_state->idle.wait(lock, [&] {
+            return m_state->pending.empty() && m_state->running == 0 &&
+                   (!own || m_state->setAside == 0);
+        });
+    }
     // The last runner may still hold the state for a moment after it ended. The own pool is
     // ended here, on the owner's thread, and not with the state: a pool thread letting go of
     // the state would otherwise wait for its own pool, that is for itself.
@@ -130,16 +171,20 @@ void OperationQueue::addOperationWithBlock(std::function<void()> block) {
 
 void OperationQueue::cancelAllOperations() {
     std::lock_guard lock(m_state->mutex);
-    for (auto& operation : m_state->pending)
-        operation->cancel();
+    m_state->cancelAll();
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {
     std::unique_lock lock(m_state->mutex);
-    m_state->idle.wait(lock, [this] { return m_state->running == 0 && m_state->pending.empty(); });
+    m_state->idle.wait(lock, [this] { return m_state->isIdle(); });
+}
+
+bool OperationQueue::waitUntilAllOperationsAreFinishedFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_state->mutex);
+    return m_state->idle.wait_for(lock, timeout, [this] { return m_state->isIdle(); });
 }
 
 int OperationQueue::operationCount() const {
     std::lock_guard lock(m_state->mutex);
-    return static_cast<int>(m_state->pending.size()) + m_state->running;
+    return static_cast<int>(m_state->pending.size()) + m_state->running + m_state->setAside;
 }

@@ -1,4 +1,6 @@
 #include "ReadOnlyFile.h"
+#include "Platform/OpenFileLimit.h"
+#include "Platform/ReadProgress.h"
 
 #include "Platform/PathAt.h"
 
@@ -20,10 +22,8 @@ ReadOnlyFile::ReadOnlyFile(int folderFd, const char* name) {
 void ReadOnlyFile::openAt(int folderFd, const char* name) {
     // O_NONBLOCK keeps open() from waiting on a FIFO writer; the fstat below then turns
     // the FIFO away. On a regular file the flag has no effect on reads.
-    int fd;
-    do {
-        fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    const int fd =
+        openAtWaitingForDescriptor(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat st {};
@@ -45,6 +45,7 @@ std::int64_t ReadOnlyFile::readAt(void* buffer, std::size_t length, std::int64_t
         return -1;
     for (;;) {
         const ssize_t n = ::pread(m_fd, buffer, length, offset);
+        ReadProgress::note();
         if (n >= 0)
             return n;
         if (errno != EINTR)

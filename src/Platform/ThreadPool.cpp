@@ -15,9 +15,10 @@ struct ThreadPool::State {
     std::condition_variable changed; // work done or a thread ended
     std::deque<std::function<void()>> pending;
     int maxThreads = 1;
-    int threads = 0; // threads alive
-    int idle = 0;    // threads waiting for work
-    int active = 0;  // blocks running
+    int threads = 0;  // threads alive
+    int idle = 0;     // threads waiting for work
+    int active = 0;   // blocks running
+    int setAside = 0; // running blocks that no longer count towards the maximum
     bool closing = false;
     std::chrono::milliseconds expiry{10000};
 };
@@ -32,7 +33,9 @@ void workerLoop(const std::shared_ptr<ThreadPool::State>& state);
 // Starts threads while there is waiting work that no idle thread will take. Mutex held.
 void growLocked(const std::shared_ptr<ThreadPool::State>& state) {
     while (
-        state->threads<state->maxThreads&& static_cast<int>(state->pending.size())> state->idle) {
+        state
+            ->threads<state->maxThreads + state->setAside&& static_cast<int>(state->pending.size())>
+                state->idle) {
         ++state->threads;
         ++state->idle; // counts as idle until it takes its first block
         std::thread([state] { workerLoop(state); }).detach();
@@ -50,11 +53,18 @@ void workerLoop(const std::shared_ptr<ThreadPool::State>& state) {
     for (;;) {
         const bool gotWork = state->workAvailable.wait_for(
             lock, state->expiry, [&] { return state->closing || !state->pending.empty(); });
-        if (!gotWork || state->pending.empty() || state->threads > state->maxThreads) {
-            if (!gotWork || state->closing || state->threads > state->maxThreads) {
+        const bool tooMany = state->threads > state->maxThreads + state->setAside;
+        if (!gotWork || state->pending.empty() || tooMany) {
+            if (!gotWork || state->closing || tooMany) {
                 --state->idle;
                 --state->threads;
                 state->changed.notify_all();
+                // A thread above the maximum that was woken for waiting work passes the
+                // wake-up on, so the work never waits for another thread's expiry.
+                if (!state->closing && !state->pending.empty()) {
+                    state->workAvailable.notify_one();
+                    growLocked(state);
+                }
                 return;
             }
             continue;
@@ -115,6 +125,17 @@ void ThreadPool::waitForDone() {
     std::unique_lock lock(m_state->mutex);
     m_state->changed.wait(lock,
                           [&] { return m_state->pending.empty() && m_state->active <= self; });
+}
+
+void ThreadPool::setBlockAside() {
+    std::lock_guard lock(m_state->mutex);
+    ++m_state->setAside;
+    growLocked(m_state);
+}
+
+void ThreadPool::endSetAside() {
+    std::lock_guard lock(m_state->mutex);
+    m_state->setAside = std::max(0, m_state->setAside - 1);
 }
 
 int ThreadPool::outstandingBlocksInProcess() {

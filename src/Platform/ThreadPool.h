@@ -22,6 +22,12 @@ public:
     // Blocks until no block is waiting or running (but the calling one, when a block of this
     // pool calls it).
     void waitForDone();
+    // A running block that nobody waits for any more and that may stay blocked for long (a
+    // read on a disk that stopped answering, in work that was cancelled) stops counting
+    // towards the maximum: the pool may start one more thread for the work that follows.
+    // Each call is paired with one endSetAside() once that block has ended. Any thread.
+    void setBlockAside();
+    void endSetAside();
     // Blocks waiting or running in all pools of the process together; 0 when every pool is
     // idle. A block counts until its captured state has been destroyed.
     static int outstandingBlocksInProcess();

@@ -6,6 +6,7 @@
 #include "FileTree/FileSystemItem.h"
 #include "Platform/AuthorizationManager.h"
 #include "Platform/PathAtNoFollow.h"
+#include "Removal/ClaimedRemoval.h"
 #include "Removal/DuplicatesRootRemover.h"
 #include "Removal/RemovalPlan.h"
 #include "Results/DuplicateItem.h"
@@ -33,57 +34,6 @@ QByteArray parentOf(const QByteArray& path) {
 
 FileError makeError(int code, const char* text) {
     return FileError{code, QString::fromUtf8(text)};
-}
-
-// EACCES or EPERM when this process may not remove one of the entries of the folder open at
-// `fd` (taken over), or the folder's own entries; 0 otherwise, or when that cannot be told
-// (the removal itself then reports).
-int permissionToRemoveEntries(int fd) {
-    struct stat folder {};
-    const uid_t self = ::geteuid();
-    const int refused = ::fstat(fd, &folder) != 0 ? 0
-                        : ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0
-                            ? (errno == EACCES || errno == EPERM ? errno : 0)
-                            : 0;
-    if (refused != 0) {
-        ::close(fd);
-        return refused;
-    }
-    // In a folder with the sticky bit only one's own entries go (root's go anyway).
-    const bool sticky = (folder.st_mode & S_ISVTX) && folder.st_uid != self && self != 0;
-    int below = 0;
-    // A folder that cannot be listed, wholly or in part, is left to the removal to report.
-    DirectoryEntries::forEach(fd, [&](int dirFd, const char* name) {
-        struct stat st {};
-        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return true;
-        if (sticky && st.st_uid != self)
-            below = EPERM;
-        else if (S_ISDIR(st.st_mode)) {
-            const int sub = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0)
-                below = permissionToRemoveEntries(sub);
-        }
-        return below == 0;
-    });
-    return below;
-}
-
-// The same for the folder at `path` with everything in it.
-int permissionToRemoveWhole(const QByteArray& path) {
-    const PathAtNoFollow at(path);
-    struct stat parent {
-    }, st{};
-    if (!at.isValid() || ::fstat(at.dirFd(), &parent) != 0 || !at.stat(&st))
-        return 0;
-    const uid_t self = ::geteuid();
-    if (::faccessat(at.dirFd(), ".", W_OK | X_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM))
-        return errno;
-    if ((parent.st_mode & S_ISVTX) && parent.st_uid != self && st.st_uid != self && self != 0)
-        return EPERM;
-    const int fd = ::openat(at.dirFd(), at.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return fd < 0 ? 0 : permissionToRemoveEntries(fd);
 }
 
 } // namespace
@@ -401,12 +351,12 @@ void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTra
 void DuplicatesRemover::failUnreadableItem(std::size_t index, bool toTrash, int readError) {
     const QByteArray& path = m_arrItemsForRemove[index].path;
     const FileError error = FileManager::errorForErrno(readError ? readError : EIO, false, path);
-    const auto& scanned = m_arrItemsForRemove[index].scanned;
-    const bool toolRemoved =
-        !toTrash && usingRootRemovePathWithPrevRemoveError(path, error, scanned);
+    if (!toTrash) {
+        handOverToRootRemover(index, error);
+        return;
+    }
     bool unreadable = false;
-    const bool gone = isGoneFromDisk(index, &unreadable);
-    if (gone || (toolRemoved && unreadable))
+    if (isGoneFromDisk(index, &unreadable))
         onDuplicateItemRemoveSucceed(index);
     else
         onDuplicateItemRemoveFailedWithURLWithError(index, {}, error);
@@ -426,34 +376,129 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
 }
 
 void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
-    const QByteArray& path = m_arrItemsForRemove[index].path;
-    const auto& copy = m_arrItemsForRemove[index].scanned;
+    const Planned& planned = m_arrItemsForRemove[index];
+    const QByteArray& path = planned.path;
+    const ScannedCopy& copy = *planned.scanned;
     FileError error;
-    // A folder copy this process may not remove whole would be left half removed by its
-    // own attempt, and then no longer be the copy the privileged tool may take.
-    if (const int refused = copy && copy->isFolder ? permissionToRemoveWhole(path) : 0) {
-        error = FileManager::errorForErrno(refused, true, path);
-    } else if (m_pFileManager.removeItemAtPath(path, &error)) {
-        onDuplicateItemRemoveSucceed(index);
+    // A copy this process may not remove whole would be left half removed by its own
+    // attempt, and then no longer be the copy the privileged tool may take.
+    if (!m_pFileManager.mayRemoveItemAtPath(path, &error)) {
+        handOverToRootRemover(index,
+                              error.isError() ? std::optional<FileError>(error) : std::nullopt);
         return;
     }
-    const std::optional<FileError> reported =
-        error.isError() ? std::optional<FileError>(error) : std::nullopt;
+    const PathAtNoFollow at(path);
+    struct stat parent {};
+    const bool parentMissing =
+        !at.isValid() && (at.error() == ENOENT || at.error() == ENOTDIR) && !at.isThroughLink();
+    if (at.isThroughLink()) {
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, makeError(FileChangedAfterScanError, "The file changed after the scan"));
+        return;
+    }
+    if (!at.isValid() && !parentMissing) {
+        handOverToRootRemover(index, FileManager::errorForErrno(at.error(), true, path));
+        return;
+    }
+    // The folder checked a moment ago is the one the claim happens in; one gone or replaced
+    // since (a disk taken away) leaves the copy where it was. (A folder the scan could not
+    // read is not known; the claim's own check still finds the copy or not.)
+    if (parentMissing || ::fstat(at.dirFd(), &parent) != 0 ||
+        (copy.parentInode != 0 && (std::uint64_t(parent.st_dev) != copy.parentDevice ||
+                                   std::uint64_t(parent.st_ino) != copy.parentInode))) {
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, makeError(DiskNotReachableError, "The disk is not reachable"));
+        return;
+    }
+    const ClaimedRemoval::Outcome outcome = ClaimedRemoval::removeCopy(at.dirFd(), at.name(), copy);
+    NotRemovedInfo remains;
+    remains.partlyRemoved = outcome.anythingRemoved();
+    remains.freedBytes = outcome.freedBytes;
+    remains.leftEntries = outcome.leftEntries;
+    remains.leftAt = QByteArray::fromStdString(outcome.leftAt);
+    switch (outcome.result) {
+    case ClaimedRemoval::Result::Removed:
+        onDuplicateItemRemoveSucceed(index);
+        return;
+    case ClaimedRemoval::Result::Gone:
+        onDuplicateItemAlreadyGone(index);
+        return;
+    case ClaimedRemoval::Result::Changed:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, makeError(FileChangedAfterScanError, "The file changed after the scan"),
+            remains);
+        return;
+    case ClaimedRemoval::Result::Refused:
+        if (outcome.locked) {
+            onDuplicateItemRemoveFailedWithURLWithError(
+                index, {},
+                makeError(LockedItemError, "It holds a locked item (immutable or append-only)"),
+                remains);
+        } else if (outcome.error == EACCES || outcome.error == EPERM) {
+            handOverToRootRemover(index, FileManager::errorForErrno(outcome.error, true, path));
+        } else {
+            onDuplicateItemRemoveFailedWithURLWithError(
+                index, {}, FileManager::errorForErrno(outcome.error, true, path), remains);
+        }
+        return;
+    case ClaimedRemoval::Result::PartlyRemoved:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, FileManager::errorForErrno(outcome.error, true, path), remains);
+        return;
+    }
+}
+
+void DuplicatesRemover::handOverToRootRemover(std::size_t index,
+                                              const std::optional<FileError>& error) {
+    const QByteArray& path = m_arrItemsForRemove[index].path;
     const auto& scanned = m_arrItemsForRemove[index].scanned;
-    const bool toolRemoved = usingRootRemovePathWithPrevRemoveError(path, reported, scanned);
+    NotRemovedInfo remains;
+    const bool toolRemoved = usingRootRemovePathWithPrevRemoveError(path, error, scanned, &remains);
     // Whatever the tool answered, the disk has the last word: a copy seen gone was
     // removed, one still there was not; one that cannot be seen went only if the tool said
     // so.
     bool unreadable = false;
-    if (isGoneFromDisk(index, &unreadable) || (toolRemoved && unreadable))
+    if (!remains.partlyRemoved && remains.leftAt.isEmpty() &&
+        (isGoneFromDisk(index, &unreadable) || (toolRemoved && unreadable))) {
         onDuplicateItemRemoveSucceed(index);
-    else
-        onDuplicateItemRemoveFailedWithURLWithError(index, {}, reported);
+        return;
+    }
+    // The error of the removal itself, unless the tool's own outcome tells more: a copy it
+    // found changed, a locked item, an end half-way.
+    onDuplicateItemRemoveFailedWithURLWithError(index, {}, remains.error ? remains.error : error,
+                                                remains);
 }
+
+namespace {
+
+// What is left of a copy at `base` (the folder or file it is now), by the entries it was
+// scanned with: the bytes of the scanned files missing there were freed. An entry that
+// cannot be looked at counts as left, so nothing still on disk is counted as freed.
+void measureRemains(const ScannedCopy& copy, const QByteArray& base, NotRemovedInfo* remains) {
+    struct stat st {};
+    if (::lstat(base.constData(), &st) != 0 && errno == ENOENT) {
+        remains->freedBytes = copy.isFolder ? 0 : std::uint64_t(copy.size);
+        for (const ScannedCopy::Entry& entry : copy.entries)
+            remains->freedBytes += entry.isFolder ? 0 : std::uint64_t(entry.size);
+        remains->partlyRemoved = true;
+        return;
+    }
+    for (const ScannedCopy::Entry& entry : copy.entries) {
+        const QByteArray at = base + '/' + QByteArray::fromStdString(entry.relativePath);
+        if (::lstat(at.constData(), &st) != 0 && errno == ENOENT) {
+            remains->freedBytes += entry.isFolder ? 0 : std::uint64_t(entry.size);
+            remains->partlyRemoved = true;
+        } else {
+            ++remains->leftEntries;
+        }
+    }
+}
+
+} // namespace
 
 bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
     const QByteArray& path, const std::optional<FileError>& error,
-    const std::shared_ptr<const ScannedCopy>& copy) {
+    const std::shared_ptr<const ScannedCopy>& copy, NotRemovedInfo* remains) {
     // The tool removes only what the copy's whole recorded identity proves; a copy that
     // recorded none is never handed to it.
     if (!error || !copy || copy->inode == 0 ||
@@ -462,7 +507,54 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
         return false;
     if (FileManagerUtils::isFileLocked(parentOf(path)))
         return false;
-    return rootRemover().removeFileAtPath(path, *copy);
+    DuplicatesRootRemover& tool = rootRemover();
+    const bool removed = tool.removeFileAtPath(path, *copy);
+    NotRemovedInfo unused;
+    if (!remains)
+        remains = &unused;
+    if (removed)
+        return true;
+    const DuplicatesRootRemover::Report report = tool.lastReport();
+    if (report.interrupted) {
+        // The tool ended between its claim and its answer: never a success. What it left
+        // goes back under the copy's name; where that name is taken, its place is said.
+        remains->error =
+            makeError(RemovalInterruptedError, "The privileged removal ended before it finished");
+        const PathAtNoFollow at(path);
+        const QByteArray claimed = QByteArray::fromStdString(report.claimedName);
+        QByteArray where = path;
+        struct stat st {};
+        if (!ClaimedRemoval::isPrivateName(report.claimedName) || !at.isValid()) {
+            where.clear();
+        } else if (::fstatat(at.dirFd(), claimed.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            // This process may not rename what only the tool could remove: a new tool does.
+            const int failure = ClaimedRemoval::putBack(at.dirFd(), report.claimedName, at.name());
+            if (failure != 0 && (failure == EEXIST || failure == ENOTEMPTY ||
+                                 !tool.putBackClaimedItem(path, report.claimedName))) {
+                where = parentOf(path) + '/' + claimed;
+                remains->leftAt = where;
+            }
+        } else if (errno == ENOENT) {
+            // Nothing under the private name: the tool removed all of it, or had put it back.
+            where = path;
+        }
+        if (!where.isEmpty())
+            measureRemains(*copy, where, remains);
+        return false;
+    }
+    if (report.asked) {
+        remains->freedBytes = report.answer.freedBytes;
+        remains->leftEntries = report.answer.leftEntries;
+        remains->partlyRemoved = report.answer.partly;
+        remains->leftAt = QByteArray::fromStdString(report.answer.leftAt);
+        if (report.answer.locked)
+            remains->error =
+                makeError(LockedItemError, "It holds a locked item (immutable or append-only)");
+        else if (report.answer.error == ESTALE)
+            remains->error =
+                makeError(FileChangedAfterScanError, "The file changed after the scan");
+    }
+    return false;
 }
 
 // ---- Outcomes, on the working queue ----
@@ -496,16 +588,22 @@ void DuplicatesRemover::onDuplicateItemAlreadyGone(std::size_t index) {
     });
 }
 
-void DuplicatesRemover::onDuplicateItemRemoveFailedWithURLWithError(
-    std::size_t index, const QByteArray& url, std::optional<FileError> error) {
+void DuplicatesRemover::onDuplicateItemRemoveFailedWithURLWithError(std::size_t index,
+                                                                    const QByteArray& url,
+                                                                    std::optional<FileError> error,
+                                                                    NotRemovedInfo remains) {
     auto self = shared_from_this();
-    m_pWorkingQueue->async([self, index, url, error] {
+    m_pWorkingQueue->async([self, index, url, error, remains = std::move(remains)]() mutable {
         if (self->m_bIsNeedRemoveToTrash && !url.isEmpty() && error &&
             error->code == FileManager::VolumeHasNoTrashError) {
             self->addInfoAboutRetryRemovePermanentlyItemWithURLNeedAddInfoAboutDisk(index, url,
                                                                                     true);
         } else {
-            self->m_arrNotRemovedInfo.push_back({self->m_arrItemsForRemove[index].item, error});
+            remains.item = self->m_arrItemsForRemove[index].item;
+            remains.error = error;
+            // What went of it went for good: it counts as cleaned, the copy stays listed.
+            self->m_nFreedSizeOfPartlyRemoved += remains.freedBytes;
+            self->m_arrNotRemovedInfo.push_back(std::move(remains));
         }
         self->removeNextItem();
     });
@@ -544,6 +642,7 @@ void DuplicatesRemover::updateContainerForced(bool forced) {
         removedSize += m_arrItemsForRemove[index].size;
     }
     m_arrRemovedItems.clear();
+    removedSize += std::exchange(m_nFreedSizeOfPartlyRemoved, 0);
     Items gone;
     for (std::size_t index : m_arrAlreadyGoneItems)
         gone.push_back(m_arrItemsForRemove[index].item);

@@ -30,6 +30,15 @@ class DuplicatesRootRemover;
 struct NotRemovedInfo {
     std::shared_ptr<DuplicateItem> item;
     std::optional<FileError> error;
+    // Part of the copy went before its removal stopped (a failure or a change met on the way,
+    // or the privileged tool ended half-way): the bytes that were freed, and how many of the
+    // entries seen before the removal are still there.
+    bool partlyRemoved = false;
+    std::uint64_t freedBytes = 0;
+    std::uint64_t leftEntries = 0;
+    // Where what is left of it lies when that is not under its own name (the name was taken
+    // meanwhile); empty otherwise.
+    QByteArray leftAt;
 };
 
 // Volumes met without a Trash: the mount point followed by "/" -> the volume's name
@@ -85,6 +94,10 @@ public:
     // The copy is missing, and so is the folder that held it, or another folder stands at
     // its path (a disk taken away, a mount gone): it is not known to be gone.
     static constexpr int DiskNotReachableError = -10004;
+    // The copy holds an item that is immutable or append-only: nobody may remove it.
+    static constexpr int LockedItemError = -10005;
+    // The privileged tool ended (killed, crashed) in the middle of the copy's removal.
+    static constexpr int RemovalInterruptedError = -10006;
 
     // `fileManager` must outlive the run; `rootRemover` null means the process-wide one.
     static std::shared_ptr<DuplicatesRemover>
@@ -160,8 +173,10 @@ private:
     void deleteDuplicateItem(std::size_t index);
     void onDuplicateItemRemoveSucceed(std::size_t index);
     void onDuplicateItemAlreadyGone(std::size_t index);
+    // `remains`: what is known of a copy removed in part (its item and error are not used).
     void onDuplicateItemRemoveFailedWithURLWithError(std::size_t index, const QByteArray& url,
-                                                     std::optional<FileError> error);
+                                                     std::optional<FileError> error,
+                                                     NotRemovedInfo remains = {});
     void addInfoAboutRetryRemovePermanentlyItemWithURLNeedAddInfoAboutDisk(std::size_t index,
                                                                            const QByteArray& url,
                                                                            bool needDiskInfo);
@@ -181,9 +196,15 @@ private:
     void recycleEmptyFolderWithPath(const QByteArray& path);
     void deleteEmptyFolderWithPath(const QByteArray& path, const QList<QByteArray>& leftovers);
     // `copy`: what the tool must find at the path; without one the tool is not asked.
+    // `remains`, when given, gets what the tool left of a copy it removed in part, or after
+    // it ended half-way (what was left is then put back under its name, or its place said).
     bool usingRootRemovePathWithPrevRemoveError(const QByteArray& path,
                                                 const std::optional<FileError>& error,
-                                                const std::shared_ptr<const ScannedCopy>& copy);
+                                                const std::shared_ptr<const ScannedCopy>& copy,
+                                                NotRemovedInfo* remains = nullptr);
+    // The copy's permanent removal was refused for lack of permission (`error`): the
+    // privileged tool may take it, and the disk has the last word.
+    void handOverToRootRemover(std::size_t index, const std::optional<FileError>& error);
     DuplicatesRootRemover& rootRemover();
 
     FileManager& m_pFileManager;
@@ -217,6 +238,8 @@ private:
     // Copies found gone before their turn since the last container update.
     std::vector<std::size_t> m_arrAlreadyGoneItems;
     std::vector<NotRemovedInfo> m_arrNotRemovedInfo;
+    // Bytes freed by copies removed in part, since the last container update.
+    std::uint64_t m_nFreedSizeOfPartlyRemoved = 0;
     std::optional<RemoteDisksInfo> m_arrRemoteDisksThatDoesntHaveTrash;
     std::vector<std::size_t> m_arrItemsThatNeedToRetryRemovePermanently;
     QSet<QByteArray> m_arrFoldersThatNeedToBeRemoved;

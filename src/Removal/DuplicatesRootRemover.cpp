@@ -88,6 +88,11 @@ int DuplicatesRootRemover::lastToolError() const {
     return m_lastToolError;
 }
 
+DuplicatesRootRemover::Report DuplicatesRootRemover::lastReport() const {
+    std::lock_guard lock(m_mutex);
+    return m_lastReport;
+}
+
 bool DuplicatesRootRemover::removeFileAtPath(const QByteArray& path, const ScannedCopy& copy) {
     return removeAsRootFileAtPath(path, copy);
 }
@@ -95,6 +100,7 @@ bool DuplicatesRootRemover::removeFileAtPath(const QByteArray& path, const Scann
 bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path,
                                                    const ScannedCopy& copy) {
     std::lock_guard lock(m_mutex);
+    m_lastReport = {};
     ScannedCopy request = copy;
     request.path.assign(path.constData(), std::size_t(path.size()));
     const std::string body = request.encode();
@@ -105,17 +111,52 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path,
         return false;
     unsigned char header[Protocol::kRequestHeaderLength];
     Protocol::putRequestHeader(header, std::uint32_t(body.size()));
-    unsigned char answer[5];
-    // A large folder may take the tool a while; the wait ends early only when the tool's
-    // end closes the connection.
     if (!Protocol::writeFully(fd, header, sizeof(header)) ||
-        !Protocol::writeFully(fd, body.data(), body.size()) ||
-        !Protocol::readFully(fd, answer, sizeof(answer), -1)) {
+        !Protocol::writeFully(fd, body.data(), body.size())) {
         dropConnection();
         return false;
     }
-    m_lastToolError = int(Protocol::getUint32(answer + 1));
-    return answer[0] == static_cast<unsigned char>(Protocol::kAnswerYes);
+    m_lastReport.asked = true;
+    // A large folder may take the tool a while; the wait ends early only when the tool's
+    // end closes the connection. Its notice of a claim comes first, then its answer.
+    unsigned char first = 0;
+    bool whole = Protocol::readFully(fd, &first, 1, -1);
+    if (whole && first == static_cast<unsigned char>(Protocol::kClaimedNotice)) {
+        whole = Protocol::readText(fd, &m_lastReport.claimedName, -1) &&
+                Protocol::readFully(fd, &first, 1, -1);
+    }
+    if (!whole || !Protocol::readAnswerAfter(fd, first, &m_lastReport.answer, -1)) {
+        // Never a success: whatever the tool claimed and left is the caller's to find.
+        m_lastReport.interrupted = !m_lastReport.claimedName.empty();
+        m_lastReport.answer = {};
+        dropConnection();
+        return false;
+    }
+    m_lastToolError = m_lastReport.answer.error;
+    return m_lastReport.answer.removed;
+}
+
+bool DuplicatesRootRemover::putBackClaimedItem(const QByteArray& path,
+                                               const std::string& claimedName) {
+    std::lock_guard lock(m_mutex);
+    m_lastReport = {};
+    const std::string body = Protocol::encodePutBack(path.toStdString(), claimedName);
+    const int fd = getRootRemover();
+    if (fd < 0)
+        return false;
+    unsigned char header[Protocol::kRequestHeaderLength];
+    Protocol::putRequestHeader(header, std::uint32_t(body.size()), Protocol::kPutBackRequest);
+    unsigned char first = 0;
+    if (!Protocol::writeFully(fd, header, sizeof(header)) ||
+        !Protocol::writeFully(fd, body.data(), body.size()) ||
+        !Protocol::readFully(fd, &first, 1, -1) ||
+        !Protocol::readAnswerAfter(fd, first, &m_lastReport.answer, -1)) {
+        dropConnection();
+        return false;
+    }
+    m_lastReport.asked = true;
+    m_lastToolError = m_lastReport.answer.error;
+    return m_lastReport.answer.removed;
 }
 
 int DuplicatesRootRemover::getRootRemover() {

@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 #include <sys/types.h>
 
 struct ScannedCopy;
@@ -45,6 +46,11 @@ public:
     bool removeFileAtPath(const QByteArray& path, const ScannedCopy& copy);
     bool removeAsRootFileAtPath(const QByteArray& path, const ScannedCopy& copy);
 
+    // Gives the item a tool claimed as `claimedName` in the folder of `path` its name back,
+    // after that tool ended half-way and this process may not rename it itself. True when
+    // the name is back; starts a tool when none runs.
+    bool putBackClaimedItem(const QByteArray& path, const std::string& claimedName);
+
     // "com.velquor.duplicates.cleaner." and a random number from 100000 to 999998.
     static QString generateRootRemoverServerName();
 
@@ -53,6 +59,17 @@ public:
     pid_t toolProcessId() const;
     // The errno value of the tool's last refusal or failure (0 after a success).
     int lastToolError() const;
+
+    // What the last request came to.
+    struct Report {
+        bool asked = false;       // the request reached a running tool
+        bool interrupted = false; // the tool ended after its claim, before it answered
+        // The private name in the item's own folder that the tool claimed the item as (empty
+        // when it claimed nothing): where what is left lies after an interrupted request.
+        std::string claimedName;
+        PrivilegedRemovalProtocol::Answer answer; // whole only when asked and not interrupted
+    };
+    Report lastReport() const;
 
 private:
     int getRootRemover();
@@ -69,6 +86,7 @@ private:
     int m_connection = -1;
     pid_t m_toolPid = 0;
     int m_lastToolError = 0;
+    Report m_lastReport;
     // Tools started earlier that have not been collected yet. Only these processes are
     // ever waited for, and never blockingly, so no other child is taken away from Qt.
     QList<pid_t> m_endedTools;

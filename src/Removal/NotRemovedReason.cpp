@@ -34,6 +34,10 @@ NotRemovedReason notRemovedReasonOf(const std::optional<FileError>& error) {
         return NotRemovedReason::NotChecked;
     case DuplicatesRemover::DiskNotReachableError:
         return NotRemovedReason::NotReachable;
+    case DuplicatesRemover::LockedItemError:
+        return NotRemovedReason::Locked;
+    case DuplicatesRemover::RemovalInterruptedError:
+        return NotRemovedReason::Interrupted;
     case FileManager::NoWritePermissionError:
     case FileManager::NoReadPermissionError:
         return NotRemovedReason::NoPermission;

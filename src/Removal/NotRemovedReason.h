@@ -15,21 +15,18 @@ enum class NotRemovedReason {
     DiskFull,         // no space left, or the user's quota is used up
     NotReachable,     // the disk is not there, or does not answer
     NoPermission,     // the user may not remove it (and the privileged tool did not)
+    Locked,           // it holds an immutable or append-only item: nobody may remove it
+    Interrupted,      // the privileged tool ended in the middle of its removal
     TrashFolder,      // the user's Trash cannot take it (its error names the folder at fault)
     Other,
 };
 
 // Every reason, in the order the report names them.
 inline constexpr NotRemovedReason kNotRemovedReasons[] = {
-    NotRemovedReason::ChangedAfterScan,
-    NotRemovedReason::LastCopy,
-    NotRemovedReason::NotChecked,
-    NotRemovedReason::ReadOnly,
-    NotRemovedReason::DiskFull,
-    NotRemovedReason::NotReachable,
-    NotRemovedReason::NoPermission,
-    NotRemovedReason::TrashFolder,
-    NotRemovedReason::Other,
+    NotRemovedReason::ChangedAfterScan, NotRemovedReason::LastCopy, NotRemovedReason::NotChecked,
+    NotRemovedReason::ReadOnly,         NotRemovedReason::DiskFull, NotRemovedReason::NotReachable,
+    NotRemovedReason::NoPermission,     NotRemovedReason::Locked,   NotRemovedReason::Interrupted,
+    NotRemovedReason::TrashFolder,      NotRemovedReason::Other,
 };
 
 NotRemovedReason notRemovedReasonOf(const std::optional<FileError>& error);

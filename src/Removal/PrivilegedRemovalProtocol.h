@@ -14,14 +14,32 @@
 // Request:  'R', the length of the copy that follows as 4 bytes, then the copy: the
 //           item's path and its whole recorded identity as the scan saw it, as
 //           ScannedCopy::encode() writes it.
-// Answer:   'Y' when the path was removed, else 'N'; then the errno value of the refusal or
-//           failure (0 with 'Y') as 4 bytes big-endian.
+// Put back: 'P', the length of the body as 4 bytes, then the item's path and the private
+//           name an earlier tool claimed it as (encodePutBack): what that tool left, after it
+//           ended half-way, is given its name back, never replacing anything. Answered like
+//           a removal ('Y' when the name is back).
+// Claimed:  'C', the length of the name as 4 bytes, then the private name (in the item's own
+//           folder) the tool renamed the item to. Sent after the claim and before anything
+//           is removed, so that a tool that ends half-way (killed, crashed) leaves nothing
+//           hidden: the application then puts what is left back under its name, or says
+//           where it lies. A request that goes no further than its checks has none.
+// Answer:   'Y' when the path was removed, else 'N'; then, all numbers big-endian: the errno
+//           value of the refusal or failure (0 with 'Y') as 4 bytes; a byte of flags
+//           (kAnswerLocked: an entry is immutable or append-only; kAnswerPartly: part of it
+//           was removed before the removal stopped); the bytes freed and the
+//           entries left of what the check saw, 8 bytes each (a removal stopped part-way);
+//           the length of where what is left lies as 4 bytes and that path (empty when it is
+//           back under its own name or nothing is left).
+//
+// A request whose copy cannot be read (too long a path, a malformed list) is answered 'N'
+// with its reason; the tool keeps serving. Only a broken channel ends it.
 //
 // The tool removes the item only when its own run of the re-check (ScannedCopy, the same
 // code the application runs) finds at the path exactly the copy described, every entry of a
 // folder included, and then removes only the entries that check saw. See
 // tools/Tarvique/SafeRemoval.h for what it refuses and why.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +53,19 @@
 namespace PrivilegedRemovalProtocol {
 
 inline constexpr char kServerNamePrefix[] = "com.velquor.duplicates.cleaner";
-inline constexpr char kGreeting[] = "TARVIQUE/3\n";
+inline constexpr char kGreeting[] = "TARVIQUE/4\n";
 inline constexpr std::size_t kGreetingLength = sizeof(kGreeting) - 1;
 inline constexpr char kRemoveRequest = 'R';
+inline constexpr char kPutBackRequest = 'P';
 inline constexpr char kAnswerYes = 'Y';
 inline constexpr char kAnswerNo = 'N';
+inline constexpr char kClaimedNotice = 'C';
+inline constexpr unsigned char kAnswerLocked = 1;
+inline constexpr unsigned char kAnswerPartly = 2;
+// 'Y' or 'N', the errno value, the flags, the bytes freed and the entries left.
+inline constexpr std::size_t kAnswerFixedLength = 1 + 4 + 1 + 8 + 8;
+// The longest path a notice or an answer carries.
+inline constexpr std::uint32_t kMaxAnswerPathLength = 8192;
 inline constexpr std::uint32_t kMaxPathLength = 4096;
 // 'R' and the copy's length.
 inline constexpr std::size_t kRequestHeaderLength = 1 + 4;
@@ -127,17 +153,111 @@ inline std::uint64_t getUint64(const unsigned char* in) {
     return (std::uint64_t(getUint32(in)) << 32) | getUint32(in + 4);
 }
 
-inline void putRequestHeader(unsigned char* out, std::uint32_t copyLength) {
-    out[0] = static_cast<unsigned char>(kRemoveRequest);
+inline void putRequestHeader(unsigned char* out, std::uint32_t copyLength,
+                             char kind = kRemoveRequest) {
+    out[0] = static_cast<unsigned char>(kind);
     putUint32(out + 1, copyLength);
 }
 
-// Reads a header written by putRequestHeader. False for another request or a copy too long.
-inline bool getRequestHeader(const unsigned char* in, std::uint32_t* copyLength) {
-    if (in[0] != static_cast<unsigned char>(kRemoveRequest))
+// Reads a header written by putRequestHeader. False for an unknown request or too long a
+// body.
+inline bool getRequestHeader(const unsigned char* in, std::uint32_t* length, char* kind) {
+    *kind = char(in[0]);
+    if (*kind != kRemoveRequest && *kind != kPutBackRequest)
         return false;
-    *copyLength = getUint32(in + 1);
-    return *copyLength > 0 && *copyLength <= kMaxCopyLength;
+    *length = getUint32(in + 1);
+    return *length > 0 && *length <= kMaxCopyLength;
+}
+
+// The body of a put-back request: the item's path and the private name it was claimed as,
+// each as a length and its bytes.
+inline std::string encodePutBack(const std::string& path, const std::string& claimedName) {
+    std::string out(4, '\0');
+    putUint32(reinterpret_cast<unsigned char*>(out.data()), std::uint32_t(path.size()));
+    out += path;
+    std::string name(4, '\0');
+    putUint32(reinterpret_cast<unsigned char*>(name.data()), std::uint32_t(claimedName.size()));
+    return out + name + claimedName;
+}
+
+inline bool decodePutBack(const unsigned char* in, std::size_t size, std::string* path,
+                          std::string* claimedName) {
+    std::string* const parts[] = {path, claimedName};
+    for (std::string* part : parts) {
+        if (size < 4)
+            return false;
+        const std::uint32_t length = getUint32(in);
+        if (length > kMaxAnswerPathLength || length > size - 4)
+            return false;
+        part->assign(reinterpret_cast<const char*>(in + 4), length);
+        in += 4 + length;
+        size -= 4 + length;
+    }
+    return size == 0;
+}
+
+// What the tool did with one request.
+struct Answer {
+    bool removed = false;
+    int error = 0;
+    bool locked = false;
+    bool partly = false;
+    std::uint64_t freedBytes = 0;
+    std::uint64_t leftEntries = 0;
+    std::string leftAt;
+};
+
+inline std::string encodeAnswer(const Answer& answer) {
+    std::string out(kAnswerFixedLength + 4, '\0');
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    bytes[0] = static_cast<unsigned char>(answer.removed ? kAnswerYes : kAnswerNo);
+    putUint32(bytes + 1, std::uint32_t(answer.error));
+    bytes[5] = static_cast<unsigned char>((answer.locked ? kAnswerLocked : 0) |
+                                          (answer.partly ? kAnswerPartly : 0));
+    putUint64(bytes + 6, answer.freedBytes);
+    putUint64(bytes + 14, answer.leftEntries);
+    const std::size_t length = std::min<std::size_t>(answer.leftAt.size(), kMaxAnswerPathLength);
+    putUint32(bytes + 22, std::uint32_t(length));
+    out.append(answer.leftAt, 0, length);
+    return out;
+}
+
+// A notice of the claim: 'C', the name's length and the name.
+inline std::string encodeClaimedNotice(const std::string& name) {
+    std::string out(5, '\0');
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    bytes[0] = static_cast<unsigned char>(kClaimedNotice);
+    putUint32(bytes + 1, std::uint32_t(name.size()));
+    return out + name;
+}
+
+// Reads a length and that many bytes into `text`. False on a broken channel or too long a
+// text.
+inline bool readText(int fd, std::string* text, int timeoutMs) {
+    unsigned char length[4];
+    if (!readFully(fd, length, sizeof(length), timeoutMs))
+        return false;
+    const std::uint32_t size = getUint32(length);
+    if (size > kMaxAnswerPathLength)
+        return false;
+    text->assign(size, '\0');
+    return size == 0 || readFully(fd, text->data(), size, timeoutMs);
+}
+
+// Reads the rest of an answer whose first byte `first` ('Y' or 'N') has been read.
+inline bool readAnswerAfter(int fd, unsigned char first, Answer* answer, int timeoutMs) {
+    unsigned char bytes[kAnswerFixedLength - 1];
+    if ((first != static_cast<unsigned char>(kAnswerYes) &&
+         first != static_cast<unsigned char>(kAnswerNo)) ||
+        !readFully(fd, bytes, sizeof(bytes), timeoutMs))
+        return false;
+    answer->removed = first == static_cast<unsigned char>(kAnswerYes);
+    answer->error = int(getUint32(bytes));
+    answer->locked = (bytes[4] & kAnswerLocked) != 0;
+    answer->partly = (bytes[4] & kAnswerPartly) != 0;
+    answer->freedBytes = getUint64(bytes + 5);
+    answer->leftEntries = getUint64(bytes + 13);
+    return readText(fd, &answer->leftAt, timeoutMs);
 }
 
 } // namespace PrivilegedRemovalProtocol

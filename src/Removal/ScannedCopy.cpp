@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // Plain C++ over the C library: the privileged tool links this file as it is.
@@ -32,6 +33,38 @@ std::uint64_t mountIdOf(int fd) {
     return stx.stx_mnt_id;
 }
 
+// One look at an entry, never following a link: what lstat gives, and whether it carries
+// the immutable or append-only attribute (where the file system tells; else not).
+bool statOf(int dirFd, const char* name, struct stat* st, bool* locked) {
+    struct statx stx {};
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &stx) != 0)
+        return false;
+    *st = {};
+    st->st_dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+    st->st_ino = ino_t(stx.stx_ino);
+    st->st_mode = mode_t(stx.stx_mode);
+    st->st_nlink = nlink_t(stx.stx_nlink);
+    st->st_uid = stx.stx_uid;
+    st->st_gid = stx.stx_gid;
+    st->st_size = off_t(stx.stx_size);
+    st->st_mtim = {time_t(stx.stx_mtime.tv_sec), long(stx.stx_mtime.tv_nsec)};
+    st->st_ctim = {time_t(stx.stx_ctime.tv_sec), long(stx.stx_ctime.tv_nsec)};
+    constexpr std::uint64_t kLocked = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    *locked = (stx.stx_attributes & stx.stx_attributes_mask & kLocked) != 0;
+    return true;
+}
+
+ScannedCopy::SeenEntry seenOf(const std::string& relative, const struct stat& st, bool locked) {
+    return {relative,
+            S_ISDIR(st.st_mode),
+            std::uint64_t(st.st_dev),
+            std::uint64_t(st.st_ino),
+            std::int64_t(st.st_size),
+            nanoseconds(st.st_mtim),
+            nanoseconds(st.st_ctim),
+            locked};
+}
+
 enum class Listing { Same, Differs, Unreadable };
 
 struct Walk {
@@ -54,7 +87,8 @@ Listing collectOnDisk(int dirFd, const std::string& prefix, Walk& walk) {
     Listing result = Listing::Same;
     const int failure = DirectoryEntries::forEach(dirFd, [&](int folderFd, const char* name) {
         struct stat st {};
-        if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        bool locked = false;
+        if (!statOf(folderFd, name, &st, &locked)) {
             walk.readError = errno;
             result = Listing::Unreadable;
             return false;
@@ -70,16 +104,14 @@ Listing collectOnDisk(int dirFd, const std::string& prefix, Walk& walk) {
             if (!isNeverScannedName(name))
                 walk.found.push_back({relative, false, st.st_size});
             if (walk.seen)
-                walk.seen->push_back(
-                    {relative, false, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+                walk.seen->push_back(seenOf(relative, st, locked));
         } else if (!S_ISDIR(st.st_mode) || st.st_dev != walk.device) {
             result = Listing::Differs;
             return false;
         } else {
             walk.found.push_back({relative, true, 0});
             if (walk.seen)
-                walk.seen->push_back(
-                    {relative, true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+                walk.seen->push_back(seenOf(relative, st, locked));
             const int sub =
                 ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub < 0) {
@@ -132,7 +164,13 @@ public:
     }
     bool text(std::string* value, std::size_t maxLength) {
         std::uint64_t length = 0;
-        if (!number(&length, 4) || length > maxLength || length > m_left)
+        if (!number(&length, 4))
+            return false;
+        if (length > maxLength) {
+            m_tooLong = true;
+            return false;
+        }
+        if (length > m_left)
             return false;
         value->assign(reinterpret_cast<const char*>(m_bytes), std::size_t(length));
         m_bytes += length;
@@ -140,8 +178,10 @@ public:
         return value->find('\0') == std::string::npos;
     }
     std::size_t left() const { return m_left; }
+    bool tooLong() const { return m_tooLong; }
 
 private:
+    bool m_tooLong = false;
     const unsigned char* m_bytes;
     std::size_t m_left;
 };
@@ -277,8 +317,14 @@ std::string ScannedCopy::encode() const {
     return out;
 }
 
-std::optional<ScannedCopy> ScannedCopy::decode(const unsigned char* bytes, std::size_t size) {
+std::optional<ScannedCopy> ScannedCopy::decode(const unsigned char* bytes, std::size_t size,
+                                               int* error) {
     Reader in(bytes, size);
+    const auto malformed = [&]() -> std::optional<ScannedCopy> {
+        if (error)
+            *error = in.tooLong() ? ENAMETOOLONG : EINVAL;
+        return std::nullopt;
+    };
     ScannedCopy copy;
     std::uint64_t folder = 0, present = 0, number = 0, modification = 0, change = 0, recordedAt = 0,
                   count = 0;
@@ -288,7 +334,7 @@ std::optional<ScannedCopy> ScannedCopy::decode(const unsigned char* bytes, std::
         !in.number(&copy.parentDevice, 8) || !in.number(&copy.parentInode, 8) ||
         !in.text(&copy.path, kMaxPathBytes) || !in.number(&count, 4) ||
         count > in.left() / kMinEntryBytes)
-        return std::nullopt;
+        return malformed();
     copy.isFolder = folder == 1;
     copy.size = std::int64_t(number);
     if (present & HasModification)
@@ -303,12 +349,12 @@ std::optional<ScannedCopy> ScannedCopy::decode(const unsigned char* bytes, std::
         std::uint64_t kind = 0, entrySize = 0;
         if (!in.number(&kind, 1) || kind > 1 || !in.number(&entrySize, 8) ||
             !in.text(&entry.relativePath, kMaxPathBytes) || entry.relativePath.empty())
-            return std::nullopt;
+            return malformed();
         entry.isFolder = kind == 1;
         entry.size = std::int64_t(entrySize);
         copy.entries.push_back(std::move(entry));
     }
     if (in.left() != 0 || !std::is_sorted(copy.entries.begin(), copy.entries.end()))
-        return std::nullopt;
+        return malformed();
     return copy;
 }

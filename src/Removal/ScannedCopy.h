@@ -35,12 +35,18 @@ struct ScannedCopy {
         bool operator==(const Entry&) const = default;
         bool operator<(const Entry& other) const { return relativePath < other.relativePath; }
     };
-    // An entry as the check found it on disk: what a remover may then take, and nothing else.
+    // An entry as the check found it on disk: what a remover may then take, and nothing else,
+    // and only while it still looks like this.
     struct SeenEntry {
         std::string relativePath;
         bool isFolder = false;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modificationTimeNs = 0;
+        std::int64_t changeTimeNs = 0;
+        // Immutable or append-only: nobody may remove it (or, for a folder, its entries).
+        bool locked = false;
     };
 
     std::string path;
@@ -117,9 +123,11 @@ struct ScannedCopy {
     }
 
     // The copy as bytes for the privileged tool's channel, and back. decode() answers nothing
-    // for bytes that are not a whole, well-formed copy.
+    // for bytes that are not a whole, well-formed copy; `error` then gets ENAMETOOLONG for a
+    // path or an entry's relative path longer than a path may be, EINVAL for anything else.
     std::string encode() const;
-    static std::optional<ScannedCopy> decode(const unsigned char* bytes, std::size_t size);
+    static std::optional<ScannedCopy> decode(const unsigned char* bytes, std::size_t size,
+                                             int* error = nullptr);
 
 private:
     static int openStep(int dirFd, const char* name, bool* throughLink);

@@ -63,6 +63,12 @@ uint64_t DuplicatesContainer::getCountOfUnreadableFolders() const {
                : m_arrRoots.front()->scanTree().countOfUnreadableFolders();
 }
 
+UnreadableItems DuplicatesContainer::getUnreadableItems() const {
+    return m_arrRoots.isEmpty() || !m_arrRoots.front()
+               ? UnreadableItems{}
+               : m_arrRoots.front()->scanTree().unreadableItems();
+}
+
 void DuplicatesContainer::saveRoots(const QList<FileSystemItem*>& roots) {
     std::vector<std::shared_ptr<ScanTree>> trees;
     for (FileSystemItem* root : roots) {

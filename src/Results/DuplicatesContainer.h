@@ -2,6 +2,7 @@
 
 #include "DuplicatesCategoryListener.h"
 #include "FileTree/DuplicatesCategoryType.h"
+#include "FileTree/UnreadableItems.h"
 #include "OrderedSet.h"
 
 #include <QByteArray>
@@ -54,6 +55,8 @@ public:
     // The folders the scan could not read (wholly or in part), as its walk counted them; 0
     // before the roots are saved.
     uint64_t getCountOfUnreadableFolders() const;
+    // The folders and files the scan could not read, with the first few named.
+    UnreadableItems getUnreadableItems() const;
 
     // The nodes that stand for `path`: every root at or under it, or the one node inside a
     // root that the path names. Empty when there is none. A final "/" makes no difference.

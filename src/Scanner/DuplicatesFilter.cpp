@@ -305,8 +305,7 @@ void DuplicatesFilter::filterFiles(std::vector<size_t> indexes) {
     const size_t batch = indexes.front();
     auto separator = FileSeparator::create();
     if (!m_pFolderDescriptors)
-        m_pFolderDescriptors =
-            std::make_shared<FolderDescriptors>(FolderDescriptors::defaultCapacity());
+        m_pFolderDescriptors = FolderDescriptors::forCompare();
     separator->useFolderDescriptors(m_pFolderDescriptors);
     m_arrRunningSeparators.emplace(batch, separator);
     if (!m_arrStartedEarly.count(batch))

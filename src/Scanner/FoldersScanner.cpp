@@ -1,11 +1,14 @@
 #include "Scanner/FoldersScanner.h"
 
+#include "Platform/FileClock.h"
+
 #include "Categories/Settings.h"
 #include "FileTree/FileType.h"
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
 #include "FileTree/VolumeSystemItem.h"
 #include "Platform/Dispatch.h"
+#include "Platform/FileClock.h"
 #include "Platform/FreeMemory.h"
 #include "Platform/OperationQueue.h"
 #include "Results/DuplicateItem.h"
@@ -315,11 +318,10 @@ void FoldersScanner::startFilterDuplicatesFiles() {
     // The walk's threads grew the lists in their own allocator pools; the room the trim left
     // there would otherwise stay resident through the comparison.
     returnFreeMemoryToSystem();
-    // From here on contents are read: in the clock the kernel stamps change times with.
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    const std::int64_t readSince =
-        std::int64_t(now.tv_sec) * 1000000000 + std::int64_t(now.tv_nsec);
+    // From here on contents are read: in the clock the kernel stamps change times with, once
+    // it has passed every change made so far (a folder written just before the scan is
+    // not a change after it).
+    const std::int64_t readSince = FileClock::changesCountFromNow();
     for (ScanTree* tree : trimmed)
         tree->setContentsReadSince(readSince);
     m_pStartSearchDuplicatesDate.store(nowNanoseconds());
@@ -572,4 +574,8 @@ void FoldersScanner::stopHeapsAdditionalSmallFilesSearch() {
 
 uint64_t FoldersScanner::getCountOfUnreadableFolders() const {
     return m_pTree ? m_pTree->countOfUnreadableFolders() : 0;
+}
+
+UnreadableItems FoldersScanner::getUnreadableItems() const {
+    return m_pTree ? m_pTree->unreadableItems() : UnreadableItems{};
 }

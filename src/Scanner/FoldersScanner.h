@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileTree/UnreadableItems.h"
 #include "Results/HeapsValidateProgressListener.h"
 #include "Scanner/DuplicatesFilterProgressListener.h"
 #include "Scanner/DuplicatesFolderFilterListener.h"
@@ -105,6 +106,8 @@ public:
     uint64_t getCountOfScannedFiles() const { return m_counters.m_nCountOfScannedFiles.load(); }
     // Folders the walk could not read (wholly or in part) so far; any thread.
     uint64_t getCountOfUnreadableFolders() const;
+    // The folders and files the scan could not read so far, the first few named; any thread.
+    UnreadableItems getUnreadableItems() const;
     uint64_t getCountOfCheckedFolders() const { return m_counters.getCountOfCheckedFolders(); }
     uint64_t getCountOfPossibleDuplicates() const {
         return m_counters.m_nCountOfPossibleDuplicates.load();

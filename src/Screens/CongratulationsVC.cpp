@@ -134,6 +134,7 @@ void CongratulationsVC::showViewAnimatiedWithRemovedSizeAndScannedFolders(
 void CongratulationsVC::setAlreadyGoneCount(std::uint64_t goneCount) {
     // The cleaned size leaves these copies out; without this line the user would never learn
     // that some chosen copies were not there to clean.
+    m_alreadyGoneCount = goneCount;
     if (goneCount == 0) {
         m_alreadyGoneLabel->hide();
         return;

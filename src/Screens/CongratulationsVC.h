@@ -40,6 +40,7 @@ public:
     // After a removal that found |goneCount| chosen copies already gone (and so cleaned
     // nothing for them), says so under the cleaned lines; 0 hides the line.
     void setAlreadyGoneCount(std::uint64_t goneCount);
+    std::uint64_t alreadyGoneCount() const { return m_alreadyGoneCount; }
     // Hides every button whose service is missing and places the rest.
     void updateSharingButtons();
 
@@ -79,6 +80,7 @@ private:
     AttributedLabel* m_label3 = nullptr;
     AttributedLabel* m_label4 = nullptr;
     AttributedLabel* m_alreadyGoneLabel = nullptr;
+    std::uint64_t m_alreadyGoneCount = 0;
     ButtonWithTrackingArea* m_newScanButton = nullptr;
     ButtonWithTrackingArea* m_rateButton = nullptr;
     ButtonWithTrackingArea* m_cleanUpMoreButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Categories/DateText.h"
 #include "Categories/FileSize.h"
+#include "Toolkit/ShownText.h"
 
 namespace FlowTexts {
 
@@ -101,23 +102,57 @@ QString filesCheckedLine(std::uint64_t filesCount) {
              filesCount == 1 ? QStringLiteral("file") : QStringLiteral("files"));
 }
 
+QString unreadableLine(std::uint64_t folders, std::uint64_t files) {
+    const auto counted = [](std::uint64_t count, const char* one, const char* many) {
+        return count == 1
+                   ? QStringLiteral("1 ") + QLatin1String(one)
+                   : getStringWithSpacesFromNumber(count) + QLatin1Char(' ') + QLatin1String(many);
+    };
+    QString what;
+    if (folders > 0)
+        what = counted(folders, "folder", "folders");
+    if (files > 0)
+        what += (what.isEmpty() ? QString() : QStringLiteral(" and ")) +
+                counted(files, "file", "files");
+    return what + QStringLiteral(" could not be read.");
+}
+
 QString unreadableFoldersLine(std::uint64_t unreadableFolders) {
-    return unreadableFolders == 1 ? QStringLiteral("1 folder could not be read.")
-                                  : QStringLiteral("%1 folders could not be read.")
-                                        .arg(getStringWithSpacesFromNumber(unreadableFolders));
+    return unreadableLine(unreadableFolders, 0);
+}
+
+QString unreadableToolTip(const UnreadableItems& items) {
+    if (items.paths.empty())
+        return {};
+    // One path a line, each shown as the text it is, never read as markup.
+    QStringList lines;
+    for (const QByteArray& path : items.paths) {
+        if (lines.size() == kUnreadableNamed)
+            break;
+        lines << QString::fromUtf8(path);
+    }
+    const std::uint64_t more = items.count() - std::uint64_t(lines.size());
+    if (more > 0)
+        lines << QStringLiteral("and %1 more").arg(getStringWithSpacesFromNumber(more));
+    return ShownText::richText(lines.join(QLatin1Char('\n')));
 }
 
 QString noDuplicatesOutcomeLine(bool scanStopped, bool allSkipped, int folderCount,
-                                std::uint64_t unreadableFolders) {
-    if (scanStopped && unreadableFolders > 0)
+                                std::uint64_t unreadableFolders, std::uint64_t unreadableFiles) {
+    const std::uint64_t unreadable = unreadableFolders + unreadableFiles;
+    if (scanStopped && unreadable > 0)
         return QStringLiteral("The scan was stopped, and ") +
-               unreadableFoldersLine(unreadableFolders);
+               unreadableLine(unreadableFolders, unreadableFiles);
     if (scanStopped)
         return QStringLiteral("The scan was stopped before every file was compared.");
-    if (unreadableFolders > 0)
+    if (unreadableFiles == 0 && unreadableFolders > 0)
         return unreadableFoldersLine(unreadableFolders).chopped(1) +
                (unreadableFolders == 1 ? QStringLiteral(": its files were not compared.")
                                        : QStringLiteral(": their files were not compared."));
+    if (unreadable > 0)
+        return unreadableLine(unreadableFolders, unreadableFiles).chopped(1) +
+               (unreadable == 1 ? QStringLiteral(": it was not compared.")
+                                : QStringLiteral(": they were not compared."));
     if (allSkipped)
         return folderCount == 1
                    ? QStringLiteral("This folder is on the skip list: none of its files was "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileTree/UnreadableItems.h"
 #include "Screens/AttributedText.h"
 
 #include <QDateTime>
@@ -40,11 +41,22 @@ QString filesCheckedLine(std::uint64_t filesCount);
 // folders all lie on the skip list (|allSkipped|) says none of their files was compared. One
 // that could not read |unreadableFolders| folders says how many, as their files may have
 // copies.
+// Unreadable files are said with the folders ("1 folder and 2 files could not be read: they
+// were not compared.").
 QString noDuplicatesOutcomeLine(bool scanStopped, bool allSkipped = false, int folderCount = 1,
-                                std::uint64_t unreadableFolders = 0);
+                                std::uint64_t unreadableFolders = 0,
+                                std::uint64_t unreadableFiles = 0);
 // "1 folder could not be read." or "<count> folders could not be read.", the count written
 // as by getStringWithSpacesFromNumber().
 QString unreadableFoldersLine(std::uint64_t unreadableFolders);
+// The same with files: "2 files could not be read.", "1 folder and 3 files could not be
+// read.".
+QString unreadableLine(std::uint64_t folders, std::uint64_t files);
+// Which folders and files could not be read: the first kUnreadableNamed paths, one a line,
+// then "and <count> more", as a tool tip's text that shows every name as plain text.
+// Empty when none is named.
+QString unreadableToolTip(const UnreadableItems& items);
+constexpr int kUnreadableNamed = 12;
 // The question before the rescan link.
 QString noDuplicatesRescanQuestion(bool scanStopped);
 // The note on a manual minimal size; nothing when the size is chosen automatically or is 0.

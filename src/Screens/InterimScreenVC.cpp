@@ -12,9 +12,9 @@
 #include "Toolkit/Fonts.h"
 #include "Toolkit/MBCoverFlowView.h"
 #include "Toolkit/Palette.h"
+#include "Toolkit/ViewShadow.h"
 
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 
 namespace {
@@ -65,11 +65,7 @@ void InterimScreenVC::awakeFromNib() {
     // Read-only here: no removal, no dragging out, only the add-folder command.
     m_coverFlowView->setOnInterimScreen(true);
     // The welcome screen's shadow under the folders.
-    auto* shadow = new QGraphicsDropShadowEffect(m_coverFlowView);
-    shadow->setColor(QColor(0, 0, 0, 128));
-    shadow->setOffset(0, 0);
-    shadow->setBlurRadius(1.0);
-    m_coverFlowView->setGraphicsEffect(shadow);
+    ViewShadow::attach(m_coverFlowView, QColor(0, 0, 0, 128), 1.0, MBCoverFlowView::kCornerRadius);
     // The selected folder's name under the folders; long names are not shortened here.
     m_coverFlowView->setAccessoryController(
         new FolderNameAccessoryController(false, m_coverFlowView));

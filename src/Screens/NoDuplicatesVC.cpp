@@ -76,10 +76,9 @@ void NoDuplicatesVC::awakeFromNib() {
     layoutFixedViews();
 }
 
-void NoDuplicatesVC::showViewAnimatiedWithFoldersArrayAndScannedFiles(const QStringList& folders,
-                                                                      quint64 filesCount,
-                                                                      bool scanStopped,
-                                                                      quint64 unreadableFolders) {
+void NoDuplicatesVC::showViewAnimatiedWithFoldersArrayAndScannedFiles(
+    const QStringList& folders, quint64 filesCount, bool scanStopped,
+    const UnreadableItems& unreadable) {
     m_scanStopped = scanStopped;
     // Folders the skip list keeps out of every comparison are walked and counted, but none
     // of their files is compared: "unique" would say more than the scan found.
@@ -91,7 +90,8 @@ void NoDuplicatesVC::showViewAnimatiedWithFoldersArrayAndScannedFiles(const QStr
             return skipList.exclusionForPath(path, name) == ExcludeChecker::Exclusion::Path;
         });
     m_label4->setPlainString(FlowTexts::noDuplicatesOutcomeLine(
-        scanStopped, allSkipped, int(folders.size()), unreadableFolders));
+        scanStopped, allSkipped, int(folders.size()), unreadable.folders, unreadable.files));
+    m_label4->setToolTip(FlowTexts::unreadableToolTip(unreadable));
     m_label6_1->setPlainString(FlowTexts::noDuplicatesRescanQuestion(scanStopped));
     layoutFixedViews();
     show();

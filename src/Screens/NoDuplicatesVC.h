@@ -1,6 +1,8 @@
 #pragma once
 
+#include "FileTree/UnreadableItems.h"
 #include "Toolkit/Backgrounds.h"
+
 #include <QPointer>
 #include <QStringList>
 
@@ -31,12 +33,12 @@ public:
 
     // Slides the view down into place from just above it, then fills the labels.
     // |scanStopped|: the user stopped the scan before it had compared every file, so the view
-    // claims no uniqueness; nor does it when |unreadableFolders| folders could not be read,
-    // and it says how many.
+    // claims no uniqueness; nor does it when folders or files could not be read
+    // (|unreadable|): it says how many, and its tool tip names them.
     void showViewAnimatiedWithFoldersArrayAndScannedFiles(const QStringList& folders,
                                                           quint64 filesCount,
                                                           bool scanStopped = false,
-                                                          quint64 unreadableFolders = 0);
+                                                          const UnreadableItems& unreadable = {});
     void updateAllLabels();
 
     // Posts "NoDuplicatesMore" then "BackToWelcomeScreen", once.

@@ -418,14 +418,14 @@ void ScanScreenVC::showNoDuplicatesView() {
     QStringList folders;
     uint64_t files = 0;
     bool stopped = false;
-    uint64_t unreadable = 0;
+    UnreadableItems unreadable;
     if (const auto running = scanner()) {
         for (const QByteArray& folder : running->getFolderArray())
             folders << QString::fromLocal8Bit(folder);
         files = running->getCountOfScannedFiles();
         // A scan stopped after its walk still reports, with what it had compared by then.
         stopped = running->wasStopped();
-        unreadable = running->getCountOfUnreadableFolders();
+        unreadable = running->getUnreadableItems();
     }
     view->showViewAnimatiedWithFoldersArrayAndScannedFiles(folders, files, stopped, unreadable);
 }

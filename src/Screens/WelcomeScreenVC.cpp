@@ -21,13 +21,13 @@
 #include "Toolkit/Palette.h"
 #include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/ShownText.h"
+#include "Toolkit/ViewShadow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
 #include <QListView>
 #include <QTreeView>
 
@@ -169,11 +169,7 @@ void WelcomeScreenVC::awakeFromNib() {
     m_foldersCountLabel->setPalette(colours);
     checkFoldersCount();
 
-    auto* shadow = new QGraphicsDropShadowEffect(m_flowView);
-    shadow->setColor(QColor(0, 0, 0, 128));
-    shadow->setOffset(0, 0);
-    shadow->setBlurRadius(1.0);
-    m_flowView->setGraphicsEffect(shadow);
+    ViewShadow::attach(m_flowView, QColor(0, 0, 0, 128), 1.0, MBCoverFlowView::kCornerRadius);
 
     if (!m_pathsArray.isEmpty()) {
         restoreFoldersInFlowViewAfterStopScanButtonPressed(m_pathsArray);

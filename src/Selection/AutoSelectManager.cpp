@@ -177,6 +177,10 @@ AutoSelectManager::Items AutoSelectManager::getDuplicateItemsForAutoSelectFromGr
 AutoSelectManager::Items
 AutoSelectManager::getDuplicateItemsForAutoSelectFromItems(const Items& items) {
     prepareForStartByLoadingLatestUserSettings();
+    return proposeForItems(items);
+}
+
+AutoSelectManager::Items AutoSelectManager::proposeForItems(const Items& items) const {
     std::vector<std::vector<AutoSelectInput>> prepared(1);
     for (const auto& item : items)
         prepared.front().push_back(AutoSelectInput::fromItem(item));

@@ -59,6 +59,8 @@ public:
         const std::vector<std::shared_ptr<DuplicatesGroup>>& groups);
     // Reloads the rules and answers the proposal for these copies, all of one group.
     Items getDuplicateItemsForAutoSelectFromItems(const Items& items);
+    // The same with the rules already loaded. Main thread.
+    Items proposeForItems(const Items& items) const;
 
     // The computation on prepared copies (one list per group) with a name lookup. Does not
     // reload the rules: call prepareForStartByLoadingLatestUserSettings (or setRules) first.

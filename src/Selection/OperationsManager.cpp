@@ -99,12 +99,13 @@ void OperationsManager::removeGroupFromDuplicatesList(
     container->validateEmptyDataAfterRemoveWithListener(nullptr);
 }
 
-void OperationsManager::performAutoSelectForGroups(const Groups& groups) {
+std::size_t OperationsManager::performAutoSelectForGroups(const Groups& groups) {
     const Items proposal =
         sharedAutoSelectManager().getDuplicateItemsForAutoSelectFromGroups(groups);
     SelectionBatch batch;
     for (const auto& item : proposal)
         item->selectItemForced(false);
+    return proposal.size();
 }
 
 void OperationsManager::selectForRemoveAllDuplicatesInFolderWithPath(const QByteArray& path) {
@@ -186,23 +187,32 @@ void OperationsManager::keepAllDuplicatesInFolder(FolderSystemItem* folder) {
 }
 
 void OperationsManager::performForceSelectForGroups(const Groups& groups) {
+    // The rules are read once for the whole command: the settings do not change meanwhile,
+    // and a million groups would otherwise read and prepare them a million times.
+    AutoSelectManager& manager = sharedAutoSelectManager();
+    manager.prepareForStartByLoadingLatestUserSettings();
     SelectionBatch batch;
     for (const auto& group : groups) {
         if (group)
-            performForceSelectForItems(group->getItems());
+            forceSelectItemsUsingPreparedAutoSelectManager(group->getItems(), manager);
     }
 }
 
 void OperationsManager::performForceSelectForItems(const Items& items) {
-    if (items.empty() || !items.front())
-        return;
     AutoSelectManager& manager = sharedAutoSelectManager();
     manager.prepareForStartByLoadingLatestUserSettings();
+    forceSelectItemsUsingPreparedAutoSelectManager(items, manager);
+}
+
+void OperationsManager::forceSelectItemsUsingPreparedAutoSelectManager(
+    const Items& items, const AutoSelectManager& manager) {
+    if (items.empty() || !items.front())
+        return;
     if (trySelectAllPossibleDuplicatesFromItemsUsingPreparedAutoSelectManager(items, manager))
         return;
 
     const auto group = items.front()->getGroup();
-    const Items proposal = manager.getDuplicateItemsForAutoSelectFromItems(items);
+    const Items proposal = manager.proposeForItems(items);
     SelectionBatch batch;
     for (const auto& item : proposal)
         item->selectItemForced(false);

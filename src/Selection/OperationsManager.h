@@ -29,8 +29,9 @@ public:
     // Takes the group's copies out of the result (no file is touched), then the container's
     // clean-up, which announces the change.
     void removeGroupFromDuplicatesList(const std::shared_ptr<DuplicatesGroup>& group);
-    // Selects the automatic proposal of the groups.
-    void performAutoSelectForGroups(const Groups& groups);
+    // Selects the automatic proposal of the groups; answers how many copies the proposal
+    // holds (those already selected included): 0 when the rules found nothing to select.
+    std::size_t performAutoSelectForGroups(const Groups& groups);
     // The folder at `path` (given with or without a final "/"): select every copy lying
     // directly in it, or keep them and select their groups' other copies. Nothing when the
     // path names no folder of the result.
@@ -55,6 +56,9 @@ public:
     // keeping the oldest, then the shallowest, then the first.
     void performForceSelectForItems(const Items& items);
 
+    // The force selection of one group's copies with a manager whose rules are loaded.
+    void forceSelectItemsUsingPreparedAutoSelectManager(const Items& items,
+                                                        const AutoSelectManager& manager);
     // The steps of the force selection, each on `items` (copies of one group) with a manager
     // whose rules are loaded. The first answers whether it already did the whole work: when
     // some copy of the group stays unselected anyway, every other copy of the list goes.

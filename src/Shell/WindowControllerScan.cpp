@@ -5,8 +5,10 @@
 #include "Preferences/PreferencesWC.h"
 #include "Shell/AboutWC.h"
 
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
+#include "Platform/FreeMemory.h"
 #include "Platform/NotificationCenter.h"
 #include "Promo/PromoManager.h"
 #include "Results/DuplicatesContainer.h"
@@ -93,6 +95,16 @@ void WindowController::startScanFolders(const QStringList& paths, bool allOut) {
     m_selectedFoldersArray = paths;
     m_arrLastSelectedFolders = paths;
     showScanScreenFrom(ScreenTransitionRight, [this, paths, allOut](bool) {
+        // The previous result goes before this scan builds its own, so that the two never
+        // stand in memory together: the manager's result and what the results views keep
+        // remembered of it (the rows and folders they would return to). Nothing shows it
+        // meanwhile: the scan screen stands until this scan's own result arrives.
+        DuplicatesManager::sharedManager().setDuplicateContainer(nullptr);
+        CategoryStateManager::sharedManager().removeGategoryItems();
+        CategoryStateManager::sharedManager().removeHeapsItems();
+        // What it held goes back to the system, not only to the main thread's pool, where
+        // the scan's threads could not reuse it.
+        returnFreeMemoryToSystem();
         auto listener = std::make_shared<ScanListener>(this);
         auto scanner = FoldersScanner::create(encodedPaths(paths), listener);
         if (!scanner)

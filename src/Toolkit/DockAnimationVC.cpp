@@ -4,7 +4,11 @@
 #include "Toolkit/CoverFlowGeometry.h"
 #include "Toolkit/DarkImageName.h"
 #include "Toolkit/ImageStore.h"
+#include "Toolkit/Palette.h"
 
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QVariantAnimation>
 
 namespace {
@@ -18,51 +22,123 @@ constexpr QRectF kArrowShadowFrame{88, 4, 84, 14};
 constexpr QSizeF kArrowSize{44, 54};
 constexpr QRectF kBoardFrame{50, 0, 160, 30};
 
-QLabel* picture(QWidget* parent, const QString& name, QSizeF size) {
-    auto* label = new QLabel(parent);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setAcceptDrops(false);
-    label->setScaledContents(true);
-    label->setPixmap(ImageStore::pixmap(name, size, parent->devicePixelRatioF()));
-    label->resize(size.toSize());
-    return label;
-}
-
 } // namespace
 
 DockAnimationVC::DockAnimationVC(QWidget* parent) : QWidget(parent) {
     setObjectName(QString::fromLatin1(kInterfaceName));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAcceptDrops(false);
+    // It lies wholly on the cover flow's plain background and paints that itself, so a
+    // frame repaints this view's strip alone, not every view beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(260, 130);
-    dockArrowShadow = picture(this, dark("drop_arrow_shadow"), kArrowShadowFrame.size());
-    dockArrow = picture(this, dark("drop_arrow"), kArrowSize);
-    dockBoard = picture(this, dark("drop_board"), kBoardFrame.size());
-    // The board stands in front, so the arrow dips into it at the bottom of its drop.
-    dockBoard->raise();
-    placeStillPictures();
     placeArrow(m_arrowOrigin);
+}
+
+DockAnimationVC::~DockAnimationVC() {
+    // The pause's step is tied to this view and would never run; the handle goes with it.
+    AnimationClock::instance().cancel(m_pause);
+}
+
+void DockAnimationVC::loadPictures() {
+    const qreal ratio = devicePixelRatioF();
+    if (!dockArrow.isNull() && dockArrow.devicePixelRatio() == ratio)
+        return;
+    dockArrowShadow =
+        ImageStore::pixmap(dark("drop_arrow_shadow"), kArrowShadowFrame.size(), ratio);
+    dockArrow = ImageStore::pixmap(dark("drop_arrow"), kArrowSize, ratio);
+    dockBoard = ImageStore::pixmap(dark("drop_board"), kBoardFrame.size(), ratio);
+}
+
+QRect DockAnimationVC::frameOf(const QRectF& yUp) const {
+    return CoverFlowGeometry::flipped(yUp, height()).toRect();
+}
+
+void DockAnimationVC::paintEvent(QPaintEvent* event) {
+    loadPictures();
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, Palette::coverFlowBackgroundColor());
+    const QRect shadow = frameOf(kArrowShadowFrame);
+    const QRect board = frameOf(kBoardFrame);
+    if (shadow.intersects(dirty))
+        painter.drawPixmap(shadow, dockArrowShadow);
+    if (m_arrowRect.intersects(dirty))
+        painter.drawPixmap(m_arrowRect, dockArrow);
+    // The board stands in front, so the arrow dips into it at the bottom of its drop.
+    if (board.intersects(dirty))
+        painter.drawPixmap(board, dockBoard);
 }
 
 void DockAnimationVC::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeStillPictures();
     placeArrow(m_arrowOrigin);
-}
-
-void DockAnimationVC::placeStillPictures() {
-    dockArrowShadow->setGeometry(CoverFlowGeometry::flipped(kArrowShadowFrame, height()).toRect());
-    dockBoard->setGeometry(CoverFlowGeometry::flipped(kBoardFrame, height()).toRect());
+    update();
 }
 
 void DockAnimationVC::placeArrow(QPointF origin) {
     m_arrowOrigin = origin;
-    dockArrow->setGeometry(
-        CoverFlowGeometry::flipped(QRectF(origin, kArrowSize), height()).toRect());
+    const QRect frame = frameOf(QRectF(origin, kArrowSize));
+    if (frame == m_arrowRect)
+        return; // a frame of the move that stays within the same pixel paints nothing
+    update(m_arrowRect.united(frame));
+    m_arrowRect = frame;
 }
 
 QPointF DockAnimationVC::arrowOrigin() const {
     return m_arrowOrigin;
+}
+
+bool DockAnimationVC::isSeen() const {
+    const QWidget* top = window();
+    return isVisible() && !(top->windowState() & Qt::WindowMinimized);
+}
+
+void DockAnimationVC::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window may have changed since the last show (the view moved into a window).
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    followSight();
+}
+
+void DockAnimationVC::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    followSight();
+}
+
+bool DockAnimationVC::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange)
+        followSight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DockAnimationVC::followSight() {
+    if (!isSeen()) {
+        if (!m_moving && !m_pause)
+            return;
+        // Out of sight: the move and the pause end here, and the arrow waits at rest.
+        m_waitingToBeSeen = m_shouldAnimate;
+        m_cycle.reset();
+        if (m_move) {
+            m_move->stop();
+            m_move->deleteLater();
+        }
+        AnimationClock::instance().cancel(m_pause);
+        m_pause = 0;
+        m_moving = false;
+        placeArrow(QPointF(m_arrowOrigin.x(), kArrowRestY));
+        return;
+    }
+    if (m_waitingToBeSeen) {
+        m_waitingToBeSeen = false;
+        if (m_shouldAnimate)
+            beginAnimationLoop();
+    }
 }
 
 void DockAnimationVC::startAnimation() {
@@ -72,6 +148,7 @@ void DockAnimationVC::startAnimation() {
 
 void DockAnimationVC::stopAnimation() {
     m_shouldAnimate = false;
+    m_waitingToBeSeen = false;
 }
 
 void DockAnimationVC::moveAnimatedToPos(QPointF pos, float duration,
@@ -100,8 +177,12 @@ void DockAnimationVC::moveAnimatedToPos(QPointF pos, float duration,
 }
 
 void DockAnimationVC::beginAnimationLoop() {
-    if (m_moving)
+    if (m_moving || m_pause)
         return; // a cycle is under way; it goes on by itself while shouldAnimate holds
+    if (!isSeen()) {
+        m_waitingToBeSeen = true;
+        return;
+    }
     m_moving = true;
     const double x = m_arrowOrigin.x();
     auto step = std::make_shared<std::function<void(std::size_t)>>();
@@ -112,11 +193,14 @@ void DockAnimationVC::beginAnimationLoop() {
             // would never yield; the arrow then rests at the top after one cycle.
             const bool instant = AnimationClock::instance().mode() == AnimationClock::Mode::Instant;
             if (m_shouldAnimate && !instant) {
-                AnimationClock::instance().after(CoverFlowGeometry::kArrowPauseMs, this, [this] {
-                    // A stop during the pause stays a stop.
-                    if (m_shouldAnimate)
-                        startAnimation();
-                });
+                m_pause = AnimationClock::instance().after(CoverFlowGeometry::kArrowPauseMs, this,
+                                                           [this] {
+                                                               m_pause = 0;
+                                                               // A stop during the pause stays
+                                                               // a stop.
+                                                               if (m_shouldAnimate)
+                                                                   startAnimation();
+                                                           });
             }
             return;
         }

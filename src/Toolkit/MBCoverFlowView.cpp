@@ -523,7 +523,7 @@ void MBCoverFlowView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath outline;
-    outline.addRoundedRect(bounds, 15.0, 15.0);
+    outline.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
     painter.fillPath(outline, Palette::coverFlowBackgroundColor());
 
     const double h = height();

@@ -44,6 +44,8 @@ public:
     using Content = QList<QVariantMap>;
     // What indexOfItemAtPoint() answers when no card is under the point.
     static constexpr long kNotFound = LONG_MAX;
+    // The corners of the view's rounded outline.
+    static constexpr qreal kCornerRadius = 15.0;
 
     explicit MBCoverFlowView(QWidget* parent = nullptr);
     ~MBCoverFlowView() override;

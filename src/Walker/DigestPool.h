@@ -12,5 +12,7 @@ constexpr int kDigestsPerSeparation = 4;
 
 // Made on first use, lives for the whole process; safe to call from any thread.
 ThreadPool* shared();
+// The threads shared() keeps at most (beside those whose stopped work is set aside).
+int threadCount();
 
 } // namespace DigestPool

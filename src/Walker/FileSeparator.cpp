@@ -7,10 +7,13 @@
 #include "Platform/OperationQueue.h"
 #include "Platform/PathAt.h"
 #include "Platform/ReadOnlyFile.h"
+#include "Platform/ReadProgress.h"
 #include "Walker/DigestPool.h"
 #include "Walker/FolderDescriptors.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -30,6 +33,8 @@ constexpr std::uint64_t kMaxBytesPerDigestRun = 1024 * 1024;
 // a file already in the pass is not read again. Below it, the question would cost about as
 // much as the read it spares.
 constexpr std::int64_t kSameFileCheckFrom = 64 * 1024;
+// How long a stop waits for the digests under way before it answers without them.
+constexpr std::chrono::milliseconds kStopGrace{500};
 
 // The key of an empty file: no content to read, so files group by name. A name that is not
 // UTF-8 is written byte for byte after a "/", which no name can hold, so two different
@@ -241,14 +246,17 @@ void FileSeparator::runPass(const QList<FileSystemItem*>& givenItems, Pass pass)
                 if (pass != Pass::Partial && self->m_hasher->readsInRuns()) {
                     if (self->m_bResultClosed.load())
                         return;
+                    const ReadingFiles reading(*self, keys);
                     self->computeRun(keys, pass);
                 } else {
                     for (ComputedKey& computed : keys) {
                         if (self->m_bResultClosed.load())
                             return;
+                        const ReadingFiles reading(*self, std::span(&computed, 1));
                         self->computeKey(computed, pass);
                     }
                 }
+                self->countUnreadFiles(keys);
                 workingQueue().async([self = std::move(self), keys = std::move(keys)] {
                     for (const ComputedKey& computed : keys) {
                         if (computed.look)
@@ -334,8 +342,37 @@ void FileSeparator::computeRun(std::vector<ComputedKey>& keys, Pass pass) {
         std::vector<char> names;
         std::vector<std::size_t> nameAt;
         std::vector<std::shared_ptr<const FolderDescriptors::Descriptor>> folders;
+        std::size_t distinctFolders = 0;
     };
     thread_local Run run;
+    // Reads what the run has gathered and lets go of its folders.
+    const auto readGathered = [&] {
+        if (!run.keyOf.empty()) {
+            // The names are in place only now that their buffer has stopped growing.
+            for (std::size_t k = 0; k < run.keyOf.size(); ++k) {
+                const char* name = run.names.data() + run.nameAt[k];
+                (pass == Pass::Look ? run.looks[k].file : run.digests[k].file).name = name;
+            }
+            // Unreadable: neither a fingerprint nor a key, so the file joins no set.
+            if (pass == Pass::Look) {
+                m_hasher->firstLooksIn(run.looks, m_nHashBlockSize, m_nHashMaxSize + 1);
+                for (std::size_t k = 0; k < run.keyOf.size(); ++k)
+                    keys[run.keyOf[k]].look = run.looks[k].look;
+            } else {
+                m_hasher->hashforFilesIn(run.digests);
+                for (std::size_t k = 0; k < run.keyOf.size(); ++k)
+                    keys[run.keyOf[k]].key = std::move(run.digests[k].digest);
+            }
+        }
+        run.looks.clear();
+        run.digests.clear();
+        run.keyOf.clear();
+        run.names.clear();
+        run.nameAt.clear();
+        run.folders.clear();
+        run.distinctFolders = 0;
+    };
+    const std::size_t foldersPerRun = m_folders ? m_folders->foldersPerRun() : 1;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         ComputedKey& computed = keys[i];
         const FileSystemItem* const item = computed.item;
@@ -350,6 +387,13 @@ void FileSeparator::computeRun(std::vector<ComputedKey>& keys, Pass pass) {
             computeKey(computed, pass);
             continue;
         }
+        // A run holds its folders open while it reads; from as many folders as it may hold,
+        // what it has gathered is read before it takes another.
+        if (std::find(run.folders.begin(), run.folders.end(), folder) == run.folders.end()) {
+            if (run.distinctFolders >= foldersPerRun)
+                readGathered();
+            ++run.distinctFolders;
+        }
         run.nameAt.push_back(run.names.size());
         run.names.insert(run.names.end(), name.begin(), name.end());
         run.names.push_back('\0');
@@ -362,29 +406,7 @@ void FileSeparator::computeRun(std::vector<ComputedKey>& keys, Pass pass) {
         run.keyOf.push_back(i);
         run.folders.push_back(std::move(folder));
     }
-    if (!run.keyOf.empty()) {
-        // The names are in place only now that their buffer has stopped growing.
-        for (std::size_t k = 0; k < run.keyOf.size(); ++k) {
-            const char* name = run.names.data() + run.nameAt[k];
-            (pass == Pass::Look ? run.looks[k].file : run.digests[k].file).name = name;
-        }
-        // Unreadable: neither a fingerprint nor a key, so the file joins no set.
-        if (pass == Pass::Look) {
-            m_hasher->firstLooksIn(run.looks, m_nHashBlockSize, m_nHashMaxSize + 1);
-            for (std::size_t k = 0; k < run.keyOf.size(); ++k)
-                keys[run.keyOf[k]].look = run.looks[k].look;
-        } else {
-            m_hasher->hashforFilesIn(run.digests);
-            for (std::size_t k = 0; k < run.keyOf.size(); ++k)
-                keys[run.keyOf[k]].key = std::move(run.digests[k].digest);
-        }
-    }
-    run.looks.clear();
-    run.digests.clear();
-    run.keyOf.clear();
-    run.names.clear();
-    run.nameAt.clear();
-    run.folders.clear();
+    readGathered();
 }
 
 void FileSeparator::saveLook(FileSystemItem* item, std::uint64_t look) {
@@ -557,18 +579,103 @@ void FileSeparator::reportWhenDrained() {
         notifyListener();
         return;
     }
+    // The digests still running are set aside: they hold none of the digest threads that
+    // later work (a later scan's) needs.
     queue->cancelAllOperations();
-    // A stopped separation may still be reading a large file. Its listener is told only once
-    // those digests have ended, so no work of the separation outlives its report; the waiting
-    // is done off the working queue, which serves every separator of the process.
+    // A digest under way ends within moments, unless its file is large or its disk stopped
+    // answering: the stop waits a little for the running ones, and then answers without
+    // those still reading. Their files are left out; those whose reads came no further
+    // meanwhile are counted as not read. What they compute later is dropped (their saves
+    // find the result closed). The waiting is done off the working
+    // queue, which serves every separator of the process.
     m_bDraining = true;
-    Dispatch::globalQueue().async([self = shared_from_this(), queue = std::move(queue)] {
-        queue->waitUntilAllOperationsAreFinished();
-        workingQueue().async([self] {
+    Dispatch::globalQueue().async([self = shared_from_this(), queue = std::move(queue)]() mutable {
+        const auto before = self->readingProgress();
+        if (!queue->waitUntilAllOperationsAreFinishedFor(kStopGrace))
+            self->countStalledReads(before);
+        workingQueue().async([self, queue = std::move(queue)] {
             self->m_bDraining = false;
             self->notifyListener();
         });
     });
+}
+
+FileSeparator::ReadingFiles::ReadingFiles(FileSeparator& separator,
+                                          std::span<const ComputedKey> keys)
+    : m_separator(separator), m_keys(keys) {
+    const std::atomic<std::uint64_t>* progress = &ReadProgress::ofThisThread();
+    const std::lock_guard lock(m_separator.m_readingMutex);
+    for (const ComputedKey& computed : m_keys)
+        m_separator.m_reading.push_back({computed.item, progress});
+}
+
+FileSeparator::ReadingFiles::~ReadingFiles() {
+    const std::lock_guard lock(m_separator.m_readingMutex);
+    for (const ComputedKey& computed : m_keys) {
+        const auto found =
+            std::find_if(m_separator.m_reading.begin(), m_separator.m_reading.end(),
+                         [&](const ReadingNow& reading) { return reading.item == computed.item; });
+        if (found != m_separator.m_reading.end())
+            m_separator.m_reading.erase(found);
+    }
+}
+
+std::vector<std::pair<const std::atomic<std::uint64_t>*, std::uint64_t>>
+FileSeparator::readingProgress() {
+    std::vector<std::pair<const std::atomic<std::uint64_t>*, std::uint64_t>> progress;
+    const std::lock_guard lock(m_readingMutex);
+    for (const ReadingNow& reading : m_reading)
+        progress.emplace_back(reading.progress, reading.progress->load());
+    return progress;
+}
+
+void FileSeparator::countStalledReads(
+    const std::vector<std::pair<const std::atomic<std::uint64_t>*, std::uint64_t>>& before) {
+    const std::lock_guard lock(m_readingMutex);
+    for (const ReadingNow& reading : m_reading) {
+        // A read that moved on meanwhile is slow, not stalled: its file is left out of this
+        // stopped comparison like any file not yet compared, but it is not unreadable.
+        const bool stalled = std::any_of(before.begin(), before.end(), [&](const auto& seen) {
+            return seen.first == reading.progress && seen.second == reading.progress->load();
+        });
+        if (stalled)
+            ScanTree::owning(reading.item)->addUnreadableFile(reading.item);
+    }
+}
+
+void FileSeparator::countUnreadFiles(const std::vector<ComputedKey>& keys) {
+    for (const ComputedKey& computed : keys) {
+        // Nothing read of a stopped separation counts: its result is not used.
+        if (m_bResultClosed.load())
+            return;
+        const FileSystemItem* const item = computed.item;
+        if (computed.key || computed.look)
+            continue;
+        // A file that went or changed since the walk (or whose folder was replaced) is no
+        // file that could not be read: it is just no longer the one walked.
+        struct stat info {};
+        const QByteArrayView name = item->nameView();
+        std::shared_ptr<const FolderDescriptors::Descriptor> folder;
+        bool replaced = false;
+        if (m_folders && name.size() <= NAME_MAX && !name.isEmpty() && !name.contains('\0'))
+            folder = m_folders->descriptorOf(item->parent(), &replaced);
+        if (replaced)
+            continue;
+        bool known = false;
+        if (folder) {
+            char text[NAME_MAX + 1];
+            std::memcpy(text, name.data(), std::size_t(name.size()));
+            text[name.size()] = '\0';
+            known = ::fstatat(folder->fd(), text, &info, AT_SYMLINK_NOFOLLOW) == 0;
+        } else {
+            known = PathAt::stat(item->path(), &info);
+        }
+        if (known && (!S_ISREG(info.st_mode) || info.st_size != item->logicalSize()))
+            continue;
+        if (!known && (errno == ENOENT || errno == ENOTDIR))
+            continue;
+        ScanTree::owning(item)->addUnreadableFile(item);
+    }
 }
 
 void FileSeparator::retireOperationQueue() {
@@ -576,11 +683,10 @@ void FileSeparator::retireOperationQueue() {
         return;
     std::shared_ptr<OperationQueue> queue = std::move(m_pFilterOperationQueue);
     m_pFilterOperationQueue.reset();
-    queue->cancelAllOperations();
     if (queue->operationCount() == 0)
         return;
-    // Letting go of a queue waits for its running digests (a stopped separation may still
-    // be reading a large file): do that waiting off the working queue, which serves every
-    // separator of the process.
+    // Letting go of a queue waits for its running digests (the last ones end as their keys
+    // are saved): do that waiting off the working queue, which serves every separator of the
+    // process. Nothing is cancelled here, so they keep their threads' places meanwhile.
     Dispatch::globalQueue().async([queue = std::move(queue)] {});
 }

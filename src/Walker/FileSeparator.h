@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -123,8 +125,35 @@ private:
     void stopOnWorkingQueue();
     void finish();
     void notifyListener();
-    // A stopped separation: tells the listener once the running digests have ended.
+    // A stopped separation: tells the listener once the running digests have ended, or
+    // after a short grace without those still reading.
     void reportWhenDrained();
+    // Digest threads: the files of a run (or one file) while they are being read, so that a
+    // stop knows which reads did not answer.
+    class ReadingFiles {
+    public:
+        ReadingFiles(FileSeparator& separator, std::span<const ComputedKey> keys);
+        ~ReadingFiles();
+        ReadingFiles(const ReadingFiles&) = delete;
+        ReadingFiles& operator=(const ReadingFiles&) = delete;
+
+    private:
+        FileSeparator& m_separator;
+        std::span<const ComputedKey> m_keys;
+    };
+    // How far each run being read has come (see ReadProgress), for countStalledReads().
+    struct ReadingNow {
+        const FileSystemItem* item = nullptr;
+        const std::atomic<std::uint64_t>* progress = nullptr;
+    };
+    std::vector<std::pair<const std::atomic<std::uint64_t>*, std::uint64_t>> readingProgress();
+    // Counts the files still being read whose reads came no further since `before` as files
+    // that could not be read: their disk stopped answering (any thread).
+    void countStalledReads(
+        const std::vector<std::pair<const std::atomic<std::uint64_t>*, std::uint64_t>>& before);
+    // Digest thread: counts the files of `keys` that got neither key nor fingerprint and
+    // are still as the walk found them as files that could not be read.
+    void countUnreadFiles(const std::vector<ComputedKey>& keys);
     void retireOperationQueue();
 
     // About the bytes a pass reads of the file.
@@ -167,6 +196,9 @@ private:
     std::uint64_t m_nHashBlockSize = 0;
     std::uint64_t m_nHashMaxSize = 0;
     std::shared_ptr<FolderDescriptors> m_folders;
+    // The files being read now (see ReadingFiles).
+    std::mutex m_readingMutex;
+    std::vector<ReadingNow> m_reading;
     // Keeps the nodes valid while digest threads read their paths.
     std::vector<std::shared_ptr<ScanTree>> m_trees;
     // Set while a separation runs, so it ends and reports even when the caller lets go.

@@ -1,4 +1,6 @@
 #include "FirstLook.h"
+#include "Platform/OpenFileLimit.h"
+#include "Platform/ReadProgress.h"
 
 #include "Platform/PathAt.h"
 #include "Walker/RunReader.h"
@@ -52,6 +54,7 @@ std::int64_t fill(int fd, char* buffer, std::size_t length, std::uint64_t offset
         if (taken >= knownEnd && taken > 0)
             break;
         const ssize_t n = ::pread(fd, buffer + taken, length - taken, off_t(offset + taken));
+        ReadProgress::note();
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -142,11 +145,9 @@ std::optional<std::uint64_t> pieces(int fd, std::uint64_t size, std::uint64_t bl
 
 std::optional<std::uint64_t> firstLookOfFile(int folderFd, const char* name, std::uint64_t size,
                                              std::uint64_t blockLength, std::uint64_t threshold) {
-    int raw;
-    do {
-        // O_NONBLOCK: a FIFO put in the file's place must not wait for a writer.
-        raw = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    } while (raw < 0 && errno == EINTR);
+    // O_NONBLOCK: a FIFO put in the file's place must not wait for a writer.
+    const int raw =
+        openAtWaitingForDescriptor(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (raw < 0)
         return std::nullopt;
     const Descriptor file(raw);

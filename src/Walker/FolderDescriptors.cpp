@@ -1,13 +1,14 @@
 #include "FolderDescriptors.h"
 
 #include "FileTree/FolderSystemItem.h"
+#include "Platform/OpenFileLimit.h"
 #include "Platform/PathAt.h"
+#include "Walker/DigestPool.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,8 @@ constexpr std::size_t kShards = 16;
 
 } // namespace
 
-FolderDescriptors::FolderDescriptors(std::size_t capacity) : m_capacity(capacity) {
+FolderDescriptors::FolderDescriptors(std::size_t capacity, std::size_t foldersPerRun)
+    : m_capacity(capacity), m_foldersPerRun(std::max<std::size_t>(1, foldersPerRun)) {
     const std::size_t shards = capacity >= kShardFrom ? kShards : 1;
     for (std::size_t i = 0; i < shards; ++i) {
         auto& shard = m_shards.emplace_back(std::make_unique<Shard>());
@@ -40,11 +42,12 @@ FolderDescriptors::Shard& FolderDescriptors::shardOf(const FolderSystemItem* fol
 }
 
 std::size_t FolderDescriptors::defaultCapacity() {
-    constexpr std::size_t kMost = 4096;
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return kMost;
-    return std::min<std::size_t>(kMost, std::size_t(limit.rlim_cur / 4));
+    return compareDescriptorShare(DigestPool::threadCount()).cachedFolders;
+}
+
+std::shared_ptr<FolderDescriptors> FolderDescriptors::forCompare() {
+    const CompareDescriptorShare share = compareDescriptorShare(DigestPool::threadCount());
+    return std::make_shared<FolderDescriptors>(share.cachedFolders, share.foldersPerRun);
 }
 
 std::shared_ptr<const FolderDescriptors::Descriptor>
@@ -68,10 +71,8 @@ FolderDescriptors::descriptorOf(const FolderSystemItem* folder, bool* replaced) 
     const PathAt at(path);
     if (!at.isValid())
         return {};
-    int fd;
-    do {
-        fd = ::openat(at.dirFd(), at.name(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd =
+        openAtWaitingForDescriptor(at.dirFd(), at.name(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return {};
     auto opened = std::make_shared<const Descriptor>(fd);

@@ -32,13 +32,22 @@ public:
         const int m_fd;
     };
 
-    explicit FolderDescriptors(std::size_t capacity);
+    // `foldersPerRun`: how many folders one run of digests may hold open at once beyond
+    // these (see foldersPerRun()).
+    explicit FolderDescriptors(std::size_t capacity, std::size_t foldersPerRun = 64);
+    // Sized to the descriptors the process may have (compareDescriptorShare).
+    static std::shared_ptr<FolderDescriptors> forCompare();
     FolderDescriptors(const FolderDescriptors&) = delete;
     FolderDescriptors& operator=(const FolderDescriptors&) = delete;
 
     // As many folders as the process may keep open without starving the rest of it: a
-    // quarter of its descriptor limit, at most 4096.
+    // quarter of its descriptor limit, at most 4096, and less when the limit is low (see
+    // compareDescriptorShare).
     static std::size_t defaultCapacity();
+    // The most folders one run of digests holds open at once: a run of files from more
+    // folders is read in parts. Under a low limit, descriptors held by runs beyond the kept
+    // ones would otherwise leave none to open the files with.
+    std::size_t foldersPerRun() const { return m_foldersPerRun; }
 
     // The folder open for looking up names inside it (its path is followed as any path to
     // one of its files would be); nothing when it cannot be opened, or when its path now
@@ -62,5 +71,6 @@ private:
     Shard& shardOf(const FolderSystemItem* folder);
 
     const std::size_t m_capacity;
+    const std::size_t m_foldersPerRun;
     std::vector<std::unique_ptr<Shard>> m_shards;
 };

@@ -193,7 +193,7 @@ void TWalker::IterateFolderStack() {
             if (item.folderItem)
                 item.folderItem->markNotWhollySeen();
             if (error != ENOENT && error != ENOTDIR)
-                m_shared.tree->addUnreadableFolder();
+                m_shared.tree->addUnreadableFolder(item.folderItem);
             continue;
         }
         if (isTopFolder) {
@@ -253,7 +253,7 @@ void TWalker::IterateFolderStack() {
         if (unreadable) {
             // Counted once, however many of its entries could not be read.
             item.folderItem->markNotWhollySeen();
-            m_shared.tree->addUnreadableFolder();
+            m_shared.tree->addUnreadableFolder(item.folderItem);
         }
     }
     m_stackCollection.clearStack();

@@ -259,6 +259,47 @@ TEST(SlicedMainWork, AJobMayEndTheLifeOfItsOwnerAndWaitingJobsThenNeverRun) {
     EXPECT_FALSE(ran);
 }
 
+// The running operation learns of the cancel too, and no longer holds the queue's place
+// nor its pool's thread: what is added later runs at once beside it, on a queue of its own
+// threads and on a shared pool alike.
+TEST(OperationQueue, ACancelReachesTheRunningOperationWhichStepsAside) {
+    ThreadPool shared(1);
+    for (ThreadPool* pool : {static_cast<ThreadPool*>(nullptr), &shared}) {
+        SCOPED_TRACE(pool ? "shared pool" : "own threads");
+        OperationQueue queue("test.cancel.running", pool);
+        queue.setMaxConcurrentOperationCount(1);
+        std::atomic<bool> release{false};
+        class Stuck final : public Operation {
+        public:
+            explicit Stuck(std::atomic<bool>& release) : m_release(release) {}
+            void main() override {
+                started = true;
+                while (!m_release.load())
+                    QThread::msleep(1);
+                sawCancel = isCancelled();
+            }
+            std::atomic<bool> started{false};
+            std::atomic<bool> sawCancel{false};
+
+        private:
+            std::atomic<bool>& m_release;
+        };
+        auto first = std::make_shared<Stuck>(release);
+        queue.addOperation(first);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return first->started.load(); }));
+        queue.cancelAllOperations();
+        std::atomic<bool> laterRan{false};
+        queue.addOperationWithBlock([&] { laterRan = true; });
+        EXPECT_TRUE(TestSupport::waitFor([&] { return laterRan.load(); }, 3000));
+        EXPECT_FALSE(queue.waitUntilAllOperationsAreFinishedFor(std::chrono::milliseconds(20)));
+        EXPECT_EQ(queue.operationCount(), 1);
+        release = true;
+        queue.waitUntilAllOperationsAreFinished();
+        EXPECT_TRUE(first->sawCancel.load());
+        EXPECT_EQ(queue.operationCount(), 0);
+    }
+}
+
 TEST(OperationQueue, CancelAllDropsOperationsThatHaveNotStarted) {
     OperationQueue queue("test.operations");
     queue.setMaxConcurrentOperationCount(1);

@@ -28,7 +28,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -84,12 +83,12 @@ TEST_F(PrivilegedRemovalRulesTest, TopLevelFoldersHomeFoldersAndTheirParentsAreR
         EXPECT_FALSE(remover.removeFileAtPath(p, identity)) << p.constData();
         EXPECT_EQ(remover.lastToolError(), EPERM) << p.constData();
         EXPECT_TRUE(exists(p)) << p.constData();
-        // The same folder still; its times are no measure: other programs add to /tmp and
-        // /run all the while.
+        // The same folder still: its times are not compared, since others (other tests in
+        // /tmp among them) write into these shared folders meanwhile.
         const Identity after = shallowIdentityOf(p);
-        EXPECT_EQ(std::tie(after.device, after.inode, after.isFolder),
-                  std::tie(identity.device, identity.inode, identity.isFolder))
-            << p.constData();
+        EXPECT_EQ(after.device, identity.device) << p.constData();
+        EXPECT_EQ(after.inode, identity.inode) << p.constData();
+        EXPECT_EQ(after.isFolder, identity.isFolder) << p.constData();
     }
     EXPECT_FALSE(remover.removeFileAtPath(unknownHome, Identity{}));
     EXPECT_EQ(remover.lastToolError(), EPERM) << "a rule, not a missing folder";

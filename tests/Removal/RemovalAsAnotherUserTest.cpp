@@ -387,7 +387,8 @@ TEST(RemovalAsAnotherUser, ACopyTheApplicationCannotReadWholeIsCheckedToTheEndBy
     const auto kept = reportLines(child.report, "kept");
     ASSERT_EQ(kept.size(), 1u) << child.report.constData();
     EXPECT_EQ(kept[0].value(1), tree + "/rm/d");
-    EXPECT_EQ(kept[0].value(0).toInt(), FileManager::NoReadPermissionError);
+    // The tool's own check tells more than the permission error that sent the copy there.
+    EXPECT_EQ(kept[0].value(0).toInt(), DuplicatesRemover::FileChangedAfterScanError);
     std::vector<QByteArray> removed;
     for (const auto& line : reportLines(child.report, "removed"))
         removed.push_back(line.value(0));

@@ -185,10 +185,11 @@ TEST_F(RealDiskChild, DISABLED_Unmounted) {
     ASSERT_GE(stickFd, 0);
     RecordingFileManager files;
     std::atomic<bool> unmounted{false};
+    std::atomic<int> asked{0};
     const QByteArray stick = path("stick");
-    // Taken away right after the first copy went.
+    // Taken away right after the first copy went: as the second one is looked at.
     files.afterAttempt = [&](const QByteArray&) {
-        if (!unmounted.exchange(true))
+        if (++asked == 2 && !unmounted.exchange(true))
             ::umount2(stick.constData(), MNT_DETACH);
     };
     CountingTool tool;

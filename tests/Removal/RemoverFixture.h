@@ -55,7 +55,9 @@ public:
             afterAttempt(path);
         return ok;
     }
-    bool removeItemAtPath(const QByteArray& path, FileError* error) const override {
+    // A permanent removal asks first whether it may remove the copy: the refusals are played
+    // there, before anything is touched, as a disk or a folder's rights would refuse it.
+    bool mayRemoveItemAtPath(const QByteArray& path, FileError* error) const override {
         record(path);
         bool ok = false;
         if (const int failure = injectedErrno(path)) {
@@ -63,7 +65,7 @@ public:
         } else if (!refuseRemovalPrefix.isEmpty() && path.startsWith(refuseRemovalPrefix)) {
             *error = FileError{NoWritePermissionError, "Permission denied"};
         } else {
-            ok = FileManager::removeItemAtPath(path, error);
+            ok = FileManager::mayRemoveItemAtPath(path, error);
         }
         if (afterAttempt)
             afterAttempt(path);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -160,8 +161,9 @@ namespace {
 
 const char* const kUnreadableTreeVariable = "SORVANTA_NO_DUPLICATES_UNREADABLE_TREE";
 
-// A real scan of `tree`, which holds no duplicate and one folder its user may not read, and
-// the view it leads to.
+// A real scan of `tree`, which holds one folder and one file its user may not read (the file
+// alike with another, its copy so missed), and the view it leads to: it counts both and its
+// tool tip names both, a name with markup in it shown as the text it is.
 void expectUnreadableFolderSaid(const QByteArray& tree) {
     auto listener = std::make_shared<ScanResultListener>();
     auto scanner = FoldersScanner::create({tree}, listener);
@@ -170,6 +172,9 @@ void expectUnreadableFolderSaid(const QByteArray& tree) {
     ASSERT_TRUE(listener->container->getAllFilesGroups().empty());
     EXPECT_EQ(scanner->getCountOfUnreadableFolders(), 1u);
     EXPECT_EQ(listener->container->getCountOfUnreadableFolders(), 1u);
+    const UnreadableItems unreadable = listener->container->getUnreadableItems();
+    EXPECT_EQ(unreadable.folders, 1u);
+    EXPECT_EQ(unreadable.files, 1u);
 
     AnimationClock::instance().setMode(AnimationClock::Mode::Instant);
     QWidget host;
@@ -178,11 +183,17 @@ void expectUnreadableFolderSaid(const QByteArray& tree) {
     view->setGeometry(host.rect());
     view->showViewAnimatiedWithFoldersArrayAndScannedFiles(
         {QFile::decodeName(tree)}, scanner->getCountOfScannedFiles(), scanner->wasStopped(),
-        scanner->getCountOfUnreadableFolders());
-    EXPECT_NE(view->label4()->plainString(),
-              QStringLiteral("Every file in these folders is unique."));
+        scanner->getUnreadableItems());
     EXPECT_EQ(view->label4()->plainString(),
-              QStringLiteral("1 folder could not be read: its files were not compared."));
+              QStringLiteral("1 folder and 1 file could not be read: they were not compared."));
+    const QString tip = view->label4()->toolTip();
+    EXPECT_TRUE(tip.contains(QFile::decodeName(tree + "/locked"))) << tip.toStdString();
+    EXPECT_TRUE(
+        tip.contains(QFile::decodeName(tree) + QStringLiteral("/&lt;b&gt;closed&lt;/b&gt;.txt")))
+        << tip.toStdString();
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_TRUE(shown.toPlainText().contains(QStringLiteral("<b>closed</b>.txt")));
     AnimationClock::instance().setMode(AnimationClock::Mode::Real);
 }
 
@@ -194,7 +205,9 @@ TEST(NoDuplicatesScanTest, AnUnreadableFolderKeepsTheViewFromClaimingUniqueness)
     const QByteArray tree = QFile::encodeName(dir.path());
     ASSERT_TRUE(TestSupport::writeFile(tree + "/one.txt", "only one of its kind"));
     ASSERT_TRUE(TestSupport::writeFile(tree + "/locked/two.txt", "only one of its kind"));
+    ASSERT_TRUE(TestSupport::writeFile(tree + "/<b>closed</b>.txt", "only one of its kind"));
     ASSERT_EQ(::chmod((tree + "/locked").constData(), 0), 0);
+    ASSERT_EQ(::chmod((tree + "/<b>closed</b>.txt").constData(), 0), 0);
     ASSERT_EQ(::chmod(tree.constData(), 0755), 0);
     if (::geteuid() != 0) {
         expectUnreadableFolderSaid(tree);

@@ -1,10 +1,15 @@
 // The flow screens inside the main window: a scan without copies ends on the no-duplicates
 // view, and going back from there shows the interim screen with the folders of that scan.
 // Also the window's About, Share and updater commands.
+#include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
 #include "Platform/NotificationCenter.h"
 #include "Preferences/PreferencesWC.h"
+#include "Results/DuplicateItem.h"
+#include "Results/DuplicatesCategory.h"
+#include "Results/DuplicatesContainer.h"
+#include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/AttributedText.h"
 #include "Screens/CongratulationsVC.h"
@@ -25,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -145,6 +151,51 @@ TEST_F(FlowScreensRoadTest, CongratulationsOverTheResultsLeadToAnEmptyWelcomeScr
         return m_window->welcomeScreenController() && !m_window->selectDuplicatesController();
     }));
     EXPECT_TRUE(m_window->welcomeScreenController()->foldersArray().isEmpty());
+}
+
+// A rescan lets the first result go, with the rows the views remembered of it, before it
+// builds its own: the two never stand in memory together.
+TEST_F(FlowScreensRoadTest, ARescanLetsThePreviousResultGoBeforeItScans) {
+    const QString folder = m_tree.path() + QStringLiteral("/copies");
+    ASSERT_TRUE(TestSupport::writeFile(QFile::encodeName(folder + "/a.txt"), "same text"));
+    ASSERT_TRUE(TestSupport::writeFile(QFile::encodeName(folder + "/b.txt"), "same text"));
+    m_window->startScanFolders({folder});
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        return m_window->selectDuplicatesController() &&
+               m_window->selectDuplicatesController()->resultsViewShown();
+    }));
+    std::weak_ptr<DuplicatesContainer> first =
+        DuplicatesManager::sharedManager().duplicateContainer();
+    ASSERT_FALSE(first.expired());
+    // The views remember a group and a copy of it, as a list does when the user picks a row.
+    std::weak_ptr<DuplicatesGroup> firstGroup;
+    {
+        const auto group = first.lock()->getAllFilesGroups().front();
+        const int type = group->getCategory()->getType();
+        CategoryStateManager::sharedManager().setDuplicateGroupForType(group, type);
+        CategoryStateManager::sharedManager().setFileItemForType(group->getFirstItem(), type);
+        firstGroup = group;
+    }
+    QTest::qWait(0);
+
+    // Time moves only by hand now, so the scan's result cannot arrive before it is looked at:
+    // the moment the new scanner stands is the moment to look.
+    AnimationClock::instance().setMode(AnimationClock::Mode::Manual);
+    m_window->restartScan(nullptr);
+    for (int step = 0; step < 100 && !m_window->scanner(); ++step)
+        AnimationClock::instance().advance(100);
+    ASSERT_TRUE(m_window->scanner());
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(firstGroup.expired());
+    EXPECT_FALSE(DuplicatesManager::sharedManager().duplicateContainer());
+
+    // The rescan's own result comes as ever.
+    AnimationClock::instance().setMode(AnimationClock::Mode::Instant);
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        const auto now = DuplicatesManager::sharedManager().duplicateContainer();
+        return now && now->getAllFilesSize() != 0 && m_window->selectDuplicatesController() &&
+               m_window->selectDuplicatesController()->resultsViewShown();
+    }));
 }
 
 TEST_F(FlowScreensRoadTest, AboutMakesANewWindowEachTimeAndKeepsTheFolderChooserShut) {

@@ -12,7 +12,9 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -543,6 +545,7 @@ protected:
 
 TEST_F(DockAnimationTest, ArrowDropsBouncesAndRises) {
     DockAnimationVC dock;
+    dock.show();
     const double x = dock.arrowOrigin().x();
     dock.startAnimation();
     AnimationClock::instance().advance(300);
@@ -560,9 +563,11 @@ TEST_F(DockAnimationTest, ArrowDropsBouncesAndRises) {
 
 TEST_F(DockAnimationTest, StopLetsTheCycleFinishAndAStopInThePauseStays) {
     DockAnimationVC dock;
+    dock.show();
     const double x = dock.arrowOrigin().x();
     dock.startAnimation();
     tick(350); // in step 2
+    EXPECT_TRUE(dock.isMoving());
     dock.stopAnimation();
     tick(700);
     EXPECT_EQ(dock.arrowOrigin(), QPointF(x, 70));
@@ -571,6 +576,7 @@ TEST_F(DockAnimationTest, StopLetsTheCycleFinishAndAStopInThePauseStays) {
     EXPECT_FALSE(dock.isMoving());
 
     DockAnimationVC second;
+    second.show();
     second.startAnimation();
     tick(1100); // cycle done, in the pause
     EXPECT_FALSE(second.isMoving());
@@ -578,6 +584,84 @@ TEST_F(DockAnimationTest, StopLetsTheCycleFinishAndAStopInThePauseStays) {
     tick(3000);
     EXPECT_FALSE(second.isMoving());
     EXPECT_EQ(second.arrowOrigin().y(), 70);
+}
+
+// Out of sight nothing moves and nothing waits on the clock, whether the arrow's window is
+// hidden or minimised, in a move or in the pause; seen again, the loop goes on.
+TEST_F(DockAnimationTest, NothingRunsWhileTheWindowIsHiddenOrMinimised) {
+    struct Case {
+        const char* name;
+        int into; // ms into the cycle when the window goes
+        bool minimise;
+    };
+    for (const Case& c :
+         {Case{"hidden in a move", 350, false}, Case{"hidden in the pause", 1100, false},
+          Case{"minimised in a move", 100, true}, Case{"minimised in the pause", 1200, true}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(400, 200);
+        auto* dock = new DockAnimationVC(&window);
+        window.show();
+        dock->startAnimation();
+        tick(c.into);
+        if (c.minimise)
+            window.setWindowState(Qt::WindowMinimized);
+        else
+            window.hide();
+        EXPECT_FALSE(dock->isMoving());
+        EXPECT_TRUE(dock->isWaitingToBeSeen());
+        const QPointF atRest = dock->arrowOrigin();
+        EXPECT_EQ(atRest.y(), DockAnimationVC::kArrowRestY);
+        tick(3000);
+        EXPECT_EQ(dock->arrowOrigin(), atRest);
+        EXPECT_FALSE(dock->isMoving());
+        for (const auto* animation : dock->findChildren<QVariantAnimation*>())
+            EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
+
+        if (c.minimise)
+            window.setWindowState(Qt::WindowNoState);
+        else
+            window.show();
+        EXPECT_TRUE(dock->isMoving());
+        tick(300);
+        EXPECT_EQ(dock->arrowOrigin().y(), 15);
+        // A stop while out of sight is a stop when seen again.
+        window.hide();
+        dock->stopAnimation();
+        window.show();
+        EXPECT_FALSE(dock->isMoving());
+    }
+}
+
+// A frame repaints the strip the arrow left and entered, never the whole view.
+TEST_F(DockAnimationTest, AFrameRepaintsOnlyWhereTheArrowWas) {
+    QWidget window;
+    window.resize(400, 200);
+    auto* dock = new DockAnimationVC(&window);
+    struct Painted final : QObject {
+        QRegion region;
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                region += static_cast<QPaintEvent*>(event)->region();
+                ++paints;
+            }
+            return false;
+        }
+    } painted;
+    window.show();
+    QCoreApplication::processEvents();
+    dock->installEventFilter(&painted);
+    const QRect before = dock->arrowRect();
+    dock->startAnimation();
+    tick(100);
+    QCoreApplication::processEvents();
+    const QRect after = dock->arrowRect();
+    ASSERT_NE(before, after);
+    EXPECT_GT(painted.paints, 0);
+    EXPECT_TRUE(QRegion(before.united(after)).contains(painted.region.boundingRect()))
+        << "painted " << painted.region.boundingRect().height() << " rows";
+    EXPECT_LT(painted.region.boundingRect().height(), dock->height());
 }
 
 } // namespace

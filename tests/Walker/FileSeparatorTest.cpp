@@ -353,8 +353,16 @@ TEST_F(FileSeparatorTest, AFileThatCannotBeReadJoinsNoSet) {
     FileSystemItem* fifo = node("fifo", kLarge);
     ASSERT_EQ(::mkfifo(fifo->path().constData(), 0600), 0);
 
-    const ItemsByContentHash result = separate({a, gone, copy, fifo, partlyBroken});
+    FileSystemItem* grown = node("grown", kLarge);
+    ASSERT_TRUE(TestSupport::writeFile(grown->path(), original + "more"));
+
+    const ItemsByContentHash result = separate({a, gone, copy, fifo, partlyBroken, grown});
     EXPECT_EQ(result, ItemsByContentHash({{md5Of(original), Set({a, copy})}}));
+    // Only the file still there as walked whose read failed is one that could not be read;
+    // one gone, grown or no longer a file is just not the file walked any more.
+    const UnreadableItems unread = m_tree->unreadableItems();
+    EXPECT_EQ(unread.files, 1u);
+    EXPECT_EQ(unread.paths, std::vector<QByteArray>{partlyBroken->path()});
 }
 
 // Files opened by name inside their folders' descriptors: the same sets as by path, the same

@@ -2,6 +2,7 @@
 
 #include "Categories/Settings.h"
 #include "Results/DuplicatesManager.h"
+#include "Screens/AttributedText.h"
 #include "Screens/CongratulationsVC.h"
 #include "Screens/InterimScreenVC.h"
 #include "Screens/NoDuplicatesVC.h"
@@ -74,9 +75,22 @@ SORVANTA_SHOT_AREA(flow) {
         Host host(kScanScreen);
         auto* view = new NoDuplicatesVC(&host);
         view->setGeometry(host.rect());
-        view->showViewAnimatiedWithFoldersArrayAndScannedFiles({QStringLiteral("/home/user")},
-                                                               52340, false, 3);
+        view->showViewAnimatiedWithFoldersArrayAndScannedFiles(
+            {QStringLiteral("/home/user")}, 52340, false, UnreadableItems{3, 0, {}});
         session.save(QStringLiteral("noduplicates-unreadable-folders"), &host);
+    }
+    {
+        // Folders and files that could not be read, named in the line's tool tip.
+        Host host(kScanScreen);
+        auto* view = new NoDuplicatesVC(&host);
+        view->setGeometry(host.rect());
+        UnreadableItems unreadable{1, 2, {}};
+        unreadable.paths = {"/media/stick/lost+found", "/media/stick/Photos/IMG_0042.jpg",
+                            "/media/stick/<b>not bold</b>.txt"};
+        view->showViewAnimatiedWithFoldersArrayAndScannedFiles({QStringLiteral("/media/stick")},
+                                                               1800, false, unreadable);
+        session.save(QStringLiteral("noduplicates-unreadable-files"), &host);
+        session.saveToolTip(QStringLiteral("noduplicates-unreadable-tooltip"), view->label4());
     }
     {
         Settings::setDefineMinimalDuplicatesFileSizeAutomatically(false);

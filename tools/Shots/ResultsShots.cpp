@@ -6,6 +6,7 @@
 #include "Browser/Overview/OverviewVC.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
+#include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 namespace {
@@ -149,14 +151,24 @@ SORVANTA_SHOT_AREA(results) {
         bar->addDeletedSize(48200000);
         settle();
         session.save(QStringLiteral("pictures-cleaned-share-buttons"), &background);
-        // A scan that could not read two folders says so once, beside what was cleaned.
+        // A scan that could not read two folders and a file says so once, beside what was
+        // cleaned; the line's tool tip names them (a name with markup in it shown as it is).
         FileSystemItem* root =
             DuplicatesManager::sharedManager().duplicateContainer()->getRoots().front();
-        root->scanTree().addUnreadableFolder();
-        root->scanTree().addUnreadableFolder();
+        ScanTree& tree = root->scanTree();
+        FolderSystemItem* top = root->asFolder();
+        tree.addUnreadableFolder(FolderSystemItem::initWithPathSizeNoParent(tree, "lost+found", top,
+                                                                            0, false, 0, false, 0));
+        FolderSystemItem* backup = FolderSystemItem::initWithPathSizeNoParent(
+            tree, "Backup <old> & new", top, 0, false, 0, false, 0);
+        tree.addUnreadableFolder(FolderSystemItem::initWithPathSizeNoParent(tree, "private", backup,
+                                                                            0, false, 0, false, 0));
+        tree.addUnreadableFile(
+            FileSystemItem::initWithPathSizeNoParent(tree, "IMG_0042.jpg", backup, 0, 0, false, 0));
         bar->updatesButtonsTitles();
         settle();
         session.save(QStringLiteral("pictures-cleaned-unreadable-folders"), &background);
+        session.saveToolTip(QStringLiteral("unreadable-tooltip"), bar->unreadableFoldersLabel());
         toolbar->heapsButtonPressed(toolbar->heapsButton());
         settle();
         session.save(QStringLiteral("similars-unreadable-folders"), &background);

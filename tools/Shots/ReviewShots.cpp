@@ -132,12 +132,13 @@ public:
         }
         return FileManager::trashItemAtPath(path, error);
     }
-    bool removeItemAtPath(const QByteArray& path, FileError* error) const override {
+    // A permanent removal asks here first, before anything is touched.
+    bool mayRemoveItemAtPath(const QByteArray& path, FileError* error) const override {
         if (const int failure = errnoAt.value(path)) {
             *error = errorForErrno(failure, true, path);
             return false;
         }
-        return FileManager::removeItemAtPath(path, error);
+        return FileManager::mayRemoveItemAtPath(path, error);
     }
 };
 

@@ -18,6 +18,8 @@ public:
     // lets pending events and clock steps run, then writes "<area>-<name>.png".
     void save(const QString& name, QWidget* widget, QSize size = {});
     void save(const QString& name, const QImage& image);
+    // Shows |owner|'s tool tip beside it and writes the tip as "<area>-<name>.png".
+    void saveToolTip(const QString& name, QWidget* owner);
 
     bool wants(const QString& area) const;
     void setArea(const QString& area) { m_area = area; }

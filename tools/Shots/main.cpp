@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QWidget>
 
 #include <cstdio>
@@ -51,6 +52,19 @@ void ShotSession::save(const QString& name, QWidget* widget, QSize size) {
     widget->show();
     settle();
     save(name, widget->grab().toImage());
+}
+
+void ShotSession::saveToolTip(const QString& name, QWidget* owner) {
+    if (!owner || owner->toolTip().isEmpty())
+        return;
+    QToolTip::showText(owner->mapToGlobal(QPoint(0, owner->height())), owner->toolTip(), owner);
+    settle();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            save(name, widget->grab().toImage());
+    }
+    QToolTip::hideText();
+    settle();
 }
 
 void ShotSession::save(const QString& name, const QImage& image) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Removal/ClaimedRemoval.h"
 #include "Removal/ScannedCopy.h"
 
+#include <functional>
 #include <string>
 
 // How the privileged tool removes a copy. It runs as root for an unprivileged caller, so it
@@ -26,16 +28,27 @@
 // - it is then claimed: renamed to a private name in the same folder (never replacing
 //   anything), and what stands under that name is checked again, so that an item swapped in
 //   between the check and the removal is put back and refused (ESTALE);
-// - a folder loses only the entries that check saw, each still the same item when it goes;
-//   a folder that then holds anything else stays, with that content, under its own name
-//   (ESTALE).
+// - a folder loses only the entries that check saw, each still the same item (device,
+//   inode, kind, size, modification and change time) when it goes; a folder that then holds
+//   anything else stays, with that content, under its own name (ESTALE). An entry that is
+//   immutable or append-only stops it before the first unlink (EPERM, and the outcome says
+//   locked). The claim and the removal are the application's own (ClaimedRemoval).
 namespace SafeRemoval {
 
 // 0 when the path's text passes the rules above, else the errno value that refuses it.
 int checkPath(const std::string& path);
 
-// Removes the copy at `copy.path` when it passes every rule above. Answers 0 on success,
-// else the errno value of the refusal or failure.
-int removeCopy(const ScannedCopy& copy);
+// Removes the copy at `copy.path` when it passes every rule above. `claimed` is told the
+// private name right after the claim, before anything is removed; false puts the item back.
+// The outcome says what happened on disk: removed, refused with the errno value, or stopped
+// part-way with what was freed and where the rest lies.
+ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
+                                   const std::function<bool(const std::string&)>& claimed = {});
+
+// Gives the item an earlier tool claimed as `claimedName` (a private name, in the folder of
+// `path`) its name back, after that tool ended half-way: the path passes the same rules, no
+// link is followed, and nothing standing under the name is replaced (EEXIST). Answers 0 or
+// the errno value of the refusal or failure.
+int putBack(const std::string& path, const std::string& claimedName);
 
 } // namespace SafeRemoval

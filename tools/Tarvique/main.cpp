@@ -77,21 +77,56 @@ bool serveRequest(int client) {
         !Protocol::readFully(client, header + 1, sizeof(header) - 1, 5000))
         return false;
     std::uint32_t length = 0;
-    if (!Protocol::getRequestHeader(header, &length))
+    char kind = 0;
+    if (!Protocol::getRequestHeader(header, &length, &kind))
         return false;
     std::vector<unsigned char> bytes(length);
     if (!Protocol::readFully(client, bytes.data(), length, 5000))
         return false;
-    const std::optional<ScannedCopy> copy = ScannedCopy::decode(bytes.data(), bytes.size());
-    if (!copy)
-        return false;
+    Protocol::Answer answer;
+    if (kind == Protocol::kPutBackRequest) {
+        std::string path, claimed;
+        answer.error = Protocol::decodePutBack(bytes.data(), bytes.size(), &path, &claimed)
+                           ? SafeRemoval::putBack(path, claimed)
+                           : EINVAL;
+        answer.removed = answer.error == 0;
+        const std::string out = Protocol::encodeAnswer(answer);
+        return Protocol::writeFully(client, out.data(), out.size());
+    }
+    int unreadable = 0;
+    const std::optional<ScannedCopy> copy =
+        ScannedCopy::decode(bytes.data(), bytes.size(), &unreadable);
     std::vector<unsigned char>().swap(bytes);
-    const int result = SafeRemoval::removeCopy(*copy);
-    unsigned char answer[5];
-    answer[0] =
-        static_cast<unsigned char>(result == 0 ? Protocol::kAnswerYes : Protocol::kAnswerNo);
-    Protocol::putUint32(answer + 1, std::uint32_t(result));
-    return Protocol::writeFully(client, answer, sizeof(answer));
+    if (!copy) {
+        // The request came whole, so the channel is still in step: the copy is refused with
+        // its reason, and the next one is served.
+        answer.error = unreadable;
+        const std::string out = Protocol::encodeAnswer(answer);
+        return Protocol::writeFully(client, out.data(), out.size());
+    }
+    // The application learns the private name before anything is removed: should this tool
+    // end half-way, it knows where the rest lies.
+    bool told = true;
+    const ClaimedRemoval::Outcome outcome =
+        SafeRemoval::removeCopy(*copy, [&](const std::string& claimed) {
+            const std::string notice = Protocol::encodeClaimedNotice(claimed);
+            told = Protocol::writeFully(client, notice.data(), notice.size());
+            return told;
+        });
+    if (!told)
+        return false;
+    answer.removed = outcome.result == ClaimedRemoval::Result::Removed;
+    answer.error = answer.removed ? 0 : (outcome.error ? outcome.error : EIO);
+    answer.locked = outcome.locked;
+    answer.partly = !answer.removed && outcome.anythingRemoved();
+    answer.freedBytes = outcome.freedBytes;
+    answer.leftEntries = outcome.leftEntries;
+    answer.leftAt = outcome.leftAt;
+    if (!outcome.leftAt.empty())
+        std::fprintf(stderr, "Tarvique: %s left as %s\n", copy->path.c_str(),
+                     outcome.leftAt.c_str());
+    const std::string out = Protocol::encodeAnswer(answer);
+    return Protocol::writeFully(client, out.data(), out.size());
 }
 
 // Milliseconds on the monotonic clock, which nothing but time moves.

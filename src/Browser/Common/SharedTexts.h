@@ -22,6 +22,12 @@ inline const QString lastCopiesInFolder =
     QStringLiteral("You are selecting the last copies of duplicates in the folder \"%1\" "
                    "including the original ones.");
 
+// Automatic selection that found no copy to select.
+inline const QString nothingSelected = QStringLiteral("No copies were selected.");
+inline const QString nothingSelectedReason =
+    QStringLiteral("Automatic selection found no copy whose name marks it as a copy (such as "
+                   "\"copy\" or \"(1)\") or that lies in an Always Select folder.");
+
 // Check box tips.
 inline const QString deselectFromRemoval = QStringLiteral("Deselect from removal");
 inline const QString selectForRemovalTip = QStringLiteral("Select for removal");

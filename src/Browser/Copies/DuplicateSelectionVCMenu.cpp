@@ -1,6 +1,7 @@
 // The copies table's group commands, its row menu and the commands of that menu.
 #include "Browser/Copies/DuplicateSelectionVC.h"
 
+#include "Browser/Common/NothingSelectedNotice.h"
 #include "Browser/Common/OpenWithMenu.h"
 #include "Browser/Copies/CopiesTableTexts.h"
 #include "Categories/Settings.h"
@@ -62,8 +63,9 @@ std::shared_ptr<DuplicatesGroup> DuplicateSelectionVC::firstPlainGroup() const {
 
 void DuplicateSelectionVC::autoSelectButtonPressed() {
     if (auto group = firstPlainGroup())
-        DuplicatesManager::sharedManager().getOperationsManager().performAutoSelectForGroups(
-            {group});
+        if (DuplicatesManager::sharedManager().getOperationsManager().performAutoSelectForGroups(
+                {group}) == 0)
+            NothingSelectedNotice::show(this);
 }
 
 void DuplicateSelectionVC::anyButtonPressed() {

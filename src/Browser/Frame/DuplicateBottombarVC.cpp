@@ -120,10 +120,14 @@ void DuplicateBottombarVC::updatesButtonsTitles() {
     auto container = DuplicatesManager::sharedManager().duplicateContainer();
     // Said once, here, where every view of the result shows it: the scan may have missed
     // copies in the folders it could not read.
-    const std::uint64_t unreadable = container ? container->getCountOfUnreadableFolders() : 0;
-    m_unreadableFoldersLabel->setVisible(unreadable > 0);
-    if (unreadable > 0) {
-        m_unreadableFoldersLabel->setText(FlowTexts::unreadableFoldersLine(unreadable));
+    const UnreadableItems unreadable =
+        container ? container->getUnreadableItems() : UnreadableItems{};
+    m_unreadableFoldersLabel->setVisible(unreadable.count() > 0);
+    if (unreadable.count() > 0) {
+        m_unreadableFoldersLabel->setText(
+            FlowTexts::unreadableLine(unreadable.folders, unreadable.files));
+        // Which they are, as the user points at the line.
+        m_unreadableFoldersLabel->setToolTip(FlowTexts::unreadableToolTip(unreadable));
         m_unreadableFoldersLabel->adjustSize();
         m_unreadableFoldersLabel->move(16, (height() - m_unreadableFoldersLabel->height()) / 2);
         if (!m_sharingView->isHidden() && m_sharingView->x() < sharingViewLeft())

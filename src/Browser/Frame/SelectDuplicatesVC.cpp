@@ -604,6 +604,10 @@ void SelectDuplicatesVC::removeSelectedView() {
 
 void SelectDuplicatesVC::showCongratulationsView(quint64 removedSize,
                                                  const QStringList& scannedFolders) {
+    // Shown again over itself (a refresh of the list below it): what it said of the run
+    // stays said.
+    const std::uint64_t alreadyGone =
+        m_congratulationsVC ? m_congratulationsVC->alreadyGoneCount() : 0;
     if (m_congratulationsVC)
         m_congratulationsVC->deleteLater();
     auto* congratulations = new CongratulationsVC(this);
@@ -612,6 +616,8 @@ void SelectDuplicatesVC::showCongratulationsView(quint64 removedSize,
     congratulations->show();
     congratulations->raise();
     congratulations->showViewAnimatiedWithRemovedSizeAndScannedFolders(removedSize, scannedFolders);
+    if (alreadyGone != 0)
+        congratulations->setAlreadyGoneCount(alreadyGone);
 }
 
 CongratulationsVC* SelectDuplicatesVC::congratulationsController() const {

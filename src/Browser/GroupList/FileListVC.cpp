@@ -1,5 +1,7 @@
 #include "Browser/GroupList/FileListVC.h"
 
+#include "Browser/Common/GroupSlices.h"
+
 #include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Common/ClearSearchButton.h"
 #include "Browser/Common/ListKeys.h"
@@ -74,6 +76,7 @@ void FileListVC::buildView() {
     connect(m_tableViewGroupList, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { doubleClickOnRow(index.row()); });
 
+    m_groupWork = new GroupSlices(this);
     m_searchNamesTimer = new QTimer(this);
     m_searchNamesTimer->setInterval(kSearchNamesIntervalMs);
     connect(m_searchNamesTimer, &QTimer::timeout, this, [this] {
@@ -199,6 +202,9 @@ void FileListVC::showAllDuplicatesPressed() {
 }
 
 void FileListVC::reloadSource() {
+    // A selection command still working through the groups of the result that changed
+    // stops where it stands: its groups may have left the result.
+    m_groupWork->cancel();
     if (m_questMode) {
         m_rows.setSource(m_questModeArray);
         return;

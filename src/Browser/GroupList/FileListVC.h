@@ -39,6 +39,8 @@ class TableViewWithArrowHandling;
 //
 // Main thread only. The controller and the delegate are not owned (the results screen owns
 // this list).
+class GroupSlices;
+
 class FileListVC : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FileListVC)
@@ -104,6 +106,8 @@ public:
     void deselectAll(QObject* sender = nullptr);
     void removeFromDuplicateListPressed(QObject* sender = nullptr);
     std::vector<std::shared_ptr<DuplicatesGroup>> targetGroups(QObject* sender) const;
+    // A group command is still working through its groups.
+    bool groupCommandRunning() const;
     // Fills the context menu for a click on |row| (emptied first; left alone while the
     // review panel is open) and answers it.
     QMenu* menuNeedsUpdate(int row);
@@ -185,6 +189,8 @@ private:
     FileListCellView* m_cells = nullptr;
     QMenu* m_contextMenu = nullptr;
     QTimer* m_searchNamesTimer = nullptr;
+    // The selection commands over every listed group, a slice at a time.
+    GroupSlices* m_groupWork = nullptr;
     QPointer<CongratulationsVC> m_congratulationsVC;
 
     GroupListRows m_rows;

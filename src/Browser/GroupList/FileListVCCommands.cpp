@@ -1,5 +1,7 @@
 // The group list's commands, context menu, keys and preview.
+#include "Browser/Common/GroupSlices.h"
 #include "Browser/Common/ListKeys.h"
+#include "Browser/Common/NothingSelectedNotice.h"
 #include "Browser/GroupList/FileListVC.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
@@ -28,22 +30,52 @@ std::vector<std::shared_ptr<DuplicatesGroup>> FileListVC::targetGroups(QObject* 
     return m_rows.listedGroups();
 }
 
+// Each command works through the target groups a slice at a time (GroupSlices), so the
+// window answers during a command over a million copies; a new command ends the one still
+// working. Every group is done on its own, as the whole list would be: no group's choice
+// depends on another's.
+
+bool FileListVC::groupCommandRunning() const {
+    return m_groupWork->isRunning();
+}
+
 void FileListVC::autoSelectPressed(QObject* sender) {
-    DuplicatesManager::sharedManager().getOperationsManager().performAutoSelectForGroups(
-        targetGroups(sender));
+    auto groups = targetGroups(sender);
+    if (groups.empty())
+        return;
+    auto found = std::make_shared<std::size_t>(0);
+    m_groupWork->run(
+        std::move(groups),
+        [found](const GroupSlices::Groups& slice) {
+            *found += DuplicatesManager::sharedManager()
+                          .getOperationsManager()
+                          .performAutoSelectForGroups(slice);
+        },
+        [this, found] {
+            if (*found == 0)
+                NothingSelectedNotice::show(this);
+        });
 }
 
 void FileListVC::selectAny(QObject* sender) {
-    DuplicatesManager::sharedManager().getOperationsManager().performForceSelectForGroups(
-        targetGroups(sender));
+    m_groupWork->run(targetGroups(sender), [](const GroupSlices::Groups& slice) {
+        DuplicatesManager::sharedManager().getOperationsManager().performForceSelectForGroups(
+            slice);
+    });
 }
 
-void FileListVC::deselectAll(QObject* sender) {
-    DuplicatesGroup::BeginSelectionGroup();
-    for (const auto& group : targetGroups(sender))
+namespace {
+
+void deselectGroups(const GroupSlices::Groups& groups) {
+    for (const auto& group : groups)
         for (const auto& item : group->getSelectedItems())
             item->deselectItem();
-    DuplicatesGroup::EndSelectionGroup();
+}
+
+} // namespace
+
+void FileListVC::deselectAll(QObject* sender) {
+    m_groupWork->run(targetGroups(sender), &deselectGroups);
 }
 
 void FileListVC::selectNewest(QObject* sender) {
@@ -55,33 +87,33 @@ void FileListVC::selectOldest(QObject* sender) {
 }
 
 void FileListVC::selectNewestOrOldest(QObject* sender, bool keepOldest) {
-    deselectAll(sender);
-    DuplicatesGroup::BeginSelectionGroup();
-    for (const auto& group : targetGroups(sender)) {
-        const std::uint64_t count = group->getTotalCount();
-        if (count == 0 || count - 1 <= group->getSelectedCountWithDuplicatesFolderContent())
-            continue;
-        const auto items = group->getItems();
-        // The date of the copies that stay: the oldest (or newest) unselected one.
-        QDateTime reference = items.front()->getLastModificationDate();
-        for (const auto& item : items) {
-            if (item->isSelected())
+    m_groupWork->run(targetGroups(sender), [this, keepOldest](const GroupSlices::Groups& slice) {
+        deselectGroups(slice);
+        for (const auto& group : slice) {
+            const std::uint64_t count = group->getTotalCount();
+            if (count == 0 || count - 1 <= group->getSelectedCountWithDuplicatesFolderContent())
                 continue;
-            const QDateTime date = item->getLastModificationDate();
-            if (keepOldest ? date < reference : date > reference)
-                reference = date;
+            const auto items = group->getItems();
+            // The date of the copies that stay: the oldest (or newest) unselected one.
+            QDateTime reference = items.front()->getLastModificationDate();
+            for (const auto& item : items) {
+                if (item->isSelected())
+                    continue;
+                const QDateTime date = item->getLastModificationDate();
+                if (keepOldest ? date < reference : date > reference)
+                    reference = date;
+            }
+            std::vector<std::shared_ptr<DuplicateItem>> chosen;
+            for (const auto& item : items) {
+                if (item->isSelected() || item->getLastModificationDate() == reference ||
+                    isFileInNeverSelectList(item->getFileSystemItem()))
+                    continue;
+                chosen.push_back(item);
+            }
+            // Together, so the category's totals are told once for the group, not per copy.
+            group->selectItemsForced(chosen, false);
         }
-        std::vector<std::shared_ptr<DuplicateItem>> chosen;
-        for (const auto& item : items) {
-            if (item->isSelected() || item->getLastModificationDate() == reference ||
-                isFileInNeverSelectList(item->getFileSystemItem()))
-                continue;
-            chosen.push_back(item);
-        }
-        // Together, so the category's totals are told once for the group, not per copy.
-        group->selectItemsForced(chosen, false);
-    }
-    DuplicatesGroup::EndSelectionGroup();
+    });
 }
 
 void FileListVC::removeFromDuplicateListPressed(QObject*) {

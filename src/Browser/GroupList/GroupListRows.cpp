@@ -1,5 +1,6 @@
 #include "Browser/GroupList/GroupListRows.h"
 
+#include "Browser/GroupList/TextOrder.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FileType.h"
@@ -268,23 +269,18 @@ void GroupListRows::sortIndices(std::vector<std::uint32_t>& indices, int sortTyp
     }
     if (sortType == Settings::SortTypeName || sortType == Settings::SortTypePath) {
         // Text keys: A to Z with direction 1; equal keys keep the source order either way.
-        std::vector<std::pair<QStringView, std::uint32_t>> keyed;
+        std::vector<TextOrder::Keyed> keyed;
         keyed.reserve(indices.size());
         for (std::uint32_t index : indices) {
             const GroupListEntry& e = m_entries[index];
             const QStringView key = sortType == Settings::SortTypeName
                                         ? QStringView(e.nameKey).left(e.stemLength)
                                         : QStringView(e.nameKey);
-            keyed.emplace_back(key, index);
+            keyed.push_back({key, index});
         }
-        std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
-            const int order = a.first.compare(b.first);
-            if (order != 0)
-                return descending ? order < 0 : order > 0;
-            return a.second < b.second;
-        });
+        TextOrder::sort(keyed, descending);
         for (std::size_t i = 0; i < keyed.size(); ++i)
-            indices[i] = keyed[i].second;
+            indices[i] = keyed[i].index;
         return;
     }
     // Number keys: largest first with direction 1.

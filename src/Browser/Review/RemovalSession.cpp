@@ -2,6 +2,7 @@
 
 #include "Browser/Review/SelectedFilesTexts.h"
 #include "Browser/Review/SelectedFilesVC.h"
+#include "Categories/FileSize.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "Platform/FileManager.h"
@@ -163,8 +164,11 @@ void RemovalSession::onRemoveFinished() {
         // there to clean.
         const std::uint64_t gone = std::exchange(m_goneCount, 0);
         if (m_screen) {
+            // The screen keeps the cleaned size: whatever shows this view again later (the
+            // group list's queued refresh after a run without a panel) reads it from there.
+            m_screen->addDeletedSize(removed);
             m_screen->hideAndRemoveAllSubviews();
-            m_screen->showCongratulationsView(m_screen->deletedSize() + removed, {});
+            m_screen->showCongratulationsView(m_screen->deletedSize(), {});
             if (CongratulationsVC* congratulations = m_screen->congratulationsController())
                 congratulations->setAlreadyGoneCount(gone);
         }
@@ -249,8 +253,23 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
         !own.empty() ? &own.front() : (!carried.empty() ? &carried.front() : nullptr);
     const std::uint64_t count = own.size() + carried.size();
     const QString goneLine = gone == 0 ? QString() : SelectedFilesTexts::alreadyGoneLine(gone);
+    // What is left of copies removed in part, and where: the user must be able to find it.
+    QStringList remains;
+    for (const auto* list : lists) {
+        for (const NotRemovedInfo& info : *list) {
+            if (!info.partlyRemoved && info.leftAt.isEmpty())
+                continue;
+            remains.append(SelectedFilesTexts::remainsLine(
+                info.item ? displayNameOf(*info.item) : QString(), info.partlyRemoved,
+                FileSize::formatMemoryStringDot1(info.freedBytes), info.leftEntries,
+                QFile::decodeName(info.leftAt)));
+        }
+    }
     const auto withGone = [&](const QString& text) {
-        return goneLine.isEmpty() ? text : text + QStringLiteral("\n\n") + goneLine;
+        QString out = text;
+        if (!remains.isEmpty())
+            out += QStringLiteral("\n\n") + remains.join(QLatin1Char('\n'));
+        return goneLine.isEmpty() ? out : out + QStringLiteral("\n\n") + goneLine;
     };
     if (count == 1 && first) {
         const NotRemovedReason reason = notRemovedReasonOf(first->error);

@@ -201,6 +201,10 @@ QString notRemovedReasonLine(int reason) {
         return QStringLiteral("on a disk that is not reachable");
     case NotRemovedReason::NoPermission:
         return QStringLiteral("without permission");
+    case NotRemovedReason::Locked:
+        return QStringLiteral("holding a locked item");
+    case NotRemovedReason::Interrupted:
+        return QStringLiteral("interrupted: the removal with administrator rights ended early");
     case NotRemovedReason::TrashFolder:
         return QStringLiteral("not taken by the Trash");
     case NotRemovedReason::Other:
@@ -225,12 +229,36 @@ QString notRemovedReasonSentence(int reason) {
         return QStringLiteral("The disk is full.");
     case NotRemovedReason::NotReachable:
         return QStringLiteral("The disk is not reachable.");
+    case NotRemovedReason::Locked:
+        return QStringLiteral(
+            "It holds an item that is locked (immutable or append-only): nobody may remove it.");
+    case NotRemovedReason::Interrupted:
+        return QStringLiteral(
+            "The removal was interrupted: the helper with administrator rights ended before it "
+            "finished.");
     case NotRemovedReason::NoPermission:
     case NotRemovedReason::TrashFolder:
     case NotRemovedReason::Other:
         break;
     }
     return QString();
+}
+
+QString remainsLine(const QString& name, bool partly, const QString& freed,
+                    std::uint64_t leftEntries, const QString& leftAt) {
+    QString line = partly ? QStringLiteral("\"%1\" was partly removed: %2 freed.").arg(name, freed)
+                          : QStringLiteral("\"%1\" was not removed.").arg(name);
+    if (leftEntries != 0)
+        line += leftEntries == 1 ? QStringLiteral(" 1 item of it is left")
+                                 : QStringLiteral(" %1 items of it are left").arg(leftEntries);
+    else if (!leftAt.isEmpty() || partly)
+        line += QStringLiteral(" What is left of it stays");
+    if (leftEntries != 0 || !leftAt.isEmpty() || partly) {
+        line += leftAt.isEmpty()
+                    ? QStringLiteral(" under its name.")
+                    : QStringLiteral(" at \"%1\": its name was taken meanwhile.").arg(leftAt);
+    }
+    return line;
 }
 
 QString alreadyGoneLine(std::uint64_t count) {

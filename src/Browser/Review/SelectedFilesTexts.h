@@ -76,6 +76,11 @@ QString notRemovedReasonLine(int reason);
 QString notRemovedReasonSentence(int reason);
 // Copies found already gone from disk before the run reached them: not removed by it, no
 // longer listed, not counted as cleaned.
+// A copy removed in part, or left at another place than its own name: what was freed of it
+// (`freed`, a size text), how many items of it are left, and where they lie when not under
+// its name.
+QString remainsLine(const QString& name, bool partly, const QString& freed,
+                    std::uint64_t leftEntries, const QString& leftAt);
 QString alreadyGoneLine(std::uint64_t count);
 QString alreadyGoneOneMessage(const QString& name);
 QString alreadyGoneSeveralMessage();

@@ -462,12 +462,28 @@ TEST_F(ResultsScreenTest, BottombarSaysOnceHowManyFoldersCouldNotBeRead) {
     DuplicateBottombarVC* bar = s.duplicatesBottombar();
     EXPECT_TRUE(bar->unreadableFoldersLabel()->isHidden());
     // The scan's walk counts them in the result's tree.
-    root->scanTree().addUnreadableFolder();
-    root->scanTree().addUnreadableFolder();
+    root->scanTree().addUnreadableFolder(folder(root, "D"));
+    root->scanTree().addUnreadableFolder(folder(root, "E"));
     AppNotification::CreateDuplicatesContainerDataChangedNotification();
     ASSERT_TRUE(TestSupport::waitFor([&] { return !bar->unreadableFoldersLabel()->isHidden(); }));
     EXPECT_EQ(bar->unreadableFoldersLabel()->text(),
               QStringLiteral("2 folders could not be read."));
+    // Files whose reads failed are counted with them (once each), and the tool tip names
+    // them all.
+    FileSystemItem* unread = file(folder(root, "F"), "y.txt", 5);
+    root->scanTree().addUnreadableFile(unread);
+    root->scanTree().addUnreadableFile(unread);
+    AppNotification::CreateDuplicatesContainerDataChangedNotification();
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        return bar->unreadableFoldersLabel()->text() ==
+               QStringLiteral("2 folders and 1 file could not be read.");
+    }));
+    const QString tip = bar->unreadableFoldersLabel()->toolTip();
+    for (const FileSystemItem* named :
+         {static_cast<const FileSystemItem*>(root->childWithName("D")),
+          static_cast<const FileSystemItem*>(root->childWithName("E")),
+          static_cast<const FileSystemItem*>(unread)})
+        EXPECT_TRUE(tip.contains(QString::fromUtf8(named->path()))) << tip.toStdString();
     // What was cleaned comes after it, never over it.
     bar->addDeletedSize(1000);
     for (int step = 0; step < 100; ++step)

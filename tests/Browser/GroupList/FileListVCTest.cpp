@@ -1,6 +1,7 @@
 #include "GroupListFixture.h"
 
 #include "Browser/Common/ListKeys.h"
+#include "Browser/Common/NothingSelectedNotice.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -390,6 +392,53 @@ TEST_F(FileListVCTest, SelectNewestKeepsEveryOldestCopy) {
     EXPECT_TRUE(plan[1]->isSelected() && plan[2]->isSelected());
     EXPECT_TRUE(note[0]->isSelected() && note[1]->isSelected());
     EXPECT_FALSE(note[2]->isSelected());
+}
+
+// Automatic selection that finds nothing says so; one that selects says nothing.
+TEST_F(GroupListFixture, AutoSelectThatSelectsNothingSaysSo) {
+    group("memo", {"A/memo.txt", "B/memo.txt"}, 20, true, 'm');
+    group("report", {"A/report.txt", "B/report copy.txt"}, 30, true, 'r');
+    publish();
+    QWidget window;
+    window.resize(365, 600);
+    auto* list = new FileListVC(&window);
+    list->setGeometry(0, 0, 365, 600);
+    window.show();
+    list->setDuplicatesGroupArrayType(
+        container->getAllFilesGroups().front()->getCategory()->getType());
+    const auto notices = [&] {
+        int shown = 0;
+        for (const auto* box :
+             window.findChildren<QMessageBox*>(QLatin1String(NothingSelectedNotice::kObjectName)))
+            shown += box->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const auto selectedCopies = [&] {
+        std::uint64_t count = 0;
+        for (const auto& g : container->getAllFilesGroups())
+            count += g->getSelectedCountWithDuplicatesFolderContent();
+        return count;
+    };
+
+    // Only the memo listed: no name marks a copy.
+    list->searchTextField()->setText(QStringLiteral("memo"));
+    list->controlTextDidChange();
+    list->autoSelectPressed(nullptr);
+    EXPECT_EQ(selectedCopies(), 0u);
+    EXPECT_EQ(notices(), 1);
+    for (auto* box : window.findChildren<QMessageBox*>())
+        box->close();
+
+    // The control: the report's copy is selected, and no notice comes.
+    list->clearSearchTextPressed();
+    list->autoSelectPressed(nullptr);
+    EXPECT_EQ(selectedCopies(), 1u);
+    EXPECT_EQ(notices(), 0);
+
+    // Again: the rules still find that copy (already selected), so no notice either.
+    list->autoSelectPressed(nullptr);
+    EXPECT_EQ(selectedCopies(), 1u);
+    EXPECT_EQ(notices(), 0);
 }
 
 TEST_F(FileListVCTest, QuestModeEndsWithItsClosingRow) {

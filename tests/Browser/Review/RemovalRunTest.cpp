@@ -37,6 +37,8 @@
 #include <QSet>
 
 #include <condition_variable>
+#include <fcntl.h>
+#include <thread>
 
 namespace {
 
@@ -44,10 +46,10 @@ namespace {
 class SilentlyRefusingFiles final : public RecordingFileManager {
 public:
     QByteArray silentPrefix;
-    bool removeItemAtPath(const QByteArray& path, FileError* error) const override {
+    bool mayRemoveItemAtPath(const QByteArray& path, FileError* error) const override {
         if (!silentPrefix.isEmpty() && path.startsWith(silentPrefix))
             return false;
-        return RecordingFileManager::removeItemAtPath(path, error);
+        return RecordingFileManager::mayRemoveItemAtPath(path, error);
     }
 };
 
@@ -364,6 +366,91 @@ TEST_F(RemovalRunTest, ACopyChangedAfterTheScanStaysAndIsReported) {
     expectEachGroupKeepsACopy();
 }
 
+// The copy's name is taken while it is being removed (someone makes a folder under it) and a
+// file appears in it: what is left cannot go back under its name, and the report says what
+// went and where the rest lies.
+TEST_F(RemovalRunTest, ACopyLeftUnderAnotherNameIsSaidWhereItLies) {
+    for (const QByteArray side : {"a/album", "b/album"})
+        for (int i = 0; i < 3000; ++i)
+            write(side + "/p" + QByteArray::number(i), "photo " + QByteArray::number(i));
+    // The folders holding them differ: only the albums are copies.
+    write("a/own.txt", "a");
+    write("b/own.txt", "bb");
+    waitPastTheFileClockTick();
+    auto scanned = std::make_shared<ScanResultListener>();
+    auto scanner = FoldersScanner::create({m_root}, scanned);
+    scanner->enableSearchDuplicatesFoldersAndSimilars(true);
+    scanner->includeHiddenFiles(true);
+    scanner->startScanAndUseMinimalFileSize(1);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return scanned->told == 1; }, 30000));
+    m_container = scanned->container;
+    DuplicatesManager::sharedManager().setDuplicateContainer(m_container);
+    m_groups = {{"a/album", "b/album"}};
+    const auto kept = item("a/album");
+    const auto copy = item("b/album");
+    ASSERT_TRUE(kept && copy);
+    kept->deselectItem();
+    if (!copy->isSelected()) {
+        ASSERT_TRUE(copy->selectItemForced(false));
+    }
+    ASSERT_FALSE(kept->isSelected());
+    Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
+    Settings::setShowRemovePermanentlyMessage(false);
+
+    std::thread other;
+    std::atomic<bool> acted{false};
+    QByteArray claimedPath;
+    m_files.afterAttempt = [&](const QByteArray& attempted) {
+        if (attempted != path("b/album"))
+            return;
+        const int folder = ::open(path("b/album").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        ASSERT_EQ(::fstat(folder, &st), 0);
+        other = std::thread([&, folder, before = st.st_mtim] {
+            // Once the first entry went: the name is taken, and a file is written inside.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            struct stat now {};
+            while (::fstat(folder, &now) == 0 && now.st_mtim.tv_sec == before.tv_sec &&
+                   now.st_mtim.tv_nsec == before.tv_nsec && std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+            const int out = ::openat(folder, "late.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            acted = ::mkdir(path("b/album").constData(), 0755) == 0 && out >= 0 &&
+                    ::write(out, "late", 4) == 4;
+            if (out >= 0)
+                ::close(out);
+            ::close(folder);
+        });
+    };
+    SelectedFilesVC* panel = openPanel();
+    panel->removeButton()->click();
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+    other.join();
+    ASSERT_TRUE(acted);
+
+    QDir b(QFile::decodeName(path("b")));
+    const QStringList claimed = b.entryList({QStringLiteral(".tarvique-claim-*")},
+                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(claimed.size(), 1);
+    const QString rest = QFile::decodeName(path("b/")) + claimed.front();
+    QFile late(rest + QStringLiteral("/late.txt"));
+    ASSERT_TRUE(late.open(QIODevice::ReadOnly));
+    EXPECT_EQ(late.readAll(), "late");
+    QMessageBox* box = sheet(QStringLiteral("notRemovedReport"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("File \"album\" was not removed"));
+    const QStringList lines = box->informativeText().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.front(), QStringLiteral("The file changed after the scan."));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("\"album\" was partly removed: ")))
+        << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(
+        QStringLiteral(" at \"%1\": its name was taken meanwhile.").arg(rest)))
+        << lines.last().toStdString();
+    EXPECT_GT(Settings::cleanedFileSize(), 0u) << "what went is counted";
+    EXPECT_EQ(Settings::cleanedFileCount(), 0u) << "the copy is not";
+    EXPECT_TRUE(exists("a/album/p2999"));
+}
+
 // The user's Trash that cannot take the copies (its files/ is a link) is named in the report
 // with what is wrong with it, for one copy and for several; the copies are not blamed.
 TEST_F(RemovalRunTest, ATrashThatCannotTakeTheCopiesIsNamedInTheReport) {
@@ -624,6 +711,39 @@ TEST_F(RemovalRunTest, CopiesGoneBeforeARunThatEmptiesTheResultAreSaidOnTheCongr
     EXPECT_EQ(Settings::cleanedFileCount(), 1u);
     EXPECT_EQ(Settings::cleanedFileSize(), 1000u);
     EXPECT_FALSE(sheet(QStringLiteral("notRemovedReport")));
+    expectEachGroupKeepsACopy();
+}
+
+// A permanent run with no panel (the second run after a volume without a Trash, started
+// while the panel slides away) that empties the result: the group list's refresh that comes
+// after the run shows the congratulations again, with what the run cleaned and the copies
+// already gone.
+TEST_F(RemovalRunTest, ARunWithoutAPanelThatEmptiesTheResultShowsWhatItCleaned) {
+    makeGroups({{"a/one.txt", "b/one.txt"}, {"k/k.txt", "l/k.txt"}});
+    select({"b/one.txt", "l/k.txt"});
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(path("l/k.txt"))));
+    m_screen = std::make_unique<SelectDuplicatesVC>();
+    m_screen->resize(1200, 713);
+    m_screen->show();
+    QApplication::setActiveWindow(m_screen.get());
+    m_screen->duplicatesToolbar()->pressButtonForCategoryType(-1);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return m_screen->fileListVC(); }));
+
+    ASSERT_TRUE(RemovalSession::start({item("b/one.txt"), item("l/k.txt")}, false, nullptr,
+                                      m_screen.get(), m_screen.get()));
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+    // The list's queued refresh.
+    TestSupport::spinFor(100);
+    EXPECT_EQ(m_container->getAllFilesSize(), 0u);
+    CongratulationsVC* congratulations = m_screen->congratulationsController();
+    ASSERT_TRUE(congratulations);
+    EXPECT_EQ(congratulations->removedSizeInCurrentSession(), 1000u);
+    EXPECT_EQ(congratulations->label3()->plainString(),
+              FileSize::formatMemoryStringDot1(1000) + QStringLiteral(" cleaned."));
+    EXPECT_FALSE(congratulations->alreadyGoneLabel()->isHidden());
+    EXPECT_EQ(congratulations->alreadyGoneLabel()->plainString(),
+              QStringLiteral("1 copy was already gone before the removal."));
+    EXPECT_FALSE(exists("b/one.txt"));
     expectEachGroupKeepsACopy();
 }
 

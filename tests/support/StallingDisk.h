@@ -21,9 +21,16 @@ public:
     StallingDisk& operator=(const StallingDisk&) = delete;
 
     bool isMounted() const;
-    // Holds every request from now on until release().
-    void stall();
+    // What a stall holds: every request, or only the opening and reading of files (the
+    // folders still list, as a disk whose reads hang while its directory cache answers).
+    enum class Requests { All, FileContents };
+    // Holds the requests from now on until release().
+    void stall(Requests which = Requests::All);
     void release();
+    // Every listing of a folder takes this long from now on (a slow network disk).
+    void setListingDelay(int milliseconds);
+    // Folder listings asked of the disk so far.
+    int listings() const;
     // Requests waiting in the stall now.
     int held() const;
     // Counts requests of thread `tid` (a kernel thread id) from now on.

@@ -27,6 +27,9 @@ struct StallingDisk::State {
     mutable std::mutex mutex;
     std::condition_variable released;
     bool stalled = false;
+    StallingDisk::Requests stalledRequests = StallingDisk::Requests::All;
+    std::atomic<int> listingDelayMs{0};
+    std::atomic<int> listings{0};
     bool timedOut = false;
     int held = 0;
     std::atomic<pid_t> watched{0};
@@ -35,14 +38,15 @@ struct StallingDisk::State {
     QByteArray real(const char* path) const { return backing + path; }
 
     // False when the request must fail at once: it came from the watched thread.
-    bool admit() {
+    // `contents`: the request opens or reads a file.
+    bool admit(bool contents = false) {
         const pid_t caller = fuse_get_context()->pid;
         if (watched != 0 && caller == watched) {
             ++watchedRequests;
             return false;
         }
         std::unique_lock lock(mutex);
-        if (stalled) {
+        if (stalled && (contents || stalledRequests == StallingDisk::Requests::All)) {
             ++held;
             // A thread that waits on this stall in the kernel (a folder's lock held by a
             // request in here) cannot be told to stop: the stall ends on its own after a
@@ -68,6 +72,11 @@ int result(int value) {
     return value < 0 ? -errno : value;
 }
 
+mode_t fileMode(const char* path) {
+    struct stat st {};
+    return ::lstat(state()->real(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
 int doGetattr(const char* path, struct stat* st, fuse_file_info*) {
     if (!state()->admit())
         return -EIO;
@@ -78,6 +87,9 @@ int doReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_
               fuse_readdir_flags) {
     if (!state()->admit())
         return -EIO;
+    ++state()->listings;
+    if (const int delay = state()->listingDelayMs.load(); delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     DIR* dir = ::opendir(state()->real(path).constData());
     if (!dir)
         return -errno;
@@ -92,7 +104,7 @@ int doReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_
 }
 
 int doOpen(const char* path, fuse_file_info* info) {
-    if (!state()->admit())
+    if (!state()->admit(!S_ISDIR(fileMode(path))))
         return -EIO;
     const int fd = ::open(state()->real(path).constData(), info->flags);
     if (fd < 0)
@@ -102,7 +114,7 @@ int doOpen(const char* path, fuse_file_info* info) {
 }
 
 int doRead(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* info) {
-    if (!state()->admit())
+    if (!state()->admit(true))
         return -EIO;
     return result(int(::pread(int(info->fh), buffer, size, offset)));
 }
@@ -204,9 +216,18 @@ bool StallingDisk::isMounted() const {
     return m_state->mounted;
 }
 
-void StallingDisk::stall() {
+void StallingDisk::stall(Requests which) {
     std::lock_guard lock(m_state->mutex);
     m_state->stalled = true;
+    m_state->stalledRequests = which;
+}
+
+void StallingDisk::setListingDelay(int milliseconds) {
+    m_state->listingDelayMs = milliseconds;
+}
+
+int StallingDisk::listings() const {
+    return m_state->listings;
 }
 
 void StallingDisk::release() {
@@ -242,8 +263,12 @@ StallingDisk::~StallingDisk() = default;
 bool StallingDisk::isMounted() const {
     return false;
 }
-void StallingDisk::stall() {}
+void StallingDisk::stall(Requests) {}
 void StallingDisk::release() {}
+void StallingDisk::setListingDelay(int) {}
+int StallingDisk::listings() const {
+    return 0;
+}
 int StallingDisk::held() const {
     return 0;
 }

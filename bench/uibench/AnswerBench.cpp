@@ -1,0 +1,157 @@
+// Figures of "uibench results" on how long the window goes without an answer after a
+// command over the whole result (BigResult.h, a million copies unless asked), with the
+// animation clock real, as the user meets it:
+//   answer: results arrive        the results screen made, shown and slid in
+//   answer: switch to All Files   the menu's All Files from the overview
+//   answer: select any copies     Select > Select Any Copies in All Files
+//   answer: deselect all          Select > Deselect All in All Files
+//   answer: auto select           Select > Auto Select Duplicates in All Files (names
+//                                 without copy marks: nothing is selected)
+// Each prints the longest time the main thread's event loop did not turn (a 2 ms
+// heartbeat) from the command until two seconds after the work is done, and the time
+// until the work was done (the selection made, the list shown): "longest stall X ms,
+// done in Y ms".
+#include "BigResult.h"
+#include "UiBench.h"
+
+#include "Browser/Frame/DuplicateBottombarVC.h"
+#include "Browser/Frame/DuplicateToolbarVC.h"
+#include "Browser/Frame/SelectDuplicatesVC.h"
+#include "Browser/GroupList/FileListVC.h"
+#include "Categories/Settings.h"
+#include "Results/DuplicatesCategory.h"
+#include "Results/DuplicatesContainer.h"
+#include "Results/DuplicatesManager.h"
+#include "Toolkit/AnimationClock.h"
+#include "Toolkit/MenuCommand.h"
+#include "Toolkit/ScreenAnimation.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kHeartbeatMs = 2;
+constexpr int kAfterMs = 2000;
+
+// Runs |action|, then the event loop until |done| holds and kAfterMs more; prints the
+// longest stall and the time until done. False when |done| never held within a minute.
+bool measure(const char* name, const std::function<void()>& action,
+             const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    heartbeat.start(kHeartbeatMs);
+    action();
+    // The action itself ran without the loop turning.
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+    qint64 doneAt = -1;
+    while (clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (doneAt < 0 && done())
+            doneAt = clock.elapsed();
+        if (doneAt >= 0 && clock.elapsed() > doneAt + kAfterMs)
+            break;
+    }
+    std::printf("%s: longest stall %lld ms, done in %lld ms\n", name,
+                static_cast<long long>(longest), static_cast<long long>(doneAt));
+    std::fflush(stdout);
+    return doneAt >= 0;
+}
+
+bool run() {
+    BigResultShape shape;
+    QTemporaryDir scanned;
+    if (!scanned.isValid())
+        return false;
+    Settings::setShowOverlayOverviewScreen(false);
+    Settings::setShowOverlayCategoryScreen(false);
+    Settings::setShowOverlaySimilarsScreen(false);
+    auto container = buildBigResult(shape, QFile::encodeName(scanned.path()));
+    DuplicatesManager::sharedManager().setDuplicateContainer(container);
+    UiBench::settle(nullptr);
+    AnimationClock::instance().setMode(AnimationClock::Mode::Real);
+
+    bool ok = true;
+    std::unique_ptr<SelectDuplicatesVC> screen;
+    // As the main window brings the screen in: made, faded and slid in, then told.
+    ok = measure(
+             "answer: results arrive",
+             [&] {
+                 screen = std::make_unique<SelectDuplicatesVC>();
+                 screen->resize(1200, 713);
+                 screen->pressOverviewButton();
+                 screen->setAnimating(true);
+                 screen->show();
+                 ScreenAnimation::animate(screen.get(), 1.0, QPoint(0, 0), 1000, [&] {
+                     screen->setAnimating(false);
+                     screen->showScanResultsViewAnimationComleted();
+                 });
+             },
+             [&] { return screen && screen->resultsViewShown(); }) &&
+         ok;
+    DuplicateToolbarVC* toolbar = screen->duplicatesToolbar();
+    ok = measure(
+             "answer: switch to All Files",
+             [&] { screen->performMenuCommand(MenuCommand::ShowAllFiles); },
+             [&] {
+                 const FileListVC* list = screen->fileListVC();
+                 return list && list->isVisible() && list->rows().rowCount() > 0;
+             }) &&
+         ok;
+    DuplicateBottombarVC* bottombar = screen->duplicatesBottombar();
+    const auto working = [&] {
+        const FileListVC* list = screen->fileListVC();
+        return list && list->groupCommandRunning();
+    };
+    const auto selectedBytes = [&] {
+        std::uint64_t bytes = 0;
+        for (const auto& row : DuplicatesCategoryTypes::kCategories)
+            if (const auto category = container->getCategoryWithType(row.type))
+                bytes += category->getTotalSelectedSize();
+        return bytes;
+    };
+    ok = measure(
+             "answer: select any copies",
+             [&] { screen->performMenuCommand(MenuCommand::SelectAnyCopies); },
+             [&] { return !working() && selectedBytes() > 0; }) &&
+         ok;
+    ok = measure(
+             "answer: deselect all",
+             [&] { screen->performMenuCommand(MenuCommand::DeselectAllDuplicates); },
+             [&] { return !working() && selectedBytes() == 0; }) &&
+         ok;
+    const int refreshes = bottombar->refreshCount();
+    ok = measure(
+             "answer: auto select",
+             [&] { screen->performMenuCommand(MenuCommand::AutoSelectDuplicates); },
+             [&] { return !working() && bottombar->refreshCount() > refreshes; }) &&
+         ok;
+    (void)toolbar;
+
+    AnimationClock::instance().setMode(AnimationClock::Mode::Instant);
+    screen.reset();
+    UiBench::settle(nullptr);
+    DuplicatesManager::sharedManager().setDuplicateContainer(nullptr);
+    return ok;
+}
+
+const UiBench::ResultsFigure figure("answer", &run);
+
+} // namespace

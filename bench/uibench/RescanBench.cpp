@@ -1,0 +1,115 @@
+// uibench rescan DIR
+//
+// The application's memory at the results screen, for a first scan of DIR and for a rescan
+// of it from the results screen: runs the real application (on the offscreen platform
+// unless DISPLAY is set), scans DIR, waits for the results screen, then asks for a rescan
+// (no question) and waits for the results again. Prints for each:
+//   first scan: results in 41.2 s, peak 190.3 MiB, resident 180.1 MiB
+// where the peak is the process's high-water mark of resident memory (VmHWM) so far; a
+// rescan that let the first result go before building its own peaks no higher than the
+// first (the line between says whether the first result was let go by the time the rescan
+// ran). Compare with `/usr/bin/time -v build/bench/dupscan DIR` on the same tree.
+#include "UiBench.h"
+
+#include "Browser/Frame/SelectDuplicatesVC.h"
+#include "Categories/Settings.h"
+#include "Results/DuplicatesContainer.h"
+#include "Results/DuplicatesManager.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/ApplicationMain.h"
+#include "Shell/WindowController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double statusMiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toDouble() /
+                   1024.0;
+    return -1;
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Waits for the scan that |started| began (timed from there) to show its results.
+bool waitForResults(WindowController& window, const char* name, const QElapsedTimer& started) {
+    const QElapsedTimer& timer = started;
+    if (!waitFor(
+            [&] {
+                const SelectDuplicatesVC* results = window.selectDuplicatesController();
+                return !window.scanner() && results && results->resultsViewShown();
+            },
+            3600000))
+        return false;
+    // The screen settles (its first calculations) before the figures are read.
+    waitFor([] { return false; }, 3000);
+    std::printf("%s: results in %.1f s, peak %.1f MiB, resident %.1f MiB\n", name,
+                timer.elapsed() / 1000.0, statusMiB("VmHWM:"), statusMiB("VmRSS:"));
+    std::fflush(stdout);
+    return true;
+}
+
+int run(const QStringList& args, int argc, char** argv) {
+    if (args.size() != 1)
+        return 2;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString tree = args.front();
+    bool ok = false;
+    const int status = ApplicationMain::run(argc, argv, [&](AppDelegate& delegate) {
+        Settings::setShowOverlayOverviewScreen(false);
+        Settings::setShowOverlayCategoryScreen(false);
+        Settings::setShowOverlaySimilarsScreen(false);
+        Settings::setShowRestartScanMessage(false);
+        WindowController* window = delegate.getMainWindow();
+        QTimer::singleShot(0, window, [&, window] {
+            QElapsedTimer started;
+            started.start();
+            window->startScanFolders({tree});
+            // The screen of a scan before (on its way out) is not this scan's: the wait for
+            // the results begins once the scan runs.
+            ok = waitFor([&] { return window->scanner() != nullptr; }, 60000) &&
+                 waitForResults(*window, "first scan", started);
+            if (ok) {
+                const std::weak_ptr<DuplicatesContainer> first =
+                    DuplicatesManager::sharedManager().duplicateContainer();
+                started.restart();
+                window->restartScan(nullptr);
+                ok = waitFor([&] { return window->scanner() != nullptr; }, 60000);
+                // Whether the first result is gone by the time the rescan runs.
+                std::printf("first result while the rescan runs: %s\n",
+                            first.expired() ? "released" : "still held");
+                ok = ok && waitForResults(*window, "rescan", started);
+            }
+            QCoreApplication::exit(0);
+        });
+    });
+    return status == 0 && ok ? 0 : 1;
+}
+
+const UiBench::AppCommand command("rescan", "DIR", &run);
+
+} // namespace

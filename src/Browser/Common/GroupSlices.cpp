@@ -1,0 +1,63 @@
+#include "Browser/Common/GroupSlices.h"
+
+#include "Results/DuplicatesGroup.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+
+GroupSlices::GroupSlices(QObject* parent) : QObject(parent) {}
+
+void GroupSlices::run(Groups groups, Step step, std::function<void()> done) {
+    cancel();
+    m_groups = std::move(groups);
+    m_next = 0;
+    m_chunk = 1;
+    m_step = std::move(step);
+    m_done = std::move(done);
+    runSlice();
+}
+
+void GroupSlices::cancel() {
+    ++m_run;
+    m_groups.clear();
+    m_next = 0;
+    m_step = nullptr;
+    m_done = nullptr;
+}
+
+void GroupSlices::runSlice() {
+    if (!m_step)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    {
+        // The views hear of the slice's changes once, when it ends.
+        DuplicatesGroup::BeginSelectionGroup();
+        while (m_next < m_groups.size() && slice.elapsed() < kSliceMs) {
+            const std::size_t end = std::min(m_groups.size(), m_next + m_chunk);
+            QElapsedTimer chunk;
+            chunk.start();
+            m_step(Groups(m_groups.begin() + std::ptrdiff_t(m_next),
+                          m_groups.begin() + std::ptrdiff_t(end)));
+            m_next = end;
+            // About a tenth of a slice per step, so that a slice ends near its time.
+            const qint64 ns = std::max<qint64>(chunk.nsecsElapsed(), 1);
+            const double wanted = double(m_chunk) * (kSliceMs * 1e5) / double(ns);
+            m_chunk = std::clamp<std::size_t>(std::size_t(wanted), 1, 4096);
+        }
+        DuplicatesGroup::EndSelectionGroup();
+    }
+    if (m_next < m_groups.size()) {
+        QTimer::singleShot(0, this, [this, run = m_run] {
+            if (run == m_run)
+                runSlice();
+        });
+        return;
+    }
+    const auto done = std::move(m_done);
+    cancel();
+    if (done)
+        done();
+}

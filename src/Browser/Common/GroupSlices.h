@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DuplicatesGroup;
+
+// Runs a command over many groups (a selection over a whole category or All Files) on the
+// main thread a slice at a time, so that the window answers between slices: each slice
+// takes groups until it has worked about kSliceMs, inside one selection batch (the views
+// refresh once a slice), then the event loop turns before the next. A list that fits in
+// one slice is done before run() returns, as a small result always is.
+//
+// One run at a time: a new run (another command) or cancel() ends the one under way where
+// it stands, without its completion; so does the owner's destruction. The groups are held
+// for the run, so a group that leaves the result meanwhile is still safe to touch. Main
+// thread only.
+class GroupSlices final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GroupSlices)
+
+public:
+    using Groups = std::vector<std::shared_ptr<DuplicatesGroup>>;
+    // Works on the next few groups, in list order.
+    using Step = std::function<void(const Groups& slice)>;
+
+    static constexpr int kSliceMs = 50;
+
+    explicit GroupSlices(QObject* parent);
+
+    // Works through |groups| with |step|, then calls |done| (on the last slice's turn).
+    void run(Groups groups, Step step, std::function<void()> done = {});
+    void cancel();
+    bool isRunning() const { return m_step != nullptr; }
+
+private:
+    void runSlice();
+
+    Groups m_groups;
+    std::size_t m_next = 0;
+    // Groups a step takes at a time: one at first (a group's work may be long), then grown
+    // or shrunk to the time each step took.
+    std::size_t m_chunk = 1;
+    Step m_step;
+    std::function<void()> m_done;
+    // Tells a queued slice of a run that has ended from the run now under way.
+    quint64 m_run = 0;
+};

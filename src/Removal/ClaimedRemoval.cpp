@@ -1,0 +1,294 @@
+#include "Removal/ClaimedRemoval.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+// Plain C++ over the C library: the privileged tool links this file as it is.
+
+namespace {
+
+constexpr char kPrivatePrefix[] = ".tarvique-claim-";
+constexpr std::size_t kPrivateDigits = 16;
+
+std::int64_t nanoseconds(const timespec& time) {
+    return std::int64_t(time.tv_sec) * 1000000000 + std::int64_t(time.tv_nsec);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Whether the entry `name` of the folder `dirFd` carries the immutable or append-only
+// attribute; false where that cannot be told.
+bool isLockedAt(int dirFd, const char* name) {
+    struct statx stx {};
+    constexpr std::uint64_t kLocked = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
+    return ::statx(dirFd, name, flags, STATX_BASIC_STATS, &stx) == 0 &&
+           (stx.stx_attributes & stx.stx_attributes_mask & kLocked) != 0;
+}
+
+// Removes the seen entries of one claimed folder, at most once each.
+class Remover {
+public:
+    Remover(const std::vector<ScannedCopy::SeenEntry>& seen, ClaimedRemoval::Outcome& outcome)
+        : m_seen(seen), m_outcome(outcome) {}
+
+    // Removes the entries of `seen` from `m_next` on that lie below `prefix` (the folder open
+    // at `dirFd`); the check listed them parents first, each folder's entries right after
+    // it. Answers 0, ESTALE at the first entry that is not what the check saw (or a folder
+    // that holds more than it saw), or the errno value of a failed removal; it stops there.
+    int removeBelow(int dirFd, const std::string& prefix) {
+        while (m_next < m_seen.size() &&
+               m_seen[m_next].relativePath.compare(0, prefix.size(), prefix) == 0) {
+            const ScannedCopy::SeenEntry& entry = m_seen[m_next++];
+            const std::string name = entry.relativePath.substr(prefix.size());
+            if (!entry.isFolder) {
+                if (const int failure = unlinkFile(dirFd, name.c_str(), entry); failure != 0)
+                    return failure;
+                continue;
+            }
+            // Nothing added, removed or renamed in it since the check: its own times are the
+            // ones seen then.
+            if (!isSame(dirFd, name.c_str(), entry, true))
+                return ESTALE;
+            const Fd sub(
+                ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            struct stat st {};
+            if (sub.get() < 0)
+                return errno;
+            if (::fstat(sub.get(), &st) != 0 || std::uint64_t(st.st_ino) != entry.inode ||
+                std::uint64_t(st.st_dev) != entry.device)
+                return ESTALE;
+            if (const int failure = removeBelow(sub.get(), entry.relativePath + '/'); failure != 0)
+                return failure;
+            // Its times moved with each entry taken out of it: only the item is compared, and
+            // a folder that gained an entry meanwhile is not empty and stays.
+            if (!isSame(dirFd, name.c_str(), entry, false))
+                return ESTALE;
+            if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
+                return errno == ENOTEMPTY || errno == EEXIST ? ESTALE : errno;
+            ++m_outcome.removedEntries;
+        }
+        return 0;
+    }
+
+private:
+    // The same item as the check saw: device, inode and kind; with `times`, its size and
+    // modification and change time too.
+    bool isSame(int dirFd, const char* name, const ScannedCopy::SeenEntry& entry, bool times,
+                struct stat* out = nullptr) const {
+        struct stat st {};
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            std::uint64_t(st.st_dev) != entry.device || std::uint64_t(st.st_ino) != entry.inode ||
+            (entry.isFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)))
+            return false;
+        if (out)
+            *out = st;
+        if (!times)
+            return true;
+        // Another name of the same file taken out just before changed its change time (the
+        // link count), nothing else: its size and modification time still tell.
+        const bool linkTaken = m_unlinkedFiles.count(entry.inode) != 0;
+        return (entry.isFolder || st.st_size == entry.size) &&
+               nanoseconds(st.st_mtim) == entry.modificationTimeNs &&
+               (linkTaken || nanoseconds(st.st_ctim) == entry.changeTimeNs);
+    }
+
+    int unlinkFile(int dirFd, const char* name, const ScannedCopy::SeenEntry& entry) {
+        // The last look right before the unlink: an append or a rewrite since the check shows
+        // in the size or the times, a replacement in the inode.
+        struct stat st {};
+        if (!isSame(dirFd, name, entry, true, &st))
+            return ESTALE;
+        if (::unlinkat(dirFd, name, 0) != 0)
+            return errno;
+        ++m_outcome.removedEntries;
+        if (m_unlinkedFiles.insert(entry.inode).second)
+            m_outcome.freedBytes += std::uint64_t(st.st_size);
+        return 0;
+    }
+
+    const std::vector<ScannedCopy::SeenEntry>& m_seen;
+    ClaimedRemoval::Outcome& m_outcome;
+    std::size_t m_next = 0;
+    std::unordered_set<std::uint64_t> m_unlinkedFiles;
+};
+
+std::string parentPathOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// How many of the seen entries are still there under the folder `claimed` of `parentFd`.
+std::uint64_t countLeft(int parentFd, const std::string& claimed,
+                        const std::vector<ScannedCopy::SeenEntry>& seen) {
+    const Fd folder(::openat(parentFd, claimed.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW));
+    if (folder.get() < 0)
+        return 0;
+    std::uint64_t left = 0;
+    for (const ScannedCopy::SeenEntry& entry : seen) {
+        struct stat st {};
+        if (::fstatat(folder.get(), entry.relativePath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            std::uint64_t(st.st_ino) == entry.inode)
+            ++left;
+    }
+    return left;
+}
+
+} // namespace
+
+namespace ClaimedRemoval {
+
+std::string privateName() {
+    unsigned char random[kPrivateDigits / 2] = {};
+    if (::getrandom(random, sizeof(random), 0) != ssize_t(sizeof(random)))
+        ::getentropy(random, sizeof(random));
+    std::string name = kPrivatePrefix;
+    static const char kHex[] = "0123456789abcdef";
+    for (const unsigned char byte : random) {
+        name.push_back(kHex[byte >> 4]);
+        name.push_back(kHex[byte & 15]);
+    }
+    return name;
+}
+
+bool isPrivateName(const std::string& name) {
+    const std::size_t prefix = sizeof(kPrivatePrefix) - 1;
+    if (name.size() != prefix + kPrivateDigits || name.compare(0, prefix, kPrivatePrefix) != 0)
+        return false;
+    for (std::size_t i = prefix; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+int putBack(int parentFd, const std::string& claimedName, const std::string& name) {
+    if (::renameat2(parentFd, claimedName.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) != 0)
+        return errno;
+    return 0;
+}
+
+Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& copy,
+                   const Hooks& hooks) {
+    Outcome outcome;
+    const std::string claimed = privateName();
+    if (::renameat2(parentFd, name.c_str(), parentFd, claimed.c_str(), RENAME_NOREPLACE) != 0) {
+        outcome.error = errno;
+        if (outcome.error == ENOENT) {
+            outcome.result = Result::Gone;
+        } else {
+            outcome.result = Result::Refused;
+            // A locked item, or a locked folder holding it, cannot be renamed; it cannot be
+            // removed either, by anyone.
+            outcome.locked = outcome.error == EPERM &&
+                             (isLockedAt(parentFd, name.c_str()) || isLockedAt(parentFd, ""));
+        }
+        return outcome;
+    }
+    // Whatever stops the removal from here on: what is left goes back under its name.
+    const auto finish = [&](Result result, int error) {
+        outcome.result = result;
+        outcome.error = error;
+        if (const int failure = putBack(parentFd, claimed, name); failure != 0)
+            outcome.leftAt = parentPathOf(copy.path) + "/" + claimed;
+        return outcome;
+    };
+    // The claim changed the item's own change time: from here on that is the one to find.
+    struct stat claimedSt {};
+    if (::fstatat(parentFd, claimed.c_str(), &claimedSt, AT_SYMLINK_NOFOLLOW) != 0)
+        return finish(Result::Changed, ESTALE);
+    if (hooks.claimed && !hooks.claimed(claimed))
+        return finish(Result::Refused, ECONNABORTED);
+
+    std::vector<ScannedCopy::SeenEntry> seen;
+    int readError = 0;
+    switch (copy.stateAt(parentFd, claimed.c_str(), &readError, true, &seen)) {
+    case ScannedCopy::DiskState::Unchanged:
+        break;
+    case ScannedCopy::DiskState::Unreadable:
+        return finish(Result::Refused, readError ? readError : EIO);
+    default:
+        return finish(Result::Changed, ESTALE);
+    }
+    // Nobody may remove a locked entry, nor anything from a locked folder: the copy would be
+    // left half removed. Seen before the first unlink, it is left whole.
+    for (const ScannedCopy::SeenEntry& entry : seen) {
+        if (entry.locked) {
+            outcome.locked = true;
+            return finish(Result::Refused, EPERM);
+        }
+    }
+    if (isLockedAt(parentFd, claimed.c_str())) {
+        outcome.locked = true;
+        return finish(Result::Refused, EPERM);
+    }
+
+    const auto sameAsClaimed = [&](struct stat* st) {
+        return ::fstatat(parentFd, claimed.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               st->st_dev == claimedSt.st_dev && st->st_ino == claimedSt.st_ino &&
+               (st->st_mode & S_IFMT) == (claimedSt.st_mode & S_IFMT);
+    };
+    if (!copy.isFolder) {
+        // The last look: still the claimed file, not written since the claim.
+        struct stat st {};
+        if (!sameAsClaimed(&st) || st.st_size != copy.size ||
+            nanoseconds(st.st_mtim) != nanoseconds(claimedSt.st_mtim) ||
+            nanoseconds(st.st_ctim) != nanoseconds(claimedSt.st_ctim))
+            return finish(Result::Changed, ESTALE);
+        if (::unlinkat(parentFd, claimed.c_str(), 0) != 0)
+            return finish(Result::Refused, errno);
+        outcome.result = Result::Removed;
+        outcome.removedEntries = 1;
+        outcome.freedBytes = std::uint64_t(st.st_size);
+        return outcome;
+    }
+
+    const Fd folder(
+        ::openat(parentFd, claimed.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat folderSt {};
+    if (folder.get() < 0 || ::fstat(folder.get(), &folderSt) != 0)
+        return finish(Result::Refused, errno);
+    if (folderSt.st_dev != claimedSt.st_dev || folderSt.st_ino != claimedSt.st_ino)
+        return finish(Result::Changed, ESTALE);
+    Remover remover(seen, outcome);
+    int failure = remover.removeBelow(folder.get(), std::string());
+    struct stat st {};
+    if (failure == 0 && !sameAsClaimed(&st))
+        failure = ESTALE;
+    if (failure == 0) {
+        if (::unlinkat(parentFd, claimed.c_str(), AT_REMOVEDIR) == 0) {
+            ++outcome.removedEntries;
+            outcome.result = Result::Removed;
+            return outcome;
+        }
+        failure = errno == ENOTEMPTY || errno == EEXIST ? ESTALE : errno;
+    }
+    outcome.leftEntries = countLeft(parentFd, claimed, seen);
+    const Result result = failure == ESTALE           ? Result::Changed
+                          : outcome.anythingRemoved() ? Result::PartlyRemoved
+                                                      : Result::Refused;
+    return finish(result, failure);
+}
+
+} // namespace ClaimedRemoval

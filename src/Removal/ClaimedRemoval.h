@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Removal/ScannedCopy.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The one way a copy is deleted for good, by the application and by the privileged tool
+// alike: both link this file (plain C++ over the C library, no Qt).
+//
+// 1. The claim: the item is renamed to a private name in the same folder, never replacing
+//    anything. From then on nobody else reaches it by its name: an editor saving under the
+//    name, or a program writing into the folder by its path, makes a new item there.
+// 2. What stands under the private name is checked again against the scan (ScannedCopy);
+//    that check lists every entry it saw, with its identity and times.
+// 3. Before the first unlink, whatever can stop the removal half-way is looked at: an
+//    immutable or append-only entry (nobody may remove it, not even root). Nothing is
+//    removed then.
+// 4. Only the entries the check saw are removed, each at its own unlink still the same item
+//    (device, inode, kind, and for a file its size, modification and change time); a folder
+//    only once empty. Whatever appeared or changed stays.
+// 5. What is left goes back under the item's name (never replacing what took the name
+//    meanwhile: it then keeps the private name, and the outcome says where it lies).
+namespace ClaimedRemoval {
+
+enum class Result {
+    Removed,       // everything the check saw is gone, and nothing else was there
+    Gone,          // nothing stood under the name to claim
+    Changed,       // not the scanned copy, or it changed while being removed (see Outcome)
+    Refused,       // nothing removed: `error` says why (the claim refused, a locked entry, ...)
+    PartlyRemoved, // a removal failed part-way (`error`); the rest is left
+};
+
+struct Outcome {
+    Result result = Result::Refused;
+    int error = 0; // the errno value of a refusal or a failure
+    // An entry carries the immutable or append-only attribute: no one may remove it as it is.
+    bool locked = false;
+    std::uint64_t freedBytes = 0;     // the sizes of the files unlinked (each file once)
+    std::uint64_t removedEntries = 0; // entries below the item unlinked, and the item itself
+    std::uint64_t leftEntries = 0;    // entries the check saw that are still there
+    // Where what is left lies when it could not go back under its own name; empty when it
+    // is back under that name or nothing is left.
+    std::string leftAt;
+
+    bool anythingRemoved() const { return removedEntries != 0; }
+};
+
+struct Hooks {
+    // Told the private name right after the claim, before anything under it is removed.
+    // False puts the item back and refuses it (ECONNABORTED).
+    std::function<bool(const std::string& claimedName)> claimed;
+};
+
+// Removes the copy `copy` that stands as `name` in the open folder `parentFd`. The caller
+// has checked it under that name just before (the claim changes its change time, which is
+// not compared again). `copy.path` names where it lies, for the outcome's `leftAt`.
+Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& copy,
+                   const Hooks& hooks = {});
+
+// A name nobody else uses in a folder: ".tarvique-claim-" and 16 hexadecimal digits.
+std::string privateName();
+bool isPrivateName(const std::string& name);
+
+// Gives `claimedName` in the open folder `parentFd` its name `name` back, never replacing
+// anything. 0 or the errno value of the failure.
+int putBack(int parentFd, const std::string& claimedName, const std::string& name);
+
+} // namespace ClaimedRemoval

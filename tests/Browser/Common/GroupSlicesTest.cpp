@@ -1,0 +1,97 @@
+#include "Browser/Common/GroupSlices.h"
+
+#include "Results/DuplicatesGroup.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A step that takes longer than a slice for each group it gets, so that every slice ends
+// after one step.
+struct SlowSteps {
+    int groups = 0;
+    int calls = 0;
+    void operator()(const GroupSlices::Groups& slice) {
+        ++calls;
+        groups += int(slice.size());
+        QElapsedTimer spin;
+        spin.start();
+        while (spin.elapsed() <= GroupSlices::kSliceMs * std::int64_t(slice.size()))
+            ;
+    }
+};
+
+void turnUntilIdle(const GroupSlices& slices) {
+    QElapsedTimer limit;
+    limit.start();
+    while (slices.isRunning() && limit.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+TEST(GroupSlicesTest, ALongListGoesASliceATurnAndEndsOnce) {
+    QObject owner;
+    GroupSlices slices(&owner);
+    SlowSteps steps;
+    int done = 0;
+    slices.run(
+        GroupSlices::Groups(3), [&](const auto& slice) { steps(slice); }, [&] { ++done; });
+    // The first slice ran at once, and the event loop has the rest.
+    EXPECT_EQ(steps.groups, 1);
+    EXPECT_TRUE(slices.isRunning());
+    EXPECT_EQ(done, 0);
+    turnUntilIdle(slices);
+    EXPECT_EQ(steps.groups, 3);
+    EXPECT_EQ(steps.calls, 3);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(slices.isRunning());
+}
+
+TEST(GroupSlicesTest, AShortListIsDoneBeforeRunReturns) {
+    QObject owner;
+    GroupSlices slices(&owner);
+    int groups = 0;
+    int done = 0;
+    slices.run(
+        GroupSlices::Groups(500), [&](const auto& slice) { groups += int(slice.size()); },
+        [&] { ++done; });
+    EXPECT_EQ(groups, 500);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(slices.isRunning());
+}
+
+// A new command, or a cancel, ends the run under way where it stands, without its end.
+TEST(GroupSlicesTest, ANewRunOrACancelEndsTheOneUnderWay) {
+    QObject owner;
+    GroupSlices slices(&owner);
+    SlowSteps first;
+    int firstDone = 0;
+    slices.run(
+        GroupSlices::Groups(4), [&](const auto& slice) { first(slice); }, [&] { ++firstDone; });
+    ASSERT_TRUE(slices.isRunning());
+    int secondGroups = 0;
+    int secondDone = 0;
+    slices.run(
+        GroupSlices::Groups(2), [&](const auto& slice) { secondGroups += int(slice.size()); },
+        [&] { ++secondDone; });
+    turnUntilIdle(slices);
+    EXPECT_EQ(first.groups, 1);
+    EXPECT_EQ(firstDone, 0);
+    EXPECT_EQ(secondGroups, 2);
+    EXPECT_EQ(secondDone, 1);
+
+    SlowSteps third;
+    int thirdDone = 0;
+    slices.run(
+        GroupSlices::Groups(4), [&](const auto& slice) { third(slice); }, [&] { ++thirdDone; });
+    slices.cancel();
+    turnUntilIdle(slices);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(third.groups, 1);
+    EXPECT_EQ(thirdDone, 0);
+}
+
+} // namespace
