@@ -50,9 +50,16 @@ void GroupSlices::runSlice() {
         DuplicatesGroup::EndSelectionGroup();
     }
     if (m_next < m_groups.size()) {
+        // The slice's changes make the views refresh on the next turn. The next slice waits
+        // one turn more, so that a turn holds either the views' refresh or a slice, never
+        // both, and the window answers in between.
         QTimer::singleShot(0, this, [this, run = m_run] {
-            if (run == m_run)
-                runSlice();
+            if (run != m_run)
+                return;
+            QTimer::singleShot(0, this, [this, run] {
+                if (run == m_run)
+                    runSlice();
+            });
         });
         return;
     }
