@@ -116,7 +116,8 @@ TEST(GroupSlicesTest, TheViewsRefreshAndTheNextSliceNeverShareATurn) {
     slices.run(GroupSlices::Groups(4), [&](const auto& slice) {
         order += 'S';
         steps(slice);
-        QMetaObject::invokeMethod(&owner, [&] { order += 'R'; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &owner, [&] { order += 'R'; }, Qt::QueuedConnection);
     });
     turnUntilIdle(slices);
     for (int turn = 0; turn < 5; ++turn)
