@@ -16,7 +16,9 @@ void GroupSlices::run(Groups groups, Step step, std::function<void()> done) {
     m_chunk = 1;
     m_step = std::move(step);
     m_done = std::move(done);
-    runSlice();
+    // The command that starts the run has worked on this turn already (gathering the
+    // groups): the first slice takes half the time.
+    runSlice(kSliceMs / 2);
 }
 
 void GroupSlices::cancel() {
@@ -27,7 +29,7 @@ void GroupSlices::cancel() {
     m_done = nullptr;
 }
 
-void GroupSlices::runSlice() {
+void GroupSlices::runSlice(int budgetMs) {
     if (!m_step)
         return;
     QElapsedTimer slice;
@@ -35,7 +37,7 @@ void GroupSlices::runSlice() {
     {
         // The views hear of the slice's changes once, when it ends.
         DuplicatesGroup::BeginSelectionGroup();
-        while (m_next < m_groups.size() && slice.elapsed() < kSliceMs) {
+        while (m_next < m_groups.size() && slice.elapsed() < budgetMs) {
             const std::size_t end = std::min(m_groups.size(), m_next + m_chunk);
             QElapsedTimer chunk;
             chunk.start();
@@ -58,7 +60,7 @@ void GroupSlices::runSlice() {
                 return;
             QTimer::singleShot(0, this, [this, run] {
                 if (run == m_run)
-                    runSlice();
+                    runSlice(kSliceMs);
             });
         });
         return;

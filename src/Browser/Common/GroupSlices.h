@@ -37,7 +37,7 @@ public:
     bool isRunning() const { return m_step != nullptr; }
 
 private:
-    void runSlice();
+    void runSlice(int budgetMs);
 
     Groups m_groups;
     std::size_t m_next = 0;
