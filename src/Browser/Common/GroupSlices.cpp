@@ -52,21 +52,28 @@ void GroupSlices::runSlice(int budgetMs) {
         DuplicatesGroup::EndSelectionGroup();
     }
     if (m_next < m_groups.size()) {
-        // The slice's changes make the views refresh on the next turn. The next slice waits
-        // one turn more, so that a turn holds either the views' refresh or a slice, never
-        // both, and the window answers in between.
-        QTimer::singleShot(0, this, [this, run = m_run] {
-            if (run != m_run)
-                return;
-            QTimer::singleShot(0, this, [this, run] {
-                if (run == m_run)
-                    runSlice(kSliceMs);
-            });
-        });
+        scheduleSlice(kBusyRetries);
         return;
     }
     const auto done = std::move(m_done);
     cancel();
     if (done)
         done();
+}
+
+void GroupSlices::scheduleSlice(int retries) {
+    // The slice's changes make the views refresh on the next turn, queued before this call;
+    // a refresh that waited its pace may run there too. When such work took a while before
+    // the call came, the slice waits a turn more, so that the window answers between that
+    // work and the slice. A few times only: a loop that is always busy still gets its slices.
+    QElapsedTimer queued;
+    queued.start();
+    QTimer::singleShot(0, this, [this, run = m_run, queued, retries] {
+        if (run != m_run)
+            return;
+        if (retries > 0 && queued.elapsed() >= kBusyMs)
+            scheduleSlice(retries - 1);
+        else
+            runSlice(kSliceMs);
+    });
 }

@@ -43,13 +43,10 @@ void QueuedRefresh::request(bool dataChanged) {
     if (m_paced && m_lastTook >= kPacedFromMs) {
         const qint64 wait = m_lastEnd + kPaceFactor * m_lastTook - monotonicMs();
         if (wait > 0) {
-            // The wait ends in a queued call, not in the timer's own turn: a refresh runs
-            // where the other queued work does, so it does not share a turn with a slice of
-            // a long command (GroupSlices keeps those apart).
-            QTimer::singleShot(std::chrono::milliseconds(wait), Qt::PreciseTimer, m_owner, [this] {
-                QMetaObject::invokeMethod(
-                    m_owner, [this] { run(); }, Qt::QueuedConnection);
-            });
+            // The refresh runs in the timer's own turn: a long command's next slice, queued
+            // before it, then sees the time taken and waits a turn (GroupSlices).
+            QTimer::singleShot(std::chrono::milliseconds(wait), Qt::PreciseTimer, m_owner,
+                               [this] { run(); });
             return;
         }
     }
