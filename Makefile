@@ -3,6 +3,7 @@
 #   make test  installs what is missing, builds and runs every test through CTest
 #   make package  builds the Debian package (build-package/sorvanta_*.deb)
 PRESET ?= default
+BUILD_DIR := $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
 .PHONY: setup build run test package format format-check clean
 
@@ -16,9 +17,10 @@ build: setup
 run: build
 	./build/app/sorvanta
 
+# The skipped tests, with their reasons, are listed after the run, whether it passed or not.
 test: build
 	./scripts/check-format.sh
-	ctest --preset $(PRESET)
+	ctest --preset $(PRESET); status=$$?; ./scripts/report-skips.py $(BUILD_DIR); exit $$status
 
 package: setup
 	cmake --preset package

@@ -8,6 +8,8 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     libssl-dev libglib2.0-dev zlib1g-dev libminizip-dev liburing-dev
+    # The stalled-disk and odd-file-system tests serve a file system of their own.
+    libfuse3-dev fuse3
     libgtest-dev libgmock-dev
     pkexec coreutils dbus-daemon
     fonts-liberation fonts-inter locales

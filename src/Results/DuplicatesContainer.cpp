@@ -12,9 +12,9 @@
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
 #include "Platform/Dispatch.h"
-#include "Walker/ExcludeChecker.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,8 +29,9 @@ QByteArray withFinalSlash(QByteArray path) {
 
 } // namespace
 
-std::shared_ptr<DuplicatesContainer> DuplicatesContainer::create(bool withHeaps) {
-    auto container = std::make_shared<DuplicatesContainer>(withHeaps);
+std::shared_ptr<DuplicatesContainer>
+DuplicatesContainer::create(bool withHeaps, std::shared_ptr<ExcludeChecker> excludeChecker) {
+    auto container = std::make_shared<DuplicatesContainer>(withHeaps, std::move(excludeChecker));
     // The typed categories listen to the container weakly, so they are made once the
     // container is owned.
     const std::weak_ptr<DuplicatesCategoryListener> listener = container;
@@ -43,10 +44,11 @@ std::shared_ptr<DuplicatesContainer> DuplicatesContainer::create(bool withHeaps)
     return container;
 }
 
-DuplicatesContainer::DuplicatesContainer(bool withHeaps)
+DuplicatesContainer::DuplicatesContainer(bool withHeaps,
+                                         std::shared_ptr<ExcludeChecker> excludeChecker)
     : m_pHiddenCategoryOfDuplicates(DuplicatesCategory::create(-1)),
       m_pSmallDuplicatesCategory(DuplicatesCategory::create(-1)),
-      m_pExcludeChecker(std::make_shared<ExcludeChecker>()), m_bWithHeaps(withHeaps) {
+      m_pExcludeChecker(std::move(excludeChecker)), m_bWithHeaps(withHeaps) {
     if (withHeaps) {
         m_pHeaps = std::make_shared<DuplicatesHeaps>();
     }

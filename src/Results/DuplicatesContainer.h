@@ -40,8 +40,11 @@ class DuplicatesContainer final : public DuplicatesCategoryListener,
                                   public std::enable_shared_from_this<DuplicatesContainer> {
 public:
     // initWithHeaps:. With heaps, the container keeps the heaps of similar folders up to date
-    // with the groups of its typed categories.
-    static std::shared_ptr<DuplicatesContainer> create(bool withHeaps);
+    // with the groups of its typed categories. |excludeChecker| is the scan's exclusion check,
+    // made by whoever starts the scan from the settings of the moment (none: nothing is
+    // excluded).
+    static std::shared_ptr<DuplicatesContainer>
+    create(bool withHeaps, std::shared_ptr<ExcludeChecker> excludeChecker = nullptr);
     ~DuplicatesContainer() override;
     DuplicatesContainer(const DuplicatesContainer&) = delete;
     DuplicatesContainer& operator=(const DuplicatesContainer&) = delete;
@@ -134,7 +137,7 @@ public:
     onGroupDidRemovedFromCategory(const std::shared_ptr<DuplicatesGroup>& group,
                                   const std::shared_ptr<DuplicatesCategory>& category) override;
 
-    explicit DuplicatesContainer(bool withHeaps);
+    DuplicatesContainer(bool withHeaps, std::shared_ptr<ExcludeChecker> excludeChecker);
 
 private:
     class Cleanup;

@@ -14,7 +14,6 @@
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
 #include "Platform/Dispatch.h"
-#include "Selection/AutoSelectName.h"
 
 #include <optional>
 #include <utility>
@@ -347,33 +346,6 @@ void DuplicatesGroup::notifyListenerThatGroupDidChanged() {
             listener->onGroupDidChanged(this);
         }
     }
-}
-
-QString DuplicatesGroup::calculateGroupName() const {
-    if (!m_pContent || m_pContent->getItems().empty()) {
-        return QString();
-    }
-    const DuplicateItem* chosen = m_pContent->getItems().front().get();
-    for (const auto& item : m_pContent->getItems()) {
-        const FileSystemItem* node = item->getFileSystemItem();
-        if (!node) {
-            continue;
-        }
-        QByteArray name = node->name();
-        if (!node->isDir()) {
-            const QByteArray extension = FileType::pathExtension(name);
-            if (!extension.isEmpty()) {
-                name.chop(extension.size() + 1);
-            }
-        }
-        const QString lower = QString::fromUtf8(name).toLower();
-        if (AutoSelectName::calculateOriginalNameOfName(lower, true) == lower) {
-            chosen = item.get();
-            break;
-        }
-    }
-    const FileSystemItem* node = chosen->getFileSystemItem();
-    return node ? node->displayName() : QString();
 }
 
 QString DuplicatesGroup::getGroupName() {

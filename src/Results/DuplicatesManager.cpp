@@ -2,9 +2,6 @@
 
 #include "DuplicatesContainer.h"
 
-#include "Selection/AutoSelectManager.h"
-#include "Selection/OperationsManager.h"
-
 namespace {
 
 struct HintRow {
@@ -42,9 +39,7 @@ DuplicatesManager& DuplicatesManager::sharedManager() {
     return *instance;
 }
 
-DuplicatesManager::DuplicatesManager()
-    : m_pAutoSelectManager(std::make_unique<AutoSelectManager>()),
-      m_pOperationsManager(std::make_unique<OperationsManager>()) {
+DuplicatesManager::DuplicatesManager() {
     createOverlayHintsArray();
     _overlayOnScreen = false;
 }

@@ -88,9 +88,10 @@ public:
     void setRemovedSize(std::optional<int64_t> size);
 
     // The automatic-selection manager and the selection-operations manager of the current
-    // result, made with the manager. Main thread.
-    AutoSelectManager& getAutoSelectManager() { return *m_pAutoSelectManager; }
-    OperationsManager& getOperationsManager() { return *m_pOperationsManager; }
+    // result, made when first asked for and never destroyed. They belong to the selection
+    // rules, which define these two (the result model does not depend on them). Main thread.
+    AutoSelectManager& getAutoSelectManager();
+    OperationsManager& getOperationsManager();
 
     // The overview calculations (see OverviewCalculations): started on the main thread, they
     // compute on the global queue from a snapshot of the current container and answer the
@@ -112,9 +113,6 @@ public:
 private:
     DuplicatesManager();
 
-    // Made first, before the rest of the manager.
-    std::unique_ptr<AutoSelectManager> m_pAutoSelectManager;
-    std::unique_ptr<OperationsManager> m_pOperationsManager;
     mutable std::mutex m_mutex;
     bool _overlayOnScreen = false;
     bool _scanSettingsChanged = false;

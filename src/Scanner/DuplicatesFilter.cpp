@@ -51,7 +51,8 @@ private:
 };
 
 DuplicatesFilter::DuplicatesFilter(uint64_t minimalFileSize, bool withHeaps)
-    : m_pDuplicatesContainer(DuplicatesContainer::create(withHeaps)),
+    : m_pDuplicatesContainer(
+          DuplicatesContainer::create(withHeaps, std::make_shared<ExcludeChecker>())),
       m_bAutoDefineMinimalFileSize(minimalFileSize == kAllBits),
       m_nMinimalDuplicatesFileSize(m_bAutoDefineMinimalFileSize ? 0 : minimalFileSize),
       m_nCurrentMinimalDuplicatesFileSize(kAllBits) {}

@@ -37,7 +37,8 @@ public:
     static constexpr int kTickMs = 22;       // 1/45 s
     static constexpr int kCandyFrameMs = 33; // the stripes move at 30 frames a second
     static constexpr int kCandyPeriod = 90;  // points the stripes slide down every second
-    static constexpr int kMinimumWidth = 718;
+    // Every bar at its pitch, less the gap after the last one.
+    static constexpr int kMinimumWidth = kBarCount * kBarPitch - (kBarPitch - kBarWidth);
 
     struct Bar {
         int64_t size = 0;

@@ -22,11 +22,19 @@
 
 namespace {
 
-// Layout of the screen, top-down, in a 990 x 590 window.
-constexpr QRect kContainerFrame(112, 64, 766, 396);
-constexpr QRect kChartFrame(136, 84, 718, 300);
-constexpr QRect kDescriptionFrame(136, 398, 718, 24);
-constexpr QRect kProgressFrame(136, 436, 718, 5);
+// Layout of the screen, top-down, in a 990 x 590 window. The chart is as wide as its bars
+// (one for each category and one for the similar folders), centred, and the description,
+// the progress bar and the container around them follow its width.
+constexpr int kWindowWidth = 990;
+constexpr int kChartWidth = ScanChartView::kMinimumWidth;
+constexpr int kChartLeft = (kWindowWidth - kChartWidth) / 2;
+constexpr int kContainerMargin = 24;
+static_assert(kChartLeft >= kContainerMargin, "the chart's bars fit in the window");
+constexpr QRect kContainerFrame(kChartLeft - kContainerMargin, 64,
+                                kChartWidth + 2 * kContainerMargin, 396);
+constexpr QRect kChartFrame(kChartLeft, 84, kChartWidth, 300);
+constexpr QRect kDescriptionFrame(kChartLeft, 398, kChartWidth, 24);
+constexpr QRect kProgressFrame(kChartLeft, 436, kChartWidth, 5);
 constexpr QSize kButtonSize(130, 36);
 constexpr int kButtonsTop = 492;
 constexpr int kProgressSteps = 45;
@@ -54,7 +62,7 @@ ScanScreenVC::ScanScreenVC(QWidget* parent) : QWidget(parent) {
     m_pStopButton->setObjectName(QStringLiteral("stopButton"));
     connect(m_backButton, &QAbstractButton::clicked, this, [this] { backButtonPressed(); });
     connect(m_pStopButton, &QAbstractButton::clicked, this, [this] { showResultsButtonPressed(); });
-    resize(990, 590);
+    resize(kWindowWidth, 590);
     layoutViews();
 }
 
@@ -76,7 +84,7 @@ void ScanScreenVC::resizeEvent(QResizeEvent* event) {
 
 void ScanScreenVC::layoutViews() {
     // The layout keeps its size and stays centred in whatever room the window gives.
-    const QPoint shift((width() - 990) / 2, (height() - 590) / 2);
+    const QPoint shift((width() - kWindowWidth) / 2, (height() - 590) / 2);
     m_containerView->setGeometry(kContainerFrame.translated(shift));
     m_scanChartView->setGeometry(kChartFrame.translated(shift));
     m_pDescriptionLabel->setGeometry(kDescriptionFrame.translated(shift));

@@ -1,6 +1,20 @@
-// The result manager's overview calculations; the work itself is in OverviewCalculations.
+// The result manager's selection managers and overview calculations; the work itself is in
+// AutoSelectManager, OperationsManager and OverviewCalculations.
 #include "Results/DuplicatesManager.h"
+#include "Selection/AutoSelectManager.h"
+#include "Selection/OperationsManager.h"
 #include "Selection/OverviewCalculations.h"
+
+// Never destroyed, like the manager: late queue work may still reach them as the process ends.
+AutoSelectManager& DuplicatesManager::getAutoSelectManager() {
+    static AutoSelectManager* manager = new AutoSelectManager();
+    return *manager;
+}
+
+OperationsManager& DuplicatesManager::getOperationsManager() {
+    static OperationsManager* manager = new OperationsManager();
+    return *manager;
+}
 
 void DuplicatesManager::calculateTenBiggestHeapsWithDelegate(
     std::shared_ptr<DuplicatesManagerDelegate> delegate) {

@@ -146,9 +146,11 @@ void MainMenu::buildMenuBar(QWidget* contentView) {
     // One category shows at a time: the items carry radio marks.
     auto* shown = new QActionGroup(view);
     shown->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (const CategoryLooks::Look& look : CategoryLooks::kLooks) {
+    for (int position = 0; position < CategoryLooks::kViewCount; ++position) {
+        const CategoryLooks::Look& look = CategoryLooks::kLooks[position];
+        const Qt::Key key = CategoryLooks::menuKeyOfPosition(position);
         QAction* item = addMenuItem(view, QLatin1String(look.title), look.command,
-                                    keys(Qt::CTRL | look.menuKey));
+                                    key ? keys(Qt::CTRL | key) : QKeySequence());
         item->setCheckable(true);
         shown->addAction(item);
     }

@@ -25,6 +25,15 @@ bool categoryHasDuplicates(int button, const MainMenuState& s) {
 // Step 9: the commands' own rules, with the item's check mark already cleared.
 void applyCommandRule(MenuCommand command, const MainMenuState& s, MenuItemRule& rule) {
     const bool noPanel = !s.reviewPanel;
+    // Every view's command is answered from the looks' table, whichever view it shows.
+    if (const int button = toolbarButtonOfCommand(command); button >= 0) {
+        // The mark follows the toolbar even while the item is off (the review panel).
+        if (s.results)
+            rule.checked = s.selectedToolbarButton == button;
+        rule.enabled = s.results && noPanel && categoryHasDuplicates(button, s);
+        return;
+    }
+    // No default: a command added without a rule here is a compiler warning, so an error.
     switch (command) {
     case MenuCommand::NewScan:
         rule.enabled = s.results && s.keyWindow;
@@ -64,14 +73,10 @@ void applyCommandRule(MenuCommand command, const MainMenuState& s, MenuItemRule&
     case MenuCommand::ShowArchives:
     case MenuCommand::ShowOthers:
     case MenuCommand::ShowFolders:
-    case MenuCommand::ShowHeaps: {
-        const int button = toolbarButtonOfCommand(command);
-        // The mark follows the toolbar even while the item is off (the review panel).
-        if (s.results)
-            rule.checked = s.selectedToolbarButton == button;
-        rule.enabled = s.results && noPanel && categoryHasDuplicates(button, s);
+    case MenuCommand::ShowHeaps:
+        // A view command without a look shows nothing.
+        rule.enabled = false;
         return;
-    }
     case MenuCommand::AutoSelectDuplicates:
     case MenuCommand::SelectNewestCopies:
     case MenuCommand::SelectOldestCopies:
@@ -104,10 +109,19 @@ void applyCommandRule(MenuCommand command, const MainMenuState& s, MenuItemRule&
     case MenuCommand::ShowOverlay:
         rule.enabled = s.results && noPanel;
         return;
-    default:
+    // Always on: windows, help and sharing (Preferences, rating and full screen are answered
+    // before the rules run).
+    case MenuCommand::Other:
+    case MenuCommand::ShowPreferences:
+    case MenuCommand::RateSorvanta:
+    case MenuCommand::FullScreen:
+    case MenuCommand::HideHelperOverlay:
+    case MenuCommand::Help:
+    case MenuCommand::CleanUpTools:
         rule.enabled = true;
         return;
     }
+    rule.enabled = true;
 }
 
 } // namespace

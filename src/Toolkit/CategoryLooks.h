@@ -36,9 +36,8 @@ struct Look {
     // The toolbar button's picture, plain and selected.
     const char* toolbarImage;
     const char* toolbarSelectedImage;
-    // The View menu's command and its key (with Ctrl).
+    // The View menu's command (its key follows from the position: menuKeyOfPosition).
     MenuCommand command;
-    Qt::Key menuKey;
 };
 
 inline constexpr int kOverview = -2;
@@ -48,41 +47,41 @@ inline constexpr int kSimilars = DuplicatesCategoryTypes::kCount;
 // clang-format off
 inline constexpr Look kLooks[] = {
     {kOverview, "Overview", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr, "btn_Overview", "btn_OverviewSelect", MenuCommand::ShowOverview, Qt::Key_1},
+     nullptr, "btn_Overview", "btn_OverviewSelect", MenuCommand::ShowOverview},
     {kAllFiles, "All Files", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr, "btn_AllFiles", "btn_AllFilesSelect", MenuCommand::ShowAllFiles, Qt::Key_2},
+     nullptr, "btn_AllFiles", "btn_AllFilesSelect", MenuCommand::ShowAllFiles},
     {DuplicatesCategoryTypeImage, "Pictures",
      Palette::picturesStick, Palette::picturesDuplicatesStick, Palette::picturesStickBorder,
      Palette::picturesBottomStick, Palette::picturesOverview, Palette::picturesOverviewSelected,
-     "PicturesLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowPictures, Qt::Key_3},
+     "PicturesLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowPictures},
     {DuplicatesCategoryTypeVideo, "Movies",
      Palette::moviesStick, Palette::moviesDuplicatesStick, Palette::moviesStickBorder,
      Palette::moviesBottomStick, Palette::moviesOverview, Palette::moviesOverviewSelected,
-     "MoviesLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowMovies, Qt::Key_4},
+     "MoviesLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowMovies},
     {DuplicatesCategoryTypeMusic, "Music",
      Palette::musicStick, Palette::musicDuplicatesStick, Palette::musicStickBorder,
      Palette::musicBottomStick, Palette::musicOverview, Palette::musicOverviewSelected,
-     "MusicLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowMusic, Qt::Key_5},
+     "MusicLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowMusic},
     {DuplicatesCategoryTypeDocument, "Documents",
      Palette::documentsStick, Palette::documentsDuplicatesStick, Palette::documentsStickBorder,
      Palette::documentsBottomStick, Palette::documentsOverview, Palette::documentsOverviewSelected,
-     "DocumentsLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowDocuments, Qt::Key_6},
+     "DocumentsLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowDocuments},
     {DuplicatesCategoryTypeArchive, "Archives",
      Palette::archivesStick, Palette::archivesDuplicatesStick, Palette::archivesStickBorder,
      Palette::archivesBottomStick, Palette::archivesOverview, Palette::archivesOverviewSelected,
-     "ArchivesLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowArchives, Qt::Key_7},
+     "ArchivesLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowArchives},
     {DuplicatesCategoryTypeOther, "Others",
      Palette::othersStick, Palette::othersDuplicatesStick, Palette::othersStickBorder,
      Palette::othersBottomStick, Palette::othersOverview, Palette::othersOverviewSelected,
-     "OthersLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowOthers, Qt::Key_8},
+     "OthersLoad", "btn_Pictures", "btn_PicturesSelect", MenuCommand::ShowOthers},
     {DuplicatesCategoryTypeFolder, "Folders",
      Palette::foldersStick, Palette::foldersDuplicatesStick, Palette::foldersStickBorder,
      Palette::foldersBottomStick, Palette::foldersOverview, Palette::foldersOverviewSelected,
-     "FoldersLoad", "btn_Folders", "btn_FoldersSelect", MenuCommand::ShowFolders, Qt::Key_9},
+     "FoldersLoad", "btn_Folders", "btn_FoldersSelect", MenuCommand::ShowFolders},
     {kSimilars, "Similars",
      Palette::heapsStick, Palette::heapsDuplicatesStick, Palette::heapsStickBorder,
      Palette::heapsBottomStick, nullptr, nullptr,
-     "HeapsLoad", "btn_Heaps", "btn_HeapsSelect", MenuCommand::ShowHeaps, Qt::Key_0},
+     "HeapsLoad", "btn_Heaps", "btn_HeapsSelect", MenuCommand::ShowHeaps},
 };
 // clang-format on
 
@@ -96,6 +95,14 @@ constexpr int positionOfType(int type) {
         if (kLooks[position].type == type)
             return position;
     return -1;
+}
+
+// The View menu's key (with Ctrl) of the view at toolbar position |position|: the digits 1
+// to 9 and then 0 in toolbar order; a view past the tenth has no key.
+constexpr Qt::Key menuKeyOfPosition(int position) {
+    if (position >= 0 && position < 9)
+        return Qt::Key(Qt::Key_1 + position);
+    return position == 9 ? Qt::Key_0 : Qt::Key(0);
 }
 
 // The view at toolbar position |position| is a category's (not the overview, all files or
@@ -113,11 +120,13 @@ constexpr int positionOfCommand(MenuCommand command) {
     return -1;
 }
 
+// Only types and positions: whether a colour is set is a function's address, which is no
+// constant expression where the sanitizers instrument comparisons (the colours are checked by
+// the palette's test instead).
 constexpr bool everyCategoryHasItsLook() {
     for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
         const int position = positionOfType(type);
-        if (position < 0 || positionOfType(type - 1) > position || !kLooks[position].stick ||
-            !kLooks[position].overview)
+        if (position < 0 || positionOfType(type - 1) > position)
             return false;
     }
     return kViewCount == DuplicatesCategoryTypes::kCount + 3 && positionOfType(kOverview) >= 0 &&

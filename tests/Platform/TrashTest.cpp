@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -139,11 +138,8 @@ TEST_F(TrashTest, TenThousandAndOneItemsOfOneNameAllReachTheTrash) {
 
 // `du -B1` of a path, the measure the cache keeps.
 qulonglong duBytes(const QString& path) {
-    QProcess du;
-    du.start(QStringLiteral("du"), {QStringLiteral("-s"), QStringLiteral("-B1"), path});
-    if (!du.waitForFinished(30000))
-        return 0;
-    return du.readAllStandardOutput().split('\t').value(0).toULongLong();
+    const auto output = TestSupport::outputOf({"du", "-s", "-B1", QFile::encodeName(path)});
+    return output ? output->split('\t').value(0).toULongLong() : 0;
 }
 
 TEST_F(TrashTest, TrashedFoldersGetTheirLinesInDirectorySizesAndStaleLinesGo) {

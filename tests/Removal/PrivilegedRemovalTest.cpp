@@ -370,6 +370,14 @@ TEST_F(PrivilegedRemovalTest, AFailedPasswordRequestIsNotRepeatedUntilTheNextRun
 }
 
 TEST_F(PrivilegedRemovalTest, StartingToolsNeverWaitsForOrCollectsOtherChildren) {
+#if defined(__SANITIZE_THREAD__)
+    // Qt starts its children with a clone that shares this process's memory; the child's
+    // calls before it becomes the shell go through ThreadSanitizer's hooks with the starting
+    // thread's bookkeeping, which stays spoilt: every later hand-off from that thread, in
+    // any test after this one, is reported as a race.
+    GTEST_SKIP() << "ThreadSanitizer cannot follow a child Qt starts with a clone that shares "
+                    "this process's memory";
+#endif
     ASSERT_TRUE(TestSupport::writeFile(path("a"), "a"));
     ASSERT_TRUE(TestSupport::writeFile(path("b"), "b"));
     QProcess other;

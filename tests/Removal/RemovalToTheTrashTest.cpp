@@ -9,7 +9,6 @@
 #include "Scanner/FoldersScanner.h"
 
 #include <QDirIterator>
-#include <QProcess>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -197,11 +196,10 @@ TEST_F(LongNamesToTheTrash, AFolderCopyTrashedGetsItsLineInDirectorySizes) {
     TrashDirectorySizes::flush();
 
     // The folder's size on disk as du counts it, the time of its record, its name encoded.
-    QProcess du;
-    du.start(QStringLiteral("du"), {QStringLiteral("-s"), QStringLiteral("-B1"),
-                                    trashFolder() + QStringLiteral("/files/album copy")});
-    ASSERT_TRUE(du.waitForFinished(30000));
-    const QByteArray size = du.readAllStandardOutput().split('\t').value(0);
+    const auto du = TestSupport::outputOf(
+        {"du", "-s", "-B1", QFile::encodeName(trashFolder() + "/files/album copy")});
+    ASSERT_TRUE(du);
+    const QByteArray size = du->split('\t').value(0);
     ASSERT_GT(size.toULongLong(), 100000u);
     struct stat record {};
     ASSERT_EQ(::stat(QFile::encodeName(trashFolder() + "/info/album copy.trashinfo").constData(),

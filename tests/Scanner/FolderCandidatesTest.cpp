@@ -10,6 +10,7 @@
 #include "Results/DuplicatesContainer.h"
 #include "Scanner/DuplicatesFolderFilter.h"
 #include "Scanner/DuplicatesFolderFilterListener.h"
+#include "Walker/ExcludeChecker.h"
 
 #include <QFile>
 
@@ -43,7 +44,7 @@ protected:
         write("pkg/inner/y.dat", content(5, 6000));
         built = buildTree(QFile::encodeName(dir.path()));
         built.folder("pkg")->SetitsLeafPackage();
-        container = DuplicatesContainer::create(false);
+        container = DuplicatesContainer::create(false, std::make_shared<ExcludeChecker>());
     }
     void write(const QByteArray& relative, const QByteArray& bytes) {
         ASSERT_TRUE(TestSupport::writeFile(QFile::encodeName(dir.path()) + '/' + relative, bytes));
@@ -99,7 +100,7 @@ TEST_F(FolderCandidatesTest, AnExcludedFolderAndEverythingBelowItAreNoCandidates
     // The container takes its exclusion rules from the settings when it is made.
     const QStringList before = Settings::excludeFolders();
     Settings::setExcludeFolders({dir.path() + QStringLiteral("/skip")});
-    container = DuplicatesContainer::create(false);
+    container = DuplicatesContainer::create(false, std::make_shared<ExcludeChecker>());
     Settings::setExcludeFolders(before);
     auto filter = std::make_shared<DuplicatesFolderFilter>(container, 5000);
     const auto candidates = filter->setWithFoldersTreeInfoOfFolders({built.root}, false);

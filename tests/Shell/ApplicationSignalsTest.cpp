@@ -131,7 +131,9 @@ TEST_F(ApplicationSignalsTest, SignalDuringAScanStopsItAndEnds) {
 }
 
 TEST_F(ApplicationSignalsTest, SignalDuringARemovalLeavesNoFileHalfMoved) {
-    constexpr int kPairs = 150;
+    // Enough copies that the paced run (20 ms a copy, its progress told once a second) still
+    // goes on when the signal lands, on a loaded machine or under the sanitizers too.
+    constexpr int kPairs = 400;
     QSet<QString> copies;
     for (int i = 0; i < kPairs; ++i) {
         const QByteArray contents = "contents of pair " + QByteArray::number(i);

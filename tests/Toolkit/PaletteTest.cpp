@@ -1,4 +1,5 @@
 #include "Toolkit/Palette.h"
+#include "Toolkit/CategoryLooks.h"
 #include "Toolkit/DarkImageName.h"
 #include "Toolkit/ImageStore.h"
 
@@ -254,3 +255,39 @@ TEST(DarkImageNameTest, AlwaysPrefixes) {
 }
 
 } // namespace
+
+// What the looks' table cannot check as a constant: every category's and the similar
+// folders' chart colours and pictures are set, and every view has its own menu key.
+TEST(CategoryLooksTest, EveryViewHasItsColoursPicturesAndMenuKey) {
+    std::set<int> keys;
+    for (int position = 0; position < CategoryLooks::kViewCount; ++position) {
+        const CategoryLooks::Look& look = CategoryLooks::kLooks[position];
+        SCOPED_TRACE(look.title);
+        EXPECT_NE(look.toolbarImage, nullptr);
+        EXPECT_NE(look.toolbarSelectedImage, nullptr);
+        EXPECT_EQ(CategoryLooks::positionOfCommand(look.command), position);
+        const int key = CategoryLooks::menuKeyOfPosition(position);
+        if (position < 10) {
+            EXPECT_TRUE(keys.insert(key).second) << "a key of its own";
+            EXPECT_TRUE(key == Qt::Key_0 || (key >= Qt::Key_1 && key <= Qt::Key_9));
+        } else {
+            EXPECT_EQ(key, 0);
+        }
+        const bool charted =
+            DuplicatesCategoryTypes::isCategory(look.type) || look.type == CategoryLooks::kSimilars;
+        if (!charted)
+            continue;
+        for (const CategoryLooks::Colour colour :
+             {look.stick, look.duplicatesStick, look.stickBorder, look.bottomStick}) {
+            ASSERT_NE(colour, nullptr);
+            EXPECT_TRUE(colour().isValid());
+        }
+        EXPECT_NE(look.loadImage, nullptr);
+        if (look.type != CategoryLooks::kSimilars) {
+            ASSERT_NE(look.overview, nullptr);
+            ASSERT_NE(look.overviewSelected, nullptr);
+            EXPECT_TRUE(look.overview().isValid());
+            EXPECT_TRUE(look.overviewSelected().isValid());
+        }
+    }
+}

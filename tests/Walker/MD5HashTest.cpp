@@ -3,7 +3,6 @@
 #include "Walker/FileManagerUtils.h"
 
 #include <QCryptographicHash>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,11 +33,8 @@ QString md5Of(const QByteArray& bytes) {
 }
 
 QString md5sumOf(const QByteArray& path) {
-    QProcess md5sum;
-    md5sum.start("md5sum", {QFile::decodeName(path)});
-    if (!md5sum.waitForFinished(30000) || md5sum.exitCode() != 0)
-        return {};
-    return QString::fromLatin1(md5sum.readAllStandardOutput().left(32));
+    const auto output = TestSupport::outputOf({"md5sum", path});
+    return output ? QString::fromLatin1(output->left(32)) : QString();
 }
 
 class MD5HashTest : public ::testing::Test {

@@ -189,6 +189,8 @@ StallingDisk::StallingDisk(const QByteArray& backing, const QByteArray& mountPoi
     char* argv[] = {name, nullptr};
     fuse_args args = FUSE_ARGS_INIT(1, argv);
     m_state->session = fuse_new(&args, &operations, sizeof operations, m_state.get());
+    // Parsing the options left a copy of the arguments for the caller to free.
+    fuse_opt_free_args(&args);
     if (!m_state->session)
         return;
     if (fuse_mount(m_state->session, mountPoint.constData()) != 0)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,13 @@ void spinFor(int ms);
 
 // Writes `contents` to `path` (raw bytes), creating missing parent folders. Answers success.
 bool writeFile(const QByteArray& path, const QByteArray& contents);
+
+// Runs `argv` (its first word a program found on PATH) and answers what it wrote to its
+// standard output; nothing when it could not start or did not end with status 0. Started
+// with posix_spawn, never QProcess: Qt starts a child with a clone that shares this process's
+// memory, which under ThreadSanitizer spoils the starting thread's bookkeeping for the rest
+// of the run.
+std::optional<QByteArray> outputOf(const std::vector<QByteArray>& argv);
 
 // Points the per-user folders (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
 // XDG_RUNTIME_DIR) and the temporary folder (TMPDIR, where every QTemporaryDir goes) at

@@ -453,7 +453,10 @@ void DuplicateToolbarVC::validateMenu() {
                            kSortItems.begin();
         bool ticked = false;
         if (index == 1)
-            ticked = similars ? (type == 0 || type == 1 || type == 2) : type == 1;
+            ticked = similars
+                         ? (type == Settings::SortTypeSize || type == Settings::SortTypeTotalSize ||
+                            type == Settings::SortTypeType)
+                         : type == Settings::SortTypeTotalSize;
         else if (index < kSortKeyCount)
             ticked = type == index;
         else if (index == kAscendingItem)
@@ -472,8 +475,8 @@ QString DuplicateToolbarVC::sortButtonTitle(int sortType, bool similarsView) {
         "Sort by Count", "Sort by Selected",   "Sort by Path"};
     if (sortType < 0 || sortType >= kSortKeyCount)
         return {};
-    if (similarsView && (sortType == 0 || sortType == 2))
-        sortType = 1;
+    if (similarsView && (sortType == Settings::SortTypeSize || sortType == Settings::SortTypeType))
+        sortType = Settings::SortTypeTotalSize;
     return QLatin1String(kTitles[static_cast<std::size_t>(sortType)]);
 }
 

@@ -151,7 +151,11 @@ void SelectDuplicatesVC::updateOverlayHintFrameValues() {
         return;
     const QRectF list = windowRect(m_fileListContainer);
     const int sortType = Settings::sortType();
-    const qreal d = (sortType == 0 || sortType == 1 || sortType == 2 || sortType == 5) ? 30 : 0;
+    const qreal d =
+        (sortType == Settings::SortTypeSize || sortType == Settings::SortTypeTotalSize ||
+         sortType == Settings::SortTypeType || sortType == Settings::SortTypeSelected)
+            ? 30
+            : 0;
     frames(10, 0) = {QRectF(list.x(), list.y() + list.height() - 50 - d, list.width(), 50)};
     const QRectF sel = windowRect(m_duplicateSelectionContainer);
     frames(10, 1) = {QRectF(sel.x(), sel.y() + sel.height() - 77, sel.width(), 34)};

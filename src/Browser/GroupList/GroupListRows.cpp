@@ -1,6 +1,7 @@
 #include "Browser/GroupList/GroupListRows.h"
 
 #include "Browser/GroupList/TextOrder.h"
+#include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FileType.h"
 #include "Results/DuplicateItem.h"
@@ -230,11 +231,11 @@ void GroupListRows::filter(const QString& foldedText) {
 void GroupListRows::sortIndices(std::vector<std::uint32_t>& indices, int sortType,
                                 int sortDirection) {
     const bool descending = sortDirection == 1;
-    if (sortType < 0 || sortType > 6)
+    if (!Settings::isSortType(sortType))
         return;
-    if (sortType == 3 || sortType == 6)
+    if (sortType == Settings::SortTypeName || sortType == Settings::SortTypePath)
         buildNameKeys();
-    if (sortType == 2) {
+    if (sortType == Settings::SortTypeType) {
         // The few type texts are put in order once; each entry is then sorted by the rank of
         // its key, which orders the entries exactly as comparing their keys would (A to Z
         // with direction 1, equal keys in the source order).
@@ -266,14 +267,15 @@ void GroupListRows::sortIndices(std::vector<std::uint32_t>& indices, int sortTyp
             indices[i] = std::uint32_t(keyed[i]);
         return;
     }
-    if (sortType == 3 || sortType == 6) {
+    if (sortType == Settings::SortTypeName || sortType == Settings::SortTypePath) {
         // Text keys: A to Z with direction 1; equal keys keep the source order either way.
         std::vector<TextOrder::Keyed> keyed;
         keyed.reserve(indices.size());
         for (std::uint32_t index : indices) {
             const GroupListEntry& e = m_entries[index];
-            const QStringView key =
-                sortType == 3 ? QStringView(e.nameKey).left(e.stemLength) : QStringView(e.nameKey);
+            const QStringView key = sortType == Settings::SortTypeName
+                                        ? QStringView(e.nameKey).left(e.stemLength)
+                                        : QStringView(e.nameKey);
             keyed.push_back({key, index});
         }
         TextOrder::sort(keyed, descending);
@@ -288,13 +290,13 @@ void GroupListRows::sortIndices(std::vector<std::uint32_t>& indices, int sortTyp
         const GroupListEntry& e = m_entries[index];
         std::uint64_t key = 0;
         switch (sortType) {
-        case 0:
+        case Settings::SortTypeSize:
             key = e.size;
             break;
-        case 1:
+        case Settings::SortTypeTotalSize:
             key = e.size * e.count;
             break;
-        case 4:
+        case Settings::SortTypeCount:
             key = e.count;
             break;
         default:
@@ -319,15 +321,16 @@ void GroupListRows::addSections(const std::vector<std::uint32_t>& sorted, int so
     std::vector<int> sectionOf(sorted.size());
     std::vector<QString> titles;
     std::vector<int> order;
-    if (sortType == 0 || sortType == 1) {
+    if (sortType == Settings::SortTypeSize || sortType == Settings::SortTypeTotalSize) {
         for (std::size_t i = 0; i < sorted.size(); ++i) {
             const GroupListEntry& e = m_entries[sorted[i]];
-            sectionOf[i] = sizeSectionOf(sortType == 0 ? e.size : e.size * e.count);
+            sectionOf[i] =
+                sizeSectionOf(sortType == Settings::SortTypeSize ? e.size : e.size * e.count);
         }
         titles.assign(sizeSectionTitles().begin(), sizeSectionTitles().end());
         for (int band = 0; band < 7; ++band)
             order.push_back(sortDirection == 1 ? 6 - band : band);
-    } else if (sortType == 5) {
+    } else if (sortType == Settings::SortTypeSelected) {
         for (std::size_t i = 0; i < sorted.size(); ++i)
             sectionOf[i] =
                 m_entries[sorted[i]].group->getSelectedCountWithDuplicatesFolderContent() > 0 ? 0
@@ -391,7 +394,8 @@ void GroupListRows::build(int sortType, int sortDirection, const QString& search
 
     m_rows.clear();
     m_headerTitles.clear();
-    if (sortType == 0 || sortType == 1 || sortType == 2 || sortType == 5)
+    if (sortType == Settings::SortTypeSize || sortType == Settings::SortTypeTotalSize ||
+        sortType == Settings::SortTypeType || sortType == Settings::SortTypeSelected)
         addSections(indices, sortType, sortDirection);
     else
         m_rows.assign(indices.begin(), indices.end());

@@ -1,5 +1,6 @@
 #include "Browser/Review/SelectedFilesSort.h"
 
+#include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "Results/DuplicateItem.h"
 
@@ -70,19 +71,19 @@ int compareNames(const QString& a, const QString& b) {
 void sortItems(std::vector<std::shared_ptr<DuplicateItem>>& items, int sortType, int direction) {
     std::erase(items, nullptr);
     switch (sortType) {
-    case 0:
-    case 1:
-    case 4:
+    case Settings::SortTypeSize:
+    case Settings::SortTypeTotalSize:
+    case Settings::SortTypeCount:
         sortByKey<std::uint64_t>(
             items, direction, [](const DuplicateItem& item) { return item.getFileItemSize(); },
             [](std::uint64_t a, std::uint64_t b) { return a > b; });
         break;
-    case 2:
+    case Settings::SortTypeType:
         sortByKey<int>(
             items, direction, [](const DuplicateItem& item) { return item.getType(); },
             [](int a, int b) { return a < b; });
         break;
-    case 3: {
+    case Settings::SortTypeName: {
         // Sort keys make the collation of many names cheap; equal keys are equal names.
         sortByKey<QCollatorSortKey>(
             items, direction,
@@ -90,12 +91,12 @@ void sortItems(std::vector<std::shared_ptr<DuplicateItem>>& items, int sortType,
             [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
         break;
     }
-    case 5:
+    case Settings::SortTypeSelected:
         sortByKey<bool>(
             items, direction, [](const DuplicateItem& item) { return item.isSelected(); },
             [](bool a, bool b) { return a && !b; });
         break;
-    case 6:
+    case Settings::SortTypePath:
         sortByKey<QString>(
             items, direction, [](const DuplicateItem& item) { return displayPath(item); },
             [](const QString& a, const QString& b) {

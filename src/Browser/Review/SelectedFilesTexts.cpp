@@ -3,6 +3,7 @@
 #include "Browser/Common/CountNoun.h"
 
 #include "Categories/FileSize.h"
+#include "Categories/Settings.h"
 #include "Removal/NotRemovedReason.h"
 
 namespace SelectedFilesTexts {
@@ -73,17 +74,17 @@ QString informativeLabel(std::uint64_t count, std::uint64_t folders, std::uint64
 
 QString sortButtonTitle(int sortType) {
     switch (sortType) {
-    case 0:
-    case 1:
-    case 4:
+    case Settings::SortTypeSize:
+    case Settings::SortTypeTotalSize:
+    case Settings::SortTypeCount:
         return QStringLiteral("Sort by Size");
-    case 2:
+    case Settings::SortTypeType:
         return QStringLiteral("Sort by Type");
-    case 3:
+    case Settings::SortTypeName:
         return QStringLiteral("Sort by Name");
-    case 5:
+    case Settings::SortTypeSelected:
         return QStringLiteral("Sort by Selected");
-    case 6:
+    case Settings::SortTypePath:
         return QStringLiteral("Sort by Path");
     default:
         return {};

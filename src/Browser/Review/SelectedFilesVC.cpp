@@ -542,7 +542,7 @@ void SelectedFilesVC::deselectAll() {
 
 void SelectedFilesVC::validateSortMenu() {
     int type = Settings::sortType();
-    if (type == 1 || type == 4)
+    if (type == Settings::SortTypeTotalSize || type == Settings::SortTypeCount)
         type = 0;
     const int direction = Settings::sortDirection();
     for (QAction* action : m_sortMenu->actions()) {

@@ -28,19 +28,19 @@ void SelectedFilesVC::tryToSetSortType(int type) {
 }
 
 void SelectedFilesVC::sortBySizePressed() {
-    tryToSetSortType(0);
+    tryToSetSortType(Settings::SortTypeSize);
 }
 void SelectedFilesVC::sortByTypePressed() {
-    tryToSetSortType(2);
+    tryToSetSortType(Settings::SortTypeType);
 }
 void SelectedFilesVC::sortByNamePressed() {
-    tryToSetSortType(3);
+    tryToSetSortType(Settings::SortTypeName);
 }
 void SelectedFilesVC::sortBySelectedPressed() {
-    tryToSetSortType(5);
+    tryToSetSortType(Settings::SortTypeSelected);
 }
 void SelectedFilesVC::sortByPathPressed() {
-    tryToSetSortType(6);
+    tryToSetSortType(Settings::SortTypePath);
 }
 void SelectedFilesVC::sortAscendingPressed() {
     Settings::setSortDirection(Settings::SortDirectionAscending);

@@ -1,5 +1,6 @@
 #include "Browser/Similars/PickerRows.h"
 
+#include "Categories/Settings.h"
 #include "FileTree/FolderSystemItem.h"
 #include "Platform/Dispatch.h"
 #include "Results/HeapsGroup.h"
@@ -133,21 +134,21 @@ void sortRows(std::vector<PickerRow>& rows, int sortType, int sortDirection) {
         });
     };
     switch (sortType) {
-    case 0:
-    case 1:
-    case 2:
+    case Settings::SortTypeSize:
+    case Settings::SortTypeTotalSize:
+    case Settings::SortTypeType:
         byNumber([](const PickerRow& r) { return r.duplicateSize; });
         break;
-    case 3:
+    case Settings::SortTypeName:
         byText([](const PickerFolderFacts& f) -> const QString& { return f.sortName; });
         break;
-    case 4:
+    case Settings::SortTypeCount:
         byNumber([](const PickerRow& r) { return r.count; });
         break;
-    case 5:
+    case Settings::SortTypeSelected:
         byNumber([](const PickerRow& r) { return r.selectedCount; });
         break;
-    case 6:
+    case Settings::SortTypePath:
         byText([](const PickerFolderFacts& f) -> const QString& { return f.sortPath; });
         break;
     default:

@@ -1,0 +1,3 @@
+#pragma once
+// The other half of the circle.
+#include "Left/left.hpp"
