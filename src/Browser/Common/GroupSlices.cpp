@@ -62,18 +62,23 @@ void GroupSlices::runSlice(int budgetMs) {
 }
 
 void GroupSlices::scheduleSlice(int retries) {
-    // The slice's changes make the views refresh on the next turn, queued before this call;
-    // a refresh that waited its pace may run there too. When such work took a while before
-    // the call came, the slice waits a turn more, so that the window answers between that
-    // work and the slice. A few times only: a loop that is always busy still gets its slices.
-    QElapsedTimer queued;
-    queued.start();
-    QTimer::singleShot(0, this, [this, run = m_run, queued, retries] {
+    // The slice's changes make the views refresh on the next turn, and a refresh that
+    // waited its pace runs from its timer. The next slice comes a turn after that, and when
+    // such work took a while in the turn just before, it waits again, so that the window
+    // answers between that work and the slice. A few times only: a loop that is always busy
+    // still gets its slices.
+    QTimer::singleShot(0, this, [this, run = m_run, retries] {
         if (run != m_run)
             return;
-        if (retries > 0 && queued.elapsed() >= kBusyMs)
-            scheduleSlice(retries - 1);
-        else
-            runSlice(kSliceMs);
+        QElapsedTimer queued;
+        queued.start();
+        QTimer::singleShot(0, this, [this, run, queued, retries] {
+            if (run != m_run)
+                return;
+            if (retries > 0 && queued.elapsed() >= kBusyMs)
+                scheduleSlice(retries - 1);
+            else
+                runSlice(kSliceMs);
+        });
     });
 }
