@@ -16,7 +16,9 @@ void GroupSlices::run(Groups groups, Step step, std::function<void()> done) {
     m_chunk = 1;
     m_step = std::move(step);
     m_done = std::move(done);
-    runSlice();
+    // The command that starts the run has worked on this turn already (gathering the
+    // groups): the first slice takes half the time.
+    runSlice(kSliceMs / 2);
 }
 
 void GroupSlices::cancel() {
@@ -27,7 +29,7 @@ void GroupSlices::cancel() {
     m_done = nullptr;
 }
 
-void GroupSlices::runSlice() {
+void GroupSlices::runSlice(int budgetMs) {
     if (!m_step)
         return;
     QElapsedTimer slice;
@@ -35,7 +37,7 @@ void GroupSlices::runSlice() {
     {
         // The views hear of the slice's changes once, when it ends.
         DuplicatesGroup::BeginSelectionGroup();
-        while (m_next < m_groups.size() && slice.elapsed() < kSliceMs) {
+        while (m_next < m_groups.size() && slice.elapsed() < budgetMs) {
             const std::size_t end = std::min(m_groups.size(), m_next + m_chunk);
             QElapsedTimer chunk;
             chunk.start();
@@ -50,14 +52,33 @@ void GroupSlices::runSlice() {
         DuplicatesGroup::EndSelectionGroup();
     }
     if (m_next < m_groups.size()) {
-        QTimer::singleShot(0, this, [this, run = m_run] {
-            if (run == m_run)
-                runSlice();
-        });
+        scheduleSlice(kBusyRetries);
         return;
     }
     const auto done = std::move(m_done);
     cancel();
     if (done)
         done();
+}
+
+void GroupSlices::scheduleSlice(int retries) {
+    // The slice's changes make the views refresh on the next turn, and a refresh that
+    // waited its pace runs from its timer. The next slice comes a turn after that, and when
+    // such work took a while in the turn just before, it waits again, so that the window
+    // answers between that work and the slice. A few times only: a loop that is always busy
+    // still gets its slices.
+    QTimer::singleShot(0, this, [this, run = m_run, retries] {
+        if (run != m_run)
+            return;
+        QElapsedTimer queued;
+        queued.start();
+        QTimer::singleShot(0, this, [this, run, queued, retries] {
+            if (run != m_run)
+                return;
+            if (retries > 0 && queued.elapsed() >= kBusyMs)
+                scheduleSlice(retries - 1);
+            else
+                runSlice(kSliceMs);
+        });
+    });
 }

@@ -28,6 +28,9 @@ public:
     using Step = std::function<void(const Groups& slice)>;
 
     static constexpr int kSliceMs = 50;
+    // Work of this long between a slice's end and the next makes the next wait a turn.
+    static constexpr int kBusyMs = 10;
+    static constexpr int kBusyRetries = 2;
 
     explicit GroupSlices(QObject* parent);
 
@@ -37,7 +40,8 @@ public:
     bool isRunning() const { return m_step != nullptr; }
 
 private:
-    void runSlice();
+    void runSlice(int budgetMs);
+    void scheduleSlice(int retries);
 
     Groups m_groups;
     std::size_t m_next = 0;

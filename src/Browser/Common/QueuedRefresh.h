@@ -26,10 +26,21 @@ public:
     void observeResultChanges(std::function<bool()> detached = {},
                               std::function<void()> heard = {});
     bool pending() const { return m_pending; }
+    // A paced refresh that took a while (a large result's totals) keeps the next one back
+    // until kPaceFactor times as long has passed since it ended, so that refreshing takes
+    // a bounded share of a long command's time; a cheap refresh runs on the next turn.
+    void setPaced(bool paced) { m_paced = paced; }
+    static constexpr qint64 kPacedFromMs = 8;
+    static constexpr int kPaceFactor = 4;
 
 private:
     QObject* m_owner;
     std::function<void(bool dataChanged)> m_handler;
     bool m_pending = false;
     bool m_dataChanged = false;
+    bool m_paced = false;
+    // When the last refresh ended and how long it took, in ms of a monotonic clock.
+    qint64 m_lastEnd = 0;
+    qint64 m_lastTook = 0;
+    void run();
 };

@@ -145,6 +145,9 @@ DuplicateToolbarVC::DuplicateToolbarVC(QWidget* parent) : QWidget(parent) {
 
     makeSelectedButton(nullptr);
     auto& center = NotificationCenter::defaultCenter();
+    // The bars of a large result take a while (the similar folders' totals): a command
+    // over a million copies refreshes them a few times a second, not after every slice.
+    m_refresh.setPaced(true);
     m_refresh.observeResultChanges();
     center.addObserver(this, AppNotification::SortingTypeChangedNotificationName(),
                        [this](const Notification&) { updateSortButtonTitle(); });

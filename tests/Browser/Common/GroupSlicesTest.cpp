@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,49 @@ TEST(GroupSlicesTest, ANewRunOrACancelEndsTheOneUnderWay) {
         QCoreApplication::processEvents();
     EXPECT_EQ(third.groups, 1);
     EXPECT_EQ(thirdDone, 0);
+}
+
+// A slice's changes make the views refresh: on the next turn (a queued call), or, for a
+// paced refresh, from a timer. A refresh that takes a while and the next slice never share
+// a turn: the window answers (here, a timer fires) between them, so the longest time
+// without an answer is a slice or a refresh, not both.
+TEST(GroupSlicesTest, ALongRefreshAndTheNextSliceNeverShareATurn) {
+    for (const bool fromTimer : {false, true}) {
+        QObject owner;
+        GroupSlices slices(&owner);
+        std::string order;
+        QTimer answer;
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (order.empty() || order.back() != 'T')
+                order += 'T';
+        });
+        answer.start();
+        const auto refresh = [&] {
+            order += 'R';
+            QElapsedTimer spin;
+            spin.start();
+            while (spin.elapsed() <= 2 * GroupSlices::kBusyMs)
+                ;
+        };
+        SlowSteps steps;
+        slices.run(GroupSlices::Groups(4), [&](const auto& slice) {
+            order += 'S';
+            steps(slice);
+            if (fromTimer)
+                QTimer::singleShot(1, Qt::PreciseTimer, &owner, refresh);
+            else
+                QMetaObject::invokeMethod(&owner, refresh, Qt::QueuedConnection);
+        });
+        turnUntilIdle(slices);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        answer.stop();
+        EXPECT_EQ(steps.groups, 4);
+        EXPECT_EQ(order.find("RS"), std::string::npos)
+            << "from timer " << fromTimer << ": " << order;
+        EXPECT_EQ(std::count(order.begin(), order.end(), 'R'), 4) << order;
+    }
 }
 
 } // namespace
