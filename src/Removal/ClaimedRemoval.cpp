@@ -1,5 +1,7 @@
 #include "Removal/ClaimedRemoval.h"
 
+#include "Platform/UniqueFd.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,21 +20,6 @@ constexpr std::size_t kPrivateDigits = 16;
 std::int64_t nanoseconds(const timespec& time) {
     return std::int64_t(time.tv_sec) * 1000000000 + std::int64_t(time.tv_nsec);
 }
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Whether the entry `name` of the folder `dirFd` carries the immutable or append-only
 // attribute; false where that cannot be told.
@@ -68,7 +55,7 @@ public:
             // ones seen then.
             if (!isSame(dirFd, name.c_str(), entry, true))
                 return ESTALE;
-            const Fd sub(
+            const UniqueFd sub(
                 ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             struct stat st {};
             if (sub.get() < 0)
@@ -141,7 +128,7 @@ std::string parentPathOf(const std::string& path) {
 // How many of the seen entries are still there under the folder `claimed` of `parentFd`.
 std::uint64_t countLeft(int parentFd, const std::string& claimed,
                         const std::vector<ScannedCopy::SeenEntry>& seen) {
-    const Fd folder(::openat(parentFd, claimed.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW));
+    const UniqueFd folder(::openat(parentFd, claimed.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW));
     if (folder.get() < 0)
         return 0;
     std::uint64_t left = 0;
@@ -264,7 +251,7 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         return outcome;
     }
 
-    const Fd folder(
+    const UniqueFd folder(
         ::openat(parentFd, claimed.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat folderSt {};
     if (folder.get() < 0 || ::fstat(folder.get(), &folderSt) != 0)

@@ -2,6 +2,7 @@
 
 #include "SystemPlaces.h"
 
+#include "Platform/UniqueFd.h"
 #include "Removal/ClaimedRemoval.h"
 
 #include <cerrno>
@@ -16,21 +17,6 @@
 #include <vector>
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 int refusalOf(ScannedCopy::DiskState state, int readError) {
     switch (state) {
@@ -91,7 +77,7 @@ ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
         });
     if (walked != 0)
         return refused(throughLink ? ELOOP : walked);
-    const Fd parent(parentFd);
+    const UniqueFd parent(parentFd);
     struct stat st {};
     const bool exists = ::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     // System content, homes, top-level folders, mount points: on the mounts as they are now.
@@ -140,7 +126,7 @@ int putBack(const std::string& path, const std::string& claimedName) {
         });
     if (walked != 0)
         return throughLink ? ELOOP : walked;
-    const Fd parent(parentFd);
+    const UniqueFd parent(parentFd);
     // Where it may be removed, it may be given its name back; nowhere else.
     struct stat st {};
     if (::fstatat(parentFd, claimedName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
