@@ -7,6 +7,11 @@
 //   answer: deselect all          Select > Deselect All in All Files
 //   answer: auto select           Select > Auto Select Duplicates in All Files (names
 //                                 without copy marks: nothing is selected)
+//   answer: select newest copies  Select > Select Newest Copies in All Files, on a second
+//                                 result of the same shape (the first one's copies have
+//                                 read their dates for Select Any Copies already)
+// The copies' folders are made on disk (the copies are not, a million files being too many
+// to make for a figure), so each date read walks a whole path as on a real tree.
 // Each prints the longest time the main thread's event loop did not turn (a 2 ms
 // heartbeat) from the command until two seconds after the work is done, and the time
 // until the work was done (the selection made, the list shown): "longest stall X ms,
@@ -19,6 +24,7 @@
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/GroupList/FileListVC.h"
 #include "Categories/Settings.h"
+#include "Platform/Dispatch.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
@@ -27,6 +33,7 @@
 #include "Toolkit/ScreenAnimation.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,10 +82,53 @@ bool measure(const char* name, const std::function<void()>& action,
     return doneAt >= 0;
 }
 
+// The folders BigResult puts the copies in ("dN/eM" under the root), made on disk.
+bool makeCopyFolders(const BigResultShape& shape, const QString& root) {
+    constexpr int kSubFolders = 50;
+    QDir dir(root);
+    for (qint64 i = 0; i < shape.folders; ++i) {
+        const QString path = QStringLiteral("d%1/e%2").arg(i / kSubFolders).arg(i % kSubFolders);
+        if (!dir.mkpath(path))
+            return false;
+    }
+    return true;
+}
+
+// The results screen shown on `container` and switched to All Files, without measuring.
+std::unique_ptr<SelectDuplicatesVC>
+showAllFiles(const std::shared_ptr<DuplicatesContainer>& container) {
+    DuplicatesManager::sharedManager().setDuplicateContainer(container);
+    UiBench::settle(nullptr);
+    auto screen = std::make_unique<SelectDuplicatesVC>();
+    screen->resize(1200, 713);
+    screen->pressOverviewButton();
+    screen->show();
+    screen->showScanResultsViewAnimationComleted();
+    screen->performMenuCommand(MenuCommand::ShowAllFiles);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        const FileListVC* list = screen->fileListVC();
+        if (list && list->isVisible() && list->rows().rowCount() > 0)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    UiBench::settle(nullptr);
+    return screen;
+}
+
+std::uint64_t selectedBytesOf(const DuplicatesContainer& container) {
+    std::uint64_t bytes = 0;
+    for (const auto& row : DuplicatesCategoryTypes::kCategories)
+        if (const auto category = container.getCategoryWithType(row.type))
+            bytes += category->getTotalSelectedSize();
+    return bytes;
+}
+
 bool run() {
     BigResultShape shape;
     QTemporaryDir scanned;
-    if (!scanned.isValid())
+    if (!scanned.isValid() || !makeCopyFolders(shape, scanned.path()))
         return false;
     Settings::setShowOverlayOverviewScreen(false);
     Settings::setShowOverlayCategoryScreen(false);
@@ -120,13 +170,7 @@ bool run() {
         const FileListVC* list = screen->fileListVC();
         return list && list->groupCommandRunning();
     };
-    const auto selectedBytes = [&] {
-        std::uint64_t bytes = 0;
-        for (const auto& row : DuplicatesCategoryTypes::kCategories)
-            if (const auto category = container->getCategoryWithType(row.type))
-                bytes += category->getTotalSelectedSize();
-        return bytes;
-    };
+    const auto selectedBytes = [&] { return selectedBytesOf(*container); };
     ok = measure(
              "answer: select any copies",
              [&] { screen->performMenuCommand(MenuCommand::SelectAnyCopies); },
@@ -144,6 +188,24 @@ bool run() {
              [&] { return !working() && bottombar->refreshCount() > refreshes; }) &&
          ok;
     (void)toolbar;
+
+    // A second result whose copies have read no date yet.
+    AnimationClock::instance().setMode(AnimationClock::Mode::Instant);
+    screen.reset();
+    UiBench::settle(nullptr);
+    DuplicatesManager::sharedManager().setDuplicateContainer(nullptr);
+    container.reset();
+    Dispatch::waitUntilIdle(60000);
+    container = buildBigResult(shape, QFile::encodeName(scanned.path()));
+    screen = showAllFiles(container);
+    AnimationClock::instance().setMode(AnimationClock::Mode::Real);
+    ok = measure(
+             "answer: select newest copies",
+             [&] { screen->performMenuCommand(MenuCommand::SelectNewestCopies); },
+             // Every copy's date is the 1970 one of a file that cannot be read, a tie that
+             // selects nothing: the figure is the reading and the walk over the groups.
+             [&] { return !working(); }) &&
+         ok;
 
     AnimationClock::instance().setMode(AnimationClock::Mode::Instant);
     screen.reset();

@@ -340,18 +340,25 @@ uint64_t DuplicateItem::getFileItemSize() const {
 }
 
 QDateTime DuplicateItem::getLastModificationDate() {
-    if (!m_lastModificationDate.isValid()) {
-        struct stat info {};
-        const QByteArray path = getFileItemPath();
-        if (!path.isEmpty() && PathAt::stat(path, &info)) {
-            const qint64 msecs =
-                qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-            m_lastModificationDate = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
-        } else {
-            m_lastModificationDate = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-        }
-    }
+    if (!m_lastModificationDate.isValid())
+        m_lastModificationDate = readLastModificationDate(m_pNode.get());
     return m_lastModificationDate;
+}
+
+QDateTime DuplicateItem::readLastModificationDate(const FileSystemItem* node) {
+    struct stat info {};
+    const QByteArray path = pathOfNode(node);
+    if (!path.isEmpty() && PathAt::stat(path, &info)) {
+        const qint64 msecs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    }
+    return QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+}
+
+void DuplicateItem::keepLastModificationDateReadFor(const FileSystemItem* node,
+                                                    const QDateTime& date) {
+    if (!m_lastModificationDate.isValid() && node && node == m_pNode.get() && date.isValid())
+        m_lastModificationDate = date;
 }
 
 int DuplicateItem::getLevel() const {
@@ -380,14 +387,22 @@ void DuplicateItem::onItemWillRemovedFromGroup(DuplicateItem* item, DuplicatesGr
 }
 
 QByteArray DuplicateItem::getFileItemPath() const {
-    if (!m_pNode)
+    return pathOfNode(m_pNode.get());
+}
+
+QByteArray DuplicateItem::getParentFolderItemPath() const {
+    return parentPathOfNode(m_pNode.get());
+}
+
+QByteArray DuplicateItem::pathOfNode(const FileSystemItem* node) {
+    if (!node)
         return {};
-    if (!m_pNode->parent())
-        return m_pNode->path();
+    if (!node->parent())
+        return node->path();
     // The node's path is its parent folder's, a "/" unless that is the root "/" itself, and
     // its name.
-    const QByteArray folder = getParentFolderItemPath();
-    const QByteArrayView name = m_pNode->nameView();
+    const QByteArray folder = parentPathOfNode(node);
+    const QByteArrayView name = node->nameView();
     QByteArray path;
     path.reserve(folder.size() + 1 + name.size());
     path.append(folder);
@@ -397,16 +412,16 @@ QByteArray DuplicateItem::getFileItemPath() const {
     return path;
 }
 
-QByteArray DuplicateItem::getParentFolderItemPath() const {
-    if (!m_pNode)
+QByteArray DuplicateItem::parentPathOfNode(const FileSystemItem* node) {
+    if (!node)
         return {};
-    const FolderSystemItem* parent = m_pNode->parent();
+    const FolderSystemItem* parent = node->parent();
     if (!parent)
-        return parentFolderPathOf(m_pNode->path());
-    const std::uint64_t tree = ScanTree::owning(m_pNode.get())->id();
+        return parentFolderPathOf(node->path());
+    const std::uint64_t tree = ScanTree::owning(node)->id();
     if (const QByteArray* known = t_parentPaths.find(tree, parent))
         return *known;
-    const QByteArray path = parentFolderPathOf(m_pNode->path());
+    const QByteArray path = parentFolderPathOf(node->path());
     t_parentPaths.store(tree, parent, path);
     return path;
 }

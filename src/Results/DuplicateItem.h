@@ -77,11 +77,21 @@ public:
     QByteArray getFileItemPath() const;
     // The folder part of that path (the parent folder's path); empty without a node.
     QByteArray getParentFolderItemPath() const;
+    // The same two for a node (empty for null): any thread, while the node's tree lives (a
+    // node's name and parent never change once the scan has made it).
+    static QByteArray pathOfNode(const FileSystemItem* node);
+    static QByteArray parentPathOfNode(const FileSystemItem* node);
     bool isPackage() const { return m_bIsPackage; }
     bool isInited() const { return m_bIsInited; }
 
     // The file's modification date, read once; the 1970 date when it cannot be read.
     QDateTime getLastModificationDate();
+    // What getLastModificationDate reads for a copy of `node` (null: the 1970 date). Any
+    // thread, while the node's tree lives: for reading many copies' dates off the main thread.
+    static QDateTime readLastModificationDate(const FileSystemItem* node);
+    // Takes `date`, read by readLastModificationDate for `node`, as this copy's date, unless
+    // the copy has read its own already or no longer holds `node` (it left its group).
+    void keepLastModificationDateReadFor(const FileSystemItem* node, const QDateTime& date);
     // What the copy's own path held when this copy was made, that is when its group was
     // formed, taken from one lstat: the remover compares it with the disk to refuse items
     // changed or replaced after the scan. `device` and `inode` are 0 and the times empty

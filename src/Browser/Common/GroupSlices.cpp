@@ -9,16 +9,24 @@
 
 GroupSlices::GroupSlices(QObject* parent) : QObject(parent) {}
 
-void GroupSlices::run(Groups groups, Step step, std::function<void()> done) {
+void GroupSlices::run(Groups groups, Step step, std::function<void()> done, Ready ready) {
     cancel();
     m_groups = std::move(groups);
     m_next = 0;
     m_chunk = 1;
     m_step = std::move(step);
     m_done = std::move(done);
+    m_ready = std::move(ready);
     // The command that starts the run has worked on this turn already (gathering the
     // groups): the first slice takes half the time.
     runSlice(kSliceMs / 2);
+}
+
+void GroupSlices::readyChanged() {
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    scheduleSlice(kBusyRetries);
 }
 
 void GroupSlices::cancel() {
@@ -27,6 +35,8 @@ void GroupSlices::cancel() {
     m_next = 0;
     m_step = nullptr;
     m_done = nullptr;
+    m_ready = nullptr;
+    m_waiting = false;
 }
 
 void GroupSlices::runSlice(int budgetMs) {
@@ -34,11 +44,17 @@ void GroupSlices::runSlice(int budgetMs) {
         return;
     QElapsedTimer slice;
     slice.start();
+    std::size_t ready = m_ready ? std::min(m_groups.size(), m_ready(m_next)) : m_groups.size();
     {
         // The views hear of the slice's changes once, when it ends.
         DuplicatesGroup::BeginSelectionGroup();
         while (m_next < m_groups.size() && slice.elapsed() < budgetMs) {
-            const std::size_t end = std::min(m_groups.size(), m_next + m_chunk);
+            if (m_next == ready) {
+                ready = std::min(m_groups.size(), m_ready(m_next));
+                if (m_next == ready)
+                    break;
+            }
+            const std::size_t end = std::min(ready, m_next + m_chunk);
             QElapsedTimer chunk;
             chunk.start();
             m_step(Groups(m_groups.begin() + std::ptrdiff_t(m_next),
@@ -52,7 +68,11 @@ void GroupSlices::runSlice(int budgetMs) {
         DuplicatesGroup::EndSelectionGroup();
     }
     if (m_next < m_groups.size()) {
-        scheduleSlice(kBusyRetries);
+        // At the first group not ready: the gate says when more are.
+        if (m_next == ready && m_ready(m_next) <= m_next)
+            m_waiting = true;
+        else
+            scheduleSlice(kBusyRetries);
         return;
     }
     const auto done = std::move(m_done);

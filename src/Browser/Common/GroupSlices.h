@@ -14,6 +14,10 @@ class DuplicatesGroup;
 // refresh once a slice), then the event loop turns before the next. A list that fits in
 // one slice is done before run() returns, as a small result always is.
 //
+// A command whose steps need something gathered elsewhere first (the copies' dates, read on
+// worker threads) gives a gate: the run works only on the groups the gate says are ready,
+// waits when it reaches the first that is not, and goes on when told (readyChanged()).
+//
 // One run at a time: a new run (another command) or cancel() ends the one under way where
 // it stands, without its completion; so does the owner's destruction. The groups are held
 // for the run, so a group that leaves the result meanwhile is still safe to touch. Main
@@ -26,6 +30,10 @@ public:
     using Groups = std::vector<std::shared_ptr<DuplicatesGroup>>;
     // Works on the next few groups, in list order.
     using Step = std::function<void(const Groups& slice)>;
+    // How many groups from the front of the run's list are ready for their step (never
+    // fewer than it said before), asked each time the run has reached the count it was
+    // given last (`reached`, the run's next group) and at each slice's start.
+    using Ready = std::function<std::size_t(std::size_t reached)>;
 
     static constexpr int kSliceMs = 50;
     // Work of this long between a slice's end and the next makes the next wait a turn.
@@ -34,8 +42,12 @@ public:
 
     explicit GroupSlices(QObject* parent);
 
-    // Works through |groups| with |step|, then calls |done| (on the last slice's turn).
-    void run(Groups groups, Step step, std::function<void()> done = {});
+    // Works through |groups| with |step|, then calls |done| (on the last slice's turn). With
+    // |ready|, a group's step waits until |ready| counts it.
+    void run(Groups groups, Step step, std::function<void()> done = {}, Ready ready = {});
+    // More groups are ready: a run that waits for them goes on (on a later turn). Nothing
+    // when no run waits.
+    void readyChanged();
     void cancel();
     bool isRunning() const { return m_step != nullptr; }
 
@@ -50,6 +62,9 @@ private:
     std::size_t m_chunk = 1;
     Step m_step;
     std::function<void()> m_done;
+    Ready m_ready;
+    // The run reached a group that was not ready and waits for readyChanged().
+    bool m_waiting = false;
     // Tells a queued slice of a run that has ended from the run now under way.
     quint64 m_run = 0;
 };

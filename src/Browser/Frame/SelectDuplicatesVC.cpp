@@ -579,6 +579,11 @@ void SelectDuplicatesVC::raiseBelowReviewPanel(QWidget* view) {
 void SelectDuplicatesVC::openSelectedFilesView() {
     if (m_selectedFilesVC)
         return;
+    // The selection commands wait while the panel is open, and one still working through the
+    // groups stops here: the panel lists the selection as it stands, and a removal started
+    // from it must not see the selection change under it.
+    if (m_fileListVC)
+        m_fileListVC->stopGroupCommand();
     m_selectedFilesVC = new SelectedFilesVC;
     m_selectedFilesVC->setController(this);
     auto* clip = new FillingContainer(this);

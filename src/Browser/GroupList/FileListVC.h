@@ -108,6 +108,9 @@ public:
     std::vector<std::shared_ptr<DuplicatesGroup>> targetGroups(QObject* sender) const;
     // A group command is still working through its groups.
     bool groupCommandRunning() const;
+    // Ends the group command under way where it stands (the groups done so far keep their
+    // selection).
+    void stopGroupCommand();
     // Fills the context menu for a click on |row| (emptied first; left alone while the
     // review panel is open) and answers it.
     QMenu* menuNeedsUpdate(int row);

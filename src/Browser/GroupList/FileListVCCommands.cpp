@@ -9,6 +9,7 @@
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
+#include "Selection/CopyDatesReader.h"
 #include "Selection/OperationsManager.h"
 #include "Toolkit/QuickLookController.h"
 #include "Toolkit/QuickLookSourceType.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 
 // ---- Group commands.
 
@@ -39,6 +41,10 @@ bool FileListVC::groupCommandRunning() const {
     return m_groupWork->isRunning();
 }
 
+void FileListVC::stopGroupCommand() {
+    m_groupWork->cancel();
+}
+
 void FileListVC::autoSelectPressed(QObject* sender) {
     auto groups = targetGroups(sender);
     if (groups.empty())
@@ -57,8 +63,32 @@ void FileListVC::autoSelectPressed(QObject* sender) {
         });
 }
 
+namespace {
+
+// Runs a command whose steps compare the copies' modification dates. Over many copies the
+// dates are read on worker threads ahead of the slices, which work on a group only once its
+// copies have theirs, so the main thread reads no file for the command (a few copies it reads
+// itself, at once).
+void runWithCopyDates(GroupSlices& work, GroupSlices::Groups groups, GroupSlices::Step step) {
+    if (!CopyDatesReader::worthReading(groups)) {
+        work.run(std::move(groups), std::move(step));
+        return;
+    }
+    auto dates = std::make_shared<CopyDatesReader>(groups, [work = QPointer(&work)] {
+        if (work)
+            work->readyChanged();
+    });
+    // The run holds the reader: a run that ends or gives way to another stops it.
+    work.run(
+        std::move(groups), [dates, step = std::move(step)](const auto& slice) { step(slice); }, {},
+        [dates](std::size_t reached) { return dates->readyCount(reached); });
+}
+
+} // namespace
+
 void FileListVC::selectAny(QObject* sender) {
-    m_groupWork->run(targetGroups(sender), [](const GroupSlices::Groups& slice) {
+    // The force rules keep the oldest copy where the names and folders do not decide.
+    runWithCopyDates(*m_groupWork, targetGroups(sender), [](const GroupSlices::Groups& slice) {
         DuplicatesManager::sharedManager().getOperationsManager().performForceSelectForGroups(
             slice);
     });
@@ -87,7 +117,7 @@ void FileListVC::selectOldest(QObject* sender) {
 }
 
 void FileListVC::selectNewestOrOldest(QObject* sender, bool keepOldest) {
-    m_groupWork->run(targetGroups(sender), [this, keepOldest](const GroupSlices::Groups& slice) {
+    runWithCopyDates(*m_groupWork, targetGroups(sender), [this, keepOldest](const auto& slice) {
         deselectGroups(slice);
         for (const auto& group : slice) {
             const std::uint64_t count = group->getTotalCount();
