@@ -77,8 +77,7 @@ bool CopyDatesReader::worthReading(const Groups& groups) {
     return false;
 }
 
-CopyDatesReader::CopyDatesReader(Groups groups, std::function<void()> more,
-                                 std::size_t batchCopies)
+CopyDatesReader::CopyDatesReader(Groups groups, std::function<void()> more, std::size_t batchCopies)
     : m_groups(std::move(groups)), m_more(std::move(more)),
       m_batchCopies(std::max<std::size_t>(batchCopies, 1)), m_shared(std::make_shared<Shared>()) {
     m_shared->reader = this;
