@@ -42,5 +42,8 @@ Heaps pleaseCalculateBiggestHeapsWithMaxResultCount(
 // For tests: `gate` runs on the worker at the start of every calculation, before it computes
 // (for example to hold the worker while the main thread changes the result). Empty: none.
 void setWorkerGateForTesting(std::function<void()> gate);
+// For tests: the automatic-selection candidates are worked out a slice of groups at a time,
+// each slice taking whole groups until it holds about this many copies. 0: the usual size.
+void setAutoselectSliceForTesting(std::size_t copies);
 
 } // namespace OverviewCalculations

@@ -4,6 +4,7 @@
 
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/AppNotification.h"
+#include "Platform/FreeMemory.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/InterimScreenVC.h"
 #include "Screens/ScanScreenVC.h"
@@ -297,6 +298,7 @@ void WindowController::backToWelcomeScreenFromScanScreen() {
 
 void WindowController::showResultsFromScanScreen() {
     m_showResultsRequest = 0;
+    returnFreeMemoryToSystem();
     hideScanScreenTo(ScreenTransitionLeft);
     showSelectDuplicatesVCFrom(ScreenTransitionRight);
 }
