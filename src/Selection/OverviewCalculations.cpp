@@ -134,13 +134,18 @@ void releaseSnapshotInSteps(GroupsSnapshot& snapshot) {
 }
 
 std::vector<std::shared_ptr<DuplicatesGroup>> computeBiggestGroups(const GroupsSnapshot& snapshot) {
-    auto sorted = snapshot.groups;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    // Sorted by position, not by copies of the entries: a copy of a million groups' entries
+    // would take a reference to each group again and double the snapshot's memory.
+    std::vector<std::uint32_t> order(snapshot.groups.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = std::uint32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&snapshot](std::uint32_t a, std::uint32_t b) {
+        return snapshot.groups[a].second > snapshot.groups[b].second;
+    });
     std::vector<std::shared_ptr<DuplicatesGroup>> result;
-    result.reserve(sorted.size());
-    for (auto& entry : sorted)
-        result.push_back(std::move(entry.first));
+    result.reserve(order.size());
+    for (const std::uint32_t i : order)
+        result.push_back(snapshot.groups[i].first);
     return result;
 }
 
