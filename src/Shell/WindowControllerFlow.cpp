@@ -4,7 +4,6 @@
 
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/AppNotification.h"
-#include "Platform/FreeMemory.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/InterimScreenVC.h"
 #include "Screens/ScanScreenVC.h"
@@ -298,7 +297,6 @@ void WindowController::backToWelcomeScreenFromScanScreen() {
 
 void WindowController::showResultsFromScanScreen() {
     m_showResultsRequest = 0;
-    returnFreeMemoryToSystem();
     hideScanScreenTo(ScreenTransitionLeft);
     showSelectDuplicatesVCFrom(ScreenTransitionRight);
 }
