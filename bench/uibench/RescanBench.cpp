@@ -4,14 +4,17 @@
 // of it from the results screen: runs the real application (on the offscreen platform
 // unless DISPLAY is set), scans DIR, waits for the results screen, then asks for a rescan
 // (no question) and waits for the results again. Prints for each:
-//   first scan: results in 41.2 s, peak 190.3 MiB, resident 180.1 MiB (heap 80.2 MiB, held 90.5
-//   MiB)
+//   first scan: results in 41.2 s, peak 190.3 MiB, resident 180.1 MiB
+//               (heap 80.2 MiB, held 90.5 MiB)
 // where the peak is the process's high-water mark of resident memory (VmHWM) so far; a
 // rescan that let the first result go before building its own peaks no higher than the
 // first (the line between says whether the first result was let go by the time the rescan
-// ran). Compare with `/usr/bin/time -v build/bench/dupscan DIR` on the same tree.
+// ran). Heap is what malloc hands out, held what it holds from the system. Last, the
+// figures once the All Files list is shown. Compare with
+// `/usr/bin/time -v build/bench/dupscan DIR` on the same tree.
 #include "UiBench.h"
 
+#include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
 #include "Results/DuplicatesContainer.h"
@@ -116,6 +119,16 @@ int run(const QStringList& args, int argc, char** argv) {
                             first.expired() ? "released" : "still held", statusMiB("VmRSS:"),
                             double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
                 ok = ok && waitForResults(*window, "rescan", started);
+            }
+            // Then the All Files list, which reads every group: not part of the results
+            // screen's first view, so its memory is printed on its own line.
+            if (ok) {
+                window->selectDuplicatesController()
+                    ->duplicatesToolbar()
+                    ->pressButtonForCategoryType(-1);
+                waitFor([] { return false; }, 3000);
+                std::printf("all files list: peak %.1f MiB, resident %.1f MiB\n",
+                            statusMiB("VmHWM:"), statusMiB("VmRSS:"));
             }
             QCoreApplication::exit(0);
         });
