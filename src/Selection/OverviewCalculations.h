@@ -21,7 +21,9 @@ class DuplicatesContainer;
 // "DuplicatesContainerDataChangedNotification" was posted, or the result manager took
 // another container) is dropped; the views ask again on that notification. The automatic
 // selection inside a calculation uses a manager of its own. The snapshot and the delegate
-// are released on the main thread.
+// are released on the main thread. The automatic-selection candidates are worked out a slice
+// of groups at a time, each slice snapshot on the main thread in its own turn; a change of
+// the result between two slices ends the calculation with no answer, as one during it does.
 namespace OverviewCalculations {
 
 using Heaps = std::vector<std::shared_ptr<DuplicatesHeap>>;
