@@ -159,8 +159,11 @@ struct AutoselectSnapshot {
     };
     std::shared_ptr<DuplicatesContainer> container;
     std::vector<std::shared_ptr<DuplicatesGroup>> groups;
-    std::vector<Copy> copies;           // every group's copies, group after group, in copy order
-    std::vector<std::size_t> groupEnds; // one per group: where its copies end in `copies`
+    // The groups are read in slices of kGroupsPerSlice; each slice's copies, group after
+    // group, in copy order, make one list (written by the thread that read that slice).
+    static constexpr std::size_t kGroupsPerSlice = 8192;
+    std::vector<std::vector<Copy>> copies;
+    std::vector<std::size_t> groupEnds; // one per group: where its copies end in its slice's list
     // The folders above the copies with their parsed names, read here so that the worker
     // never builds a folder's name; only the few folders are hashed.
     QHash<FileSystemItem*, const AutoSelectName*> folderNames;
@@ -171,7 +174,8 @@ void releaseSnapshotInSteps(AutoselectSnapshot& snapshot) {
     // The copies go before the groups they belong to, as when the snapshot goes at once.
     auto groups =
         std::make_shared<std::vector<std::shared_ptr<DuplicatesGroup>>>(std::move(snapshot.groups));
-    releaseInSteps(std::move(snapshot.copies), [groups] { releaseInSteps(std::move(*groups)); });
+    releaseInSteps(
+        std::move(snapshot.copies), [groups] { releaseInSteps(std::move(*groups)); }, 1);
 }
 
 std::shared_ptr<AutoselectSnapshot> takeAutoselectSnapshot() {
@@ -179,52 +183,55 @@ std::shared_ptr<AutoselectSnapshot> takeAutoselectSnapshot() {
     snapshot->container = DuplicatesManager::sharedManager().duplicateContainer();
     if (!snapshot->container)
         return snapshot;
-    snapshot->groups = snapshot->container->getAllFilesGroups();
-    snapshot->groupEnds.reserve(snapshot->groups.size());
-    std::uint64_t copies = 0; // a hint: the typed categories' copies
-    for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type)
-        if (const auto category = snapshot->container->getCategoryWithType(type))
-            copies += category->getTotalCount();
-    // In three passes over flat lists, with the next entries' memory asked for ahead: a
-    // reference count taken is an atomic step that waits for every read before it, so in one
-    // pass the cache misses of a million copies would come one after the other.
-    std::vector<const std::shared_ptr<DuplicateItem>*> members;
-    members.reserve(std::size_t(copies));
-    for (const auto& group : snapshot->groups) {
-        for (const auto& item : group->itemsView())
-            members.push_back(&item);
-        snapshot->groupEnds.push_back(members.size());
-    }
-    constexpr std::size_t kAhead = 32;
-    const std::size_t count = members.size();
-    auto& list = snapshot->copies;
-    list.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        // Two steps ahead: the slot holding a copy's pointer, then the copy itself from its
-        // reference count, which lies just before it, over the lines of the fields read here.
-        if (i + 2 * kAhead < count)
-            __builtin_prefetch(members[i + 2 * kAhead]);
-        if (i + kAhead < count) {
-            if (const auto* ahead = reinterpret_cast<const char*>(members[i + kAhead]->get())) {
-                for (int line = 0; line < 3; ++line)
-                    __builtin_prefetch(ahead - 16 + 64 * line, 1);
+    // A million copies lie scattered in memory, and each reference count taken is an atomic
+    // step that waits for the reads before it: the groups are read in slices on helper threads
+    // while this one reads too. Nothing changes a group meanwhile (this thread waits here), and
+    // each group is read by one thread only, which writes only its own places.
+    constexpr std::size_t kSlice = AutoselectSnapshot::kGroupsPerSlice;
+    const auto& groups = snapshot->container->getAllFilesGroups();
+    const std::size_t groupCount = groups.size();
+    snapshot->groups.resize(groupCount);
+    snapshot->groupEnds.resize(groupCount);
+    snapshot->copies.resize((groupCount + kSlice - 1) / kSlice);
+    Dispatch::applyInSlices(groupCount, kSlice, [&](std::size_t begin, std::size_t end) {
+        std::size_t count = 0;
+        for (std::size_t g = begin; g < end; ++g) {
+            snapshot->groups[g] = groups[g];
+            count += groups[g]->itemsView().size();
+            snapshot->groupEnds[g] = count;
+        }
+        auto& list = snapshot->copies[begin / kSlice];
+        list.reserve(count);
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t g = begin; g < end; ++g) {
+            // The next groups' copies are asked for ahead, over the lines of the fields read.
+            if (g + kAhead < end)
+                for (const auto& ahead : groups[g + kAhead]->itemsView())
+                    if (const auto* copy = reinterpret_cast<const char*>(ahead.get()))
+                        for (int line = 0; line < 3; ++line)
+                            __builtin_prefetch(copy - 16 + 64 * line, 1);
+            for (const auto& item : groups[g]->itemsView()) {
+                FileSystemItem* node = item ? item->getFileSystemItem() : nullptr;
+                list.push_back({item, node, item && item->hasAssociatedDuplicateFolder()});
             }
         }
-        const std::shared_ptr<DuplicateItem>& item = *members[i];
-        FileSystemItem* node = item ? item->getFileSystemItem() : nullptr;
-        list.push_back({item, node, item && item->hasAssociatedDuplicateFolder()});
-    }
+    });
+    // The folders' names are built on first use and shared between groups: on this thread.
+    constexpr std::size_t kAhead = 32;
     auto& folderNames = snapshot->folderNames;
     FileSystemItem* lastFolder = nullptr;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count && list[i + kAhead].node)
-            __builtin_prefetch(list[i + kAhead].node);
-        FileSystemItem* folder = list[i].node ? list[i].node->parent() : nullptr;
-        if (folder == lastFolder)
-            continue;
-        lastFolder = folder;
-        for (; folder && !folderNames.contains(folder); folder = folder->parent())
-            folderNames.insert(folder, folder->getAutoSelectData());
+    for (const auto& list : snapshot->copies) {
+        const std::size_t count = list.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count && list[i + kAhead].node)
+                __builtin_prefetch(list[i + kAhead].node);
+            FileSystemItem* folder = list[i].node ? list[i].node->parent() : nullptr;
+            if (folder == lastFolder)
+                continue;
+            lastFolder = folder;
+            for (; folder && !folderNames.contains(folder); folder = folder->parent())
+                folderNames.insert(folder, folder->getAutoSelectData());
+        }
     }
     return snapshot;
 }
@@ -237,14 +244,19 @@ std::vector<AutoSelectCandidate> computeAutoselectCandidates(const AutoselectSna
         !manager.alwaysSelectPaths().isEmpty() || !manager.neverSelectPaths().isEmpty();
 
     std::unordered_map<const DuplicateItem*, std::pair<std::size_t, std::uint64_t>> groupAndSize;
-    groupAndSize.reserve(snapshot.copies.size());
+    std::size_t copies = 0;
+    for (const auto& list : snapshot.copies)
+        copies += list.size();
+    groupAndSize.reserve(copies);
     std::vector<std::vector<AutoSelectInput>> inputs(snapshot.groupEnds.size());
-    std::size_t begin = 0;
     for (std::size_t g = 0; g < snapshot.groupEnds.size(); ++g) {
+        const auto& list = snapshot.copies[g / AutoselectSnapshot::kGroupsPerSlice];
+        const std::size_t begin =
+            g % AutoselectSnapshot::kGroupsPerSlice == 0 ? 0 : snapshot.groupEnds[g - 1];
         const std::size_t end = snapshot.groupEnds[g];
         inputs[g].reserve(end - begin);
         for (std::size_t i = begin; i < end; ++i) {
-            const AutoselectSnapshot::Copy& copy = snapshot.copies[i];
+            const AutoselectSnapshot::Copy& copy = list[i];
             AutoSelectInput input;
             input.item = copy.item;
             input.node = copy.node;
@@ -257,7 +269,6 @@ std::vector<AutoSelectCandidate> computeAutoselectCandidates(const AutoselectSna
                                  std::pair(g, std::uint64_t(std::max<std::int64_t>(0, size))));
             inputs[g].push_back(std::move(input));
         }
-        begin = end;
     }
 
     // The computation looks at the copies and the folders above them. The copies' own names
@@ -305,8 +316,13 @@ void calculateBiggestGroupsWithDelegate(std::shared_ptr<DuplicatesManagerDelegat
     auto snapshot = std::make_shared<GroupsSnapshot>();
     snapshot->container = DuplicatesManager::sharedManager().duplicateContainer();
     if (snapshot->container) {
-        for (const auto& group : snapshot->container->getAllFilesGroups())
-            snapshot->groups.emplace_back(group, group->getSizeThatCanBeRemoved());
+        // Read in slices on helper threads too, as the automatic-selection snapshot is.
+        const auto& groups = snapshot->container->getAllFilesGroups();
+        snapshot->groups.resize(groups.size());
+        Dispatch::applyInSlices(groups.size(), 8192, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t g = begin; g < end; ++g)
+                snapshot->groups[g] = {groups[g], groups[g]->getSizeThatCanBeRemoved()};
+        });
     }
     run<GroupsSnapshot, std::vector<std::shared_ptr<DuplicatesGroup>>>(
         std::move(snapshot), computeBiggestGroups,
