@@ -381,8 +381,13 @@ void calculateBiggestGroupsWithDelegate(std::shared_ptr<DuplicatesManagerDelegat
     auto snapshot = std::make_shared<GroupsSnapshot>();
     snapshot->container = DuplicatesManager::sharedManager().duplicateContainer();
     if (snapshot->container) {
-        for (const auto& group : snapshot->container->getAllFilesGroups())
-            snapshot->groups.emplace_back(group, group->getSizeThatCanBeRemoved());
+        // Read in slices on helper threads: a million groups lie scattered in memory.
+        const auto& groups = snapshot->container->getAllFilesGroups();
+        snapshot->groups.resize(groups.size());
+        Dispatch::applyInSlices(groups.size(), 8192, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t g = begin; g < end; ++g)
+                snapshot->groups[g] = {groups[g], groups[g]->getSizeThatCanBeRemoved()};
+        });
     }
     run<GroupsSnapshot, std::vector<std::shared_ptr<DuplicatesGroup>>>(
         std::move(snapshot), computeBiggestGroups,
