@@ -88,7 +88,7 @@ std::size_t GroupListRows::slotOf(const DuplicatesGroup* group) const {
     const std::size_t mask = m_entryOfGroup.size() - 1;
     const auto key = reinterpret_cast<std::uintptr_t>(group) >> 4;
     std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-    while (m_entryOfGroup[slot].group && m_entryOfGroup[slot].group != group)
+    while (m_entryOfGroup[slot] && m_entries[m_entryOfGroup[slot] - 1].group.get() != group)
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -97,13 +97,12 @@ void GroupListRows::indexGroups() {
     std::size_t tableSize = 16;
     while (tableSize < m_entries.size() * 2)
         tableSize *= 2;
-    m_entryOfGroup.assign(tableSize, GroupSlot{});
+    m_entryOfGroup.assign(tableSize, 0);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const DuplicatesGroup* group = m_entries[i].group.get();
-        GroupSlot& slot = m_entryOfGroup[slotOf(group)];
+        std::uint32_t& slot = m_entryOfGroup[slotOf(m_entries[i].group.get())];
         // A group listed twice keeps its first entry, as the rows' lookups expect.
-        if (!slot.group)
-            slot = GroupSlot{group, std::uint32_t(i)};
+        if (!slot)
+            slot = std::uint32_t(i + 1);
     }
 }
 
@@ -452,8 +451,8 @@ QString GroupListRows::headerTitleAt(int row) const {
 int GroupListRows::rowOfGroup(const DuplicatesGroup* group) const {
     if (!group || m_entryOfGroup.empty())
         return -1;
-    const GroupSlot& slot = m_entryOfGroup[slotOf(group)];
-    return slot.group ? m_rowOfEntry[slot.entry] : -1;
+    const std::uint32_t slot = m_entryOfGroup[slotOf(group)];
+    return slot ? m_rowOfEntry[slot - 1] : -1;
 }
 
 std::vector<std::shared_ptr<DuplicatesGroup>> GroupListRows::listedGroups() const {
@@ -476,7 +475,7 @@ std::size_t GroupListRows::memoryUsage() const {
                         m_rows.capacity() * sizeof(std::int32_t) +
                         m_rowOfEntry.capacity() * sizeof(std::int32_t) +
                         m_filtered.capacity() * sizeof(std::uint32_t) +
-                        m_entryOfGroup.capacity() * sizeof(GroupSlot);
+                        m_entryOfGroup.capacity() * sizeof(std::uint32_t);
     for (const GroupListEntry& e : m_entries)
         bytes += stringBytes(e.nameKey) + stringBytes(e.searchNames);
     for (const auto& [key, title] : m_typeTexts)

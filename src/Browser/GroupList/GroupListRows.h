@@ -126,17 +126,14 @@ private:
     void addSections(const std::vector<std::uint32_t>& sorted, int sortType, int sortDirection);
     std::int32_t typeTextOf(const GroupListEntry& entry) const;
 
-    // Entry index by group: open addressing over a power-of-two table at most half full
-    // (no allocation per group; a million copies' groups are indexed in a few milliseconds).
-    struct GroupSlot {
-        const DuplicatesGroup* group = nullptr;
-        std::uint32_t entry = 0;
-    };
+    // Entry index by group: open addressing over a power-of-two table at most half full, each
+    // slot the entry's index plus one (0 for none): no allocation per group, and a million
+    // copies' groups are indexed in a few milliseconds.
     void indexGroups();
     std::size_t slotOf(const DuplicatesGroup* group) const;
 
     std::vector<GroupListEntry> m_entries;
-    std::vector<GroupSlot> m_entryOfGroup;
+    std::vector<std::uint32_t> m_entryOfGroup;
     std::vector<std::int32_t> m_rows;
     std::vector<QString> m_headerTitles;
     // entry index -> row, -1 when not listed.
