@@ -5,12 +5,16 @@
 // unless DISPLAY is set), scans DIR, waits for the results screen, then asks for a rescan
 // (no question) and waits for the results again. Prints for each:
 //   first scan: results in 41.2 s, peak 190.3 MiB, resident 180.1 MiB
+//               (heap 80.2 MiB, held 90.5 MiB)
 // where the peak is the process's high-water mark of resident memory (VmHWM) so far; a
 // rescan that let the first result go before building its own peaks no higher than the
 // first (the line between says whether the first result was let go by the time the rescan
-// ran). Compare with `/usr/bin/time -v build/bench/dupscan DIR` on the same tree.
+// ran). Heap is what malloc hands out, held what it holds from the system. Last, the
+// figures once the All Files list is shown. Compare with
+// `/usr/bin/time -v build/bench/dupscan DIR` on the same tree.
 #include "UiBench.h"
 
+#include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
 #include "Results/DuplicatesContainer.h"
@@ -24,6 +28,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <functional>
@@ -66,8 +72,15 @@ bool waitForResults(WindowController& window, const char* name, const QElapsedTi
         return false;
     // The screen settles (its first calculations) before the figures are read.
     waitFor([] { return false; }, 3000);
-    std::printf("%s: results in %.1f s, peak %.1f MiB, resident %.1f MiB\n", name,
-                timer.elapsed() / 1000.0, statusMiB("VmHWM:"), statusMiB("VmRSS:"));
+    // What malloc hands out and what it holds from the system (the difference is free room
+    // inside its pools): tells a larger result from room the allocator kept.
+    const struct mallinfo2 heap = ::mallinfo2();
+    constexpr double kMiB = 1024.0 * 1024.0;
+    std::printf("%s: results in %.1f s, peak %.1f MiB, resident %.1f MiB (heap %.1f MiB, "
+                "held %.1f MiB)\n",
+                name, timer.elapsed() / 1000.0, statusMiB("VmHWM:"), statusMiB("VmRSS:"),
+                double(heap.uordblks + heap.hblkhd) / kMiB,
+                double(heap.arena + heap.hblkhd) / kMiB);
     std::fflush(stdout);
     return true;
 }
@@ -100,9 +113,22 @@ int run(const QStringList& args, int argc, char** argv) {
                 window->restartScan(nullptr);
                 ok = waitFor([&] { return window->scanner() != nullptr; }, 60000);
                 // Whether the first result is gone by the time the rescan runs.
-                std::printf("first result while the rescan runs: %s\n",
-                            first.expired() ? "released" : "still held");
+                const struct mallinfo2 heap = ::mallinfo2();
+                std::printf("first result while the rescan runs: %s (resident %.1f MiB, heap "
+                            "%.1f MiB)\n",
+                            first.expired() ? "released" : "still held", statusMiB("VmRSS:"),
+                            double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
                 ok = ok && waitForResults(*window, "rescan", started);
+            }
+            // Then the All Files list, which reads every group: not part of the results
+            // screen's first view, so its memory is printed on its own line.
+            if (ok) {
+                window->selectDuplicatesController()
+                    ->duplicatesToolbar()
+                    ->pressButtonForCategoryType(-1);
+                waitFor([] { return false; }, 3000);
+                std::printf("all files list: peak %.1f MiB, resident %.1f MiB\n",
+                            statusMiB("VmHWM:"), statusMiB("VmRSS:"));
             }
             QCoreApplication::exit(0);
         });

@@ -1,5 +1,6 @@
 #include "Results/DuplicatesHeaps.h"
 
+#include "Platform/Dispatch.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesGroup.h"
@@ -137,14 +138,28 @@ void DuplicatesHeaps::calculateTotalGreenSize(uint64_t* green, uint64_t* blue,
         const auto category = run.category.lock();
         if (!run.cached || !category || run.seen != category->changeCount()) {
             run.green = run.blue = run.red = 0;
+            // The groups of a large result lie scattered in memory: a run read afresh (the
+            // first time, or after a command over the whole category) is read in slices on
+            // helper threads while this one reads too. Each entry belongs to one slice; nothing
+            // changes a group meanwhile, as the caller waits here.
+            const auto refresh = [&](std::size_t begin, std::size_t end) {
+                for (std::size_t at = begin; at < end; ++at) {
+                    const Participation::Group& entry = current.groups[at];
+                    const DuplicatesGroup& group = *entry.group;
+                    if (!entry.cached || entry.seen != group.changeStamp()) {
+                        barSizesOfEntry(entry);
+                        entry.seen = group.changeStamp();
+                        entry.cached = true;
+                    }
+                }
+            };
+            constexpr std::size_t kSlice = 16384;
+            Dispatch::applyInSlices(run.end - run.begin, kSlice,
+                                    [&](std::size_t begin, std::size_t end) {
+                                        refresh(run.begin + begin, run.begin + end);
+                                    });
             for (std::size_t at = run.begin; at < run.end; ++at) {
                 const Participation::Group& entry = current.groups[at];
-                const DuplicatesGroup& group = *entry.group;
-                if (!entry.cached || entry.seen != group.changeStamp()) {
-                    barSizesOfEntry(entry);
-                    entry.seen = group.changeStamp();
-                    entry.cached = true;
-                }
                 run.green += entry.green;
                 run.blue += entry.blue;
                 run.red += entry.red;

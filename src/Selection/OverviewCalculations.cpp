@@ -19,7 +19,6 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
 namespace OverviewCalculations {
 namespace {
@@ -135,17 +134,37 @@ void releaseSnapshotInSteps(GroupsSnapshot& snapshot) {
 }
 
 std::vector<std::shared_ptr<DuplicatesGroup>> computeBiggestGroups(const GroupsSnapshot& snapshot) {
-    auto sorted = snapshot.groups;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    // Sorted by position, not by copies of the entries: a copy of a million groups' entries
+    // would take a reference to each group again and double the snapshot's memory.
+    std::vector<std::uint32_t> order(snapshot.groups.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = std::uint32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&snapshot](std::uint32_t a, std::uint32_t b) {
+        return snapshot.groups[a].second > snapshot.groups[b].second;
+    });
     std::vector<std::shared_ptr<DuplicatesGroup>> result;
-    result.reserve(sorted.size());
-    for (auto& entry : sorted)
-        result.push_back(std::move(entry.first));
+    result.reserve(order.size());
+    for (const std::uint32_t i : order)
+        result.push_back(snapshot.groups[i].first);
     return result;
 }
 
 // ---- Automatic-selection candidates.
+//
+// Worked out a slice of groups at a time: a snapshot of every copy of a large result (and the
+// inputs built from it) cost more memory at the results screen than the groups themselves.
+// Each slice is snapshot on the main thread, computed on the global queue, and let go of on
+// the main thread before the next is taken. A change of the result between two slices ends
+// the calculation with no answer, as a change during one does.
+
+// Copies per slice, about: whole groups are taken until a slice holds this many.
+constexpr std::size_t kAutoselectCopiesPerSlice = kReleasedPerTurn;
+std::atomic<std::size_t> s_autoselectSliceForTesting{0};
+
+std::size_t autoselectCopiesPerSlice() {
+    const std::size_t forTesting = s_autoselectSliceForTesting.load();
+    return forTesting > 0 ? forTesting : kAutoselectCopiesPerSlice;
+}
 
 struct AutoselectSnapshot {
     // What may change on the main thread while the worker runs: which copies a group has,
@@ -157,8 +176,7 @@ struct AutoselectSnapshot {
         FileSystemItem* node = nullptr;
         bool hasAssociatedDuplicateFolder = false;
     };
-    std::shared_ptr<DuplicatesContainer> container;
-    std::vector<std::shared_ptr<DuplicatesGroup>> groups;
+    std::vector<std::shared_ptr<DuplicatesGroup>> groups; // this slice's groups
     std::vector<Copy> copies;           // every group's copies, group after group, in copy order
     std::vector<std::size_t> groupEnds; // one per group: where its copies end in `copies`
     // The folders above the copies with their parsed names, read here so that the worker
@@ -174,22 +192,18 @@ void releaseSnapshotInSteps(AutoselectSnapshot& snapshot) {
     releaseInSteps(std::move(snapshot.copies), [groups] { releaseInSteps(std::move(*groups)); });
 }
 
-std::shared_ptr<AutoselectSnapshot> takeAutoselectSnapshot() {
+// The copies of groups[begin, end).
+std::shared_ptr<AutoselectSnapshot>
+takeAutoselectSnapshot(const std::vector<std::shared_ptr<DuplicatesGroup>>& groups,
+                       std::size_t begin, std::size_t end) {
     auto snapshot = std::make_shared<AutoselectSnapshot>();
-    snapshot->container = DuplicatesManager::sharedManager().duplicateContainer();
-    if (!snapshot->container)
-        return snapshot;
-    snapshot->groups = snapshot->container->getAllFilesGroups();
+    snapshot->groups.assign(groups.begin() + std::ptrdiff_t(begin),
+                            groups.begin() + std::ptrdiff_t(end));
     snapshot->groupEnds.reserve(snapshot->groups.size());
-    std::uint64_t copies = 0; // a hint: the typed categories' copies
-    for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type)
-        if (const auto category = snapshot->container->getCategoryWithType(type))
-            copies += category->getTotalCount();
     // In three passes over flat lists, with the next entries' memory asked for ahead: a
     // reference count taken is an atomic step that waits for every read before it, so in one
-    // pass the cache misses of a million copies would come one after the other.
+    // pass the cache misses of the copies would come one after the other.
     std::vector<const std::shared_ptr<DuplicateItem>*> members;
-    members.reserve(std::size_t(copies));
     for (const auto& group : snapshot->groups) {
         for (const auto& item : group->itemsView())
             members.push_back(&item);
@@ -229,20 +243,30 @@ std::shared_ptr<AutoselectSnapshot> takeAutoselectSnapshot() {
     return snapshot;
 }
 
-std::vector<AutoSelectCandidate> computeAutoselectCandidates(const AutoselectSnapshot& snapshot) {
-    AutoSelectManager manager;
-    manager.prepareForStartByLoadingLatestUserSettings();
+// Appends the candidates of the slice's groups, in group order, one group at a time.
+void appendAutoselectCandidates(const AutoSelectManager& manager,
+                                const AutoselectSnapshot& snapshot,
+                                std::vector<AutoSelectCandidate>& candidates) {
     // Only folder rules read a copy's path.
     const bool pathsRead =
         !manager.alwaysSelectPaths().isEmpty() || !manager.neverSelectPaths().isEmpty();
 
-    std::unordered_map<const DuplicateItem*, std::pair<std::size_t, std::uint64_t>> groupAndSize;
-    groupAndSize.reserve(snapshot.copies.size());
-    std::vector<std::vector<AutoSelectInput>> inputs(snapshot.groupEnds.size());
+    // The computation looks at the copies and the folders above them. The copies' own names
+    // were built when they were linked to their members, so looking them up builds nothing.
+    const auto& folderNames = snapshot.folderNames;
+    const AutoSelectNameLookup names = [&folderNames](FileSystemItem* node) {
+        const auto found = folderNames.constFind(node);
+        if (found != folderNames.cend())
+            return found.value();
+        return node ? node->getAutoSelectDataIfBuilt() : nullptr;
+    };
+
+    std::vector<std::vector<AutoSelectInput>> group(1);
+    std::vector<AutoSelectInput>& inputs = group.front();
     std::size_t begin = 0;
     for (std::size_t g = 0; g < snapshot.groupEnds.size(); ++g) {
         const std::size_t end = snapshot.groupEnds[g];
-        inputs[g].reserve(end - begin);
+        inputs.clear();
         for (std::size_t i = begin; i < end; ++i) {
             const AutoselectSnapshot::Copy& copy = snapshot.copies[i];
             AutoSelectInput input;
@@ -252,43 +276,91 @@ std::vector<AutoSelectCandidate> computeAutoselectCandidates(const AutoselectSna
             // A copy's path is its node's path while it has a node, else empty.
             if (pathsRead && copy.node)
                 input.path = copy.node->path();
-            const std::int64_t size = copy.node ? copy.node->logicalSize() : 0;
-            groupAndSize.emplace(copy.item.get(),
-                                 std::pair(g, std::uint64_t(std::max<std::int64_t>(0, size))));
-            inputs[g].push_back(std::move(input));
+            inputs.push_back(std::move(input));
         }
         begin = end;
-    }
-
-    // The computation looks at the copies and the folders above them. The copies' own names
-    // were built when they were linked to their members, so looking them up builds nothing.
-    const auto& folderNames = snapshot.folderNames;
-    const AutoSelectManager::Items proposal =
-        manager.proposeForPreparedGroups(inputs, [&folderNames](FileSystemItem* node) {
-            const auto found = folderNames.constFind(node);
-            if (found != folderNames.cend())
-                return found.value();
-            return node ? node->getAutoSelectDataIfBuilt() : nullptr;
-        });
-
-    std::unordered_map<std::size_t, std::size_t> candidateOfGroup;
-    std::vector<AutoSelectCandidate> candidates;
-    for (const auto& item : proposal) {
-        const auto found = groupAndSize.find(item.get());
-        if (found == groupAndSize.end())
+        const AutoSelectManager::Items proposal = manager.proposeForPreparedGroups(group, names);
+        if (proposal.empty())
             continue;
-        const auto [groupIndex, size] = found->second;
-        auto [it, inserted] = candidateOfGroup.try_emplace(groupIndex, candidates.size());
-        if (inserted)
-            candidates.push_back(AutoSelectCandidate{snapshot.groups[groupIndex], {}, 0});
-        AutoSelectCandidate& candidate = candidates[it->second];
-        candidate.duplicateArray.push_back(item);
-        candidate.size += size;
+        AutoSelectCandidate candidate{snapshot.groups[g], {}, 0};
+        candidate.duplicateArray.reserve(proposal.size());
+        // The proposal keeps the group's copy order: one walk along the inputs finds each
+        // proposed copy's node (as the snapshot saw it) for its size.
+        std::size_t at = 0;
+        for (const auto& item : proposal) {
+            while (at < inputs.size() && inputs[at].item != item)
+                ++at;
+            if (at == inputs.size())
+                break;
+            const std::int64_t size = inputs[at].node ? inputs[at].node->logicalSize() : 0;
+            candidate.size += std::uint64_t(std::max<std::int64_t>(0, size));
+            candidate.duplicateArray.push_back(item);
+        }
+        if (!candidate.duplicateArray.empty())
+            candidates.push_back(std::move(candidate));
     }
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const AutoSelectCandidate& a, const AutoSelectCandidate& b) { return a.size > b.size; });
-    return candidates;
+}
+
+// One calculation over its slices. The main thread and the worker take turns with it: each
+// hands it to the other through a queue, so no field is touched by both at once.
+struct AutoselectRun {
+    std::shared_ptr<DuplicatesContainer> container;
+    std::vector<std::shared_ptr<DuplicatesGroup>> groups; // every group of the result, in order
+    std::size_t next = 0;                                 // the first group of the next slice
+    AutoSelectManager manager;                            // the rules, as they were at the start
+    std::vector<AutoSelectCandidate> candidates;          // of the slices done, in group order
+    std::shared_ptr<DuplicatesManagerDelegate> delegate;
+    // The data-changed count the answer must still find; see run() above.
+    std::shared_ptr<std::optional<std::uint64_t>> baseline =
+        std::make_shared<std::optional<std::uint64_t>>();
+
+    bool current() const {
+        return baseline->has_value() && **baseline == s_dataGeneration.load() &&
+               DuplicatesManager::sharedManager().duplicateContainer() == container;
+    }
+};
+
+void releaseAutoselectRun(const std::shared_ptr<AutoselectRun>& run) {
+    run->delegate.reset();
+    releaseInSteps(std::move(run->candidates));
+    releaseInSteps(std::move(run->groups));
+}
+
+// Main thread: snapshots the next slice and has it computed, or answers after the last one.
+void computeNextAutoselectSlice(const std::shared_ptr<AutoselectRun>& run) {
+    // The first slice is taken at the start, before the marker that sets the baseline has
+    // run; every later one only while the result is still the one the first saw.
+    if (run->next > 0 && !run->current()) {
+        releaseAutoselectRun(run);
+        return;
+    }
+    const std::size_t begin = run->next;
+    std::size_t end = begin;
+    const std::size_t perSlice = autoselectCopiesPerSlice();
+    for (std::size_t copies = 0; end < run->groups.size() && copies < perSlice; ++end)
+        copies += run->groups[end] ? run->groups[end]->itemsView().size() : 0;
+    run->next = end;
+    auto snapshot = takeAutoselectSnapshot(run->groups, begin, end);
+    Dispatch::globalQueue().async([run, snapshot]() mutable {
+        passWorkerGate();
+        appendAutoselectCandidates(run->manager, *snapshot, run->candidates);
+        const bool last = run->next >= run->groups.size();
+        if (last)
+            std::stable_sort(run->candidates.begin(), run->candidates.end(),
+                             [](const AutoSelectCandidate& a, const AutoSelectCandidate& b) {
+                                 return a.size > b.size;
+                             });
+        Dispatch::mainQueue().async([run = std::move(run), snapshot = std::move(snapshot), last] {
+            releaseSnapshotInSteps(*snapshot);
+            if (!last) {
+                computeNextAutoselectSlice(run);
+                return;
+            }
+            if (run->current() && run->delegate)
+                run->delegate->onCalculatedDuplicatesForAutoselect(run->candidates);
+            releaseAutoselectRun(run);
+        });
+    });
 }
 
 } // namespace
@@ -298,6 +370,10 @@ void setWorkerGateForTesting(std::function<void()> gate) {
     s_workerGate = std::move(gate);
 }
 
+void setAutoselectSliceForTesting(std::size_t copies) {
+    s_autoselectSliceForTesting.store(copies);
+}
+
 void calculateBiggestGroupsWithDelegate(std::shared_ptr<DuplicatesManagerDelegate> delegate) {
     if (!onMainThread([delegate] { calculateBiggestGroupsWithDelegate(delegate); }))
         return;
@@ -305,8 +381,13 @@ void calculateBiggestGroupsWithDelegate(std::shared_ptr<DuplicatesManagerDelegat
     auto snapshot = std::make_shared<GroupsSnapshot>();
     snapshot->container = DuplicatesManager::sharedManager().duplicateContainer();
     if (snapshot->container) {
-        for (const auto& group : snapshot->container->getAllFilesGroups())
-            snapshot->groups.emplace_back(group, group->getSizeThatCanBeRemoved());
+        // Read in slices on helper threads: a million groups lie scattered in memory.
+        const auto& groups = snapshot->container->getAllFilesGroups();
+        snapshot->groups.resize(groups.size());
+        Dispatch::applyInSlices(groups.size(), 8192, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t g = begin; g < end; ++g)
+                snapshot->groups[g] = {groups[g], groups[g]->getSizeThatCanBeRemoved()};
+        });
     }
     run<GroupsSnapshot, std::vector<std::shared_ptr<DuplicatesGroup>>>(
         std::move(snapshot), computeBiggestGroups,
@@ -321,12 +402,15 @@ void calculateDuplicatesForAutoselectWithDelegate(
     if (!onMainThread([delegate] { calculateDuplicatesForAutoselectWithDelegate(delegate); }))
         return;
     observeDataChanges();
-    run<AutoselectSnapshot, std::vector<AutoSelectCandidate>>(
-        takeAutoselectSnapshot(), computeAutoselectCandidates,
-        [](DuplicatesManagerDelegate& d, const std::vector<AutoSelectCandidate>& r) {
-            d.onCalculatedDuplicatesForAutoselect(r);
-        },
-        std::move(delegate));
+    auto run = std::make_shared<AutoselectRun>();
+    run->container = DuplicatesManager::sharedManager().duplicateContainer();
+    if (run->container)
+        run->groups = run->container->getAllFilesGroups();
+    run->manager.prepareForStartByLoadingLatestUserSettings();
+    run->delegate = std::move(delegate);
+    Dispatch::mainQueue().async(
+        [baseline = run->baseline] { *baseline = s_dataGeneration.load(); });
+    computeNextAutoselectSlice(run);
 }
 
 void calculateTenBiggestHeapsWithDelegate(std::shared_ptr<DuplicatesManagerDelegate> delegate) {

@@ -21,7 +21,9 @@ class DuplicatesContainer;
 // "DuplicatesContainerDataChangedNotification" was posted, or the result manager took
 // another container) is dropped; the views ask again on that notification. The automatic
 // selection inside a calculation uses a manager of its own. The snapshot and the delegate
-// are released on the main thread.
+// are released on the main thread. The automatic-selection candidates are worked out a slice
+// of groups at a time, each slice snapshot on the main thread in its own turn; a change of
+// the result between two slices ends the calculation with no answer, as one during it does.
 namespace OverviewCalculations {
 
 using Heaps = std::vector<std::shared_ptr<DuplicatesHeap>>;
@@ -42,5 +44,8 @@ Heaps pleaseCalculateBiggestHeapsWithMaxResultCount(
 // For tests: `gate` runs on the worker at the start of every calculation, before it computes
 // (for example to hold the worker while the main thread changes the result). Empty: none.
 void setWorkerGateForTesting(std::function<void()> gate);
+// For tests: the automatic-selection candidates are worked out a slice of groups at a time,
+// each slice taking whole groups until it holds about this many copies. 0: the usual size.
+void setAutoselectSliceForTesting(std::size_t copies);
 
 } // namespace OverviewCalculations

@@ -323,6 +323,67 @@ TEST_F(OverviewCalculationsTest, MainThreadChangesWhileACalculationRuns) {
     }
 }
 
+// Sixty groups of three copies named as copies, each group's size its own.
+void writeSixtyGroups(ScannedResult& fixture) {
+    std::vector<QByteArray> paths;
+    std::vector<QByteArray> contents;
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray name = "g" + QByteArray::number(i);
+        const QByteArray content = bytes(100 + i, char('a' + i % 26)) + QByteArray::number(i);
+        for (const QByteArray& path : {"a/" + name + ".txt", "b/" + name + " copy.txt",
+                                       "c/deeper/" + name + " copy 2.txt"}) {
+            paths.push_back(path);
+            contents.push_back(content);
+        }
+    }
+    std::vector<ScannedResult::File> written;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        written.push_back({paths[i].constData(), contents[i]});
+    fixture.write(written);
+    fixture.build();
+}
+
+// The candidates are worked out a slice of groups at a time, each slice snapshot on the main
+// thread in its own turn.
+TEST_F(OverviewCalculationsTest, CandidatesWorkedOutInSlicesAreTheWholeAnswer) {
+    ScannedResult fixture;
+    writeSixtyGroups(fixture);
+    auto whole = std::make_shared<Recorder>();
+    manager.calculateDuplicatesForAutoselectWithDelegate(whole);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return whole->calls == 1; }));
+    ASSERT_EQ(whole->candidates.size(), 60u);
+
+    struct SliceReset {
+        ~SliceReset() { OverviewCalculations::setAutoselectSliceForTesting(0); }
+    } reset;
+    for (const std::size_t copies : {1u, 4u, 7u}) {
+        OverviewCalculations::setAutoselectSliceForTesting(copies);
+        auto sliced = std::make_shared<Recorder>();
+        manager.calculateDuplicatesForAutoselectWithDelegate(sliced);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return sliced->calls == 1; }));
+        ASSERT_EQ(sliced->candidates.size(), whole->candidates.size()) << copies;
+        for (std::size_t i = 0; i < sliced->candidates.size(); ++i) {
+            EXPECT_EQ(sliced->candidates[i].group, whole->candidates[i].group) << copies;
+            EXPECT_EQ(sliced->candidates[i].duplicateArray, whole->candidates[i].duplicateArray);
+            EXPECT_EQ(sliced->candidates[i].size, whole->candidates[i].size);
+        }
+    }
+
+    // The result changes between two slices: the calculation ends there, with no answer.
+    OverviewCalculations::setAutoselectSliceForTesting(1);
+    auto stale = std::make_shared<Recorder>();
+    {
+        WorkerGate gate;
+        manager.calculateDuplicatesForAutoselectWithDelegate(stale);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return gate.entered() == 1; }));
+        fixture.container()->validateEmptyDataAfterRemoveWithListener(nullptr);
+        gate.release();
+        TestSupport::spinFor(200);
+        EXPECT_EQ(gate.entered(), 1);
+    }
+    EXPECT_EQ(stale->calls, 0);
+}
+
 // Pairs of folders p<i>/q<i>, each holding copies of two groups of its own, so each pair forms
 // one heap whose half size is the size of one folder's two files.
 struct HeapPairs {

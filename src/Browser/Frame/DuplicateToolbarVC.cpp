@@ -151,7 +151,10 @@ DuplicateToolbarVC::DuplicateToolbarVC(QWidget* parent) : QWidget(parent) {
     m_refresh.observeResultChanges();
     center.addObserver(this, AppNotification::SortingTypeChangedNotificationName(),
                        [this](const Notification&) { updateSortButtonTitle(); });
-    updateProgressBars();
+    // The bars come on the next turn: over a million copies their totals take tens of
+    // milliseconds, which would add to the overview's own work in the turn that makes the
+    // results screen (it fades in, so nothing shows the bars' empty first frame).
+    m_refresh.request();
     setSortByButtonTitle();
     alignProgressBars();
 }

@@ -209,15 +209,20 @@ void FileListVC::reloadSource() {
         m_rows.setSource(m_questModeArray);
         return;
     }
-    std::vector<std::shared_ptr<DuplicatesGroup>> groups;
-    if (const auto container = DuplicatesManager::sharedManager().duplicateContainer()) {
-        if (m_type == -1) {
-            groups = container->getAllFilesGroups();
-        } else if (const auto category = container->getCategoryWithType(m_type)) {
-            groups = category->getGroups();
-        }
+    // The result's own lists are read in place: a copy of a few hundred thousand shared
+    // pointers costs as much as the rest of the reading.
+    const auto container = DuplicatesManager::sharedManager().duplicateContainer();
+    if (!container) {
+        m_rows.setSource({});
+        return;
     }
-    m_rows.setSource(groups);
+    if (m_type == -1) {
+        m_rows.setSource(container->getAllFilesGroups());
+        return;
+    }
+    const auto category = container->getCategoryWithType(m_type);
+    m_rows.setSource(category ? category->groupsView()
+                              : std::vector<std::shared_ptr<DuplicatesGroup>>{});
 }
 
 void FileListVC::loadList() {

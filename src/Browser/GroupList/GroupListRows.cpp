@@ -4,6 +4,7 @@
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FileType.h"
+#include "Platform/Dispatch.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesGroup.h"
 
@@ -42,25 +43,34 @@ int GroupListRows::sizeSectionOf(std::uint64_t key) {
 }
 
 void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>>& groups) {
-    m_entries.clear();
-    m_entries.reserve(groups.size());
-    m_entryOfGroup.clear();
-    m_entryOfGroup.reserve(groups.size());
-    for (const auto& group : groups) {
-        if (!group)
-            continue;
-        const auto first = group->getFirstItem();
-        const FileSystemItem* node = first ? first->getFileSystemItem() : nullptr;
-        if (!node)
-            continue;
-        GroupListEntry entry;
-        entry.group = group;
-        entry.firstNode = node;
-        entry.size = static_cast<std::uint64_t>(node->logicalSize());
-        entry.count = group->getTotalCount();
-        m_entryOfGroup.emplace(group.get(), std::uint32_t(m_entries.size()));
-        m_entries.push_back(std::move(entry));
-    }
+    // A million copies make a few hundred thousand groups, each read from scattered memory:
+    // slices of them are read on helper threads while this one reads its own. Nothing changes
+    // a group meanwhile (only this thread does, and it waits here); each slice writes only its
+    // own entries.
+    constexpr std::size_t kSlice = 16384;
+    std::vector<GroupListEntry> entries(groups.size());
+    Dispatch::applyInSlices(groups.size(), kSlice, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto& group = groups[i];
+            if (!group)
+                continue;
+            const auto first = group->getFirstItem();
+            const FileSystemItem* node = first ? first->getFileSystemItem() : nullptr;
+            if (!node)
+                continue;
+            GroupListEntry& entry = entries[i];
+            entry.group = group;
+            entry.firstNode = node;
+            entry.size = static_cast<std::uint64_t>(node->logicalSize());
+            entry.count = group->getTotalCount();
+        }
+    });
+    // Groups without a copy get no entry; the others keep their order.
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const GroupListEntry& entry) { return !entry.firstNode; }),
+                  entries.end());
+    m_entries = std::move(entries);
+    indexGroups();
     m_rows.clear();
     m_headerTitles.clear();
     m_rowOfEntry.assign(m_entries.size(), -1);
@@ -70,6 +80,30 @@ void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>
     m_filterValid = false;
     m_filtered.clear();
     m_filterText.clear();
+}
+
+std::size_t GroupListRows::slotOf(const DuplicatesGroup* group) const {
+    // Groups lie at least 16 bytes apart: the low bits say nothing; the multiply spreads the
+    // rest over the table's bits.
+    const std::size_t mask = m_entryOfGroup.size() - 1;
+    const auto key = reinterpret_cast<std::uintptr_t>(group) >> 4;
+    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    while (m_entryOfGroup[slot] && m_entries[m_entryOfGroup[slot] - 1].group.get() != group)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+void GroupListRows::indexGroups() {
+    std::size_t tableSize = 16;
+    while (tableSize < m_entries.size() * 2)
+        tableSize *= 2;
+    m_entryOfGroup.assign(tableSize, 0);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        std::uint32_t& slot = m_entryOfGroup[slotOf(m_entries[i].group.get())];
+        // A group listed twice keeps its first entry, as the rows' lookups expect.
+        if (!slot)
+            slot = std::uint32_t(i + 1);
+    }
 }
 
 namespace {
@@ -415,8 +449,10 @@ QString GroupListRows::headerTitleAt(int row) const {
 }
 
 int GroupListRows::rowOfGroup(const DuplicatesGroup* group) const {
-    const auto found = m_entryOfGroup.find(group);
-    return found == m_entryOfGroup.end() ? -1 : m_rowOfEntry[found->second];
+    if (!group || m_entryOfGroup.empty())
+        return -1;
+    const std::uint32_t slot = m_entryOfGroup[slotOf(group)];
+    return slot ? m_rowOfEntry[slot - 1] : -1;
 }
 
 std::vector<std::shared_ptr<DuplicatesGroup>> GroupListRows::listedGroups() const {
@@ -439,8 +475,7 @@ std::size_t GroupListRows::memoryUsage() const {
                         m_rows.capacity() * sizeof(std::int32_t) +
                         m_rowOfEntry.capacity() * sizeof(std::int32_t) +
                         m_filtered.capacity() * sizeof(std::uint32_t) +
-                        // A node of the group map: its pointer, index, hash link and bucket.
-                        m_entryOfGroup.size() * 4 * sizeof(void*);
+                        m_entryOfGroup.capacity() * sizeof(std::uint32_t);
     for (const GroupListEntry& e : m_entries)
         bytes += stringBytes(e.nameKey) + stringBytes(e.searchNames);
     for (const auto& [key, title] : m_typeTexts)

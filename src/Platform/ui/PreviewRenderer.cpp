@@ -11,12 +11,14 @@
 
 #include <libffmpegthumbnailer/videothumbnailerc.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 namespace PreviewRenderer {
 
@@ -157,29 +159,76 @@ PreviewContent renderPdf(const OpenFile& file, QSize maxPixels,
     return content;
 }
 
+// libffmpegthumbnailer brings the whole of FFmpeg with it (codecs, filters and their own
+// libraries): linked to the application it cost some 30 MiB resident from start-up on,
+// before any video was ever previewed. It is opened by its name on the first video preview
+// instead, and stays open. Null when it cannot be opened; a video then shows its facts.
+struct ThumbnailerLibrary {
+    decltype(&video_thumbnailer_create) create = nullptr;
+    decltype(&video_thumbnailer_destroy) destroy = nullptr;
+    decltype(&video_thumbnailer_create_image_data) createImageData = nullptr;
+    decltype(&video_thumbnailer_destroy_image_data) destroyImageData = nullptr;
+    decltype(&video_thumbnailer_set_size) setSize = nullptr;
+    decltype(&video_thumbnailer_generate_thumbnail_to_buffer) generateToBuffer = nullptr;
+};
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+const ThumbnailerLibrary* thumbnailerLibrary() {
+    static const std::optional<ThumbnailerLibrary> library =
+        []() -> std::optional<ThumbnailerLibrary> {
+        // The name carries the version of the interface the header above describes.
+        void* handle = ::dlopen(SORVANTA_FFMPEGTHUMBNAILER_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return std::nullopt;
+        ThumbnailerLibrary functions;
+        if (!resolve(handle, "video_thumbnailer_create", functions.create) ||
+            !resolve(handle, "video_thumbnailer_destroy", functions.destroy) ||
+            !resolve(handle, "video_thumbnailer_create_image_data", functions.createImageData) ||
+            !resolve(handle, "video_thumbnailer_destroy_image_data", functions.destroyImageData) ||
+            !resolve(handle, "video_thumbnailer_set_size", functions.setSize) ||
+            !resolve(handle, "video_thumbnailer_generate_thumbnail_to_buffer",
+                     functions.generateToBuffer)) {
+            ::dlclose(handle);
+            return std::nullopt;
+        }
+        return functions;
+    }();
+    return library ? &*library : nullptr;
+}
+
 PreviewContent renderVideo(const OpenFile& file, QSize maxPixels) {
     PreviewContent content;
-    video_thumbnailer* thumbnailer = video_thumbnailer_create();
-    image_data* data = video_thumbnailer_create_image_data();
+    const ThumbnailerLibrary* api = thumbnailerLibrary();
+    if (!api)
+        return content;
+    video_thumbnailer* thumbnailer = api->create();
+    image_data* data = api->createImageData();
     if (!thumbnailer || !data) {
-        video_thumbnailer_destroy_image_data(data);
-        video_thumbnailer_destroy(thumbnailer);
+        if (data)
+            api->destroyImageData(data);
+        if (thumbnailer)
+            api->destroy(thumbnailer);
         return content;
     }
-    video_thumbnailer_set_size(thumbnailer, qMax(maxPixels.width(), maxPixels.height()), 0);
+    api->setSize(thumbnailer, qMax(maxPixels.width(), maxPixels.height()), 0);
     thumbnailer->thumbnail_image_type = Rgb;
     thumbnailer->maintain_aspect_ratio = 1;
     const QByteArray name = file.procPath().toLatin1();
-    if (video_thumbnailer_generate_thumbnail_to_buffer(thumbnailer, name.constData(), data) == 0 &&
-        data->image_data_ptr && data->image_data_width > 0 && data->image_data_height > 0 &&
+    if (api->generateToBuffer(thumbnailer, name.constData(), data) == 0 && data->image_data_ptr &&
+        data->image_data_width > 0 && data->image_data_height > 0 &&
         data->image_data_size >= data->image_data_width * data->image_data_height * 3) {
         const QImage frame(data->image_data_ptr, data->image_data_width, data->image_data_height,
                            data->image_data_width * 3, QImage::Format_RGB888);
         content.kind = PreviewContent::Kind::Video;
         content.image = fitted(frame.copy(), maxPixels);
     }
-    video_thumbnailer_destroy_image_data(data);
-    video_thumbnailer_destroy(thumbnailer);
+    api->destroyImageData(data);
+    api->destroy(thumbnailer);
     return content;
 }
 
