@@ -77,7 +77,8 @@ TEST_F(CopyDatesReaderTest, DatesLandInTheirOwnCopiesAsTheMainThreadReadsThem) {
     ASSERT_EQ(::unlink(groups[7]->getItems()[2]->getFileItemPath().constData()), 0);
 
     int more = 0;
-    CopyDatesReader reader(groups, [&] { ++more; }, kSmallBatch);
+    CopyDatesReader reader(
+        groups, [&] { ++more; }, kSmallBatch);
     ASSERT_TRUE(readAll(reader));
     EXPECT_GT(more, 0);
 
