@@ -59,10 +59,11 @@ void GroupSlices::runSlice(int budgetMs) {
             chunk.start();
             m_step(Groups(m_groups.begin() + std::ptrdiff_t(m_next),
                           m_groups.begin() + std::ptrdiff_t(end)));
-            m_next = end;
-            // About a tenth of a slice per step, so that a slice ends near its time.
+            // About a tenth of a slice per step, so that a slice ends near its time; from
+            // the groups this step took, which the gate may have made fewer than asked.
             const qint64 ns = std::max<qint64>(chunk.nsecsElapsed(), 1);
-            const double wanted = double(m_chunk) * (kSliceMs * 1e5) / double(ns);
+            const double wanted = double(end - m_next) * (kSliceMs * 1e5) / double(ns);
+            m_next = end;
             m_chunk = std::clamp<std::size_t>(std::size_t(wanted), 1, 4096);
         }
         DuplicatesGroup::EndSelectionGroup();
