@@ -42,14 +42,14 @@ int GroupListRows::sizeSectionOf(std::uint64_t key) {
     return 6;
 }
 
-void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>>& groups) {
+void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>>& groups,
+                              std::size_t sliceGroups) {
     // A million copies make a few hundred thousand groups, each read from scattered memory:
     // slices of them are read on helper threads while this one reads its own. Nothing changes
     // a group meanwhile (only this thread does, and it waits here); each slice writes only its
     // own entries.
-    constexpr std::size_t kSlice = 16384;
     std::vector<GroupListEntry> entries(groups.size());
-    Dispatch::applyInSlices(groups.size(), kSlice, [&](std::size_t begin, std::size_t end) {
+    Dispatch::applyInSlices(groups.size(), sliceGroups, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const auto& group = groups[i];
             if (!group)

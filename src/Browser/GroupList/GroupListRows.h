@@ -52,8 +52,11 @@ public:
     static int sizeSectionOf(std::uint64_t key);
 
     // Replaces the source (a refresh): every group with at least one copy gets an entry, in
-    // the given order. The search, the rows and every decoded text are cleared.
-    void setSource(const std::vector<std::shared_ptr<DuplicatesGroup>>& groups);
+    // the given order. The search, the rows and every decoded text are cleared. The groups
+    // are read in slices of |sliceGroups| on several threads; the result is the same.
+    static constexpr std::size_t kSourceSlice = 16384;
+    void setSource(const std::vector<std::shared_ptr<DuplicatesGroup>>& groups,
+                   std::size_t sliceGroups = kSourceSlice);
     const std::vector<GroupListEntry>& entries() const { return m_entries; }
 
     // Builds the rows: sorted by |sortType| (0 to 6; another value keeps the source order)

@@ -153,6 +153,34 @@ TEST_F(SortFixture, RowsAnswerTheirKindAndNeighbours) {
     EXPECT_GT(rows.memoryUsage(), 5 * sizeof(GroupListEntry));
 }
 
+// A large source is read in slices on several threads: whatever the slices, the entries are
+// the groups with copies in source order (none for a missing group or one whose copies are
+// all gone), and each group's row is found; a group that is not listed has none.
+TEST_F(SortFixture, GroupsReadInSlicesKeepTheSourceOrder) {
+    std::vector<std::shared_ptr<DuplicatesGroup>> source = container->getAllFilesGroups();
+    const auto gone = group("gone", {"D/x", "E/x"}, 10);
+    for (const auto& item : gone->getItems())
+        gone->removeDuplicateItemFromLogicalStructure(item.get());
+    ASSERT_EQ(gone->getTotalCount(), 0u);
+    source.insert(source.begin() + 2, nullptr);
+    source.insert(source.begin() + 4, gone);
+    const auto outside = group("outside", {"D/y", "E/y"}, 10);
+    for (std::size_t slice :
+         {std::size_t(1), std::size_t(2), std::size_t(3), GroupListRows::kSourceSlice}) {
+        rows.setSource(source, slice);
+        EXPECT_EQ(build(99, 1), (L{"G1", "G2", "G3", "G4", "G5"})) << "slices of " << slice;
+        for (const GroupListEntry& entry : rows.entries()) {
+            EXPECT_EQ(entry.count, entry.group->getTotalCount());
+            EXPECT_EQ(entry.firstNode, entry.group->getFirstItem()->getFileSystemItem());
+        }
+        for (int row = 0; row < rows.rowCount(); ++row)
+            EXPECT_EQ(rows.rowOfGroup(rows.entryAt(row)->group.get()), row);
+        EXPECT_EQ(rows.rowOfGroup(gone.get()), -1);
+        EXPECT_EQ(rows.rowOfGroup(outside.get()), -1);
+        EXPECT_EQ(rows.rowOfGroup(nullptr), -1);
+    }
+}
+
 // A group of selected empty files has no selected size, yet it is shown with the selected
 // ones: the header must agree with the group's badge.
 TEST_F(GroupListRowsTest, SelectedEmptyFilesAreListedAsSelected) {
