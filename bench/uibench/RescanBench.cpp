@@ -18,6 +18,7 @@
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
 #include "Results/DuplicatesContainer.h"
+#include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ApplicationMain.h"
@@ -81,6 +82,17 @@ bool waitForResults(WindowController& window, const char* name, const QElapsedTi
                 name, timer.elapsed() / 1000.0, statusMiB("VmHWM:"), statusMiB("VmRSS:"),
                 double(heap.uordblks + heap.hblkhd) / kMiB,
                 double(heap.arena + heap.hblkhd) / kMiB);
+    // What was found, to tell a smaller result from a leaner one.
+    if (const auto container = DuplicatesManager::sharedManager().duplicateContainer()) {
+        std::uint64_t copies = 0;
+        for (const auto& group : container->getAllFilesGroups())
+            copies += group->getTotalCount();
+        const UnreadableItems unread = container->getUnreadableItems();
+        std::printf("%s: %zu groups, %llu copies, %llu folders and %llu files not read\n", name,
+                    container->getAllFilesGroups().size(), static_cast<unsigned long long>(copies),
+                    static_cast<unsigned long long>(unread.folders),
+                    static_cast<unsigned long long>(unread.files));
+    }
     std::fflush(stdout);
     return true;
 }
