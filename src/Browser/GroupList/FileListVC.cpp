@@ -220,9 +220,10 @@ void FileListVC::reloadSource() {
         m_rows.setSource(container->getAllFilesGroups());
         return;
     }
-    const auto category = container->getCategoryWithType(m_type);
-    m_rows.setSource(category ? category->groupsView()
-                              : std::vector<std::shared_ptr<DuplicatesGroup>>{});
+    if (const auto category = container->getCategoryWithType(m_type))
+        m_rows.setSource(category->groupsView());
+    else
+        m_rows.setSource({});
 }
 
 void FileListVC::loadList() {
