@@ -134,6 +134,29 @@ void FileSeparator::start(QList<FileSystemItem*> items,
     notifyListener();
 }
 
+FileSeparator::StatNow FileSeparator::statNow(const FileSystemItem* item, struct stat& info,
+                                              int& error) const {
+    const QByteArrayView name = item->nameView();
+    std::shared_ptr<const FolderDescriptors::Descriptor> folder;
+    bool replaced = false;
+    if (m_folders && name.size() <= NAME_MAX && !name.isEmpty() && !name.contains('\0'))
+        folder = m_folders->descriptorOf(item->parent(), &replaced);
+    if (replaced)
+        return StatNow::FolderReplaced;
+    bool known = false;
+    if (folder) {
+        char text[NAME_MAX + 1];
+        std::memcpy(text, name.data(), std::size_t(name.size()));
+        text[name.size()] = '\0';
+        known = ::fstatat(folder->fd(), text, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    } else {
+        known = PathAt::stat(item->path(), &info);
+    }
+    // Read before the folder's descriptor may be let go, which can set errno again.
+    error = known ? 0 : errno;
+    return known ? StatNow::Known : StatNow::Failed;
+}
+
 QList<FileSystemItem*> FileSeparator::setAsideSameFiles(const QList<FileSystemItem*>& items) {
     m_sameFiles.clear();
     m_keysOfLinkedFiles.clear();
@@ -142,22 +165,11 @@ QList<FileSystemItem*> FileSeparator::setAsideSameFiles(const QList<FileSystemIt
         if (item->logicalSize() < kSameFileCheckFrom)
             continue;
         struct stat info {};
-        const QByteArrayView name = item->nameView();
-        std::shared_ptr<const FolderDescriptors::Descriptor> folder;
-        bool replaced = false;
-        if (m_folders && name.size() <= NAME_MAX && !name.isEmpty() && !name.contains('\0'))
-            folder = m_folders->descriptorOf(item->parent(), &replaced);
-        if (replaced)
+        int error = 0;
+        const StatNow now = statNow(item, info, error);
+        if (now == StatNow::FolderReplaced)
             continue; // read by nobody (see computeKey)
-        bool known = false;
-        if (folder) {
-            char text[NAME_MAX + 1];
-            std::memcpy(text, name.data(), std::size_t(name.size()));
-            text[name.size()] = '\0';
-            known = ::fstatat(folder->fd(), text, &info, AT_SYMLINK_NOFOLLOW) == 0;
-        } else {
-            known = PathAt::stat(item->path(), &info);
-        }
+        const bool known = now == StatNow::Known;
         // Only a file with other names can share its content this way.
         if (known && S_ISREG(info.st_mode) && info.st_nlink > 1)
             identities.push_back({{info.st_dev, info.st_ino}, item});
@@ -654,25 +666,14 @@ void FileSeparator::countUnreadFiles(const std::vector<ComputedKey>& keys) {
         // A file that went or changed since the walk (or whose folder was replaced) is no
         // file that could not be read: it is just no longer the one walked.
         struct stat info {};
-        const QByteArrayView name = item->nameView();
-        std::shared_ptr<const FolderDescriptors::Descriptor> folder;
-        bool replaced = false;
-        if (m_folders && name.size() <= NAME_MAX && !name.isEmpty() && !name.contains('\0'))
-            folder = m_folders->descriptorOf(item->parent(), &replaced);
-        if (replaced)
+        int error = 0;
+        const StatNow now = statNow(item, info, error);
+        if (now == StatNow::FolderReplaced)
             continue;
-        bool known = false;
-        if (folder) {
-            char text[NAME_MAX + 1];
-            std::memcpy(text, name.data(), std::size_t(name.size()));
-            text[name.size()] = '\0';
-            known = ::fstatat(folder->fd(), text, &info, AT_SYMLINK_NOFOLLOW) == 0;
-        } else {
-            known = PathAt::stat(item->path(), &info);
-        }
+        const bool known = now == StatNow::Known;
         if (known && (!S_ISREG(info.st_mode) || info.st_size != item->logicalSize()))
             continue;
-        if (!known && (errno == ENOENT || errno == ENOTDIR))
+        if (!known && (error == ENOENT || error == ENOTDIR))
             continue;
         ScanTree::owning(item)->addUnreadableFile(item);
     }

@@ -113,6 +113,10 @@ private:
     // Files the item under the key (nothing for no key), as the pass's saves do.
     void fileUnderKey(FileSystemItem* item, const std::optional<ContentHashKey>& key,
                       bool hashedInPieces);
+    // What the file's name stands for on disk now: looked up in its folder's descriptor where
+    // the scan holds one, else by path. `error` is the errno of a failed look.
+    enum class StatNow { Known, Failed, FolderReplaced };
+    StatNow statNow(const FileSystemItem* item, struct stat& info, int& error) const;
     // Full pass: leaves out of `items` every large file that is the same file on disk as
     // one before it (hard links), remembering which; they get that file's key once it is
     // known, so one content is read once however many names it has.
