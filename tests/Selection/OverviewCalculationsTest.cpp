@@ -243,9 +243,10 @@ TEST_F(OverviewCalculationsTest, CandidatesFollowTheFolderRulesAndDuplicateFolde
         EXPECT_FALSE(path.startsWith("d1/") || path.startsWith("d2/")) << path.constData();
 }
 
-TEST_F(OverviewCalculationsTest, MainThreadChangesWhileACalculationRuns) {
-    // Sixty groups of three copies; the paths must outlive the write.
-    ScannedResult fixture;
+// Sixty groups of three copies named as copies, each group's size its own, with |extra|
+// files beside them; the paths outlive the write.
+void writeSixtyGroups(ScannedResult& fixture, const std::vector<ScannedResult::File>& extra = {},
+                      bool folders = false) {
     std::vector<QByteArray> paths;
     std::vector<QByteArray> contents;
     for (int i = 0; i < 60; ++i) {
@@ -260,10 +261,18 @@ TEST_F(OverviewCalculationsTest, MainThreadChangesWhileACalculationRuns) {
     std::vector<ScannedResult::File> written;
     for (std::size_t i = 0; i < paths.size(); ++i)
         written.push_back({paths[i].constData(), contents[i]});
-    for (const char* own : {"a/own.txt", "b/own.txt", "c/deeper/own.txt"})
-        written.push_back({own, own});
+    written.insert(written.end(), extra.begin(), extra.end());
     fixture.write(written);
-    fixture.build(true);
+    fixture.build(folders);
+}
+
+TEST_F(OverviewCalculationsTest, MainThreadChangesWhileACalculationRuns) {
+    ScannedResult fixture;
+    writeSixtyGroups(fixture,
+                     {{"a/own.txt", "a/own.txt"},
+                      {"b/own.txt", "b/own.txt"},
+                      {"c/deeper/own.txt", "c/deeper/own.txt"}},
+                     true);
 
     // The answer of an undisturbed run.
     auto reference = std::make_shared<Recorder>();
@@ -321,26 +330,6 @@ TEST_F(OverviewCalculationsTest, MainThreadChangesWhileACalculationRuns) {
         EXPECT_EQ(during->calls, 0);
         EXPECT_TRUE(fixture.container()->getAllFilesGroups().empty());
     }
-}
-
-// Sixty groups of three copies named as copies, each group's size its own.
-void writeSixtyGroups(ScannedResult& fixture) {
-    std::vector<QByteArray> paths;
-    std::vector<QByteArray> contents;
-    for (int i = 0; i < 60; ++i) {
-        const QByteArray name = "g" + QByteArray::number(i);
-        const QByteArray content = bytes(100 + i, char('a' + i % 26)) + QByteArray::number(i);
-        for (const QByteArray& path : {"a/" + name + ".txt", "b/" + name + " copy.txt",
-                                       "c/deeper/" + name + " copy 2.txt"}) {
-            paths.push_back(path);
-            contents.push_back(content);
-        }
-    }
-    std::vector<ScannedResult::File> written;
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        written.push_back({paths[i].constData(), contents[i]});
-    fixture.write(written);
-    fixture.build();
 }
 
 // The candidates are worked out a slice of groups at a time, each slice snapshot on the main
