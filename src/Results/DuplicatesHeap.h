@@ -13,7 +13,11 @@ class HeapsFolderData;
 
 // One heap: a pair of different folders that directly hold copies of at least two common
 // duplicate groups, neither inside a package, and not copies of each other. Owns both folder
-// data objects it was made with (shared with the heaps that made them).
+// data objects it was made with (shared with the heaps that made them). They may be held
+// through a hold of several folders (a validation's), not counts of their own: a folder of a
+// thousand similar copies is in a million heaps, made on several threads at once, and its
+// count taken a million times from every thread at once (next to what the others read of
+// it) was the larger part of making them.
 //
 // Memory: a result of a few hundred copies of one folder holds a heap for every pair of
 // them, so a heap keeps only its two folders and two figures (about 100 bytes with its place
@@ -35,11 +39,14 @@ public:
     DuplicatesHeap(std::shared_ptr<HeapsFolderData> mainFolder,
                    std::shared_ptr<HeapsFolderData> secondFolder);
     // Takes them as already worked out (`halfSize`: the sum of both folders' copies in the
-    // common groups, halved and rounded down).
+    // common groups, halved and rounded down). Either folder may share the ownership of a
+    // hold of folders (the aliasing constructor of std::shared_ptr).
     DuplicatesHeap(std::shared_ptr<HeapsFolderData> mainFolder,
                    std::shared_ptr<HeapsFolderData> secondFolder, uint32_t countOfGroups,
                    uint64_t halfSize);
     DuplicatesHeap(const DuplicatesHeap&) = delete;
+    // Only so that a list can hold heaps made in place (it never moves them once reserved).
+    DuplicatesHeap(DuplicatesHeap&&) = default;
     DuplicatesHeap& operator=(const DuplicatesHeap&) = delete;
 
     // The groups of the main folder that the second folder also holds, in the main folder's
@@ -56,12 +63,12 @@ public:
     bool sameAs(const DuplicatesHeap& other) const;
     FolderSystemItem* getMainFolderItem() const;
     FolderSystemItem* getSecondFolderItem() const;
-    const std::shared_ptr<HeapsFolderData>& getMainHeapsFolderData() const {
-        return m_pMainFolderData;
-    }
-    const std::shared_ptr<HeapsFolderData>& getSecondHeapsFolderData() const {
-        return m_pSecondFolderData;
-    }
+    // The main folder's own pointer (its count is taken: keep it out of loops over heaps).
+    std::shared_ptr<HeapsFolderData> getMainHeapsFolderData() const;
+    HeapsFolderData* mainFolderData() const { return m_pMainFolderData.get(); }
+    // The second folder's own pointer (its count is taken: keep it out of loops over heaps).
+    std::shared_ptr<HeapsFolderData> getSecondHeapsFolderData() const;
+    HeapsFolderData* secondFolderData() const { return m_pSecondFolderData.get(); }
 
     // Whether selecting the folder's copies in the common groups would select every copy of
     // one of those groups.

@@ -43,7 +43,7 @@ void HeapsGroup::addHeap(const std::shared_ptr<DuplicatesHeap>& heap, bool withC
         m_arrHeapsWithDuplicatesFolder.push_back(heap);
         return;
     }
-    const std::shared_ptr<HeapsFolderData>& partner = heap->getSecondHeapsFolderData();
+    const HeapsFolderData* partner = heap->secondFolderData();
     if (!partner)
         return;
     const uint64_t key = partner->getID();
@@ -66,6 +66,11 @@ void HeapsGroup::addHeap(const std::shared_ptr<DuplicatesHeap>& heap, bool withC
                                        [this](const std::shared_ptr<DuplicateItem>& copy) {
                                            m_arrMainFolderItemsInHeaps.add(copy);
                                        });
+}
+
+void HeapsGroup::reserveHeaps(std::size_t count) {
+    m_arrHeaps.reserve(m_arrHeaps.size() + count);
+    m_arrSecondFoldersForHeaps.reserve(m_arrSecondFoldersForHeaps.size() + count);
 }
 
 void HeapsGroup::addItemsInMainFolderThatParticipateInHeaps(

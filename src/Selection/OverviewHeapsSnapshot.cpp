@@ -99,9 +99,9 @@ takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
                 h.halfSize = heap->getHeapHalfSize();
                 h.mainFolder = heap->getMainFolderItem();
                 h.secondFolder = heap->getSecondFolderItem();
-                if (const auto& main = heap->getMainHeapsFolderData())
+                if (const HeapsFolderData* main = heap->mainFolderData())
                     h.mainFolderID = main->getID();
-                if (const auto& second = heap->getSecondHeapsFolderData())
+                if (const HeapsFolderData* second = heap->secondFolderData())
                     h.secondFolderID = second->getID();
                 entry.heaps.push_back(std::move(h));
             }

@@ -264,6 +264,32 @@ std::string describeHeaps(DuplicatesHeaps& heaps) {
     return out;
 }
 
+// A heaps group as sorted text: its heaps (partner, size, common groups), those with a
+// duplicate folder, and its participating copies, each list in path order.
+std::string describeGroup(const HeapsGroup* group) {
+    if (!group || !group->isCanBeUsedForFastRecalculation())
+        return "none\n";
+    const auto heapText = [](const DuplicatesHeap& heap) {
+        return heap.getSecondFolderItem()->path().toStdString() + ' ' +
+               std::to_string(heap.getHeapSize()) + ' ' + std::to_string(heap.getCountOfGroups());
+    };
+    std::vector<std::string> heaps, apart, copies;
+    for (const auto& heap : group->buildAllSubHeapsArray())
+        heaps.push_back(heapText(*heap));
+    for (const auto& heap : group->getAllSubHeapsWithDuplicatesFolder())
+        apart.push_back(heapText(*heap));
+    for (const auto& copy : group->getItemsInMainFolderThatParticipateInHeaps().items())
+        copies.push_back(copy->getFileSystemItem()->path().toStdString());
+    std::string out;
+    for (auto* list : {&heaps, &apart, &copies}) {
+        std::sort(list->begin(), list->end());
+        for (const std::string& line : *list)
+            out += "  " + line + '\n';
+        out += "  --\n";
+    }
+    return out;
+}
+
 std::string describeItems(const SmallItemsPass::ItemsByKey& items) {
     std::string out;
     for (const auto& [key, nodes] : items) {
@@ -379,9 +405,29 @@ TEST(HeapsConcurrencyTest, ValidationOnThePoolGivesWhatOneThreadGives) {
         for (int seed : {7, 20, 41, 90})
             if (firstCopy.contains(seed))
                 leaving.push_back(firstCopy[seed]);
+        std::map<uint64_t, std::shared_ptr<HeapsGroup>> earlier;
+        for (const auto& [path, data] : heaps.getAllFoldersData())
+            earlier[data->getID()] = heaps.getHeapsGroupForFolderData(*data);
         container->removeDuplicateItemsFromLogicalStructure(leaving);
         heaps.validateEmptyDataAfterRemoveWithListener(&listener);
         out += describeHeaps(heaps);
+        // Each folder rebuilt from its earlier partners has what comparing it with each of
+        // them anew gives.
+        std::size_t rebuilt = 0;
+        for (const auto& [path, data] : heaps.getAllFoldersData()) {
+            const auto before = earlier.find(data->getID());
+            if (before == earlier.end() || !before->second ||
+                !before->second->isCanBeUsedForFastRecalculation())
+                continue;
+            HeapsGroup expected(data);
+            expected.fastRecalculateGroup(*before->second);
+            expected.finishAdding();
+            EXPECT_EQ(describeGroup(heaps.getHeapsGroupForFolderData(*data).get()),
+                      describeGroup(&expected))
+                << path.toStdString();
+            rebuilt += expected.getCountOfHeapsInGroup() != 0 ? 1 : 0;
+        }
+        EXPECT_GT(rebuilt, 5u);
         SmallItemsPass::ItemsByKey files, folders;
         bool changed = false;
         heaps.getSmallFilesThatNeedToBeCheckedForBetterHeaps(files, folders, *container, true,
