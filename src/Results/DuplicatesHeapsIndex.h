@@ -112,6 +112,9 @@ struct DuplicatesHeaps::PartnerIndex {
     std::vector<uint32_t> copyStarts;
     // The groups some folder holds copies of, in address order: run r is groups[r]'s.
     std::vector<const DuplicatesGroup*> groups;
+    // By run: the group is one the heaps learn (read once here: the answer takes a count of
+    // the group's category, the same for every thread).
+    std::vector<bool> learned;
     // Every pair of a folder and a group it holds copies of, ordered by run and then by
     // slot, so that the folders of a group are one run. Flat lists of sixteen bytes a pair:
     // a list and a map node per group and per folder came to about 90 bytes a copy, at the
@@ -137,6 +140,9 @@ struct DuplicatesHeaps::PartnerIndex {
     }
     // The folders holding copies of `group`; empty for a group no folder holds.
     std::span<const Member> membersOf(const DuplicatesGroup* group) const;
+    std::span<const Member> membersOfRun(std::size_t run) const {
+        return {members.data() + runStarts[run], members.data() + runStarts[run + 1]};
+    }
     // The run of `group`, or groups.size() for a group no folder lists.
     std::size_t runOfGroup(const DuplicatesGroup* group) const;
     // DuplicatesHeap::canMakeHeap for two slots' folders, from `nodes`.

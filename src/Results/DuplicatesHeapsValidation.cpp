@@ -177,6 +177,9 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
         makeMembers();
     }
     held = std::make_shared<const Hold>(folders);
+    learned.reserve(groups.size());
+    for (const DuplicatesGroup* group : groups)
+        learned.push_back(DuplicatesHeaps::isLearnedGroup(*group));
     std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
         return a.run != b.run ? a.run < b.run : a.slot < b.slot;
     });
@@ -243,7 +246,7 @@ DuplicatesHeaps::PartnerIndex::membersOf(const DuplicatesGroup* group) const {
     const std::size_t run = runOfGroup(group);
     if (run == groups.size())
         return {};
-    return {members.data() + runStarts[run], members.data() + runStarts[run + 1]};
+    return membersOfRun(run);
 }
 
 std::size_t DuplicatesHeaps::PartnerIndex::runOfGroup(const DuplicatesGroup* group) const {
@@ -281,28 +284,35 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         }
     }
     bool anyHeap = false;
-    // Both folders of a heap are held through one hold of this folder's (of every folder of the
-    // index), so that each heap takes a count that no other thread takes.
-    const auto hold = std::make_shared<std::shared_ptr<const PartnerIndex::Hold>>(index.held);
-    // The folder's heaps are made in one list, each handed out through the list: a folder of
-    // a thousand similar copies has a thousand heaps, and an allocation and a count of each
-    // was much of the cost of making them. The list is reserved before the first is made and
-    // never grows past it (that would move the heaps handed out).
-    const auto made = std::make_shared<std::vector<DuplicatesHeap>>();
-    const auto makeHeap = [&](uint32_t slot) {
+    // The folder's heaps are made in one list, each handed out through the list, which holds
+    // every folder of the index: a folder of a thousand similar copies has a thousand heaps,
+    // made on several threads at once, and an allocation of each and counts of its folders
+    // (taken by every thread at once for the same folders) were most of the cost of making
+    // them. A heap in the list points at its folders without counts of its own, the list's
+    // hold keeping them; it is reserved before the first heap is made and never grows past
+    // it (that would move the heaps handed out).
+    struct HeapList {
+        std::shared_ptr<const PartnerIndex::Hold> folders;
+        std::vector<DuplicatesHeap> heaps;
+    };
+    const auto made = std::make_shared<HeapList>();
+    made->folders = index.held;
+    const auto makeHeap = [&](uint32_t slot) -> std::shared_ptr<DuplicatesHeap> {
         const DuplicatesHeapsPartnerCounts::Shared& with = counts.shared[slot];
         if (!index.isHeapWithDuplicateFolder(self, slot)) {
             counts.inHeap[slot] = now;
             anyHeap = true;
         }
-        std::shared_ptr<HeapsFolderData> main(hold, folder.get());
-        std::shared_ptr<HeapsFolderData> second(hold, index.folders[slot].get());
         const uint64_t halfSize = (with.mine + with.theirs) >> 1;
-        if (made->size() == made->capacity())
-            return std::make_shared<DuplicatesHeap>(std::move(main), std::move(second), with.count,
+        if (made->heaps.size() == made->heaps.capacity())
+            return std::make_shared<DuplicatesHeap>(folder, index.folders[slot], with.count,
                                                     halfSize);
-        made->emplace_back(std::move(main), std::move(second), with.count, halfSize);
-        return std::shared_ptr<DuplicatesHeap>(made, &made->back());
+        const std::shared_ptr<void> uncounted;
+        made->heaps.emplace_back(
+            std::shared_ptr<HeapsFolderData>(uncounted, folder.get()),
+            std::shared_ptr<HeapsFolderData>(uncounted, index.folders[slot].get()), with.count,
+            halfSize);
+        return {made, &made->heaps.back()};
     };
     const auto canPair = [&](uint32_t slot) {
         return counts.shared[slot].stamp == now && counts.shared[slot].count >= 2 &&
@@ -320,8 +330,8 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
                 heapsGroup->addHeap(makeHeap(slot), false);
         };
         heapsGroup->reserveHeaps(earlier->getCountOfHeapsInGroup());
-        made->reserve(earlier->getCountOfHeapsInGroup() +
-                      earlier->getAllSubHeapsWithDuplicatesFolder().size());
+        made->heaps.reserve(earlier->getCountOfHeapsInGroup() +
+                            earlier->getAllSubHeapsWithDuplicatesFolder().size());
         for (const auto& [partner, heap] : earlier->getSubHeapsByPartner())
             again(*heap);
         for (const auto& heap : earlier->getAllSubHeapsWithDuplicatesFolder())
@@ -329,9 +339,10 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
     } else {
         // The candidate partners: the folders of the copies of the folder's learned groups.
         for (const auto& group : folder->getGroups().items()) {
-            if (!group || !isLearnedGroup(*group))
+            const std::size_t run = group ? index.runOfGroup(group.get()) : index.groups.size();
+            if (run == index.groups.size() || !index.learned[run])
                 continue;
-            for (const PartnerIndex::Member& member : index.membersOf(group.get()))
+            for (const PartnerIndex::Member& member : index.membersOfRun(run))
                 counts.candidate[member.slot] = now;
         }
         std::vector<uint32_t> partners;
@@ -343,7 +354,7 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         std::sort(partners.begin(), partners.end(),
                   [&](uint32_t a, uint32_t b) { return index.nodes[a].id < index.nodes[b].id; });
         heapsGroup->reserveHeaps(partners.size());
-        made->reserve(partners.size());
+        made->heaps.reserve(partners.size());
         for (const uint32_t slot : partners)
             heapsGroup->addHeap(makeHeap(slot), false);
     }

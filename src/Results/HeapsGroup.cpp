@@ -34,13 +34,13 @@ bool HeapsGroup::isHeapWithDuplicateFolder(const DuplicatesHeap& heap) {
     return (a && a->getDuplicateItem()) || (b && b->getDuplicateItem());
 }
 
-void HeapsGroup::addHeap(const std::shared_ptr<DuplicatesHeap>& heap, bool withCopies) {
+void HeapsGroup::addHeap(std::shared_ptr<DuplicatesHeap> heap, bool withCopies) {
     if (!heap || !m_pMainFolder)
         return;
     if (heap->getMainFolderItem() != m_pMainFolder->getFolderSystemItem())
         return;
     if (isHeapWithDuplicateFolder(*heap)) {
-        m_arrHeapsWithDuplicatesFolder.push_back(heap);
+        m_arrHeapsWithDuplicatesFolder.push_back(std::move(heap));
         return;
     }
     const HeapsFolderData* partner = heap->secondFolderData();
@@ -54,7 +54,7 @@ void HeapsGroup::addHeap(const std::shared_ptr<DuplicatesHeap>& heap, bool withC
         if (at != m_arrHeaps.end() && at->first == key)
             return;
     }
-    m_arrHeaps.emplace(at, key, heap);
+    m_arrHeaps.emplace(at, key, std::move(heap));
     if (FolderSystemItem* node = partner->getFolderSystemItem()) {
         if (!m_arrSecondFoldersForHeaps.empty() && m_arrSecondFoldersForHeaps.back() > node)
             m_bSecondFoldersSorted = false;

@@ -92,6 +92,39 @@ TEST_F(HeapsTest, TwoSharedGroupsMakeOneHeapOneSharedGroupNone) {
     EXPECT_GE(heaps.getPossibleHeapsSize(), heaps.getTotalHeapsSize());
 }
 
+// A heap a view keeps outlives the validation that made it and the result itself: its
+// folders and their copies stay readable, and go with the last heap.
+TEST_F(HeapsTest, AKeptHeapOutlivesItsValidationAndItsResult) {
+    write("p/a.bin", content(1, 1001));
+    write("q/a.bin", content(1, 1001));
+    write("p/b.bin", content(2, 2000));
+    write("q/b.bin", content(2, 2000));
+    build();
+    group({"p/a.bin", "q/a.bin"});
+    group({"p/b.bin", "q/b.bin"});
+    container->getHeaps()->validateEmptyDataAfterRemoveWithListener(nullptr);
+    std::shared_ptr<DuplicatesHeap> heap;
+    for (const auto& [path, data] : container->getHeaps()->getAllFoldersData()) {
+        if (data->getFolderSystemItem() == built.folder("p"))
+            heap = container->getHeaps()->getHeapsGroupForFolderData(*data)->getHeapForKey(
+                container->getHeaps()->getAllFoldersData().at(root() + "/q")->getID());
+    }
+    ASSERT_TRUE(heap);
+    const std::weak_ptr<HeapsFolderData> second = heap->getSecondHeapsFolderData();
+    container->getHeaps()->validateEmptyDataAfterRemoveWithListener(nullptr);
+    container.reset();
+
+    ASSERT_FALSE(second.expired());
+    EXPECT_EQ(heap->getMainHeapsFolderData()->getFolderSystemItem(), built.folder("p"));
+    EXPECT_EQ(heap->getSecondHeapsFolderData(), second.lock());
+    EXPECT_EQ(heap->getSecondFolderItem(), built.folder("q"));
+    EXPECT_EQ(heap->getDuplicateItems().size(), 4u);
+    EXPECT_EQ(heap->getCountOfGroups(), 2u);
+    EXPECT_EQ(heap->getHeapSize(), 6002u);
+    heap.reset();
+    EXPECT_TRUE(second.expired());
+}
+
 TEST_F(HeapsTest, RowCountsOfAFolderItsPartnerAndTheHeap) {
     write("p/a.bin", content(1, 1001));
     write("q/a.bin", content(1, 1001));
