@@ -1,7 +1,11 @@
 // Figures of the similar-folders view for `uibench results` over 1,500 copies of one folder
 // (dated backups): each holds the same 20 files and one of its own, so every pair of folders
 // is similar and the heaps hold 1,500 x 1,499 pairs. The files exist on disk, empty.
+//   similar copies made              the groups taken into a result, their copies' identities
+//                                    read from the disk, as the scan's last stage does
 //   similar copies validation        the heaps worked out, as at the end of a scan
+//   similar copies validation again  the heaps worked out again from the earlier ones, the
+//                                    step a removal or an exclusion takes on the main thread
 //   similar copies biggest similars  the overview until its "Biggest Similars" has rows
 //   similar copies enter similars    from the overview into the similar-folders view
 //   similar copies folder picker     another folder picked until its similar folders show
@@ -83,8 +87,17 @@ bool run() {
     for (const auto& list : groups)
         container->addGroupWithItems(list);
     container->saveRoots({root});
+    UiBench::printFigure("similar copies made", timer.elapsed());
+    timer.restart();
     container->validateEmptyDataAfterRemoveWithListener(nullptr);
     UiBench::printFigure("similar copies validation", timer.elapsed());
+    {
+        // The earlier heaps are let go of afterwards, a few at a time, as the removal does.
+        std::vector<std::shared_ptr<HeapsGroup>> retired;
+        timer.restart();
+        container->getHeaps()->validateEmptyDataAfterRemoveWithListener(nullptr, &retired);
+        UiBench::printFigure("similar copies validation again", timer.elapsed());
+    }
     DuplicatesManager::sharedManager().setDuplicateContainer(container);
     UiBench::settle(nullptr);
     std::printf("similar copies: %zu folders in heaps\n",

@@ -113,6 +113,14 @@ DuplicatesHeap::DuplicatesHeap(std::shared_ptr<HeapsFolderData> mainFolder,
     : m_pMainFolderData(std::move(mainFolder)), m_pSecondFolderData(std::move(secondFolder)),
       m_nHeapHalfSize(halfSize), m_nCountOfGroups(countOfGroups) {}
 
+std::shared_ptr<HeapsFolderData> DuplicatesHeap::getMainHeapsFolderData() const {
+    return m_pMainFolderData ? m_pMainFolderData->shared_from_this() : nullptr;
+}
+
+std::shared_ptr<HeapsFolderData> DuplicatesHeap::getSecondHeapsFolderData() const {
+    return m_pSecondFolderData ? m_pSecondFolderData->shared_from_this() : nullptr;
+}
+
 OrderedSet<DuplicateItem> DuplicatesHeap::getDuplicateItems() const {
     OrderedSet<DuplicateItem> copies;
     if (!m_pMainFolderData || !m_pSecondFolderData)

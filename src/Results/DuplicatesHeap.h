@@ -12,8 +12,12 @@ class FolderSystemItem;
 class HeapsFolderData;
 
 // One heap: a pair of different folders that directly hold copies of at least two common
-// duplicate groups, neither inside a package, and not copies of each other. Owns both folder
-// data objects it was made with (shared with the heaps that made them).
+// duplicate groups, neither inside a package, and not copies of each other. Keeps both folder
+// data objects it was made with alive: by counts of its own, or, for the heaps a validation
+// makes, as one of a list of heaps that holds the folders (the list is what hands the heap
+// out, and its folders' pointers in the heap take no count). A folder of a thousand similar
+// copies is in a million heaps, made on several threads at once, and its count taken a
+// million times from every thread at once was the larger part of making them.
 //
 // Memory: a result of a few hundred copies of one folder holds a heap for every pair of
 // them, so a heap keeps only its two folders and two figures (about 100 bytes with its place
@@ -35,11 +39,15 @@ public:
     DuplicatesHeap(std::shared_ptr<HeapsFolderData> mainFolder,
                    std::shared_ptr<HeapsFolderData> secondFolder);
     // Takes them as already worked out (`halfSize`: the sum of both folders' copies in the
-    // common groups, halved and rounded down).
+    // common groups, halved and rounded down). Either folder may be a pointer without a
+    // count (the aliasing constructor of std::shared_ptr with an empty owner) when what
+    // hands the heap out keeps the folder.
     DuplicatesHeap(std::shared_ptr<HeapsFolderData> mainFolder,
                    std::shared_ptr<HeapsFolderData> secondFolder, uint32_t countOfGroups,
                    uint64_t halfSize);
     DuplicatesHeap(const DuplicatesHeap&) = delete;
+    // Only so that a list can hold heaps made in place (it never moves them once reserved).
+    DuplicatesHeap(DuplicatesHeap&&) = default;
     DuplicatesHeap& operator=(const DuplicatesHeap&) = delete;
 
     // The groups of the main folder that the second folder also holds, in the main folder's
@@ -56,12 +64,12 @@ public:
     bool sameAs(const DuplicatesHeap& other) const;
     FolderSystemItem* getMainFolderItem() const;
     FolderSystemItem* getSecondFolderItem() const;
-    const std::shared_ptr<HeapsFolderData>& getMainHeapsFolderData() const {
-        return m_pMainFolderData;
-    }
-    const std::shared_ptr<HeapsFolderData>& getSecondHeapsFolderData() const {
-        return m_pSecondFolderData;
-    }
+    // The main folder's own pointer (its count is taken: keep it out of loops over heaps).
+    std::shared_ptr<HeapsFolderData> getMainHeapsFolderData() const;
+    HeapsFolderData* mainFolderData() const { return m_pMainFolderData.get(); }
+    // The second folder's own pointer (its count is taken: keep it out of loops over heaps).
+    std::shared_ptr<HeapsFolderData> getSecondHeapsFolderData() const;
+    HeapsFolderData* secondFolderData() const { return m_pSecondFolderData.get(); }
 
     // Whether selecting the folder's copies in the common groups would select every copy of
     // one of those groups.

@@ -153,17 +153,24 @@ DuplicatesHeaps::createHeapsGroupOfFolder(const std::shared_ptr<HeapsFolderData>
 
 std::shared_ptr<HeapsGroup>
 DuplicatesHeaps::buildHeapsGroupOfFolder(const std::shared_ptr<HeapsFolderData>& folder) const {
+    const bool indexed =
+        m_pPartnerIndex && m_pPartnerIndex->slotOf(folder.get()) != PartnerIndex::kNoSlot;
     auto heapsGroup = std::make_shared<HeapsGroup>(folder);
     if (m_arrHeapsGroups) {
         const auto earlier = m_arrHeapsGroups->find(folder->getID());
         if (earlier != m_arrHeapsGroups->end() &&
             earlier->second->isCanBeUsedForFastRecalculation()) {
+            // Comparing each earlier pair anew reads both folders' copies per pair: a
+            // folder with a thousand similar copies would take seconds where the index's
+            // counts take milliseconds.
+            if (indexed)
+                return buildHeapsGroupFromIndex(folder, *m_pPartnerIndex, earlier->second.get());
             heapsGroup->fastRecalculateGroup(*earlier->second);
             heapsGroup->finishAdding();
             return heapsGroup;
         }
     }
-    if (m_pPartnerIndex && m_pPartnerIndex->slotOf.contains(folder.get()))
+    if (indexed)
         return buildHeapsGroupFromIndex(folder, *m_pPartnerIndex);
     forEachCandidatePartner(*folder, [&](const std::shared_ptr<HeapsFolderData>& partner) {
         // The folder itself is among its candidates; it makes no heap with itself.

@@ -122,10 +122,11 @@ private:
     std::shared_ptr<HeapsGroup>
     buildHeapsGroupOfFolder(const std::shared_ptr<HeapsFolderData>& folder) const;
     // The same from the partner index of a validation: the partners and what each pair
-    // shares are counted in one pass over the copies of the folder's groups.
+    // shares are counted in one pass over the copies of the folder's groups. With `earlier`
+    // (the folder's heaps group of the last validation), only its partners are taken again.
     std::shared_ptr<HeapsGroup>
     buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>& folder,
-                             const PartnerIndex& index) const;
+                             const PartnerIndex& index, const HeapsGroup* earlier = nullptr) const;
     // Calls `visit` with the folder data of each candidate partner path, once each.
     void forEachCandidatePartner(
         const HeapsFolderData& folder,

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+class FolderSystemItem;
+
 // The participating copies outside duplicate folders, by group. A group all of whose copies
 // take part keeps no list: its own colour totals serve.
 struct DuplicatesHeaps::Participation {
@@ -50,12 +52,22 @@ struct DuplicatesHeaps::Participation {
 // One validating thread's counters over the slots of a partner index, lent by the index. A slot's
 // counters are good only while its stamp is the current one, so nothing is cleared between folders.
 struct DuplicatesHeapsPartnerCounts {
-    std::vector<uint32_t> stamp, candidate, inHeap, count;
-    std::vector<uint64_t> mine, theirs;
+    // What one folder shares with the folder of a slot, side by side: the counting pass
+    // touches all four for every folder of every group it reads.
+    struct Shared {
+        uint32_t stamp = 0;
+        uint32_t count = 0;
+        uint64_t mine = 0;
+        uint64_t theirs = 0;
+    };
+    std::vector<Shared> shared;
+    std::vector<uint32_t> candidate, inHeap;
+    // By run: the folder shares the group with a partner of a heap.
+    std::vector<uint32_t> runShared;
     std::vector<uint32_t> touched;
     uint32_t current = 0;
 
-    void begin(std::size_t slotCount);
+    void begin(std::size_t slotCount, std::size_t runCount);
 };
 
 // Every folder data of the path map by slot, with its groups and the size of its copies in
@@ -72,9 +84,37 @@ struct DuplicatesHeaps::PartnerIndex {
         uint32_t run;
     };
     std::vector<std::shared_ptr<HeapsFolderData>> folders;
-    std::unordered_map<const HeapsFolderData*, uint32_t> slotOf;
+    // The same folders in one hold, through which the heaps hold their partners.
+    using Hold = std::vector<std::shared_ptr<HeapsFolderData>>;
+    std::shared_ptr<const Hold> held;
+    // The slot of a folder data, or kNoSlot. An open-addressing table: the heaps of an
+    // earlier validation look up a slot per heap.
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    uint32_t slotOf(const HeapsFolderData* folder) const;
+    std::size_t slotHash(const HeapsFolderData* folder) const;
+    std::vector<std::pair<const HeapsFolderData*, uint32_t>> slotTable;
+    unsigned slotShift = 64;
+    // What a pair's checks read of each folder's node, read once per folder rather than once
+    // per pair: a folder of a thousand similar copies is in a million pairs.
+    struct Node {
+        uint64_t id = 0;
+        FolderSystemItem* node = nullptr;
+        bool inPackage = false;
+        bool carriesCopy = false;
+    };
+    std::vector<Node> nodes;
+    // The run of each copy of each folder, in the order of the folder's copies (kNoRun for a
+    // copy without a group): those of slot s stand from copyStarts[s] to copyStarts[s + 1].
+    // The copies' groups are read once here rather than once per folder's heaps on every
+    // thread at once.
+    static constexpr uint32_t kNoRun = UINT32_MAX;
+    std::vector<uint32_t> copyRuns;
+    std::vector<uint32_t> copyStarts;
     // The groups some folder holds copies of, in address order: run r is groups[r]'s.
     std::vector<const DuplicatesGroup*> groups;
+    // By run: the group is one the heaps learn (read once here: the answer takes a count of
+    // the group's category, the same for every thread).
+    std::vector<bool> learned;
     // Every pair of a folder and a group it holds copies of, ordered by run and then by
     // slot, so that the folders of a group are one run. Flat lists of sixteen bytes a pair:
     // a list and a map node per group and per folder came to about 90 bytes a copy, at the
@@ -100,8 +140,20 @@ struct DuplicatesHeaps::PartnerIndex {
     }
     // The folders holding copies of `group`; empty for a group no folder holds.
     std::span<const Member> membersOf(const DuplicatesGroup* group) const;
+    std::span<const Member> membersOfRun(std::size_t run) const {
+        return {members.data() + runStarts[run], members.data() + runStarts[run + 1]};
+    }
     // The run of `group`, or groups.size() for a group no folder lists.
     std::size_t runOfGroup(const DuplicatesGroup* group) const;
+    // DuplicatesHeap::canMakeHeap for two slots' folders, from `nodes`.
+    bool canMakeHeap(uint32_t a, uint32_t b) const;
+    // HeapsGroup::isHeapWithDuplicateFolder for a heap of two slots' folders.
+    bool isHeapWithDuplicateFolder(uint32_t a, uint32_t b) const {
+        return nodes[a].carriesCopy || nodes[b].carriesCopy;
+    }
+    std::span<const uint32_t> copyRunsOf(uint32_t slot) const {
+        return {copyRuns.data() + copyStarts[slot], copyRuns.data() + copyStarts[slot + 1]};
+    }
     std::span<const uint32_t> sharesOf(uint32_t slot) const {
         return {shares.data() + shareStarts[slot], shares.data() + shareStarts[slot + 1]};
     }

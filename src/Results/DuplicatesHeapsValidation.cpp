@@ -1,5 +1,6 @@
 #include "Results/DuplicatesHeaps.h"
 
+#include "FileTree/FolderSystemItem.h"
 #include "Platform/Dispatch.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 // The validation of the heaps: every folder's heaps built again from a partner index, on the
@@ -63,13 +65,12 @@ void DuplicatesHeaps::forEachFolderInSlices(std::size_t count,
         int(validationThreads()) - 1);
 }
 
-void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount) {
-    if (stamp.size() < slotCount || current == UINT32_MAX) {
-        for (auto* v : {&stamp, &candidate, &inHeap})
-            v->assign(std::max(slotCount, v->size()), 0);
-        count.resize(stamp.size());
-        mine.resize(stamp.size());
-        theirs.resize(stamp.size());
+void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount, std::size_t runCount) {
+    if (shared.size() < slotCount || runShared.size() < runCount || current == UINT32_MAX) {
+        shared.assign(std::max(slotCount, shared.size()), Shared{});
+        for (auto* v : {&candidate, &inHeap})
+            v->assign(shared.size(), 0);
+        runShared.assign(std::max(runCount, runShared.size()), 0);
         current = 0;
     }
     ++current;
@@ -97,9 +98,30 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
     std::size_t copies = 0;
     for (const auto& [path, folder] : foldersData)
         copies += folder->getItems().size();
+    nodes.reserve(foldersData.size());
+    slotShift = 64;
+    std::size_t tableSize = 1;
+    while (tableSize < foldersData.size() * 2) {
+        tableSize *= 2;
+        --slotShift;
+    }
+    slotTable.assign(tableSize, {nullptr, kNoSlot});
     for (const auto& [path, folder] : foldersData) {
-        slotOf.emplace(folder.get(), uint32_t(folders.size()));
+        for (std::size_t at = slotHash(folder.get());; at = (at + 1) & (tableSize - 1)) {
+            if (!slotTable[at].first) {
+                slotTable[at] = {folder.get(), uint32_t(folders.size())};
+                break;
+            }
+        }
         folders.push_back(folder);
+        Node node;
+        node.id = folder->getID();
+        node.node = folder->getFolderSystemItem();
+        if (node.node) {
+            node.inPackage = node.node->isInPackage();
+            node.carriesCopy = node.node->getDuplicateItem() != nullptr;
+        }
+        nodes.push_back(node);
     }
     // The runs, one per group in address order, so that a pair names its group by run. A
     // folder's groups are those of its copies (the two sets change together), and reading
@@ -121,17 +143,24 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
     const auto makeMembers = [this, copies] {
         members.clear();
         members.reserve(copies);
+        copyRuns.clear();
+        copyRuns.reserve(copies);
+        copyStarts.assign(1, 0);
         for (uint32_t slot = 0; slot < folders.size(); ++slot) {
             for (const auto& copy : folders[slot]->getItems().items()) {
                 const std::shared_ptr<DuplicatesGroup> group =
                     copy ? copy->getGroup() : std::shared_ptr<DuplicatesGroup>();
-                if (!group)
+                if (!group) {
+                    copyRuns.push_back(kNoRun);
                     continue;
+                }
                 const std::size_t run = runOfGroup(group.get());
                 if (run == groups.size())
                     return false;
                 members.push_back(Member{copy->getFileItemSize(), slot, uint32_t(run)});
+                copyRuns.push_back(uint32_t(run));
             }
+            copyStarts.push_back(uint32_t(copyRuns.size()));
         }
         return true;
     };
@@ -147,6 +176,10 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
         });
         makeMembers();
     }
+    held = std::make_shared<const Hold>(folders);
+    learned.reserve(groups.size());
+    for (const DuplicatesGroup* group : groups)
+        learned.push_back(DuplicatesHeaps::isLearnedGroup(*group));
     std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
         return a.run != b.run ? a.run < b.run : a.slot < b.slot;
     });
@@ -178,12 +211,42 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
         shares[next[members[at].slot]++] = uint32_t(at);
 }
 
+std::size_t DuplicatesHeaps::PartnerIndex::slotHash(const HeapsFolderData* folder) const {
+    return slotShift >= 64
+               ? 0
+               : std::size_t((reinterpret_cast<std::uintptr_t>(folder) * 0x9E3779B97F4A7C15ULL) >>
+                             slotShift);
+}
+
+uint32_t DuplicatesHeaps::PartnerIndex::slotOf(const HeapsFolderData* folder) const {
+    if (!folder)
+        return kNoSlot;
+    const std::size_t mask = slotTable.size() - 1;
+    for (std::size_t at = slotHash(folder);; at = (at + 1) & mask) {
+        if (slotTable[at].first == folder)
+            return slotTable[at].second;
+        if (!slotTable[at].first)
+            return kNoSlot;
+    }
+}
+
+bool DuplicatesHeaps::PartnerIndex::canMakeHeap(uint32_t a, uint32_t b) const {
+    const Node& first = nodes[a];
+    const Node& second = nodes[b];
+    if (a == b || !first.node || !second.node || first.node == second.node || first.inPackage ||
+        second.inPackage)
+        return false;
+    // Only folders that both carry a copy can be copies of each other.
+    return !(first.carriesCopy && second.carriesCopy) ||
+           DuplicatesHeap::canMakeHeap(folders[a].get(), folders[b].get());
+}
+
 std::span<const DuplicatesHeaps::PartnerIndex::Member>
 DuplicatesHeaps::PartnerIndex::membersOf(const DuplicatesGroup* group) const {
     const std::size_t run = runOfGroup(group);
     if (run == groups.size())
         return {};
-    return {members.data() + runStarts[run], members.data() + runStarts[run + 1]};
+    return membersOfRun(run);
 }
 
 std::size_t DuplicatesHeaps::PartnerIndex::runOfGroup(const DuplicatesGroup* group) const {
@@ -194,12 +257,13 @@ std::size_t DuplicatesHeaps::PartnerIndex::runOfGroup(const DuplicatesGroup* gro
 
 std::shared_ptr<HeapsGroup>
 DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>& folder,
-                                          const PartnerIndex& index) const {
+                                          const PartnerIndex& index,
+                                          const HeapsGroup* earlier) const {
     std::unique_ptr<DuplicatesHeapsPartnerCounts> lent = index.borrowCounts();
     DuplicatesHeapsPartnerCounts& counts = *lent;
     auto heapsGroup = std::make_shared<HeapsGroup>(folder);
-    const uint32_t self = index.slotOf.at(folder.get());
-    counts.begin(index.folders.size());
+    const uint32_t self = index.slotOf(folder.get());
+    counts.begin(index.folders.size(), index.groups.size());
     const uint32_t now = counts.current;
 
     // What the folder shares with every folder holding a copy of one of its groups.
@@ -209,67 +273,108 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             const uint32_t slot = member.slot;
             if (slot == self)
                 continue;
-            if (counts.stamp[slot] != now) {
-                counts.stamp[slot] = now;
-                counts.count[slot] = 0;
-                counts.mine[slot] = 0;
-                counts.theirs[slot] = 0;
+            DuplicatesHeapsPartnerCounts::Shared& with = counts.shared[slot];
+            if (with.stamp != now) {
+                with = {now, 0, 0, 0};
                 counts.touched.push_back(slot);
             }
-            ++counts.count[slot];
-            counts.mine[slot] += share.size;
-            counts.theirs[slot] += member.size;
+            ++with.count;
+            with.mine += share.size;
+            with.theirs += member.size;
         }
     }
-    // The candidate partners: the folders of the copies of the folder's learned groups.
-    for (const auto& group : folder->getGroups().items()) {
-        if (!group || !isLearnedGroup(*group))
-            continue;
-        for (const PartnerIndex::Member& member : index.membersOf(group.get()))
-            counts.candidate[member.slot] = now;
-    }
-
-    std::vector<uint32_t> partners;
-    for (const uint32_t slot : counts.touched) {
-        if (counts.count[slot] >= 2 && counts.candidate[slot] == now &&
-            DuplicatesHeap::canMakeHeap(folder.get(), index.folders[slot].get()))
-            partners.push_back(slot);
-    }
-    // In increasing folder number, as the heaps group keeps them.
-    std::sort(partners.begin(), partners.end(), [&](uint32_t a, uint32_t b) {
-        return index.folders[a]->getID() < index.folders[b]->getID();
-    });
     bool anyHeap = false;
-    for (const uint32_t slot : partners) {
-        auto heap =
-            std::make_shared<DuplicatesHeap>(folder, index.folders[slot], counts.count[slot],
-                                             (counts.mine[slot] + counts.theirs[slot]) >> 1);
-        if (!HeapsGroup::isHeapWithDuplicateFolder(*heap)) {
+    // The folder's heaps are made in one list, each handed out through the list, which holds
+    // every folder of the index: a folder of a thousand similar copies has a thousand heaps,
+    // made on several threads at once, and an allocation of each and counts of its folders
+    // (taken by every thread at once for the same folders) were most of the cost of making
+    // them. A heap in the list points at its folders without counts of its own, the list's
+    // hold keeping them; it is reserved before the first heap is made and never grows past
+    // it (that would move the heaps handed out).
+    struct HeapList {
+        std::shared_ptr<const PartnerIndex::Hold> folders;
+        std::vector<DuplicatesHeap> heaps;
+    };
+    const auto made = std::make_shared<HeapList>();
+    made->folders = index.held;
+    const auto makeHeap = [&](uint32_t slot) -> std::shared_ptr<DuplicatesHeap> {
+        const DuplicatesHeapsPartnerCounts::Shared& with = counts.shared[slot];
+        if (!index.isHeapWithDuplicateFolder(self, slot)) {
             counts.inHeap[slot] = now;
             anyHeap = true;
         }
-        heapsGroup->addHeap(heap, false);
+        const uint64_t halfSize = (with.mine + with.theirs) >> 1;
+        if (made->heaps.size() == made->heaps.capacity())
+            return std::make_shared<DuplicatesHeap>(folder, index.folders[slot], with.count,
+                                                    halfSize);
+        const std::shared_ptr<void> uncounted;
+        made->heaps.emplace_back(
+            std::shared_ptr<HeapsFolderData>(uncounted, folder.get()),
+            std::shared_ptr<HeapsFolderData>(uncounted, index.folders[slot].get()), with.count,
+            halfSize);
+        return {made, &made->heaps.back()};
+    };
+    const auto canPair = [&](uint32_t slot) {
+        return counts.shared[slot].stamp == now && counts.shared[slot].count >= 2 &&
+               index.canMakeHeap(self, slot);
+    };
+    if (earlier) {
+        // Only the earlier partners, each as its earlier heap holds it; a partner that has
+        // left the path map since is compared on its own, as before the index.
+        const auto again = [&](const DuplicatesHeap& heap) {
+            const uint32_t slot = index.slotOf(heap.secondFolderData());
+            if (slot == PartnerIndex::kNoSlot)
+                heapsGroup->addHeap(
+                    DuplicatesHeap::buildHeapWithFolder(folder, heap.getSecondHeapsFolderData()));
+            else if (canPair(slot))
+                heapsGroup->addHeap(makeHeap(slot), false);
+        };
+        heapsGroup->reserveHeaps(earlier->getCountOfHeapsInGroup());
+        made->heaps.reserve(earlier->getCountOfHeapsInGroup() +
+                            earlier->getAllSubHeapsWithDuplicatesFolder().size());
+        for (const auto& [partner, heap] : earlier->getSubHeapsByPartner())
+            again(*heap);
+        for (const auto& heap : earlier->getAllSubHeapsWithDuplicatesFolder())
+            again(*heap);
+    } else {
+        // The candidate partners: the folders of the copies of the folder's learned groups.
+        for (const auto& group : folder->getGroups().items()) {
+            const std::size_t run = group ? index.runOfGroup(group.get()) : index.groups.size();
+            if (run == index.groups.size() || !index.learned[run])
+                continue;
+            for (const PartnerIndex::Member& member : index.membersOfRun(run))
+                counts.candidate[member.slot] = now;
+        }
+        std::vector<uint32_t> partners;
+        for (const uint32_t slot : counts.touched) {
+            if (counts.candidate[slot] == now && canPair(slot))
+                partners.push_back(slot);
+        }
+        // In increasing folder number, as the heaps group keeps them.
+        std::sort(partners.begin(), partners.end(),
+                  [&](uint32_t a, uint32_t b) { return index.nodes[a].id < index.nodes[b].id; });
+        heapsGroup->reserveHeaps(partners.size());
+        made->heaps.reserve(partners.size());
+        for (const uint32_t slot : partners)
+            heapsGroup->addHeap(makeHeap(slot), false);
     }
     if (anyHeap) {
         // The folder's copies in the groups it shares with a partner of a heap.
-        std::vector<const DuplicatesGroup*> shared;
         for (const uint32_t at : index.sharesOf(self)) {
             const PartnerIndex::Member& share = index.members[at];
             for (const PartnerIndex::Member& member : index.runOf(share)) {
                 if (member.slot != self && counts.inHeap[member.slot] == now) {
-                    shared.push_back(index.groups[share.run]);
+                    counts.runShared[share.run] = now;
                     break;
                 }
             }
         }
-        std::sort(shared.begin(), shared.end());
+        const auto& items = folder->getItems().items();
+        const std::span<const uint32_t> runs = index.copyRunsOf(self);
         OrderedSet<DuplicateItem> copies;
-        for (const auto& copy : folder->getItems().items()) {
-            if (!copy)
-                continue;
-            const std::shared_ptr<DuplicatesGroup> group = copy->getGroup();
-            if (group && std::binary_search(shared.begin(), shared.end(), group.get()))
-                copies.add(copy);
+        for (std::size_t at = 0; at < items.size() && at < runs.size(); ++at) {
+            if (items[at] && runs[at] != PartnerIndex::kNoRun && counts.runShared[runs[at]] == now)
+                copies.add(items[at]);
         }
         heapsGroup->addItemsInMainFolderThatParticipateInHeaps(copies);
     }
@@ -287,19 +392,35 @@ void DuplicatesHeaps::prepareForSharedReads() {
     for (auto& [path, folder] : m_arrFoldersData)
         folder->prepareForSharedReads();
     // The fast path reads the partners as the earlier heaps hold them, which may have left
-    // the path map since.
-    if (m_arrHeapsGroups) {
-        for (const auto& [id, heapsGroup] : *m_arrHeapsGroups) {
-            for (const auto& heap : heapsGroup->buildAllSubHeapsArray()) {
-                if (const auto& partner = heap->getSecondHeapsFolderData())
-                    partner->prepareForSharedReads();
+    // the path map since; those in it are readied above, and looked up in the index rather
+    // than readied again for each heap (a folder of a thousand similar copies is the partner
+    // of a million heaps).
+    if (!m_arrHeapsGroups || !m_pPartnerIndex)
+        return;
+    // Gathered on the pool (a read of every earlier heap), readied here.
+    std::vector<const HeapsGroup*> earlier;
+    earlier.reserve(m_arrHeapsGroups->size());
+    for (const auto& [id, heapsGroup] : *m_arrHeapsGroups)
+        earlier.push_back(heapsGroup.get());
+    std::mutex gathering;
+    std::vector<HeapsFolderData*> outside;
+    forEachFolderInSlices(earlier.size(), [&](std::size_t at) {
+        const auto gather = [&](const DuplicatesHeap& heap) {
+            HeapsFolderData* partner = heap.secondFolderData();
+            if (partner && m_pPartnerIndex->slotOf(partner) == PartnerIndex::kNoSlot) {
+                std::lock_guard lock(gathering);
+                outside.push_back(partner);
             }
-            for (const auto& heap : heapsGroup->getAllSubHeapsWithDuplicatesFolder()) {
-                if (const auto& partner = heap->getSecondHeapsFolderData())
-                    partner->prepareForSharedReads();
-            }
-        }
-    }
+        };
+        for (const auto& [partner, heap] : earlier[at]->getSubHeapsByPartner())
+            gather(*heap);
+        for (const auto& heap : earlier[at]->getAllSubHeapsWithDuplicatesFolder())
+            gather(*heap);
+    });
+    std::sort(outside.begin(), outside.end());
+    outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
+    for (HeapsFolderData* partner : outside)
+        partner->prepareForSharedReads();
 }
 
 void DuplicatesHeaps::removeNotValidPathsWithListener(HeapsValidateProgressListener* listener) {
@@ -327,8 +448,9 @@ void DuplicatesHeaps::validateEmptyDataAfterRemoveWithListener(
     // loop ends: they are built on the pool, a wave of folders at a time, and taken in path
     // order as the serial loop would, so that the reports, a cancellation and the result are
     // the same. The calling thread takes slices too, so the wave ends even on a busy pool.
-    prepareForSharedReads();
+    // The index reads the folders of the path map on this thread, before any is shared.
     m_pPartnerIndex = std::make_unique<PartnerIndex>(m_arrFoldersData);
+    prepareForSharedReads();
     const std::size_t wave = validationWaveFolders();
     struct Built {
         // Null when the folder's heaps group would not be kept.

@@ -15,8 +15,10 @@ class FolderSystemItem;
 //
 // The folder node is a plain pointer: the heaps live inside the result container, which
 // keeps the scanned tree alive. The folder is null for copies that are scanned roots.
-// Made and changed by one thread at a time (the scan's stage, then the main thread).
-class HeapsFolderData final {
+// Made and changed by one thread at a time (the scan's stage, then the main thread). Always
+// held by a shared pointer (the heaps of a validation hold their partners through one hold
+// of every folder, and hand out the folder's own pointer when asked).
+class HeapsFolderData final : public std::enable_shared_from_this<HeapsFolderData> {
 public:
     // initWithFolder:. Takes the next process-unique folder number (from 1) and reads the
     // folder's copies.

@@ -34,16 +34,16 @@ bool HeapsGroup::isHeapWithDuplicateFolder(const DuplicatesHeap& heap) {
     return (a && a->getDuplicateItem()) || (b && b->getDuplicateItem());
 }
 
-void HeapsGroup::addHeap(const std::shared_ptr<DuplicatesHeap>& heap, bool withCopies) {
+void HeapsGroup::addHeap(std::shared_ptr<DuplicatesHeap> heap, bool withCopies) {
     if (!heap || !m_pMainFolder)
         return;
     if (heap->getMainFolderItem() != m_pMainFolder->getFolderSystemItem())
         return;
     if (isHeapWithDuplicateFolder(*heap)) {
-        m_arrHeapsWithDuplicatesFolder.push_back(heap);
+        m_arrHeapsWithDuplicatesFolder.push_back(std::move(heap));
         return;
     }
-    const std::shared_ptr<HeapsFolderData>& partner = heap->getSecondHeapsFolderData();
+    const HeapsFolderData* partner = heap->secondFolderData();
     if (!partner)
         return;
     const uint64_t key = partner->getID();
@@ -54,7 +54,7 @@ void HeapsGroup::addHeap(const std::shared_ptr<DuplicatesHeap>& heap, bool withC
         if (at != m_arrHeaps.end() && at->first == key)
             return;
     }
-    m_arrHeaps.emplace(at, key, heap);
+    m_arrHeaps.emplace(at, key, std::move(heap));
     if (FolderSystemItem* node = partner->getFolderSystemItem()) {
         if (!m_arrSecondFoldersForHeaps.empty() && m_arrSecondFoldersForHeaps.back() > node)
             m_bSecondFoldersSorted = false;
@@ -66,6 +66,11 @@ void HeapsGroup::addHeap(const std::shared_ptr<DuplicatesHeap>& heap, bool withC
                                        [this](const std::shared_ptr<DuplicateItem>& copy) {
                                            m_arrMainFolderItemsInHeaps.add(copy);
                                        });
+}
+
+void HeapsGroup::reserveHeaps(std::size_t count) {
+    m_arrHeaps.reserve(m_arrHeaps.size() + count);
+    m_arrSecondFoldersForHeaps.reserve(m_arrSecondFoldersForHeaps.size() + count);
 }
 
 void HeapsGroup::addItemsInMainFolderThatParticipateInHeaps(

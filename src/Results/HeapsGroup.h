@@ -2,6 +2,7 @@
 
 #include "Results/OrderedSet.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,7 +44,9 @@ public:
     // the first heap with a partner is kept, and with `withCopies` the main folder's copies
     // in the partner's groups join the participating copies. Nothing for null or another
     // main folder. Heaps added in increasing partner number are appended.
-    void addHeap(const std::shared_ptr<DuplicatesHeap>& heap, bool withCopies = true);
+    void addHeap(std::shared_ptr<DuplicatesHeap> heap, bool withCopies = true);
+    // Room for `count` heaps with a partner, for a caller that knows how many it adds.
+    void reserveHeaps(std::size_t count);
     // Adds the main folder's copies that take part in heaps, for heaps added without them.
     void addItemsInMainFolderThatParticipateInHeaps(const OrderedSet<DuplicateItem>& copies);
     // Done adding: readies the lookups of the partners.

@@ -1,6 +1,7 @@
 #include "Selection/OverviewHeapsSnapshot.h"
 
 #include "FileTree/FolderSystemItem.h"
+#include "Platform/Dispatch.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeap.h"
 #include "Results/DuplicatesHeaps.h"
@@ -67,15 +68,27 @@ takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
     const auto heaps = container ? container->getHeaps() : nullptr;
     if (!heaps)
         return snapshot;
-    std::vector<std::size_t> order;
+    // The folders in the table's order; each one's biggest heaps are read on helper threads
+    // too (a folder of a thousand similar copies has a thousand heaps, and a result of a
+    // thousand such folders a million). Nothing changes the heaps while the main thread waits.
+    std::vector<std::shared_ptr<HeapsGroup>> groups;
     for (const auto& [path, folderData] : heaps->getAllFoldersData()) {
         if (!folderData)
             continue;
         HeapsFolderEntry entry;
         entry.path = path;
         entry.allDuplicatesSize = folderData->getAllDuplicatesSize();
-        if (const auto group = heaps->getHeapsGroupForFolderData(*folderData)) {
-            const auto& byPartner = group->getSubHeapsByPartner();
+        snapshot->folders.push_back(std::move(entry));
+        groups.push_back(heaps->getHeapsGroupForFolderData(*folderData));
+    }
+    constexpr std::size_t kSlice = 16;
+    Dispatch::applyInSlices(groups.size(), kSlice, [&](std::size_t begin, std::size_t end) {
+        std::vector<std::size_t> order;
+        for (std::size_t f = begin; f < end; ++f) {
+            if (!groups[f])
+                continue;
+            HeapsFolderEntry& entry = snapshot->folders[f];
+            const auto& byPartner = groups[f]->getSubHeapsByPartner();
             entry.heapCount = byPartner.size();
             // The biggest first, the group's order among equals.
             order.resize(byPartner.size());
@@ -99,15 +112,14 @@ takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
                 h.halfSize = heap->getHeapHalfSize();
                 h.mainFolder = heap->getMainFolderItem();
                 h.secondFolder = heap->getSecondFolderItem();
-                if (const auto& main = heap->getMainHeapsFolderData())
+                if (const HeapsFolderData* main = heap->mainFolderData())
                     h.mainFolderID = main->getID();
-                if (const auto& second = heap->getSecondHeapsFolderData())
+                if (const HeapsFolderData* second = heap->secondFolderData())
                     h.secondFolderID = second->getID();
                 entry.heaps.push_back(std::move(h));
             }
         }
-        snapshot->folders.push_back(std::move(entry));
-    }
+    });
     return snapshot;
 }
 

@@ -92,6 +92,39 @@ TEST_F(HeapsTest, TwoSharedGroupsMakeOneHeapOneSharedGroupNone) {
     EXPECT_GE(heaps.getPossibleHeapsSize(), heaps.getTotalHeapsSize());
 }
 
+// A heap a view keeps outlives the validation that made it and the result itself: its
+// folders and their copies stay readable, and go with the last heap.
+TEST_F(HeapsTest, AKeptHeapOutlivesItsValidationAndItsResult) {
+    write("p/a.bin", content(1, 1001));
+    write("q/a.bin", content(1, 1001));
+    write("p/b.bin", content(2, 2000));
+    write("q/b.bin", content(2, 2000));
+    build();
+    group({"p/a.bin", "q/a.bin"});
+    group({"p/b.bin", "q/b.bin"});
+    container->getHeaps()->validateEmptyDataAfterRemoveWithListener(nullptr);
+    std::shared_ptr<DuplicatesHeap> heap;
+    for (const auto& [path, data] : container->getHeaps()->getAllFoldersData()) {
+        if (data->getFolderSystemItem() == built.folder("p"))
+            heap = container->getHeaps()->getHeapsGroupForFolderData(*data)->getHeapForKey(
+                container->getHeaps()->getAllFoldersData().at(root() + "/q")->getID());
+    }
+    ASSERT_TRUE(heap);
+    const std::weak_ptr<HeapsFolderData> second = heap->getSecondHeapsFolderData();
+    container->getHeaps()->validateEmptyDataAfterRemoveWithListener(nullptr);
+    container.reset();
+
+    ASSERT_FALSE(second.expired());
+    EXPECT_EQ(heap->getMainHeapsFolderData()->getFolderSystemItem(), built.folder("p"));
+    EXPECT_EQ(heap->getSecondHeapsFolderData(), second.lock());
+    EXPECT_EQ(heap->getSecondFolderItem(), built.folder("q"));
+    EXPECT_EQ(heap->getDuplicateItems().size(), 4u);
+    EXPECT_EQ(heap->getCountOfGroups(), 2u);
+    EXPECT_EQ(heap->getHeapSize(), 6002u);
+    heap.reset();
+    EXPECT_TRUE(second.expired());
+}
+
 TEST_F(HeapsTest, RowCountsOfAFolderItsPartnerAndTheHeap) {
     write("p/a.bin", content(1, 1001));
     write("q/a.bin", content(1, 1001));
@@ -264,6 +297,32 @@ std::string describeHeaps(DuplicatesHeaps& heaps) {
     return out;
 }
 
+// A heaps group as sorted text: its heaps (partner, size, common groups), those with a
+// duplicate folder, and its participating copies, each list in path order.
+std::string describeGroup(const HeapsGroup* group) {
+    if (!group || !group->isCanBeUsedForFastRecalculation())
+        return "none\n";
+    const auto heapText = [](const DuplicatesHeap& heap) {
+        return heap.getSecondFolderItem()->path().toStdString() + ' ' +
+               std::to_string(heap.getHeapSize()) + ' ' + std::to_string(heap.getCountOfGroups());
+    };
+    std::vector<std::string> heaps, apart, copies;
+    for (const auto& heap : group->buildAllSubHeapsArray())
+        heaps.push_back(heapText(*heap));
+    for (const auto& heap : group->getAllSubHeapsWithDuplicatesFolder())
+        apart.push_back(heapText(*heap));
+    for (const auto& copy : group->getItemsInMainFolderThatParticipateInHeaps().items())
+        copies.push_back(copy->getFileSystemItem()->path().toStdString());
+    std::string out;
+    for (auto* list : {&heaps, &apart, &copies}) {
+        std::sort(list->begin(), list->end());
+        for (const std::string& line : *list)
+            out += "  " + line + '\n';
+        out += "  --\n";
+    }
+    return out;
+}
+
 std::string describeItems(const SmallItemsPass::ItemsByKey& items) {
     std::string out;
     for (const auto& [key, nodes] : items) {
@@ -379,9 +438,29 @@ TEST(HeapsConcurrencyTest, ValidationOnThePoolGivesWhatOneThreadGives) {
         for (int seed : {7, 20, 41, 90})
             if (firstCopy.contains(seed))
                 leaving.push_back(firstCopy[seed]);
+        std::map<uint64_t, std::shared_ptr<HeapsGroup>> earlier;
+        for (const auto& [path, data] : heaps.getAllFoldersData())
+            earlier[data->getID()] = heaps.getHeapsGroupForFolderData(*data);
         container->removeDuplicateItemsFromLogicalStructure(leaving);
         heaps.validateEmptyDataAfterRemoveWithListener(&listener);
         out += describeHeaps(heaps);
+        // Each folder rebuilt from its earlier partners has what comparing it with each of
+        // them anew gives.
+        std::size_t rebuilt = 0;
+        for (const auto& [path, data] : heaps.getAllFoldersData()) {
+            const auto before = earlier.find(data->getID());
+            if (before == earlier.end() || !before->second ||
+                !before->second->isCanBeUsedForFastRecalculation())
+                continue;
+            HeapsGroup expected(data);
+            expected.fastRecalculateGroup(*before->second);
+            expected.finishAdding();
+            EXPECT_EQ(describeGroup(heaps.getHeapsGroupForFolderData(*data).get()),
+                      describeGroup(&expected))
+                << path.toStdString();
+            rebuilt += expected.getCountOfHeapsInGroup() != 0 ? 1 : 0;
+        }
+        EXPECT_GT(rebuilt, 5u);
         SmallItemsPass::ItemsByKey files, folders;
         bool changed = false;
         heaps.getSmallFilesThatNeedToBeCheckedForBetterHeaps(files, folders, *container, true,
