@@ -12,11 +12,17 @@
 // ran). Heap is what malloc hands out, held what it holds from the system. Last, the
 // figures once the All Files list is shown. Compare with
 // `/usr/bin/time -v build/bench/dupscan DIR` on the same tree.
+//
+// The rescan is the second scan of a fresh settings folder with more than a thousand
+// candidates, so it also opens the promotion panel (a window of its own, which the first scan
+// never opens). With UIBENCH_RESCAN_NO_PROMO=1 the panel is put off as if it had been shown
+// lately, which tells its share of the rescan's figures.
 #include "UiBench.h"
 
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
+#include "Platform/UserDefaults.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
@@ -25,6 +31,7 @@
 #include "Shell/WindowController.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -109,6 +116,10 @@ int run(const QStringList& args, int argc, char** argv) {
         Settings::setShowOverlayCategoryScreen(false);
         Settings::setShowOverlaySimilarsScreen(false);
         Settings::setShowRestartScanMessage(false);
+        if (qEnvironmentVariableIsSet("UIBENCH_RESCAN_NO_PROMO"))
+            UserDefaults::standardUserDefaults().setObject(
+                QStringLiteral("ZEMBROOK_DIALOG_DATA:next_show_date"),
+                QDateTime::currentDateTime().addYears(1));
         WindowController* window = delegate.getMainWindow();
         QTimer::singleShot(0, window, [&, window] {
             QElapsedTimer started;

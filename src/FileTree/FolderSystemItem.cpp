@@ -14,7 +14,8 @@ FolderSystemItem::FolderSystemItem(Kind kind, std::uint32_t nameLength, FolderSy
     : FileSystemItem(kind, nameLength, parent, itemsize, hidden, logicalFileSize) {}
 
 FolderSystemItem::~FolderSystemItem() {
-    std::free(m_children);
+    if (!childrenInTree())
+        std::free(m_children);
 }
 
 FolderSystemItem* FolderSystemItem::make(ScanTree& tree, Kind kind, QByteArrayView name,
@@ -136,9 +137,19 @@ void FolderSystemItem::addChild(FileSystemItem* node) {
         // Starts with room for one: most folders hold few entries, and realloc usually grows
         // the block in place.
         const std::uint32_t capacity = m_childCapacity == 0 ? 1 : m_childCapacity * 2;
-        void* grown = std::realloc(m_children, capacity * sizeof(FileSystemItem*));
+        const bool inTree = childrenInTree();
+        void* grown = inTree ? std::malloc(capacity * sizeof(FileSystemItem*))
+                             : std::realloc(m_children, capacity * sizeof(FileSystemItem*));
         if (!grown)
             throw std::bad_alloc();
+        if (inTree) {
+            // The tree's room stays where it is, unused, until the tree goes.
+            std::memcpy(grown, m_children, m_childCount * sizeof(FileSystemItem*));
+            scanTree().addChildrenInTreeBytes(-std::ptrdiff_t(m_childCapacity) *
+                                              std::ptrdiff_t(sizeof(FileSystemItem*)));
+            std::atomic_ref<std::uint8_t>(m_folderBits)
+                .fetch_and(std::uint8_t(~kChildrenInTree), std::memory_order_relaxed);
+        }
         scanTree().addChildrenBytes(std::ptrdiff_t(capacity - m_childCapacity) *
                                     std::ptrdiff_t(sizeof(FileSystemItem*)));
         m_children = static_cast<FileSystemItem**>(grown);
@@ -148,7 +159,27 @@ void FolderSystemItem::addChild(FileSystemItem* node) {
 }
 
 void FolderSystemItem::trimChildren() {
-    if (m_childCount == m_childCapacity || m_childCount == 0)
+    if (m_childCount == 0 || childrenInTree())
+        return;
+    if (m_childCount <= kMostChildrenInTree) {
+        // The walk's threads grew the lists in their allocator pools, interleaved with what
+        // they made and let go of meanwhile. A list kept there for the tree's life would pin
+        // those pools' pages, and the next scan's lists would grow beside them; in the tree
+        // the lists go with its chunks.
+        const std::size_t bytes = m_childCount * sizeof(FileSystemItem*);
+        void* room = scanTree().allocate(bytes, alignof(FileSystemItem*));
+        std::memcpy(room, m_children, bytes);
+        std::free(m_children);
+        scanTree().addChildrenBytes(-std::ptrdiff_t(m_childCapacity - m_childCount) *
+                                    std::ptrdiff_t(sizeof(FileSystemItem*)));
+        scanTree().addChildrenInTreeBytes(std::ptrdiff_t(bytes));
+        m_children = static_cast<FileSystemItem**>(room);
+        m_childCapacity = m_childCount;
+        std::atomic_ref<std::uint8_t>(m_folderBits)
+            .fetch_or(kChildrenInTree, std::memory_order_relaxed);
+        return;
+    }
+    if (m_childCount == m_childCapacity)
         return;
     void* trimmed = std::realloc(m_children, m_childCount * sizeof(FileSystemItem*));
     if (!trimmed)

@@ -57,8 +57,11 @@ public:
     void addChild(FileSystemItem* node);
     void removeChild(FileSystemItem* node);
     // Gives back the room a children list grew beyond its entries (the list doubles as it
-    // grows). Adding a child later grows it again.
+    // grows): a list of up to kMostChildrenInTree entries moves into the tree's own memory,
+    // which goes with the tree in whole chunks; a longer one shrinks where it is. Adding a
+    // child later grows it again, in a block of its own.
     void trimChildren();
+    static constexpr std::uint32_t kMostChildrenInTree = 4096;
     // Removes a direct child and takes its size on disk off this folder and every ancestor
     // (logical totals keep their values). False, changing nothing, when it is not a child.
     bool removeChildAndRecalc(FileSystemItem* node);
@@ -117,6 +120,12 @@ protected:
     static constexpr std::uint8_t kPackageChecked = 0x1;
     static constexpr std::uint8_t kPackage = 0x2;
     static constexpr std::uint8_t kNotWhollySeen = 0x4;
+    // The children list lies in the tree's memory (not to be freed or grown in place).
+    static constexpr std::uint8_t kChildrenInTree = 0x8;
+    bool childrenInTree() const {
+        std::atomic_ref<std::uint8_t> bits(const_cast<std::uint8_t&>(m_folderBits));
+        return (bits.load(std::memory_order_relaxed) & kChildrenInTree) != 0;
+    }
 
     FileSystemItem** m_children = nullptr;
     std::uint32_t m_childCount = 0;

@@ -163,8 +163,14 @@ void* ScanTree::keepShared(SharedKey key, void* object, void (*deleter)(void*)) 
 }
 
 void ScanTree::trimChildrenLists() {
-    const std::lock_guard lock(m_mutex);
-    for (ChunkHeader* chunk : m_chunks) {
+    // Trimming takes room in the tree (new chunks, under the lock): the chunks holding
+    // folders are those made so far.
+    std::vector<ChunkHeader*> chunks;
+    {
+        const std::lock_guard lock(m_mutex);
+        chunks = m_chunks;
+    }
+    for (ChunkHeader* chunk : chunks) {
         for (FolderSystemItem* folder = chunk->folders; folder; folder = folder->m_nextInChunk)
             folder->trimChildren();
     }
@@ -243,8 +249,13 @@ void ScanTree::addChildrenBytes(std::ptrdiff_t delta) {
     m_childrenBytes.fetch_add(delta, std::memory_order_relaxed);
 }
 
+void ScanTree::addChildrenInTreeBytes(std::ptrdiff_t delta) {
+    m_childrenInTreeBytes.fetch_add(delta, std::memory_order_relaxed);
+}
+
 std::size_t ScanTree::bytesInUse() const {
-    std::size_t total = std::size_t(m_childrenBytes.load(std::memory_order_relaxed));
+    std::size_t total = std::size_t(m_childrenBytes.load(std::memory_order_relaxed) -
+                                    m_childrenInTreeBytes.load(std::memory_order_relaxed));
     std::lock_guard lock(m_mutex);
     for (const ChunkHeader* chunk : m_chunks)
         total += chunk->used.load(std::memory_order_relaxed);

@@ -121,7 +121,8 @@ public:
 
     // Bytes of arena memory handed out or used by children lists, for the memory benchmark.
     std::size_t bytesInUse() const;
-    // Bytes held by children lists (their capacity), part of bytesInUse().
+    // Bytes held by children lists (their capacity), part of bytesInUse(), wherever the lists
+    // lie (in blocks of their own, or in the tree's chunks once trimmed).
     std::size_t childrenBytes() const {
         return std::size_t(m_childrenBytes.load(std::memory_order_relaxed));
     }
@@ -153,6 +154,8 @@ private:
     // Records a folder so that the tree runs its destructor (it owns a children list).
     void registerFolder(FolderSystemItem* folder);
     void addChildrenBytes(std::ptrdiff_t delta);
+    // Of those, the bytes in the tree's chunks (counted there too).
+    void addChildrenInTreeBytes(std::ptrdiff_t delta);
     friend class FolderSystemItem;
 
     const std::uint64_t m_id;
@@ -162,6 +165,7 @@ private:
     // Objects kept for the nodes of a key, each adopted once.
     std::unordered_map<SharedKey, void*, SharedKeyHash, SharedKeyEqual> m_shared;
     std::atomic<std::ptrdiff_t> m_childrenBytes{0};
+    std::atomic<std::ptrdiff_t> m_childrenInTreeBytes{0};
     static constexpr std::int64_t kNotRead = INT64_MAX;
     std::atomic<std::int64_t> m_contentsReadSince{kNotRead};
     std::atomic<std::uint64_t> m_unreadableFolders{0};

@@ -116,13 +116,24 @@ void FoldersScanner::startScanAndUseMinimalFileSize(uint64_t minimalFileSize) {
     FileSeparator::setUseForcedFullHashCalculation(Settings::forceFullHashCalculation() ||
                                                    m_bForceFullHashCalculation);
     m_nDuplicatesMinimalFileSize = minimalFileSize;
-    m_pDuplicatesFilterWorkingQueue =
-        std::make_shared<Dispatch::SerialQueue>(QStringLiteral("com.velquor.search.duplicates"));
+    m_pDuplicatesFilterWorkingQueue = duplicatesFilterWorkingQueue();
     m_pDuplicatesFilter =
         std::make_shared<DuplicatesFilter>(minimalFileSize, m_bSearchDuplicatesFoldersAndSimilars);
     m_pDuplicatesFilter->setWorkingQueue(m_pDuplicatesFilterWorkingQueue);
     m_pDuplicatesFilter->setListener(shared_from_this());
     startScan();
+}
+
+std::shared_ptr<Dispatch::SerialQueue> FoldersScanner::duplicatesFilterWorkingQueue() {
+    // One thread for every scan of the process, never destroyed. The groups, the items and the
+    // folders' data of a result are made on it, so they come from its allocator arena, which
+    // the C library picks once, when the thread first allocates. A thread of its own for each
+    // scan was given whichever arena came next, often not the one the previous result was
+    // freed into: that result's room stayed resident beside the new one (pinned by the few
+    // blocks other threads still held there), and a rescan peaked above the first scan.
+    static const auto* const queue = new std::shared_ptr<Dispatch::SerialQueue>(
+        std::make_shared<Dispatch::SerialQueue>(QStringLiteral("com.velquor.search.duplicates")));
+    return *queue;
 }
 
 OperationQueue& FoldersScanner::getScanOperationQueueForNewSearch(uint64_t& queueID) {

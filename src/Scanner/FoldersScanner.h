@@ -181,6 +181,9 @@ public:
 private:
     void startScan();
     static OperationQueue& getScanOperationQueueForNewSearch(uint64_t& queueID);
+    // The size filter's serial queue, shared by every scan (a stopped scan's last blocks run
+    // before the next scan's first).
+    static std::shared_ptr<Dispatch::SerialQueue> duplicatesFilterWorkingQueue();
     void stopScan();
     void startFilterDuplicatesFiles();
     void stopFilterDuplicatesFiles();

@@ -284,23 +284,43 @@ TEST_F(FolderSystemItemTest, TrimmedChildrenListsKeepTheirEntriesAndGrowAgain) {
     using Nodes = FolderSystemItem::Nodes;
     VolumeSystemItem* top = root("/t");
     FolderSystemItem* empty = folder(top, "empty");
+    // A short list moves into the tree's chunks; a long one shrinks in a block of its own.
     FolderSystemItem* full = folder(top, "full");
+    FolderSystemItem* large = folder(top, "large");
     Nodes files;
     for (int i = 0; i < 5; ++i) // 5 entries in room for 8
         files.push_back(file(full, QByteArray::number(i), 1, 1));
+    const std::uint32_t largeCount = FolderSystemItem::kMostChildrenInTree + 1;
+    Nodes largeFiles;
+    for (std::uint32_t i = 0; i < largeCount; ++i) // in room for twice kMostChildrenInTree
+        largeFiles.push_back(file(large, QByteArray::number(i), 1, 1));
     const std::size_t before = tree->childrenBytes();
+    const std::size_t inUseBefore = tree->bytesInUse();
 
     tree->trimChildrenLists();
-    EXPECT_EQ(tree->childrenBytes(), before - 3 * sizeof(FileSystemItem*));
+    // Room left over: 3 in "full", 1 in the top folder (3 in room for 4), the rest in "large".
+    const std::size_t slack = 3 + 1 + (2 * FolderSystemItem::kMostChildrenInTree - largeCount);
+    EXPECT_EQ(tree->childrenBytes(), before - slack * sizeof(FileSystemItem*));
+    // The moved list is counted once: in the chunk it now lies in.
+    EXPECT_LE(tree->bytesInUse(), inUseBefore);
     EXPECT_TRUE(empty->childrenArray().empty());
-    const auto kept = full->childrenArray();
-    EXPECT_EQ(Nodes(kept.begin(), kept.end()), files);
-    EXPECT_EQ(top->childrenDeepArray().size(), 7u);
-
-    files.push_back(file(full, "late", 1, 1));
-    const auto grown = full->childrenArray();
-    EXPECT_EQ(Nodes(grown.begin(), grown.end()), files);
-    EXPECT_TRUE(full->containsObject(files.back()));
+    for (auto [folderNode, entries] : {std::pair{full, &files}, std::pair{large, &largeFiles}}) {
+        const auto kept = folderNode->childrenArray();
+        EXPECT_EQ(Nodes(kept.begin(), kept.end()), *entries);
+        entries->push_back(file(folderNode, "late", 1, 1));
+        const auto grown = folderNode->childrenArray();
+        EXPECT_EQ(Nodes(grown.begin(), grown.end()), *entries);
+        EXPECT_TRUE(folderNode->containsObject(entries->back()));
+        folderNode->removeChild(entries->front());
+        entries->erase(entries->begin());
+        const auto shrunk = folderNode->childrenArray();
+        EXPECT_EQ(Nodes(shrunk.begin(), shrunk.end()), *entries);
+    }
+    EXPECT_EQ(top->childrenDeepArray().size(), 3u + files.size() + largeFiles.size());
+    // A second trim finds the moved list in place and keeps it.
+    tree->trimChildrenLists();
+    const auto again = full->childrenArray();
+    EXPECT_EQ(Nodes(again.begin(), again.end()), files);
 }
 
 TEST(ScanTreeTest, EveryNodeFindsItsTreeAndKeepsItAlive) {

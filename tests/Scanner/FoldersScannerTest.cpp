@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,18 @@
 using namespace ScanFixture;
 
 namespace {
+
+// The threads of this process whose name is `name` (as the kernel keeps it: 15 bytes).
+QSet<QByteArray> threadsNamed(const QByteArray& name) {
+    QSet<QByteArray> found;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            found.insert(tid.toLatin1());
+    }
+    return found;
+}
 
 TEST(ChooseTopFolders, NormalisesAndKeepsOrder) {
     QTemporaryDir dir;
@@ -189,6 +202,25 @@ TEST_F(FoldersScannerTest, StopDuringTheWalkNeverCompletesAndLeavesNothingBehind
     ASSERT_TRUE(TestSupport::waitFor([&] { return weakScanner.expired(); }));
     TestSupport::spinFor(200);
     EXPECT_EQ(listener->told, 0);
+}
+
+TEST_F(FoldersScannerTest, EveryScanBuildsItsResultOnTheSameThread) {
+    // The groups of a result come from the allocator arena of the thread that makes them; a
+    // new thread for a later scan may be handed another arena than the one the previous
+    // result was freed into, and a rescan would then stand beside the old result's room.
+    writeFixture();
+    const QByteArray filterThread = "arch.duplicates";
+    start(100);
+    ASSERT_TRUE(finish());
+    const QSet<QByteArray> first = threadsNamed(filterThread);
+    ASSERT_EQ(first.size(), 1);
+    scanner.reset();
+    listener.reset();
+    TestSupport::spinFor(100);
+    start(100);
+    ASSERT_TRUE(finish());
+    EXPECT_FALSE(listener->container->getAllFilesGroups().empty());
+    EXPECT_EQ(threadsNamed(filterThread), first);
 }
 
 TEST_F(FoldersScannerTest, WholeFilesAreDigestedWhenThePreferenceOrTheScanAsks) {
