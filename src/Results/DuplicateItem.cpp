@@ -7,6 +7,7 @@
 #include "FileTree/FileType.h"
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
+#include "Platform/Dispatch.h"
 #include "Platform/PathAt.h"
 
 #include <algorithm>
@@ -15,11 +16,12 @@
 #include <ctime>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unordered_map>
 
 namespace {
 
-using PathStats = std::vector<std::pair<const FileSystemItem*, std::optional<struct stat>>>;
+using PathStats = DuplicateItem::PathStats;
 thread_local const PathStats* t_pathStatHints = nullptr;
 
 // The folder part of a copy's path. Names hold no "/", so the last one ends the parent's
@@ -143,13 +145,81 @@ std::array<std::atomic<std::uint64_t>, DevicePlaces::kFull> DevicePlaces::s_devi
 // 144-byte block of the allocator rather than a 160-byte one.
 static_assert(sizeof(void*) != 8 || sizeof(DuplicateItem) <= 120);
 
-DuplicateItem::PathStatHints::PathStatHints(const PathStats& stats) {
+DuplicateItem::PathStatHints::PathStatHints(const PathStats& stats) : m_pPrevious(t_pathStatHints) {
     t_pathStatHints = &stats;
 }
 
 DuplicateItem::PathStatHints::~PathStatHints() {
-    t_pathStatHints = nullptr;
+    t_pathStatHints = m_pPrevious;
 }
+
+DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>& nodes) {
+    if (nodes.size() < kLeastCopies)
+        return;
+    const PathStats* known = t_pathStatHints;
+    const auto knownEntry = [known](const FileSystemItem* node) -> const PathStats::value_type* {
+        if (!known)
+            return nullptr;
+        const auto found = std::lower_bound(
+            known->begin(), known->end(), node,
+            [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
+        return found != known->end() && found->first == node ? &*found : nullptr;
+    };
+    // The nodes first, then their folders (each once), as a copy reads them. A folder is read
+    // at the path a copy reads it at: its copy's path without the name.
+    struct Read {
+        const FileSystemItem* key;
+        const FileSystemItem* copy;
+    };
+    std::vector<Read> nodesToRead;
+    std::vector<Read> foldersToRead;
+    for (const FileSystemItem* node : nodes) {
+        if (!node)
+            continue;
+        if (const auto* entry = knownEntry(node))
+            m_stats.push_back(*entry);
+        else
+            nodesToRead.push_back({node, node});
+        if (const FileSystemItem* folder = node->parent())
+            foldersToRead.push_back({folder, node});
+    }
+    std::sort(foldersToRead.begin(), foldersToRead.end(),
+              [](const Read& a, const Read& b) { return a.key < b.key; });
+    foldersToRead.erase(std::unique(foldersToRead.begin(), foldersToRead.end(),
+                                    [](const Read& a, const Read& b) { return a.key == b.key; }),
+                        foldersToRead.end());
+    std::erase_if(foldersToRead, [&](const Read& folder) {
+        const auto* entry = knownEntry(folder.key);
+        if (entry)
+            m_stats.push_back(*entry);
+        return entry != nullptr;
+    });
+    const auto readAll = [](const std::vector<Read>& reads, bool folders, PathStats& into) {
+        const std::size_t first = into.size();
+        into.resize(first + reads.size());
+        constexpr std::size_t kSlice = 32;
+        const int helpers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
+        Dispatch::applyInSlices(
+            reads.size(), kSlice,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t at = begin; at < end; ++at) {
+                    const QByteArray path = reads[at].copy->path();
+                    struct stat info {};
+                    into[first + at].first = reads[at].key;
+                    if (PathAt::stat(folders ? parentFolderPathOf(path) : path, &info))
+                        into[first + at].second = info;
+                }
+            },
+            helpers);
+    };
+    readAll(nodesToRead, false, m_stats);
+    readAll(foldersToRead, true, m_stats);
+    std::sort(m_stats.begin(), m_stats.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_pHints = std::make_unique<PathStatHints>(m_stats);
+}
+
+DuplicateItem::IdentityReadAhead::~IdentityReadAhead() = default;
 
 DuplicateItem::ScannedIdentity DuplicateItem::getScannedIdentity() const {
     ScannedIdentity identity;
@@ -247,7 +317,8 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                     identity = {};
                 struct stat parent {};
                 const bool parentRead =
-                    identity.inode != 0 && PathAt::stat(parentFolderPathOf(path), &parent);
+                    identity.inode != 0 &&
+                    statOfPath(node->parent(), parentFolderPathOf(path), &parent);
                 if (parentRead && S_ISDIR(parent.st_mode)) {
                     identity.parentDevice = std::uint64_t(parent.st_dev);
                     identity.parentInode = std::uint64_t(parent.st_ino);

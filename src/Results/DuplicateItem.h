@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 
 #include <cstdint>
 #include <memory>
@@ -135,14 +136,39 @@ public:
     // What a stage read at the nodes' paths (as lstat reads them) just before it makes their
     // groups on this thread; a copy made meanwhile takes its identity from there instead of
     // looking its whole path up again. Held by the caller for the lifetime of the object.
+    // Each node with what lstat gave (nothing when it failed), sorted by node.
+    using PathStats = std::vector<std::pair<const FileSystemItem*, std::optional<struct stat>>>;
     class PathStatHints final {
     public:
-        // `stats`: each node with what lstat gave (nothing when it failed), sorted by node.
-        explicit PathStatHints(
-            const std::vector<std::pair<const FileSystemItem*, std::optional<struct stat>>>& stats);
+        // The hints the thread held before come back when these end.
+        explicit PathStatHints(const PathStats& stats);
         ~PathStatHints();
         PathStatHints(const PathStatHints&) = delete;
         PathStatHints& operator=(const PathStatHints&) = delete;
+
+    private:
+        const PathStats* m_pPrevious;
+    };
+    // What the copies of a large group about to be made on this thread will read of the disk
+    // (each node's lstat, unless the thread's hints hold it, then its folder's), read ahead on
+    // the pool and held as the thread's hints while this lives. A copy made one by one reads
+    // two paths one after the other; a group of a thousand copies (a folder backed up a
+    // thousand times) then waits on two thousand lookups in a row. The nodes are read before
+    // their folders, as each copy reads them. A small group reads its own.
+    class IdentityReadAhead final {
+    public:
+        explicit IdentityReadAhead(const QList<FileSystemItem*>& nodes);
+        ~IdentityReadAhead();
+        IdentityReadAhead(const IdentityReadAhead&) = delete;
+        IdentityReadAhead& operator=(const IdentityReadAhead&) = delete;
+        // Whether the group was large enough to be read ahead.
+        bool isReadAhead() const { return m_pHints != nullptr; }
+        // Groups of at least this many copies are read ahead.
+        static constexpr qsizetype kLeastCopies = 64;
+
+    private:
+        PathStats m_stats;
+        std::unique_ptr<PathStatHints> m_pHints;
     };
 
     void onItemSelectionChanged(DuplicateItem* item) override;

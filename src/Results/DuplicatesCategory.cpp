@@ -1,5 +1,6 @@
 #include "DuplicatesCategory.h"
 
+#include "DuplicateItem.h"
 #include "DuplicatesCategoryListener.h"
 #include "DuplicatesGroup.h"
 
@@ -45,6 +46,7 @@ DuplicatesCategory::addGroupWithItems(const QList<FileSystemItem*>& items) {
         return nullptr;
     }
     const auto self = shared_from_this();
+    const DuplicateItem::IdentityReadAhead readAhead(items);
     auto group = DuplicatesGroup::create(items, self);
     m_arrGroups.add(group);
     ++m_nChangeCount;

@@ -586,3 +586,64 @@ TEST_F(ContainerTest, ACopyKeepsItsIdentityWholeOrNotAtAll) {
     EXPECT_EQ(copy->getScannedIdentity(), DuplicateItem::ScannedIdentity{});
     EXPECT_FALSE(copy->getScannedModificationTimeNs().has_value());
 }
+
+// A group of many copies has what its copies read of the disk read ahead on the pool; each
+// copy still records what it would have read itself: its own identity and its folder's, and
+// nothing where its folder is no longer the one the walk read or the file is gone. Hints a
+// scan stage holds for some nodes are taken over, not read again, and are the thread's
+// hints again afterwards.
+TEST_F(ContainerTest, AGroupReadAheadRecordsWhatEachCopyReadsItself) {
+    constexpr int kCopies = int(DuplicateItem::IdentityReadAhead::kLeastCopies) + 6;
+    std::vector<FolderSystemItem*> folders;
+    QList<FileSystemItem*> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        FolderSystemItem* parent = folder(root, "copy" + QByteArray::number(i));
+        struct stat info {};
+        ASSERT_EQ(::lstat(parent->path().constData(), &info), 0);
+        parent->setWalkedIdentity(std::uint64_t(info.st_dev), std::uint64_t(info.st_ino));
+        folders.push_back(parent);
+        copies << file(parent, "same.bin", 64);
+    }
+    // Folder 1 is put back by a restore after the walk, file 2 is gone, and for file 3 the
+    // scan stage read the file 0 was (what it read wins: it is what the stage compared).
+    const QByteArray moved = folders[1]->path();
+    ASSERT_EQ(::rename(moved.constData(), (moved + ".old").constData()), 0);
+    ASSERT_EQ(::mkdir(moved.constData(), 0755), 0);
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(moved + ".old/same.bin"),
+                            QString::fromUtf8(moved + "/same.bin")));
+    ASSERT_EQ(::unlink(copies[2]->path().constData()), 0);
+    struct stat ofFirst {};
+    ASSERT_EQ(::lstat(copies[0]->path().constData(), &ofFirst), 0);
+    FileSystemItem* later = file(root, "later.bin", 32);
+    FileSystemItem* laterCopy = file(root, "later copy.bin", 32);
+    DuplicateItem::PathStats scanned{{copies[3], ofFirst}, {later, ofFirst}};
+    std::sort(scanned.begin(), scanned.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    const DuplicateItem::PathStatHints stageHints(scanned);
+
+    ASSERT_TRUE(DuplicateItem::IdentityReadAhead(copies).isReadAhead());
+    ASSERT_FALSE(DuplicateItem::IdentityReadAhead(copies.mid(0, 2)).isReadAhead());
+    ASSERT_TRUE(container->addGroupWithItems(copies));
+    for (int i = 0; i < kCopies; ++i) {
+        SCOPED_TRACE(i);
+        const DuplicateItem::ScannedIdentity identity = copyOf(copies[i])->getScannedIdentity();
+        if (i == 1 || i == 2) {
+            EXPECT_EQ(identity, DuplicateItem::ScannedIdentity{});
+            continue;
+        }
+        struct stat fileInfo {};
+        struct stat folderInfo {};
+        ASSERT_EQ(::lstat(copies[i == 3 ? 0 : i]->path().constData(), &fileInfo), 0);
+        ASSERT_EQ(::lstat(folders[std::size_t(i)]->path().constData(), &folderInfo), 0);
+        TestSupport::expectIdentityOfFile(identity, fileInfo);
+        EXPECT_EQ(identity.parentDevice, std::uint64_t(folderInfo.st_dev));
+        EXPECT_EQ(identity.parentInode, std::uint64_t(folderInfo.st_ino));
+    }
+
+    // The stage's hints are the thread's again: a small group made afterwards reads them.
+    ASSERT_TRUE(container->addGroupWithItems({later, laterCopy}));
+    TestSupport::expectIdentityOfFile(copyOf(later)->getScannedIdentity(), ofFirst);
+    struct stat ofLaterCopy {};
+    ASSERT_EQ(::lstat(laterCopy->path().constData(), &ofLaterCopy), 0);
+    TestSupport::expectIdentityOfFile(copyOf(laterCopy)->getScannedIdentity(), ofLaterCopy);
+}
