@@ -135,6 +135,25 @@ OrderedSet<DuplicateItem> DuplicatesHeap::getDuplicateItems() const {
     return copies;
 }
 
+std::vector<std::shared_ptr<DuplicateItem>> DuplicatesHeap::getDuplicateItemsList() const {
+    std::vector<std::shared_ptr<DuplicateItem>> copies;
+    if (!m_pMainFolderData || !m_pSecondFolderData)
+        return copies;
+    if (m_pMainFolderData == m_pSecondFolderData ||
+        m_pMainFolderData->getFolderSystemItem() == m_pSecondFolderData->getFolderSystemItem()) {
+        const OrderedSet<DuplicateItem> set = getDuplicateItems();
+        return set.items();
+    }
+    const OrderedSet<DuplicatesGroup> groups = buildGroupsIntersection();
+    if (groups.empty())
+        return copies;
+    for (const auto* folder : {m_pMainFolderData.get(), m_pSecondFolderData.get()}) {
+        folder->forEachItemInGroups(
+            groups, [&](const std::shared_ptr<DuplicateItem>& copy) { copies.push_back(copy); });
+    }
+    return copies;
+}
+
 OrderedSet<DuplicatesGroup> DuplicatesHeap::buildGroupsIntersection() const {
     OrderedSet<DuplicatesGroup> common;
     if (!m_pMainFolderData || !m_pSecondFolderData)

@@ -57,6 +57,10 @@ public:
     // The copies of both folders in the common groups: the main folder's first, each folder's
     // in its own order. Made on each call: keep the answer while reading it.
     OrderedSet<DuplicateItem> getDuplicateItems() const;
+    // The same copies in the same order, as a plain list: a view that only reads them once
+    // (tens of thousands in a heap of two large folders) need not index them. The two folders
+    // hold different copies, so the list is only checked for doubles when they are one.
+    std::vector<std::shared_ptr<DuplicateItem>> getDuplicateItemsList() const;
     uint64_t getHeapSize() const { return m_nHeapHalfSize * 2; }
     uint64_t getHeapHalfSize() const { return m_nHeapHalfSize; }
     uint64_t getCountOfGroups() const { return m_nCountOfGroups; }

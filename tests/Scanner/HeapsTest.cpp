@@ -275,6 +275,8 @@ std::string describeHeaps(DuplicatesHeaps& heaps) {
         const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
         for (const auto& copy : copies.items())
             text += ' ' + pathOf(*copy);
+        // The plain list the views read holds the same copies in the same order.
+        EXPECT_EQ(heap.getDuplicateItemsList(), copies.items());
         return text + '\n';
     };
     std::string out;

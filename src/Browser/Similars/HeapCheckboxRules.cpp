@@ -69,8 +69,7 @@ std::array<SideCounts, 2> countSides(const DuplicatesHeap& heap) {
     FolderSystemItem* second = heap.getSecondFolderItem();
     const QByteArray paths[2] = {main ? main->path() : QByteArray(),
                                  second ? second->path() : QByteArray()};
-    const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
-    const auto& items = copies.items();
+    const std::vector<std::shared_ptr<DuplicateItem>> items = heap.getDuplicateItemsList();
     constexpr std::size_t kSlice = 4096;
     std::vector<std::array<SideCounts, 2>> bySlice((items.size() + kSlice - 1) / kSlice);
     Dispatch::applyInSlices(items.size(), kSlice, [&](std::size_t begin, std::size_t end) {

@@ -24,8 +24,7 @@ namespace HeapFilesRows {
 std::vector<CopySnapshot> takeSnapshot(const DuplicatesHeap& heap, bool withNames) {
     FolderSystemItem* main = heap.getMainFolderItem();
     const QByteArray mainPath = main ? main->path() : QByteArray();
-    const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
-    const auto& items = copies.items();
+    const std::vector<std::shared_ptr<DuplicateItem>> items = heap.getDuplicateItemsList();
     std::vector<CopySnapshot> out(items.size());
     // Each copy is a few reads into the result, tens of thousands of them: slices are taken
     // on a few threads while this one waits, and so changes nothing.

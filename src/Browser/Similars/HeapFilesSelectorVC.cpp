@@ -374,7 +374,7 @@ void HeapFilesSelectorVC::selectDuplicatesForcedInFolderItem(bool select, bool f
         return;
     const QByteArray path = folder->path();
     // Copied first: selecting may change the heap's set.
-    const auto copies = m_shownHeap->getDuplicateItems().items();
+    const auto copies = m_shownHeap->getDuplicateItemsList();
     DuplicatesGroup::BeginSelectionGroup();
     for (const auto& copy : copies) {
         if (!copy || copy->getParentFolderItemPath() != path)

@@ -48,8 +48,7 @@ void HeapView::setDuplicatesHeap(const std::shared_ptr<DuplicatesHeap>& heap) {
     m_secondFolderDuplicatesArray.clear();
     if (heap) {
         FolderSystemItem* main = heap->getMainFolderItem();
-        const OrderedSet<DuplicateItem> copies = heap->getDuplicateItems();
-        for (const auto& copy : copies.items()) {
+        for (const auto& copy : heap->getDuplicateItemsList()) {
             if (!copy)
                 continue;
             // A direct child of the main folder: its parent link, not a walk over children.
