@@ -23,6 +23,18 @@ namespace {
 
 using PathStats = DuplicateItem::PathStats;
 thread_local const PathStats* t_pathStatHints = nullptr;
+// The paths a read-ahead wrote out, by node, while it lives.
+thread_local const DuplicateItem::NodePaths* t_pathHints = nullptr;
+
+const QByteArray* knownPathOf(const FileSystemItem* node) {
+    const DuplicateItem::NodePaths* paths = t_pathHints;
+    if (!paths || !node)
+        return nullptr;
+    const auto found = std::lower_bound(
+        paths->begin(), paths->end(), node,
+        [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
+    return found != paths->end() && found->first == node ? &found->second : nullptr;
+}
 
 // The folder part of a copy's path. Names hold no "/", so the last one ends the parent's
 // path; a parent folder's path ends in "/" only when it is the root "/" itself.
@@ -166,60 +178,69 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
         return found != known->end() && found->first == node ? &*found : nullptr;
     };
     // The nodes first, then their folders (each once), as a copy reads them. A folder is read
-    // at the path a copy reads it at: its copy's path without the name.
+    // at the path a copy reads it at: its copy's path without the name. Every path is written
+    // out here too, on the pool, for the copies and the heaps to take.
     struct Read {
         const FileSystemItem* key;
         const FileSystemItem* copy;
+        const PathStats::value_type* known;
     };
-    std::vector<Read> nodesToRead;
-    std::vector<Read> foldersToRead;
+    std::vector<Read> nodeReads;
+    std::vector<Read> folderReads;
     for (const FileSystemItem* node : nodes) {
         if (!node)
             continue;
-        if (const auto* entry = knownEntry(node))
-            m_stats.push_back(*entry);
-        else
-            nodesToRead.push_back({node, node});
+        nodeReads.push_back({node, node, knownEntry(node)});
         if (const FileSystemItem* folder = node->parent())
-            foldersToRead.push_back({folder, node});
+            folderReads.push_back({folder, node, nullptr});
     }
-    std::sort(foldersToRead.begin(), foldersToRead.end(),
+    std::sort(folderReads.begin(), folderReads.end(),
               [](const Read& a, const Read& b) { return a.key < b.key; });
-    foldersToRead.erase(std::unique(foldersToRead.begin(), foldersToRead.end(),
-                                    [](const Read& a, const Read& b) { return a.key == b.key; }),
-                        foldersToRead.end());
-    std::erase_if(foldersToRead, [&](const Read& folder) {
-        const auto* entry = knownEntry(folder.key);
-        if (entry)
-            m_stats.push_back(*entry);
-        return entry != nullptr;
-    });
-    const auto readAll = [](const std::vector<Read>& reads, bool folders, PathStats& into) {
-        const std::size_t first = into.size();
-        into.resize(first + reads.size());
+    folderReads.erase(std::unique(folderReads.begin(), folderReads.end(),
+                                  [](const Read& a, const Read& b) { return a.key == b.key; }),
+                      folderReads.end());
+    for (Read& folder : folderReads)
+        folder.known = knownEntry(folder.key);
+    m_stats.resize(nodeReads.size() + folderReads.size());
+    m_paths.resize(m_stats.size());
+    const auto readAll = [this](const std::vector<Read>& reads, bool folders, std::size_t first) {
         constexpr std::size_t kSlice = 32;
         const int helpers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
         Dispatch::applyInSlices(
             reads.size(), kSlice,
             [&](std::size_t begin, std::size_t end) {
                 for (std::size_t at = begin; at < end; ++at) {
-                    const QByteArray path = reads[at].copy->path();
-                    struct stat info {};
-                    into[first + at].first = reads[at].key;
-                    if (PathAt::stat(folders ? parentFolderPathOf(path) : path, &info))
-                        into[first + at].second = info;
+                    const Read& read = reads[at];
+                    QByteArray path = read.copy->path();
+                    if (folders)
+                        path = parentFolderPathOf(std::move(path));
+                    m_stats[first + at].first = read.key;
+                    if (read.known) {
+                        m_stats[first + at].second = read.known->second;
+                    } else {
+                        struct stat info {};
+                        if (PathAt::stat(path, &info))
+                            m_stats[first + at].second = info;
+                    }
+                    m_paths[first + at] = {read.key, std::move(path)};
                 }
             },
             helpers);
     };
-    readAll(nodesToRead, false, m_stats);
-    readAll(foldersToRead, true, m_stats);
-    std::sort(m_stats.begin(), m_stats.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    readAll(nodeReads, false, 0);
+    readAll(folderReads, true, nodeReads.size());
+    const auto byNode = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(m_stats.begin(), m_stats.end(), byNode);
+    std::sort(m_paths.begin(), m_paths.end(), byNode);
     m_pHints = std::make_unique<PathStatHints>(m_stats);
+    m_pPrevious = t_pathHints;
+    t_pathHints = &m_paths;
 }
 
-DuplicateItem::IdentityReadAhead::~IdentityReadAhead() = default;
+DuplicateItem::IdentityReadAhead::~IdentityReadAhead() {
+    if (m_pHints)
+        t_pathHints = m_pPrevious;
+}
 
 DuplicateItem::ScannedIdentity DuplicateItem::getScannedIdentity() const {
     ScannedIdentity identity;
@@ -273,7 +294,8 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
         m_pNode = std::shared_ptr<FileSystemItem>(tree, node);
         node->setDuplicateItem(this);
         if (node->getDuplicateItem() == this) {
-            const QByteArray path = node->path();
+            const QByteArray* knownPath = knownPathOf(node);
+            const QByteArray path = knownPath ? *knownPath : node->path();
             ScannedIdentity identity;
             // One lstat gives the whole identity; a link or an item of another kind now at
             // the path records nothing, so the remover refuses it.
@@ -489,6 +511,8 @@ QByteArray DuplicateItem::parentPathOfNode(const FileSystemItem* node) {
     const FolderSystemItem* parent = node->parent();
     if (!parent)
         return parentFolderPathOf(node->path());
+    if (const QByteArray* known = knownPathOf(parent))
+        return *known;
     const std::uint64_t tree = ScanTree::owning(node)->id();
     if (const QByteArray* known = t_parentPaths.find(tree, parent))
         return *known;

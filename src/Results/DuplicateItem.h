@@ -138,6 +138,8 @@ public:
     // looking its whole path up again. Held by the caller for the lifetime of the object.
     // Each node with what lstat gave (nothing when it failed), sorted by node.
     using PathStats = std::vector<std::pair<const FileSystemItem*, std::optional<struct stat>>>;
+    // Each node with its path, sorted by node.
+    using NodePaths = std::vector<std::pair<const FileSystemItem*, QByteArray>>;
     class PathStatHints final {
     public:
         // The hints the thread held before come back when these end.
@@ -154,7 +156,8 @@ public:
     // the pool and held as the thread's hints while this lives. A copy made one by one reads
     // two paths one after the other; a group of a thousand copies (a folder backed up a
     // thousand times) then waits on two thousand lookups in a row. The nodes are read before
-    // their folders, as each copy reads them. A small group reads its own.
+    // their folders, as each copy reads them; their paths, written out for the lookups, are
+    // what the copies and their folders take as theirs meanwhile. A small group reads its own.
     class IdentityReadAhead final {
     public:
         explicit IdentityReadAhead(const QList<FileSystemItem*>& nodes);
@@ -168,7 +171,9 @@ public:
 
     private:
         PathStats m_stats;
+        NodePaths m_paths;
         std::unique_ptr<PathStatHints> m_pHints;
+        const NodePaths* m_pPrevious = nullptr;
     };
 
     void onItemSelectionChanged(DuplicateItem* item) override;

@@ -2,6 +2,8 @@
 #include "ResultFixture.h"
 
 #include "Platform/Dispatch.h"
+#include "Results/DuplicatesHeaps.h"
+#include "Results/HeapsFolderData.h"
 
 #include <algorithm>
 #include <chrono>
@@ -623,7 +625,8 @@ TEST_F(ContainerTest, AGroupReadAheadRecordsWhatEachCopyReadsItself) {
 
     ASSERT_TRUE(DuplicateItem::IdentityReadAhead(copies).isReadAhead());
     ASSERT_FALSE(DuplicateItem::IdentityReadAhead(copies.mid(0, 2)).isReadAhead());
-    ASSERT_TRUE(container->addGroupWithItems(copies));
+    const auto withHeaps = DuplicatesContainer::create(true);
+    ASSERT_TRUE(withHeaps->addGroupWithItems(copies));
     for (int i = 0; i < kCopies; ++i) {
         SCOPED_TRACE(i);
         const DuplicateItem::ScannedIdentity identity = copyOf(copies[i])->getScannedIdentity();
@@ -638,6 +641,15 @@ TEST_F(ContainerTest, AGroupReadAheadRecordsWhatEachCopyReadsItself) {
         TestSupport::expectIdentityOfFile(identity, fileInfo);
         EXPECT_EQ(identity.parentDevice, std::uint64_t(folderInfo.st_dev));
         EXPECT_EQ(identity.parentInode, std::uint64_t(folderInfo.st_ino));
+    }
+    // The heaps took each copy in under its own folder's path, as written out ahead.
+    ASSERT_TRUE(withHeaps->getHeaps());
+    const auto& heapFolders = withHeaps->getHeaps()->getAllFoldersData();
+    for (int i = 0; i < kCopies; ++i) {
+        const auto found = heapFolders.find(folders[std::size_t(i)]->path());
+        ASSERT_NE(found, heapFolders.end()) << i;
+        EXPECT_EQ(found->second->getFolderSystemItem(), folders[std::size_t(i)]);
+        EXPECT_EQ(copyOf(copies[i])->getFileItemPath(), copies[i]->path());
     }
 
     // The stage's hints are the thread's again: a small group made afterwards reads them.
