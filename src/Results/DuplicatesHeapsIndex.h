@@ -103,6 +103,8 @@ struct DuplicatesHeaps::PartnerIndex {
         bool carriesCopy = false;
     };
     std::vector<Node> nodes;
+    // Each slot's place among the slots in increasing folder number.
+    std::vector<uint32_t> rankOf;
     // The run of each copy of each folder, in the order of the folder's copies (kNoRun for a
     // copy without a group): those of slot s stand from copyStarts[s] to copyStarts[s + 1].
     // The copies' groups are read once here rather than once per folder's heaps on every

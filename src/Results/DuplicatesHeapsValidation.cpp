@@ -123,6 +123,18 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
         }
         nodes.push_back(node);
     }
+    // Each slot's place in increasing folder number.
+    {
+        std::vector<uint32_t> byNumber(nodes.size());
+        for (uint32_t slot = 0; slot < byNumber.size(); ++slot)
+            byNumber[slot] = slot;
+        std::sort(byNumber.begin(), byNumber.end(), [this](uint32_t a, uint32_t b) {
+            return nodes[a].id != nodes[b].id ? nodes[a].id < nodes[b].id : a < b;
+        });
+        rankOf.assign(nodes.size(), 0);
+        for (uint32_t rank = 0; rank < byNumber.size(); ++rank)
+            rankOf[byNumber[rank]] = rank;
+    }
     // The runs, one per group in address order, so that a pair names its group by run. A
     // folder's groups are those of its copies (the two sets change together), and reading
     // them touches no copy; the list is let go of at its tight size before the pairs take
@@ -314,6 +326,11 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             halfSize);
         return {made, &made->heaps.back()};
     };
+    const auto addMade = [&](uint32_t slot) {
+        const PartnerIndex::Node& partner = index.nodes[slot];
+        heapsGroup->addHeapWithFacts(makeHeap(slot), partner.id, partner.node,
+                                     index.isHeapWithDuplicateFolder(self, slot));
+    };
     const auto canPair = [&](uint32_t slot) {
         return counts.shared[slot].stamp == now && counts.shared[slot].count >= 2 &&
                index.canMakeHeap(self, slot);
@@ -327,7 +344,7 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
                 heapsGroup->addHeap(
                     DuplicatesHeap::buildHeapWithFolder(folder, heap.getSecondHeapsFolderData()));
             else if (canPair(slot))
-                heapsGroup->addHeap(makeHeap(slot), false);
+                addMade(slot);
         };
         heapsGroup->reserveHeaps(earlier->getCountOfHeapsInGroup());
         made->heaps.reserve(earlier->getCountOfHeapsInGroup() +
@@ -345,18 +362,18 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             for (const PartnerIndex::Member& member : index.membersOfRun(run))
                 counts.candidate[member.slot] = now;
         }
-        std::vector<uint32_t> partners;
+        // In increasing folder number, as the heaps group keeps them: sorted as plain numbers
+        // (the rank of the number, then the slot), not through the folders.
+        std::vector<uint64_t> partners;
         for (const uint32_t slot : counts.touched) {
             if (counts.candidate[slot] == now && canPair(slot))
-                partners.push_back(slot);
+                partners.push_back(uint64_t(index.rankOf[slot]) << 32 | slot);
         }
-        // In increasing folder number, as the heaps group keeps them.
-        std::sort(partners.begin(), partners.end(),
-                  [&](uint32_t a, uint32_t b) { return index.nodes[a].id < index.nodes[b].id; });
+        std::sort(partners.begin(), partners.end());
         heapsGroup->reserveHeaps(partners.size());
         made->heaps.reserve(partners.size());
-        for (const uint32_t slot : partners)
-            heapsGroup->addHeap(makeHeap(slot), false);
+        for (const uint64_t partner : partners)
+            addMade(uint32_t(partner));
     }
     if (anyHeap) {
         // The folder's copies in the groups it shares with a partner of a heap.

@@ -46,26 +46,42 @@ void HeapsGroup::addHeap(std::shared_ptr<DuplicatesHeap> heap, bool withCopies) 
     const HeapsFolderData* partner = heap->secondFolderData();
     if (!partner)
         return;
-    const uint64_t key = partner->getID();
-    auto at = m_arrHeaps.end();
-    if (!m_arrHeaps.empty() && m_arrHeaps.back().first >= key) {
-        at = std::lower_bound(m_arrHeaps.begin(), m_arrHeaps.end(), key,
-                              [](const auto& entry, uint64_t k) { return entry.first < k; });
-        if (at != m_arrHeaps.end() && at->first == key)
-            return;
-    }
-    m_arrHeaps.emplace(at, key, std::move(heap));
-    if (FolderSystemItem* node = partner->getFolderSystemItem()) {
-        if (!m_arrSecondFoldersForHeaps.empty() && m_arrSecondFoldersForHeaps.back() > node)
-            m_bSecondFoldersSorted = false;
-        m_arrSecondFoldersForHeaps.push_back(node);
-    }
-    if (!withCopies)
+    if (!insertHeap(std::move(heap), partner->getID(), partner->getFolderSystemItem()) ||
+        !withCopies)
         return;
     m_pMainFolder->forEachItemInGroups(partner->getGroups(),
                                        [this](const std::shared_ptr<DuplicateItem>& copy) {
                                            m_arrMainFolderItemsInHeaps.add(copy);
                                        });
+}
+
+void HeapsGroup::addHeapWithFacts(std::shared_ptr<DuplicatesHeap> heap, uint64_t partnerNumber,
+                                  FolderSystemItem* partnerFolder, bool withDuplicateFolder) {
+    if (!heap || !m_pMainFolder || !heap->secondFolderData())
+        return;
+    if (withDuplicateFolder)
+        m_arrHeapsWithDuplicatesFolder.push_back(std::move(heap));
+    else
+        insertHeap(std::move(heap), partnerNumber, partnerFolder);
+}
+
+bool HeapsGroup::insertHeap(std::shared_ptr<DuplicatesHeap> heap, uint64_t key,
+                            FolderSystemItem* partnerFolder) {
+    auto at = m_arrHeaps.end();
+    if (!m_arrHeaps.empty() && m_arrHeaps.back().first >= key) {
+        at = std::lower_bound(m_arrHeaps.begin(), m_arrHeaps.end(), key,
+                              [](const auto& entry, uint64_t k) { return entry.first < k; });
+        if (at != m_arrHeaps.end() && at->first == key)
+            return false;
+    }
+    m_arrHeaps.emplace(at, key, std::move(heap));
+    if (partnerFolder) {
+        if (!m_arrSecondFoldersForHeaps.empty() &&
+            m_arrSecondFoldersForHeaps.back() > partnerFolder)
+            m_bSecondFoldersSorted = false;
+        m_arrSecondFoldersForHeaps.push_back(partnerFolder);
+    }
+    return true;
 }
 
 void HeapsGroup::reserveHeaps(std::size_t count) {

@@ -45,6 +45,12 @@ public:
     // in the partner's groups join the participating copies. Nothing for null or another
     // main folder. Heaps added in increasing partner number are appended.
     void addHeap(std::shared_ptr<DuplicatesHeap> heap, bool withCopies = true);
+    // The same without its copies, for a heap of this main folder whose facts the caller has
+    // read already: its partner's number and folder, and whether either folder is a copy in a
+    // folder group. A validation makes millions of heaps on every thread at once, and reading
+    // those facts back out of each heap's folders was a fifth of its time.
+    void addHeapWithFacts(std::shared_ptr<DuplicatesHeap> heap, uint64_t partnerNumber,
+                          FolderSystemItem* partnerFolder, bool withDuplicateFolder);
     // Room for `count` heaps with a partner, for a caller that knows how many it adds.
     void reserveHeaps(std::size_t count);
     // Adds the main folder's copies that take part in heaps, for heaps added without them.
@@ -67,6 +73,11 @@ public:
                                uint64_t* countOfSimilarSelectedItems, uint64_t* totalSize) const;
 
 private:
+    // Keeps a heap with a partner in increasing partner number; false when one with that
+    // partner is already kept.
+    bool insertHeap(std::shared_ptr<DuplicatesHeap> heap, uint64_t key,
+                    FolderSystemItem* partnerFolder);
+
     std::shared_ptr<HeapsFolderData> m_pMainFolder;
     OrderedSet<DuplicateItem> m_arrMainFolderItemsInHeaps;
     // Sorted by finishAdding(); searched in order until then. Plain vectors: a folder of a
