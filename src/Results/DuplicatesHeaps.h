@@ -60,8 +60,13 @@ public:
 
     // How validation spreads the folders over the pool: `threads` at most (0: as many as
     // the machine has, up to eight; 1: all on the calling thread), in slices of
-    // `sliceFolders` folders. The result is the same either way; for tests and benchmarks.
-    static void setValidationConcurrency(unsigned threads, std::size_t sliceFolders);
+    // `sliceFolders` folders. A folder whose groups reach at least one in `walkShare` of all
+    // folders takes its partners by walking every folder in number order rather than by
+    // sorting them (0: none does). The result is the same either way; for tests and
+    // benchmarks.
+    static constexpr std::size_t kDefaultWalkShare = 8;
+    static void setValidationConcurrency(unsigned threads, std::size_t sliceFolders,
+                                         std::size_t walkShare = kDefaultWalkShare);
     // What that setting comes to: the threads, the folders of a slice, and the folders of a
     // wave (what one round on the pool takes before its results are filed in order).
     static unsigned validationThreads();

@@ -61,7 +61,9 @@ struct DuplicatesHeapsPartnerCounts {
         uint64_t theirs = 0;
     };
     std::vector<Shared> shared;
-    std::vector<uint32_t> candidate, inHeap;
+    // Stamped: a candidate partner; a partner the folder makes a heap with; a partner that
+    // passed every test, while the folder's partners are taken in number order.
+    std::vector<uint32_t> candidate, inHeap, chosen;
     // By run: the folder shares the group with a partner of a heap.
     std::vector<uint32_t> runShared;
     std::vector<uint32_t> touched;
@@ -103,8 +105,10 @@ struct DuplicatesHeaps::PartnerIndex {
         bool carriesCopy = false;
     };
     std::vector<Node> nodes;
-    // Each slot's place among the slots in increasing folder number.
+    // Each slot's place among the slots in increasing folder number, and the slots in that
+    // order.
     std::vector<uint32_t> rankOf;
+    std::vector<uint32_t> slotsByNumber;
     // The run of each copy of each folder, in the order of the folder's copies (kNoRun for a
     // copy without a group): those of slot s stand from copyStarts[s] to copyStarts[s + 1].
     // The copies' groups are read once here rather than once per folder's heaps on every

@@ -31,6 +31,7 @@ bool groupBefore(const DuplicatesGroup* a, const DuplicatesGroup* b) {
 }
 
 std::atomic<std::size_t> s_sliceFolders{16};
+std::atomic<std::size_t> s_walkShare{DuplicatesHeaps::kDefaultWalkShare};
 
 // 0: as many threads as the machine has, up to kMostThreads.
 std::atomic<unsigned> s_threads{0};
@@ -68,7 +69,7 @@ void DuplicatesHeaps::forEachFolderInSlices(std::size_t count,
 void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount, std::size_t runCount) {
     if (shared.size() < slotCount || runShared.size() < runCount || current == UINT32_MAX) {
         shared.assign(std::max(slotCount, shared.size()), Shared{});
-        for (auto* v : {&candidate, &inHeap})
+        for (auto* v : {&candidate, &inHeap, &chosen})
             v->assign(shared.size(), 0);
         runShared.assign(std::max(runCount, runShared.size()), 0);
         current = 0;
@@ -134,6 +135,7 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
         rankOf.assign(nodes.size(), 0);
         for (uint32_t rank = 0; rank < byNumber.size(); ++rank)
             rankOf[byNumber[rank]] = rank;
+        slotsByNumber = std::move(byNumber);
     }
     // The runs, one per group in address order, so that a pair names its group by run. A
     // folder's groups are those of its copies (the two sets change together), and reading
@@ -364,16 +366,30 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         }
         // In increasing folder number, as the heaps group keeps them: sorted as plain numbers
         // (the rank of the number, then the slot), not through the folders.
+        // A folder that shares groups with a good part of all folders (one of many backups
+        // of the same folder) walks every folder in that order instead.
         std::vector<uint64_t> partners;
+        const std::size_t walkShare = s_walkShare.load(std::memory_order_relaxed);
+        const bool walkAll =
+            walkShare != 0 && counts.touched.size() * walkShare >= index.slotsByNumber.size();
         for (const uint32_t slot : counts.touched) {
             if (counts.candidate[slot] == now && canPair(slot))
                 partners.push_back(uint64_t(index.rankOf[slot]) << 32 | slot);
         }
-        std::sort(partners.begin(), partners.end());
         heapsGroup->reserveHeaps(partners.size());
         made->heaps.reserve(partners.size());
-        for (const uint64_t partner : partners)
-            addMade(uint32_t(partner));
+        if (walkAll) {
+            for (const uint64_t partner : partners)
+                counts.chosen[uint32_t(partner)] = now;
+            for (const uint32_t slot : index.slotsByNumber) {
+                if (counts.chosen[slot] == now)
+                    addMade(slot);
+            }
+        } else {
+            std::sort(partners.begin(), partners.end());
+            for (const uint64_t partner : partners)
+                addMade(uint32_t(partner));
+        }
     }
     if (anyHeap) {
         // The folder's copies in the groups it shares with a partner of a heap.
@@ -400,9 +416,11 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
     return heapsGroup;
 }
 
-void DuplicatesHeaps::setValidationConcurrency(unsigned threads, std::size_t sliceFolders) {
+void DuplicatesHeaps::setValidationConcurrency(unsigned threads, std::size_t sliceFolders,
+                                               std::size_t walkShare) {
     s_threads = threads;
     s_sliceFolders = std::max<std::size_t>(1, sliceFolders);
+    s_walkShare = walkShare;
 }
 
 void DuplicatesHeaps::prepareForSharedReads() {

@@ -407,8 +407,9 @@ TEST(HeapsConcurrencyTest, ValidationOnThePoolGivesWhatOneThreadGives) {
         ASSERT_TRUE(TestSupport::writeFile(root + '/' + folderNames[f] + "/small.txt",
                                            content(900 + f, 10)));
 
-    const auto run = [&](unsigned threads, std::size_t slice) {
-        DuplicatesHeaps::setValidationConcurrency(threads, slice);
+    const auto run = [&](unsigned threads, std::size_t slice,
+                         std::size_t walkShare = DuplicatesHeaps::kDefaultWalkShare) {
+        DuplicatesHeaps::setValidationConcurrency(threads, slice, walkShare);
         BuiltTree built = buildTree(root);
         built.root->recalculateCountOfDeepChildren();
         auto container = DuplicatesContainer::create(true);
@@ -478,6 +479,9 @@ TEST(HeapsConcurrencyTest, ValidationOnThePoolGivesWhatOneThreadGives) {
     const std::string serial = run(1, 16);
     const std::string pooled = run(4, 1);
     const std::string wide = run(8, 3);
+    // Partners taken by sorting them only, and by walking every folder only.
+    const std::string sorted = run(4, 2, 0);
+    const std::string walked = run(4, 2, 100000);
     DuplicatesHeaps::setValidationConcurrency(0, 16);
 
     // The fixture makes what it is meant to: many heaps, some with the copied folder, small
@@ -498,6 +502,8 @@ TEST(HeapsConcurrencyTest, ValidationOnThePoolGivesWhatOneThreadGives) {
     EXPECT_GT(folders(whole.substr(stop)), 0u);
     EXPECT_LT(folders(whole.substr(stop)), folders(whole.substr(0, whole.find("reports "))));
     EXPECT_EQ(pooled, serial);
+    EXPECT_EQ(sorted, serial);
+    EXPECT_EQ(walked, serial);
     EXPECT_EQ(wide, serial);
 }
 
