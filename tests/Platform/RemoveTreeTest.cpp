@@ -56,4 +56,32 @@ TEST(RemoveTreeTest, RemovesNamesOfAnyBytesAtAnyDepthAndNeverFollowsLinks) {
     EXPECT_TRUE(TestSupport::removeTree(base + "/missing"));
 }
 
+// A folder holding another file system's mount: the clean-up ends, says it could not remove
+// everything, and leaves the mounted file system's content alone; the rest goes.
+TEST(RemoveTreeTest, DISABLED_MountChild) {
+    const QByteArray tree = qgetenv("REMOVE_TREE_ROOT");
+    ASSERT_FALSE(tree.isEmpty());
+    ASSERT_TRUE(TestSupport::writeFile(tree + "/mnt/inside.txt", "m"));
+    ASSERT_TRUE(TestSupport::writeFile(tree + "/other/beside.txt", "o"));
+    // A clean-up that never ends fails here rather than holding the run.
+    ::alarm(60);
+    EXPECT_FALSE(TestSupport::removeTree(tree));
+    ::alarm(0);
+    EXPECT_TRUE(exists(tree + "/mnt/inside.txt"));
+    EXPECT_FALSE(exists(tree + "/other"));
+}
+
+TEST(RemoveTreeTest, AFolderHoldingAMountIsLeftWithTheMountedContent) {
+    QTemporaryDir dir;
+    const QByteArray tree = QFile::encodeName(dir.path()) + "/tree";
+    ASSERT_EQ(::mkdir(tree.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((tree + "/mnt").constData(), 0755), 0);
+    const TestSupport::ChildTest child = TestSupport::runTestWithMounts(
+        "RemoveTreeTest.DISABLED_MountChild", {{"REMOVE_TREE_ROOT", tree}},
+        {{"tmpfs", tree + "/mnt", {}}});
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+}
+
 } // namespace

@@ -313,11 +313,14 @@ namespace {
 // depth costs no descriptors and no path is ever spelled out. A folder that cannot be
 // emptied is remembered by its inode and passed over from then on.
 bool emptyFolder(int fd) {
+    // Entries that cannot go, by the inode their folder lists them with (for a mount point,
+    // the folder under the mount, not the mounted file system's root).
     std::set<ino_t> stuck;
-    std::vector<QByteArray> entered;
+    std::vector<std::pair<QByteArray, ino_t>> entered;
     bool complete = true;
     while (true) {
         QByteArray sub;
+        ino_t subInode = 0;
         const int listing = ::dup(fd);
         DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
         if (!dir) {
@@ -339,6 +342,7 @@ bool emptyFolder(int fd) {
                 if (::unlinkat(fd, name.constData(), AT_REMOVEDIR) == 0)
                     continue;
                 sub = name;
+                subInode = entry->d_ino;
                 break;
             }
             ::closedir(dir);
@@ -350,30 +354,31 @@ bool emptyFolder(int fd) {
             const int child =
                 ::openat(fd, sub.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             struct stat facts {};
-            if (child < 0 || ::fstat(child, &facts) != 0) {
+            struct stat here {};
+            // Another file system mounted there is not the test's to empty: it stays, and so
+            // does its mount point.
+            if (child < 0 || ::fstat(child, &facts) != 0 || ::fstat(fd, &here) != 0 ||
+                facts.st_dev != here.st_dev) {
                 if (child >= 0)
                     ::close(child);
-                if (::fstatat(fd, sub.constData(), &facts, AT_SYMLINK_NOFOLLOW) == 0)
-                    stuck.insert(facts.st_ino);
+                stuck.insert(subInode);
                 complete = false;
                 continue;
             }
             ::close(fd);
             fd = child;
-            entered.push_back(sub);
+            entered.emplace_back(sub, subInode);
             continue;
         }
         if (entered.empty())
             break;
-        struct stat facts {};
-        ::fstat(fd, &facts);
         const int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::close(fd);
         if (parent < 0)
             return false;
         fd = parent;
-        if (::unlinkat(fd, entered.back().constData(), AT_REMOVEDIR) != 0) {
-            stuck.insert(facts.st_ino);
+        if (::unlinkat(fd, entered.back().first.constData(), AT_REMOVEDIR) != 0) {
+            stuck.insert(entered.back().second);
             complete = false;
         }
         entered.pop_back();
