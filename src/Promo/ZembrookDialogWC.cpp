@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -269,10 +270,15 @@ void ZembrookDialogWC::windowDidLoad() {
         m_pBrowser->setHtml(kBrokenPage);
     }
     // A page shorter than the size it asks for would leave an empty band at the bottom: the
-    // window takes the page's own height, laid out at the window's width.
-    QTextDocument* document = m_pBrowser->document();
-    document->setTextWidth(pageSize.width() - 2 * m_pBrowser->frameWidth());
-    const int pageHeight = static_cast<int>(std::ceil(document->size().height()));
+    // window takes the page's own height, laid out at the window's width. Measured on a copy:
+    // the browser lays its own document out again at its viewport's width, which is not the
+    // page's until the window has its size (a hidden window is a few pixels wide), and a page
+    // measured that narrow came out taller than it shows, so the window kept the empty band,
+    // and a backing store as large, for as long as it was open. The copy asks the browser for
+    // its pictures, so they take their room as they will on screen.
+    const std::unique_ptr<QTextDocument> measured(m_pBrowser->document()->clone(m_pBrowser));
+    measured->setTextWidth(pageSize.width() - 2 * m_pBrowser->frameWidth());
+    const int pageHeight = static_cast<int>(std::ceil(measured->size().height()));
     if (pageHeight > 0 && pageHeight < pageSize.height())
         pageSize.setHeight(pageHeight);
     setGeometry(frameForPageSize(current, pageSize, std::max(extraHeight, 0)));

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -117,7 +118,13 @@ TEST_F(ZembrookDialogWCTest, OnePanelAtATimeClosingItself) {
                               WindowPlacement::frameMargins(panel)));
     EXPECT_EQ(panel->width(), fitted.width());
     EXPECT_LE(panel->height(), fitted.height());
-    EXPECT_GE(panel->height(), static_cast<int>(panel->browser()->document()->size().height()));
+    // The page laid out on screen fills the window: a window measured for a narrower page
+    // kept an empty band (and a backing store of its size) below the text.
+    const int shownPageHeight =
+        static_cast<int>(std::ceil(panel->browser()->document()->size().height()));
+    EXPECT_EQ(panel->browser()->document()->textWidth(), panel->browser()->viewport()->width());
+    EXPECT_LT(shownPageHeight, fitted.height());
+    EXPECT_EQ(panel->browser()->viewport()->height(), shownPageHeight);
     EXPECT_EQ(panel->browser()->verticalScrollBar()->maximum(), 0);
     // A fixed-size dialog: the window manager offers no maximising.
     EXPECT_EQ(panel->minimumSize(), panel->maximumSize());
@@ -156,7 +163,10 @@ TEST_F(ZembrookDialogWCTest, DownloadedPageAndItsLinks) {
     QTextBrowser* browser = panel->browser();
     EXPECT_EQ(panel->width(), 600);
     EXPECT_LT(panel->height(), 300);
-    EXPECT_GE(panel->height(), static_cast<int>(std::ceil(browser->document()->size().height())));
+    // As tall as its line, or as the least a text view can be.
+    EXPECT_EQ(browser->height(),
+              std::max(static_cast<int>(std::ceil(browser->document()->size().height())),
+                       browser->minimumSizeHint().height()));
     EXPECT_EQ(browser->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(browser->source(), QUrl::fromLocalFile(folder + "/zembrook.html"));
 
