@@ -7,6 +7,7 @@
 #include "Results/HeapsGroup.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -121,36 +122,32 @@ std::shared_ptr<HeapsFolderData> DuplicatesHeap::getSecondHeapsFolderData() cons
     return m_pSecondFolderData ? m_pSecondFolderData->shared_from_this() : nullptr;
 }
 
-OrderedSet<DuplicateItem> DuplicatesHeap::getDuplicateItems() const {
-    OrderedSet<DuplicateItem> copies;
+void DuplicatesHeap::forEachCopyInCommonGroups(
+    const std::function<void(const std::shared_ptr<DuplicateItem>&)>& visit) const {
     if (!m_pMainFolderData || !m_pSecondFolderData)
-        return copies;
+        return;
     const OrderedSet<DuplicatesGroup> groups = buildGroupsIntersection();
     if (groups.empty())
-        return copies;
-    for (const auto* folder : {m_pMainFolderData.get(), m_pSecondFolderData.get()}) {
-        folder->forEachItemInGroups(
-            groups, [&](const std::shared_ptr<DuplicateItem>& copy) { copies.add(copy); });
-    }
+        return;
+    for (const auto* folder : {m_pMainFolderData.get(), m_pSecondFolderData.get()})
+        folder->forEachItemInGroups(groups, visit);
+}
+
+OrderedSet<DuplicateItem> DuplicatesHeap::getDuplicateItems() const {
+    OrderedSet<DuplicateItem> copies;
+    forEachCopyInCommonGroups(
+        [&](const std::shared_ptr<DuplicateItem>& copy) { copies.add(copy); });
     return copies;
 }
 
 std::vector<std::shared_ptr<DuplicateItem>> DuplicatesHeap::getDuplicateItemsList() const {
+    if (m_pMainFolderData && m_pSecondFolderData &&
+        (m_pMainFolderData == m_pSecondFolderData ||
+         m_pMainFolderData->getFolderSystemItem() == m_pSecondFolderData->getFolderSystemItem()))
+        return getDuplicateItems().items();
     std::vector<std::shared_ptr<DuplicateItem>> copies;
-    if (!m_pMainFolderData || !m_pSecondFolderData)
-        return copies;
-    if (m_pMainFolderData == m_pSecondFolderData ||
-        m_pMainFolderData->getFolderSystemItem() == m_pSecondFolderData->getFolderSystemItem()) {
-        const OrderedSet<DuplicateItem> set = getDuplicateItems();
-        return set.items();
-    }
-    const OrderedSet<DuplicatesGroup> groups = buildGroupsIntersection();
-    if (groups.empty())
-        return copies;
-    for (const auto* folder : {m_pMainFolderData.get(), m_pSecondFolderData.get()}) {
-        folder->forEachItemInGroups(
-            groups, [&](const std::shared_ptr<DuplicateItem>& copy) { copies.push_back(copy); });
-    }
+    forEachCopyInCommonGroups(
+        [&](const std::shared_ptr<DuplicateItem>& copy) { copies.push_back(copy); });
     return copies;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class DuplicateItem;
@@ -88,6 +89,10 @@ public:
                                               uint64_t* totalSize) const;
 
 private:
+    // Each copy of both folders in a group they share, the main folder's first.
+    void forEachCopyInCommonGroups(
+        const std::function<void(const std::shared_ptr<DuplicateItem>&)>& visit) const;
+
     std::shared_ptr<HeapsFolderData> m_pMainFolderData;
     std::shared_ptr<HeapsFolderData> m_pSecondFolderData;
     uint64_t m_nHeapHalfSize = 0;
