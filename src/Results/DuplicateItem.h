@@ -133,13 +133,13 @@ public:
     // in every copy would cost more than it saves).
     int getLevel() const;
 
-    // What a stage read at the nodes' paths (as lstat reads them) just before it makes their
-    // groups on this thread; a copy made meanwhile takes its identity from there instead of
-    // looking its whole path up again. Held by the caller for the lifetime of the object.
     // Each node with what lstat gave (nothing when it failed), sorted by node.
     using PathStats = std::vector<std::pair<const FileSystemItem*, std::optional<struct stat>>>;
     // Each node with its path, sorted by node.
     using NodePaths = std::vector<std::pair<const FileSystemItem*, QByteArray>>;
+    // What a stage read at the nodes' paths (as lstat reads them) just before it makes their
+    // groups on this thread; a copy made meanwhile takes its identity from there instead of
+    // looking its whole path up again. Held by the caller for the lifetime of the object.
     class PathStatHints final {
     public:
         // The hints the thread held before come back when these end.

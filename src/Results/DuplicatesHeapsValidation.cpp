@@ -365,9 +365,9 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
                 counts.candidate[member.slot] = now;
         }
         // In increasing folder number, as the heaps group keeps them: sorted as plain numbers
-        // (the rank of the number, then the slot), not through the folders.
-        // A folder that shares groups with a good part of all folders (one of many backups
-        // of the same folder) walks every folder in that order instead.
+        // (the rank of the number, then the slot), not through the folders; or, for a folder
+        // that shares groups with a good part of all folders (one of many backups of the same
+        // folder), marked and taken by walking every folder in that order.
         std::vector<uint64_t> partners;
         const std::size_t walkShare = s_walkShare.load(std::memory_order_relaxed);
         const bool walkAll =
