@@ -194,8 +194,10 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
         if (const FileSystemItem* folder = node->parent())
             folderReads.push_back({folder, node, nullptr});
     }
-    std::sort(folderReads.begin(), folderReads.end(),
-              [](const Read& a, const Read& b) { return a.key < b.key; });
+    // Each list in node order, so that what is read comes out as two sorted runs.
+    const auto byKey = [](const Read& a, const Read& b) { return a.key < b.key; };
+    std::sort(nodeReads.begin(), nodeReads.end(), byKey);
+    std::sort(folderReads.begin(), folderReads.end(), byKey);
     folderReads.erase(std::unique(folderReads.begin(), folderReads.end(),
                                   [](const Read& a, const Read& b) { return a.key == b.key; }),
                       folderReads.end());
@@ -230,8 +232,9 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
     readAll(nodeReads, false, 0);
     readAll(folderReads, true, nodeReads.size());
     const auto byNode = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::sort(m_stats.begin(), m_stats.end(), byNode);
-    std::sort(m_paths.begin(), m_paths.end(), byNode);
+    const auto middle = std::ptrdiff_t(nodeReads.size());
+    std::inplace_merge(m_stats.begin(), m_stats.begin() + middle, m_stats.end(), byNode);
+    std::inplace_merge(m_paths.begin(), m_paths.begin() + middle, m_paths.end(), byNode);
     m_pHints = std::make_unique<PathStatHints>(m_stats);
     m_pPrevious = t_pathHints;
     t_pathHints = &m_paths;
