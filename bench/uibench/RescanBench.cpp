@@ -4,13 +4,15 @@
 // of it from the results screen: runs the real application (on the offscreen platform
 // unless DISPLAY is set), scans DIR, waits for the results screen, then asks for a rescan
 // (no question) and waits for the results again. Prints for each:
-//   first scan: results in 41.2 s, peak 190.3 MiB, resident 180.1 MiB
+//   first scan: results in 41.2 s, peak 190.3 MiB, resident 180.1 MiB (anon 141.6, file 38.5)
 //               (heap 80.2 MiB, held 90.5 MiB)
 // where the peak is the process's high-water mark of resident memory (VmHWM) so far; a
 // rescan that let the first result go before building its own peaks no higher than the
 // first (the line between says whether the first result was let go by the time the rescan
-// ran). Heap is what malloc hands out, held what it holds from the system. Last, the
-// figures once the All Files list is shown. Compare with
+// ran). Anon and file split the resident memory: file is the mapped code and fonts, which the
+// first screen of results pages in and later scans find there. Heap is what malloc hands out,
+// held what it holds from the system; a line before the first scan gives the baseline.
+// Last, the figures once the All Files list is shown. Compare with
 // `/usr/bin/time -v build/bench/dupscan DIR` on the same tree.
 //
 // The rescan is the second scan of a fresh settings folder with more than a thousand
@@ -84,9 +86,10 @@ bool waitForResults(WindowController& window, const char* name, const QElapsedTi
     // inside its pools): tells a larger result from room the allocator kept.
     const struct mallinfo2 heap = ::mallinfo2();
     constexpr double kMiB = 1024.0 * 1024.0;
-    std::printf("%s: results in %.1f s, peak %.1f MiB, resident %.1f MiB (heap %.1f MiB, "
-                "held %.1f MiB)\n",
+    std::printf("%s: results in %.1f s, peak %.1f MiB, resident %.1f MiB (anon %.1f, file %.1f) "
+                "(heap %.1f MiB, held %.1f MiB)\n",
                 name, timer.elapsed() / 1000.0, statusMiB("VmHWM:"), statusMiB("VmRSS:"),
+                statusMiB("RssAnon:"), statusMiB("RssFile:"),
                 double(heap.uordblks + heap.hblkhd) / kMiB,
                 double(heap.arena + heap.hblkhd) / kMiB);
     // What was found, to tell a smaller result from a leaner one.
@@ -122,6 +125,14 @@ int run(const QStringList& args, int argc, char** argv) {
                 QDateTime::currentDateTime().addYears(1));
         WindowController* window = delegate.getMainWindow();
         QTimer::singleShot(0, window, [&, window] {
+            {
+                // The baseline the rescan's line below is read against.
+                const struct mallinfo2 heap = ::mallinfo2();
+                std::printf("before the first scan: resident %.1f MiB (anon %.1f, file %.1f), heap "
+                            "%.1f MiB\n",
+                            statusMiB("VmRSS:"), statusMiB("RssAnon:"), statusMiB("RssFile:"),
+                            double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
+            }
             QElapsedTimer started;
             started.start();
             window->startScanFolders({tree});
@@ -137,9 +148,10 @@ int run(const QStringList& args, int argc, char** argv) {
                 ok = waitFor([&] { return window->scanner() != nullptr; }, 60000);
                 // Whether the first result is gone by the time the rescan runs.
                 const struct mallinfo2 heap = ::mallinfo2();
-                std::printf("first result while the rescan runs: %s (resident %.1f MiB, heap "
-                            "%.1f MiB)\n",
+                std::printf("first result while the rescan runs: %s (resident %.1f MiB (anon %.1f, "
+                            "file %.1f), heap %.1f MiB)\n",
                             first.expired() ? "released" : "still held", statusMiB("VmRSS:"),
+                            statusMiB("RssAnon:"), statusMiB("RssFile:"),
                             double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
                 ok = ok && waitForResults(*window, "rescan", started);
             }
