@@ -9,6 +9,7 @@
 #include "Results/HeapsGroup.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,27 +22,43 @@ struct PairHash {
     }
 };
 
-QByteArray pathOf(const FolderSystemItem* folder) {
-    return folder ? folder->path() : QByteArray();
-}
+// The paths of the folders met while sorting, each written out once: the trims of one
+// answer sort the same few heaps again and again, and all pairs of a thousand copies of one
+// folder tie, so that every trim would write out both paths of every heap it keeps.
+class FolderPaths {
+public:
+    const QByteArray& of(const FolderSystemItem* folder) {
+        const auto [found, added] = m_paths.try_emplace(folder);
+        if (added && folder)
+            found->second = folder->path();
+        return found->second;
+    }
+
+private:
+    std::unordered_map<const FolderSystemItem*, QByteArray> m_paths;
+};
 
 // The biggest first; equal sizes by the paths of their two folders, worked out only for
 // the heaps that tie.
-void sortByHalfSize(std::vector<HeapEntry>& heaps) {
+void sortByHalfSize(std::vector<HeapEntry>& heaps, FolderPaths& paths) {
     std::stable_sort(heaps.begin(), heaps.end(), [](const HeapEntry& a, const HeapEntry& b) {
         return a.halfSize > b.halfSize;
     });
+    std::vector<std::pair<std::pair<const QByteArray*, const QByteArray*>, HeapEntry>> tied;
     for (auto first = heaps.begin(); first != heaps.end();) {
         const auto last = std::find_if(first, heaps.end(), [&](const HeapEntry& heap) {
             return heap.halfSize != first->halfSize;
         });
         if (last - first > 1) {
-            std::vector<std::pair<std::pair<QByteArray, QByteArray>, HeapEntry>> tied;
+            tied.clear();
             tied.reserve(std::size_t(last - first));
             for (auto it = first; it != last; ++it)
-                tied.push_back({{pathOf(it->mainFolder), pathOf(it->secondFolder)}, *it});
-            std::stable_sort(tied.begin(), tied.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+                tied.push_back(
+                    {{&paths.of(it->mainFolder), &paths.of(it->secondFolder)}, std::move(*it)});
+            std::stable_sort(tied.begin(), tied.end(), [](const auto& a, const auto& b) {
+                return std::tie(*a.first.first, *a.first.second) <
+                       std::tie(*b.first.first, *b.first.second);
+            });
             auto out = first;
             for (auto& entry : tied)
                 *out++ = std::move(entry.second);
@@ -147,8 +164,9 @@ std::vector<std::shared_ptr<DuplicatesHeap>> computeBiggestHeaps(const HeapsSnap
     std::vector<HeapEntry> result;
     std::unordered_set<std::pair<const void*, const void*>, PairHash> kept;
     std::uint64_t threshold = 0;
+    FolderPaths paths;
     const auto trim = [&] {
-        sortByHalfSize(result);
+        sortByHalfSize(result, paths);
         threshold = result[maxResultCount - 1].halfSize;
         while (!result.empty() && result.back().halfSize < threshold)
             result.pop_back();
@@ -171,7 +189,7 @@ std::vector<std::shared_ptr<DuplicatesHeap>> computeBiggestHeaps(const HeapsSnap
     }
     if (result.size() > maxResultCount)
         trim();
-    sortByHalfSize(result);
+    sortByHalfSize(result, paths);
     return heapsOf(result, result.size());
 }
 
@@ -205,7 +223,8 @@ computeEasyForRemoveHeaps(const HeapsSnapshot& snapshot, std::size_t maxResultCo
     }
     if (candidates.empty())
         return computeBiggestHeaps(snapshot, maxResultCount);
-    sortByHalfSize(candidates);
+    FolderPaths paths;
+    sortByHalfSize(candidates, paths);
     return heapsOf(candidates, maxResultCount);
 }
 
