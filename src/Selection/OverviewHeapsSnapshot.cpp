@@ -100,6 +100,14 @@ takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
     }
     constexpr std::size_t kSlice = 16;
     Dispatch::applyInSlices(groups.size(), kSlice, [&](std::size_t begin, std::size_t end) {
+        // A heap's size and its place in the group's list, read once each: a folder of a
+        // thousand similar copies has a thousand heaps, and comparing them through the heaps
+        // read each size again at every comparison, from a heap scattered in memory.
+        struct Ranked {
+            uint64_t halfSize;
+            std::size_t index;
+        };
+        std::vector<Ranked> ranked;
         std::vector<std::size_t> order;
         for (std::size_t f = begin; f < end; ++f) {
             if (!groups[f])
@@ -107,18 +115,22 @@ takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
             HeapsFolderEntry& entry = snapshot->folders[f];
             const auto& byPartner = groups[f]->getSubHeapsByPartner();
             entry.heapCount = byPartner.size();
-            // The biggest first, the group's order among equals.
-            order.resize(byPartner.size());
-            for (std::size_t i = 0; i < order.size(); ++i)
-                order[i] = i;
-            const std::size_t kept = std::min(heapsPerFolder, order.size());
-            std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(kept), order.end(),
-                              [&](std::size_t a, std::size_t b) {
-                                  const uint64_t x = byPartner[a].second->getHeapHalfSize();
-                                  const uint64_t y = byPartner[b].second->getHeapHalfSize();
-                                  return x != y ? x > y : a < b;
-                              });
+            ranked.resize(byPartner.size());
+            for (std::size_t i = 0; i < ranked.size(); ++i)
+                ranked[i] = {byPartner[i].second->getHeapHalfSize(), i};
+            // The biggest, the group's order among equals: a total order, so that which
+            // heaps are kept does not depend on how they are picked. They are taken in the
+            // group's order, so those kept need no order among themselves.
+            const std::size_t kept = std::min(heapsPerFolder, ranked.size());
+            if (kept < ranked.size())
+                std::nth_element(ranked.begin(), ranked.begin() + std::ptrdiff_t(kept),
+                                 ranked.end(), [](const Ranked& a, const Ranked& b) {
+                                     return a.halfSize != b.halfSize ? a.halfSize > b.halfSize
+                                                                     : a.index < b.index;
+                                 });
             order.resize(kept);
+            for (std::size_t i = 0; i < kept; ++i)
+                order[i] = ranked[i].index;
             std::sort(order.begin(), order.end());
             for (const std::size_t i : order) {
                 const auto& heap = byPartner[i].second;
