@@ -116,11 +116,13 @@ void HeapsFolderData::appendItemsInGroupsOfBoth(
     std::span<const DuplicatesGroup* const> common, const OrderedSet<DuplicatesGroup>& first,
     const OrderedSet<DuplicatesGroup>& second,
     std::vector<std::shared_ptr<DuplicateItem>>& out) const {
-    // The same two ways as forEachItemInGroups, chosen the same way.
+    // The same two ways as forEachItemInGroups, chosen the same way; the groups' copies are
+    // counted only until they outnumber the folder's, which decides it (each count is a read
+    // of a group scattered in memory, tens of thousands of them).
     const std::vector<std::shared_ptr<DuplicateItem>>& items = m_arrItems.items();
     std::size_t groupCopies = 0;
-    for (const DuplicatesGroup* group : common)
-        groupCopies += group->itemsView().size();
+    for (std::size_t g = 0; g < common.size() && groupCopies < items.size(); ++g)
+        groupCopies += common[g]->itemsView().size();
     if (groupCopies < items.size()) {
         std::vector<std::size_t> found;
         found.reserve(groupCopies);
