@@ -146,8 +146,23 @@ std::vector<std::shared_ptr<DuplicateItem>> DuplicatesHeap::getDuplicateItemsLis
          m_pMainFolderData->getFolderSystemItem() == m_pSecondFolderData->getFolderSystemItem()))
         return getDuplicateItems().items();
     std::vector<std::shared_ptr<DuplicateItem>> copies;
-    forEachCopyInCommonGroups(
-        [&](const std::shared_ptr<DuplicateItem>& copy) { copies.push_back(copy); });
+    if (!m_pMainFolderData || !m_pSecondFolderData)
+        return copies;
+    // The shared groups are listed, not gathered in a set: each copy is then looked up in
+    // both folders' sets, which tells the same.
+    const OrderedSet<DuplicatesGroup>& main = m_pMainFolderData->getGroups();
+    const OrderedSet<DuplicatesGroup>& second = m_pSecondFolderData->getGroups();
+    const OrderedSet<DuplicatesGroup>& smaller = second.size() < main.size() ? second : main;
+    const OrderedSet<DuplicatesGroup>& larger = second.size() < main.size() ? main : second;
+    std::vector<const DuplicatesGroup*> common;
+    for (const auto& group : smaller.items()) {
+        if (group && larger.contains(group.get()))
+            common.push_back(group.get());
+    }
+    if (common.empty())
+        return copies;
+    for (const auto* folder : {m_pMainFolderData.get(), m_pSecondFolderData.get()})
+        folder->appendItemsInGroupsOfBoth(common, main, second, copies);
     return copies;
 }
 

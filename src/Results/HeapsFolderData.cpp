@@ -1,6 +1,7 @@
 #include "Results/HeapsFolderData.h"
 
 #include "FileTree/FolderSystemItem.h"
+#include "Platform/Dispatch.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesGroup.h"
 
@@ -109,6 +110,51 @@ void HeapsFolderData::forEachItemInGroups(
         if (group && groups.contains(group.get()))
             visit(copy);
     }
+}
+
+void HeapsFolderData::appendItemsInGroupsOfBoth(
+    std::span<const DuplicatesGroup* const> common, const OrderedSet<DuplicatesGroup>& first,
+    const OrderedSet<DuplicatesGroup>& second,
+    std::vector<std::shared_ptr<DuplicateItem>>& out) const {
+    // The same two ways as forEachItemInGroups, chosen the same way; the groups' copies are
+    // counted only until they outnumber the folder's, which decides it (each count is a read
+    // of a group scattered in memory, tens of thousands of them).
+    const std::vector<std::shared_ptr<DuplicateItem>>& items = m_arrItems.items();
+    std::size_t groupCopies = 0;
+    for (std::size_t g = 0; g < common.size() && groupCopies < items.size(); ++g)
+        groupCopies += common[g]->itemsView().size();
+    if (groupCopies < items.size()) {
+        std::vector<std::size_t> found;
+        found.reserve(groupCopies);
+        for (const DuplicatesGroup* group : common) {
+            for (const auto& copy : group->itemsView()) {
+                const std::size_t index = m_arrItems.indexOf(copy.get());
+                if (index < items.size())
+                    found.push_back(index);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        for (const std::size_t index : found)
+            out.push_back(items[index]);
+        return;
+    }
+    // Each copy's group is looked up in both sets, tens of thousands of them in a heap of two
+    // large folders, each a few reads scattered in memory: in slices, kept in order.
+    constexpr std::size_t kSlice = 4096;
+    std::vector<std::vector<std::shared_ptr<DuplicateItem>>> bySlice((items.size() + kSlice - 1) /
+                                                                     kSlice);
+    Dispatch::applyInSlices(items.size(), kSlice, [&](std::size_t begin, std::size_t end) {
+        std::vector<std::shared_ptr<DuplicateItem>>& kept = bySlice[begin / kSlice];
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::shared_ptr<DuplicatesGroup> group = items[i]->getGroup();
+            if (group && first.contains(group.get()) && second.contains(group.get()))
+                kept.push_back(items[i]);
+        }
+    });
+    for (auto& kept : bySlice)
+        out.insert(out.end(), std::make_move_iterator(kept.begin()),
+                   std::make_move_iterator(kept.end()));
 }
 
 void HeapsFolderData::prepareForSharedReads() {

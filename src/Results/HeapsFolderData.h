@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 class DuplicateItem;
 class DuplicatesGroup;
@@ -57,6 +59,15 @@ public:
     void forEachItemInGroups(
         const OrderedSet<DuplicatesGroup>& groups,
         const std::function<void(const std::shared_ptr<DuplicateItem>&)>& visit) const;
+    // Appends to `out`, in this folder's order, its copies whose group both `first` and
+    // `second` hold: what forEachItemInGroups gives for the groups the two sets share, which
+    // `common` lists (each once, in any order), without making a set of them. A large folder
+    // is read in slices on a few threads, the caller taking slices too: nothing may change
+    // the result meanwhile.
+    void appendItemsInGroupsOfBoth(std::span<const DuplicatesGroup* const> common,
+                                   const OrderedSet<DuplicatesGroup>& first,
+                                   const OrderedSet<DuplicatesGroup>& second,
+                                   std::vector<std::shared_ptr<DuplicateItem>>& out) const;
     // Readies the folder data for reading from several threads at once while nothing changes
     // it: closes the holes its sets would close on their first read, and lets the folder and
     // its ancestors remember whether they are packages.

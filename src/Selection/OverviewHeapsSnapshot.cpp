@@ -9,6 +9,7 @@
 #include "Results/HeapsGroup.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,27 +22,43 @@ struct PairHash {
     }
 };
 
-QByteArray pathOf(const FolderSystemItem* folder) {
-    return folder ? folder->path() : QByteArray();
-}
+// The paths of the folders met while sorting, each written out once: the trims of one
+// answer sort the same few heaps again and again, and all pairs of a thousand copies of one
+// folder tie, so that every trim would write out both paths of every heap it keeps.
+class FolderPaths {
+public:
+    const QByteArray& of(const FolderSystemItem* folder) {
+        const auto [found, added] = m_paths.try_emplace(folder);
+        if (added && folder)
+            found->second = folder->path();
+        return found->second;
+    }
+
+private:
+    std::unordered_map<const FolderSystemItem*, QByteArray> m_paths;
+};
 
 // The biggest first; equal sizes by the paths of their two folders, worked out only for
 // the heaps that tie.
-void sortByHalfSize(std::vector<HeapEntry>& heaps) {
+void sortByHalfSize(std::vector<HeapEntry>& heaps, FolderPaths& paths) {
     std::stable_sort(heaps.begin(), heaps.end(), [](const HeapEntry& a, const HeapEntry& b) {
         return a.halfSize > b.halfSize;
     });
+    std::vector<std::pair<std::pair<const QByteArray*, const QByteArray*>, HeapEntry>> tied;
     for (auto first = heaps.begin(); first != heaps.end();) {
         const auto last = std::find_if(first, heaps.end(), [&](const HeapEntry& heap) {
             return heap.halfSize != first->halfSize;
         });
         if (last - first > 1) {
-            std::vector<std::pair<std::pair<QByteArray, QByteArray>, HeapEntry>> tied;
+            tied.clear();
             tied.reserve(std::size_t(last - first));
             for (auto it = first; it != last; ++it)
-                tied.push_back({{pathOf(it->mainFolder), pathOf(it->secondFolder)}, *it});
-            std::stable_sort(tied.begin(), tied.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+                tied.push_back(
+                    {{&paths.of(it->mainFolder), &paths.of(it->secondFolder)}, std::move(*it)});
+            std::stable_sort(tied.begin(), tied.end(), [](const auto& a, const auto& b) {
+                return std::tie(*a.first.first, *a.first.second) <
+                       std::tie(*b.first.first, *b.first.second);
+            });
             auto out = first;
             for (auto& entry : tied)
                 *out++ = std::move(entry.second);
@@ -83,6 +100,14 @@ takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
     }
     constexpr std::size_t kSlice = 16;
     Dispatch::applyInSlices(groups.size(), kSlice, [&](std::size_t begin, std::size_t end) {
+        // A heap's size and its place in the group's list, read once each: a folder of a
+        // thousand similar copies has a thousand heaps, and comparing them through the heaps
+        // read each size again at every comparison, from a heap scattered in memory.
+        struct Ranked {
+            uint64_t halfSize;
+            std::size_t index;
+        };
+        std::vector<Ranked> ranked;
         std::vector<std::size_t> order;
         for (std::size_t f = begin; f < end; ++f) {
             if (!groups[f])
@@ -90,18 +115,22 @@ takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
             HeapsFolderEntry& entry = snapshot->folders[f];
             const auto& byPartner = groups[f]->getSubHeapsByPartner();
             entry.heapCount = byPartner.size();
-            // The biggest first, the group's order among equals.
-            order.resize(byPartner.size());
-            for (std::size_t i = 0; i < order.size(); ++i)
-                order[i] = i;
-            const std::size_t kept = std::min(heapsPerFolder, order.size());
-            std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(kept), order.end(),
-                              [&](std::size_t a, std::size_t b) {
-                                  const uint64_t x = byPartner[a].second->getHeapHalfSize();
-                                  const uint64_t y = byPartner[b].second->getHeapHalfSize();
-                                  return x != y ? x > y : a < b;
-                              });
+            ranked.resize(byPartner.size());
+            for (std::size_t i = 0; i < ranked.size(); ++i)
+                ranked[i] = {byPartner[i].second->getHeapHalfSize(), i};
+            // The biggest, the group's order among equals: a total order, so that which
+            // heaps are kept does not depend on how they are picked. They are taken in the
+            // group's order, so those kept need no order among themselves.
+            const std::size_t kept = std::min(heapsPerFolder, ranked.size());
+            if (kept < ranked.size())
+                std::nth_element(ranked.begin(), ranked.begin() + std::ptrdiff_t(kept),
+                                 ranked.end(), [](const Ranked& a, const Ranked& b) {
+                                     return a.halfSize != b.halfSize ? a.halfSize > b.halfSize
+                                                                     : a.index < b.index;
+                                 });
             order.resize(kept);
+            for (std::size_t i = 0; i < kept; ++i)
+                order[i] = ranked[i].index;
             std::sort(order.begin(), order.end());
             for (const std::size_t i : order) {
                 const auto& heap = byPartner[i].second;
@@ -147,8 +176,9 @@ std::vector<std::shared_ptr<DuplicatesHeap>> computeBiggestHeaps(const HeapsSnap
     std::vector<HeapEntry> result;
     std::unordered_set<std::pair<const void*, const void*>, PairHash> kept;
     std::uint64_t threshold = 0;
+    FolderPaths paths;
     const auto trim = [&] {
-        sortByHalfSize(result);
+        sortByHalfSize(result, paths);
         threshold = result[maxResultCount - 1].halfSize;
         while (!result.empty() && result.back().halfSize < threshold)
             result.pop_back();
@@ -171,7 +201,7 @@ std::vector<std::shared_ptr<DuplicatesHeap>> computeBiggestHeaps(const HeapsSnap
     }
     if (result.size() > maxResultCount)
         trim();
-    sortByHalfSize(result);
+    sortByHalfSize(result, paths);
     return heapsOf(result, result.size());
 }
 
@@ -205,7 +235,8 @@ computeEasyForRemoveHeaps(const HeapsSnapshot& snapshot, std::size_t maxResultCo
     }
     if (candidates.empty())
         return computeBiggestHeaps(snapshot, maxResultCount);
-    sortByHalfSize(candidates);
+    FolderPaths paths;
+    sortByHalfSize(candidates, paths);
     return heapsOf(candidates, maxResultCount);
 }
 

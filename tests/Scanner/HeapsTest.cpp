@@ -92,6 +92,44 @@ TEST_F(HeapsTest, TwoSharedGroupsMakeOneHeapOneSharedGroupNone) {
     EXPECT_GE(heaps.getPossibleHeapsSize(), heaps.getTotalHeapsSize());
 }
 
+// The plain list of a heap of two large folders is read in slices: it holds what the set
+// holds, in the same order, though the folders' copies in groups of other folders lie
+// between the shared ones. p: 4,500 groups shared with q and 4,500 shared with r only, in
+// turn; q: every fourth shared group twice.
+TEST_F(HeapsTest, PlainListOfLargeFoldersHoldsTheSharedCopiesInOrder) {
+    constexpr int kGroups = 4500;
+    const auto name = [](const char* folder, const char* stem, int i) {
+        return QByteArray(folder) + '/' + stem + QByteArray::number(i);
+    };
+    for (int i = 0; i < kGroups; ++i) {
+        for (const char* folder : {"p", "q", "r"})
+            write(name(folder, folder[0] == 'r' ? "own" : "shared", i), "x");
+        write(name("p", "own", i), "x");
+        if (i % 4 == 0)
+            write(name("q", "again", i), "x");
+    }
+    build();
+    for (int i = 0; i < kGroups; ++i) {
+        std::vector<QByteArray> shared = {name("p", "shared", i), name("q", "shared", i)};
+        if (i % 4 == 0)
+            shared.push_back(name("q", "again", i));
+        group(shared);
+        group({name("p", "own", i), name("r", "own", i)});
+    }
+    const DuplicatesHeap heap(std::make_shared<HeapsFolderData>(built.folder("p")),
+                              std::make_shared<HeapsFolderData>(built.folder("q")));
+    const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
+    EXPECT_EQ(copies.size(), std::size_t(2 * kGroups + kGroups / 4));
+    EXPECT_EQ(heap.getDuplicateItemsList(), copies.items());
+    // The main folder's copies first.
+    const auto list = heap.getDuplicateItemsList();
+    ASSERT_EQ(list.size(), copies.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        ASSERT_EQ(list[i]->getFileSystemItem()->parent(),
+                  built.folder(i < std::size_t(kGroups) ? "p" : "q"))
+            << i;
+}
+
 // A heap a view keeps outlives the validation that made it and the result itself: its
 // folders and their copies stay readable, and go with the last heap.
 TEST_F(HeapsTest, AKeptHeapOutlivesItsValidationAndItsResult) {

@@ -7,7 +7,9 @@
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesHeap.h"
+#include "Results/DuplicatesHeaps.h"
 #include "Results/DuplicatesManager.h"
+#include "Results/HeapsGroup.h"
 #include "Selection/AutoSelectManager.h"
 #include "Selection/DuplicatesManagerDelegate.h"
 #include "Selection/OperationsManager.h"
@@ -512,6 +514,18 @@ TEST_F(OverviewCalculationsTest, CopiesOfOneFolderWhosePairsAllTieGiveABoundedAn
     // The ten asked for and the ties with the tenth, up to as many again.
     EXPECT_EQ(halfSizes(recorder->tenBiggestHeaps), std::vector<std::uint64_t>(20, 800));
     EXPECT_TRUE(eachPairOnce(recorder->tenBiggestHeaps));
+    // Of a folder's 39 heaps, all tied, those that can enter are its first twenty in its heaps
+    // group's order, whichever way they are picked.
+    const auto heaps = manager.duplicateContainer()->getHeaps();
+    for (const auto& heap : recorder->tenBiggestHeaps) {
+        const auto group = heaps->getHeapsGroupForFolderData(*heap->mainFolderData());
+        ASSERT_TRUE(group);
+        const auto& byPartner = group->getSubHeapsByPartner();
+        ASSERT_EQ(byPartner.size(), 39u);
+        const auto at = std::find_if(byPartner.begin(), byPartner.end(),
+                                     [&](const auto& entry) { return entry.second == heap; });
+        EXPECT_LT(at - byPartner.begin(), 20);
+    }
 }
 
 TEST_F(OverviewCalculationsTest, WithoutFoldersOfOneHeapEasyHeapsAreTheBiggest) {
