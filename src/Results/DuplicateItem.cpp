@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -177,64 +178,111 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
             [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
         return found != known->end() && found->first == node ? &*found : nullptr;
     };
-    // The nodes first, then their folders (each once), as a copy reads them. A folder is read
-    // at the path a copy reads it at: its copy's path without the name. Every path is written
-    // out here too, on the pool, for the copies and the heaps to take.
+    // Every node and every folder of one, each once, in the order the hints are searched in:
+    // by node, a node before the same node as a folder.
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     struct Read {
         const FileSystemItem* key;
-        const FileSystemItem* copy;
+        bool isFolder;
         const PathStats::value_type* known;
+        std::size_t folderAt; // a node's folder's read; kNone for a folder or a root
     };
-    std::vector<Read> nodeReads;
-    std::vector<Read> folderReads;
+    std::vector<Read> reads;
+    reads.reserve(std::size_t(nodes.size()) * 2);
     for (const FileSystemItem* node : nodes) {
         if (!node)
             continue;
-        nodeReads.push_back({node, node, knownEntry(node)});
+        reads.push_back({node, false, nullptr, kNone});
         if (const FileSystemItem* folder = node->parent())
-            folderReads.push_back({folder, node, nullptr});
+            reads.push_back({folder, true, nullptr, kNone});
     }
-    // Each list in node order, so that what is read comes out as two sorted runs.
-    const auto byKey = [](const Read& a, const Read& b) { return a.key < b.key; };
-    std::sort(nodeReads.begin(), nodeReads.end(), byKey);
-    std::sort(folderReads.begin(), folderReads.end(), byKey);
-    folderReads.erase(std::unique(folderReads.begin(), folderReads.end(),
-                                  [](const Read& a, const Read& b) { return a.key == b.key; }),
-                      folderReads.end());
-    for (Read& folder : folderReads)
-        folder.known = knownEntry(folder.key);
-    m_stats.resize(nodeReads.size() + folderReads.size());
-    m_paths.resize(m_stats.size());
-    const auto readAll = [this](const std::vector<Read>& reads, bool folders, std::size_t first) {
-        constexpr std::size_t kSlice = 32;
-        const int helpers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
-        Dispatch::applyInSlices(
-            reads.size(), kSlice,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t at = begin; at < end; ++at) {
-                    const Read& read = reads[at];
-                    QByteArray path = read.copy->path();
-                    if (folders)
-                        path = parentFolderPathOf(std::move(path));
-                    m_stats[first + at].first = read.key;
-                    if (read.known) {
-                        m_stats[first + at].second = read.known->second;
-                    } else {
-                        struct stat info {};
-                        if (PathAt::stat(path, &info))
-                            m_stats[first + at].second = info;
-                    }
-                    m_paths[first + at] = {read.key, std::move(path)};
-                }
-            },
-            helpers);
+    const auto byKey = [](const Read& a, const Read& b) {
+        return a.key != b.key ? a.key < b.key : a.isFolder < b.isFolder;
     };
-    readAll(nodeReads, false, 0);
-    readAll(folderReads, true, nodeReads.size());
-    const auto byNode = [](const auto& a, const auto& b) { return a.first < b.first; };
-    const auto middle = std::ptrdiff_t(nodeReads.size());
-    std::inplace_merge(m_stats.begin(), m_stats.begin() + middle, m_stats.end(), byNode);
-    std::inplace_merge(m_paths.begin(), m_paths.begin() + middle, m_paths.end(), byNode);
+    std::sort(reads.begin(), reads.end(), byKey);
+    reads.erase(std::unique(reads.begin(), reads.end(),
+                            [](const Read& a, const Read& b) {
+                                return a.key == b.key && a.isFolder == b.isFolder;
+                            }),
+                reads.end());
+    // The node reads by folder, so that the copies of one folder come one after the other.
+    std::vector<std::size_t> nodeOrder;
+    for (std::size_t at = 0; at < reads.size(); ++at) {
+        Read& read = reads[at];
+        read.known = knownEntry(read.key);
+        if (read.isFolder)
+            continue;
+        nodeOrder.push_back(at);
+        if (const FileSystemItem* folder = read.key->parent()) {
+            read.folderAt =
+                std::size_t(std::lower_bound(reads.begin(), reads.end(),
+                                             Read{folder, true, nullptr, kNone}, byKey) -
+                            reads.begin());
+        }
+    }
+    std::sort(nodeOrder.begin(), nodeOrder.end(), [&reads](std::size_t a, std::size_t b) {
+        return reads[a].folderAt != reads[b].folderAt ? reads[a].folderAt < reads[b].folderAt
+                                                      : a < b;
+    });
+    // A folder is read once the last of its nodes has been, as each copy reads its node
+    // before its folder: the copies left to read in each folder.
+    std::vector<std::atomic<std::uint32_t>> unread(reads.size());
+    for (const std::size_t at : nodeOrder) {
+        if (reads[at].folderAt != kNone)
+            unread[reads[at].folderAt].fetch_add(1, std::memory_order_relaxed);
+    }
+    m_stats.resize(reads.size());
+    m_paths.resize(reads.size());
+    const auto readAt = [this, &reads](std::size_t at, QByteArray path) {
+        const Read& read = reads[at];
+        m_stats[at].first = read.key;
+        if (read.known) {
+            m_stats[at].second = read.known->second;
+        } else {
+            struct stat info {};
+            if (PathAt::stat(path, &info))
+                m_stats[at].second = info;
+        }
+        m_paths[at] = {read.key, std::move(path)};
+    };
+    constexpr std::size_t kSlice = 32;
+    const int helpers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
+    Dispatch::applyInSlices(
+        nodeOrder.size(), kSlice,
+        [&](std::size_t begin, std::size_t end) {
+            // A node's path is its folder's path, a "/" unless that ends in one, and its
+            // name: the folder's part is written out once for the copies of one folder that
+            // follow each other here, from the first one's path.
+            QByteArray prefixOwner;
+            QByteArrayView prefix;
+            std::size_t prefixFolder = kNone;
+            for (std::size_t next = begin; next < end; ++next) {
+                const std::size_t at = nodeOrder[next];
+                const Read& read = reads[at];
+                const QByteArrayView name = read.key->nameView();
+                QByteArray path;
+                if (read.folderAt != kNone && read.folderAt == prefixFolder) {
+                    path.reserve(prefix.size() + name.size());
+                    path.append(prefix);
+                    path.append(name);
+                } else {
+                    path = read.key->path();
+                    prefixFolder = read.folderAt;
+                    prefixOwner = path;
+                    prefix = QByteArrayView(prefixOwner).first(prefixOwner.size() - name.size());
+                }
+                // A folder is read at the path a copy reads it at: its copy's path without
+                // the name.
+                const bool lastOfFolder =
+                    read.folderAt != kNone &&
+                    unread[read.folderAt].fetch_sub(1, std::memory_order_acq_rel) == 1;
+                QByteArray folderPath = lastOfFolder ? parentFolderPathOf(path) : QByteArray();
+                readAt(at, std::move(path));
+                if (lastOfFolder)
+                    readAt(read.folderAt, std::move(folderPath));
+            }
+        },
+        helpers);
     m_pHints = std::make_unique<PathStatHints>(m_stats);
     m_pPrevious = t_pathHints;
     t_pathHints = &m_paths;
