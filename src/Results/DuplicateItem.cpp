@@ -18,6 +18,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -27,10 +28,34 @@ thread_local const PathStats* t_pathStatHints = nullptr;
 // The paths a read-ahead wrote out, by node, while it lives.
 thread_local const DuplicateItem::NodePaths* t_pathHints = nullptr;
 
+// The keys of the read-ahead that made the thread's hints, while they are its.
+thread_local DuplicateItem::IdentityReadAhead::Keys t_keys;
+
+// The place of `node` among the keys of the read-ahead whose hints are `stats` or `paths`;
+// the size of the keys when it is not there, and nothing when those hints are not its.
+template <typename Hints>
+std::optional<std::size_t> keyedIndexOf(const Hints* hints, const FileSystemItem* node) {
+    const auto& keys = t_keys.keys;
+    if (!keys || !hints)
+        return std::nullopt;
+    if constexpr (std::is_same_v<Hints, PathStats>) {
+        if (hints != t_keys.stats)
+            return std::nullopt;
+    } else {
+        if (hints != t_keys.paths)
+            return std::nullopt;
+    }
+    const auto found = std::lower_bound(keys->begin(), keys->end(), node);
+    return std::size_t(found != keys->end() && *found == node ? found - keys->begin()
+                                                              : keys->end() - keys->begin());
+}
+
 const QByteArray* knownPathOf(const FileSystemItem* node) {
     const DuplicateItem::NodePaths* paths = t_pathHints;
     if (!paths || !node)
         return nullptr;
+    if (const auto at = keyedIndexOf(paths, node))
+        return *at < paths->size() ? &(*paths)[*at].second : nullptr;
     const auto found = std::lower_bound(
         paths->begin(), paths->end(), node,
         [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
@@ -77,19 +102,34 @@ private:
 };
 thread_local ParentPathMemo t_parentPaths;
 
+// What the hints hold of the node's lstat: whether it succeeded (then `info` holds it), or
+// nothing when they do not hold the node.
+std::optional<bool> hintedStatOf(const FileSystemItem* node, struct stat* info) {
+    const PathStats* hints = t_pathStatHints;
+    if (!hints)
+        return std::nullopt;
+    const PathStats::value_type* found = nullptr;
+    if (const auto at = keyedIndexOf(hints, node)) {
+        if (*at < hints->size())
+            found = &(*hints)[*at];
+    } else {
+        const auto entry = std::lower_bound(
+            hints->begin(), hints->end(), node,
+            [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
+        if (entry != hints->end() && entry->first == node)
+            found = &*entry;
+    }
+    if (!found)
+        return std::nullopt;
+    if (found->second)
+        *info = *found->second;
+    return found->second.has_value();
+}
+
 // lstat of the node's path, from the hints when they hold the node.
 bool statOfPath(const FileSystemItem* node, const QByteArray& path, struct stat* info) {
-    if (t_pathStatHints) {
-        const auto found = std::lower_bound(
-            t_pathStatHints->begin(), t_pathStatHints->end(), node,
-            [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
-        if (found != t_pathStatHints->end() && found->first == node) {
-            if (!found->second)
-                return false;
-            *info = *found->second;
-            return true;
-        }
-    }
+    if (const auto hinted = hintedStatOf(node, info))
+        return *hinted;
     return PathAt::stat(path, info);
 }
 
@@ -233,6 +273,9 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
     }
     m_stats.resize(reads.size());
     m_paths.resize(reads.size());
+    m_keys.reserve(reads.size());
+    for (const Read& read : reads)
+        m_keys.push_back(read.key);
     const auto readAt = [this, &reads](std::size_t at, QByteArray path) {
         const Read& read = reads[at];
         m_stats[at].first = read.key;
@@ -286,11 +329,15 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
     m_pHints = std::make_unique<PathStatHints>(m_stats);
     m_pPrevious = t_pathHints;
     t_pathHints = &m_paths;
+    m_previousKeys = t_keys;
+    t_keys = {&m_keys, &m_stats, &m_paths};
 }
 
 DuplicateItem::IdentityReadAhead::~IdentityReadAhead() {
-    if (m_pHints)
+    if (m_pHints) {
         t_pathHints = m_pPrevious;
+        t_keys = m_previousKeys;
+    }
 }
 
 DuplicateItem::ScannedIdentity DuplicateItem::getScannedIdentity() const {
@@ -388,10 +435,13 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                 // records nothing, so the remover refuses it.
                 if (isDir && !isWalked(node->asFolder(), identity.device, identity.inode))
                     identity = {};
+                // The folder's path is written out only when the hints do not hold it.
                 struct stat parent {};
-                const bool parentRead =
-                    identity.inode != 0 &&
-                    statOfPath(node->parent(), parentFolderPathOf(path), &parent);
+                bool parentRead = false;
+                if (identity.inode != 0) {
+                    const auto hinted = hintedStatOf(node->parent(), &parent);
+                    parentRead = hinted ? *hinted : PathAt::stat(parentFolderPathOf(path), &parent);
+                }
                 if (parentRead && S_ISDIR(parent.st_mode)) {
                     identity.parentDevice = std::uint64_t(parent.st_dev);
                     identity.parentInode = std::uint64_t(parent.st_ino);

@@ -171,11 +171,21 @@ public:
         // Groups of at least this many copies are read ahead.
         static constexpr qsizetype kLeastCopies = 64;
 
+        // The nodes of the stats and the paths, in their order: a copy looks itself and its
+        // folder up there, in a few cache lines rather than across every stat read.
+        struct Keys {
+            const std::vector<const FileSystemItem*>* keys = nullptr;
+            const PathStats* stats = nullptr;
+            const NodePaths* paths = nullptr;
+        };
+
     private:
         PathStats m_stats;
         NodePaths m_paths;
+        std::vector<const FileSystemItem*> m_keys;
         std::unique_ptr<PathStatHints> m_pHints;
         const NodePaths* m_pPrevious = nullptr;
+        Keys m_previousKeys;
     };
 
     void onItemSelectionChanged(DuplicateItem* item) override;
