@@ -245,31 +245,29 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
                                 return a.key == b.key && a.isFolder == b.isFolder;
                             }),
                 reads.end());
-    // The node reads by folder, so that the copies of one folder come one after the other.
-    std::vector<std::size_t> nodeOrder;
+    // The node reads by folder (the folder's read, then the node's), so that the copies of
+    // one folder come one after the other.
+    std::vector<std::pair<std::size_t, std::size_t>> nodeOrder;
     for (std::size_t at = 0; at < reads.size(); ++at) {
         Read& read = reads[at];
         read.known = knownEntry(read.key);
         if (read.isFolder)
             continue;
-        nodeOrder.push_back(at);
         if (const FileSystemItem* folder = read.key->parent()) {
             read.folderAt =
                 std::size_t(std::lower_bound(reads.begin(), reads.end(),
                                              Read{folder, true, nullptr, kNone}, byKey) -
                             reads.begin());
         }
+        nodeOrder.emplace_back(read.folderAt, at);
     }
-    std::sort(nodeOrder.begin(), nodeOrder.end(), [&reads](std::size_t a, std::size_t b) {
-        return reads[a].folderAt != reads[b].folderAt ? reads[a].folderAt < reads[b].folderAt
-                                                      : a < b;
-    });
+    std::sort(nodeOrder.begin(), nodeOrder.end());
     // A folder is read once the last of its nodes has been, as each copy reads its node
     // before its folder: the copies left to read in each folder.
     std::vector<std::atomic<std::uint32_t>> unread(reads.size());
-    for (const std::size_t at : nodeOrder) {
-        if (reads[at].folderAt != kNone)
-            unread[reads[at].folderAt].fetch_add(1, std::memory_order_relaxed);
+    for (const auto& [folderAt, at] : nodeOrder) {
+        if (folderAt != kNone)
+            unread[folderAt].fetch_add(1, std::memory_order_relaxed);
     }
     m_stats.resize(reads.size());
     m_paths.resize(reads.size());
@@ -300,7 +298,7 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
             QByteArrayView prefix;
             std::size_t prefixFolder = kNone;
             for (std::size_t next = begin; next < end; ++next) {
-                const std::size_t at = nodeOrder[next];
+                const std::size_t at = nodeOrder[next].second;
                 const Read& read = reads[at];
                 const QByteArrayView name = read.key->nameView();
                 QByteArray path;
