@@ -14,9 +14,11 @@
 #include <array>
 #include <atomic>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -26,10 +28,34 @@ thread_local const PathStats* t_pathStatHints = nullptr;
 // The paths a read-ahead wrote out, by node, while it lives.
 thread_local const DuplicateItem::NodePaths* t_pathHints = nullptr;
 
+// The keys of the read-ahead that made the thread's hints, while they are its.
+thread_local DuplicateItem::IdentityReadAhead::Keys t_keys;
+
+// The place of `node` among the keys of the read-ahead whose hints are `stats` or `paths`;
+// the size of the keys when it is not there, and nothing when those hints are not its.
+template <typename Hints>
+std::optional<std::size_t> keyedIndexOf(const Hints* hints, const FileSystemItem* node) {
+    const auto& keys = t_keys.keys;
+    if (!keys || !hints)
+        return std::nullopt;
+    if constexpr (std::is_same_v<Hints, PathStats>) {
+        if (hints != t_keys.stats)
+            return std::nullopt;
+    } else {
+        if (hints != t_keys.paths)
+            return std::nullopt;
+    }
+    const auto found = std::lower_bound(keys->begin(), keys->end(), node);
+    return std::size_t(found != keys->end() && *found == node ? found - keys->begin()
+                                                              : keys->end() - keys->begin());
+}
+
 const QByteArray* knownPathOf(const FileSystemItem* node) {
     const DuplicateItem::NodePaths* paths = t_pathHints;
     if (!paths || !node)
         return nullptr;
+    if (const auto at = keyedIndexOf(paths, node))
+        return *at < paths->size() ? &(*paths)[*at].second : nullptr;
     const auto found = std::lower_bound(
         paths->begin(), paths->end(), node,
         [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
@@ -76,19 +102,34 @@ private:
 };
 thread_local ParentPathMemo t_parentPaths;
 
+// What the hints hold of the node's lstat: whether it succeeded (then `info` holds it), or
+// nothing when they do not hold the node.
+std::optional<bool> hintedStatOf(const FileSystemItem* node, struct stat* info) {
+    const PathStats* hints = t_pathStatHints;
+    if (!hints)
+        return std::nullopt;
+    const PathStats::value_type* found = nullptr;
+    if (const auto at = keyedIndexOf(hints, node)) {
+        if (*at < hints->size())
+            found = &(*hints)[*at];
+    } else {
+        const auto entry = std::lower_bound(
+            hints->begin(), hints->end(), node,
+            [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
+        if (entry != hints->end() && entry->first == node)
+            found = &*entry;
+    }
+    if (!found)
+        return std::nullopt;
+    if (found->second)
+        *info = *found->second;
+    return found->second.has_value();
+}
+
 // lstat of the node's path, from the hints when they hold the node.
 bool statOfPath(const FileSystemItem* node, const QByteArray& path, struct stat* info) {
-    if (t_pathStatHints) {
-        const auto found = std::lower_bound(
-            t_pathStatHints->begin(), t_pathStatHints->end(), node,
-            [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
-        if (found != t_pathStatHints->end() && found->first == node) {
-            if (!found->second)
-                return false;
-            *info = *found->second;
-            return true;
-        }
-    }
+    if (const auto hinted = hintedStatOf(node, info))
+        return *hinted;
     return PathAt::stat(path, info);
 }
 
@@ -177,72 +218,124 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
             [](const auto& entry, const FileSystemItem* key) { return entry.first < key; });
         return found != known->end() && found->first == node ? &*found : nullptr;
     };
-    // The nodes first, then their folders (each once), as a copy reads them. A folder is read
-    // at the path a copy reads it at: its copy's path without the name. Every path is written
-    // out here too, on the pool, for the copies and the heaps to take.
+    // Every node and every folder of one, each once, in the order the hints are searched in:
+    // by node, a node before the same node as a folder.
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     struct Read {
         const FileSystemItem* key;
-        const FileSystemItem* copy;
+        bool isFolder;
         const PathStats::value_type* known;
+        std::size_t folderAt; // a node's folder's read; kNone for a folder or a root
     };
-    std::vector<Read> nodeReads;
-    std::vector<Read> folderReads;
+    std::vector<Read> reads;
+    reads.reserve(std::size_t(nodes.size()) * 2);
     for (const FileSystemItem* node : nodes) {
         if (!node)
             continue;
-        nodeReads.push_back({node, node, knownEntry(node)});
+        reads.push_back({node, false, nullptr, kNone});
         if (const FileSystemItem* folder = node->parent())
-            folderReads.push_back({folder, node, nullptr});
+            reads.push_back({folder, true, nullptr, kNone});
     }
-    // Each list in node order, so that what is read comes out as two sorted runs.
-    const auto byKey = [](const Read& a, const Read& b) { return a.key < b.key; };
-    std::sort(nodeReads.begin(), nodeReads.end(), byKey);
-    std::sort(folderReads.begin(), folderReads.end(), byKey);
-    folderReads.erase(std::unique(folderReads.begin(), folderReads.end(),
-                                  [](const Read& a, const Read& b) { return a.key == b.key; }),
-                      folderReads.end());
-    for (Read& folder : folderReads)
-        folder.known = knownEntry(folder.key);
-    m_stats.resize(nodeReads.size() + folderReads.size());
-    m_paths.resize(m_stats.size());
-    const auto readAll = [this](const std::vector<Read>& reads, bool folders, std::size_t first) {
-        constexpr std::size_t kSlice = 32;
-        const int helpers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
-        Dispatch::applyInSlices(
-            reads.size(), kSlice,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t at = begin; at < end; ++at) {
-                    const Read& read = reads[at];
-                    QByteArray path = read.copy->path();
-                    if (folders)
-                        path = parentFolderPathOf(std::move(path));
-                    m_stats[first + at].first = read.key;
-                    if (read.known) {
-                        m_stats[first + at].second = read.known->second;
-                    } else {
-                        struct stat info {};
-                        if (PathAt::stat(path, &info))
-                            m_stats[first + at].second = info;
-                    }
-                    m_paths[first + at] = {read.key, std::move(path)};
-                }
-            },
-            helpers);
+    const auto byKey = [](const Read& a, const Read& b) {
+        return a.key != b.key ? a.key < b.key : a.isFolder < b.isFolder;
     };
-    readAll(nodeReads, false, 0);
-    readAll(folderReads, true, nodeReads.size());
-    const auto byNode = [](const auto& a, const auto& b) { return a.first < b.first; };
-    const auto middle = std::ptrdiff_t(nodeReads.size());
-    std::inplace_merge(m_stats.begin(), m_stats.begin() + middle, m_stats.end(), byNode);
-    std::inplace_merge(m_paths.begin(), m_paths.begin() + middle, m_paths.end(), byNode);
+    std::sort(reads.begin(), reads.end(), byKey);
+    reads.erase(std::unique(reads.begin(), reads.end(),
+                            [](const Read& a, const Read& b) {
+                                return a.key == b.key && a.isFolder == b.isFolder;
+                            }),
+                reads.end());
+    // The node reads by folder (the folder's read, then the node's), so that the copies of
+    // one folder come one after the other.
+    std::vector<std::pair<std::size_t, std::size_t>> nodeOrder;
+    for (std::size_t at = 0; at < reads.size(); ++at) {
+        Read& read = reads[at];
+        read.known = knownEntry(read.key);
+        if (read.isFolder)
+            continue;
+        if (const FileSystemItem* folder = read.key->parent()) {
+            read.folderAt =
+                std::size_t(std::lower_bound(reads.begin(), reads.end(),
+                                             Read{folder, true, nullptr, kNone}, byKey) -
+                            reads.begin());
+        }
+        nodeOrder.emplace_back(read.folderAt, at);
+    }
+    std::sort(nodeOrder.begin(), nodeOrder.end());
+    // A folder is read once the last of its nodes has been, as each copy reads its node
+    // before its folder: the copies left to read in each folder.
+    std::vector<std::atomic<std::uint32_t>> unread(reads.size());
+    for (const auto& [folderAt, at] : nodeOrder) {
+        if (folderAt != kNone)
+            unread[folderAt].fetch_add(1, std::memory_order_relaxed);
+    }
+    m_stats.resize(reads.size());
+    m_paths.resize(reads.size());
+    m_keys.reserve(reads.size());
+    for (const Read& read : reads)
+        m_keys.push_back(read.key);
+    const auto readAt = [this, &reads](std::size_t at, QByteArray path) {
+        const Read& read = reads[at];
+        m_stats[at].first = read.key;
+        if (read.known) {
+            m_stats[at].second = read.known->second;
+        } else {
+            struct stat info {};
+            if (PathAt::stat(path, &info))
+                m_stats[at].second = info;
+        }
+        m_paths[at] = {read.key, std::move(path)};
+    };
+    constexpr std::size_t kSlice = 32;
+    const int helpers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
+    Dispatch::applyInSlices(
+        nodeOrder.size(), kSlice,
+        [&](std::size_t begin, std::size_t end) {
+            // A node's path is its folder's path, a "/" unless that ends in one, and its
+            // name: the folder's part is written out once for the copies of one folder that
+            // follow each other here, from the first one's path.
+            QByteArray prefixOwner;
+            QByteArrayView prefix;
+            std::size_t prefixFolder = kNone;
+            for (std::size_t next = begin; next < end; ++next) {
+                const std::size_t at = nodeOrder[next].second;
+                const Read& read = reads[at];
+                const QByteArrayView name = read.key->nameView();
+                QByteArray path;
+                if (read.folderAt != kNone && read.folderAt == prefixFolder) {
+                    path.reserve(prefix.size() + name.size());
+                    path.append(prefix);
+                    path.append(name);
+                } else {
+                    path = read.key->path();
+                    prefixFolder = read.folderAt;
+                    prefixOwner = path;
+                    prefix = QByteArrayView(prefixOwner).first(prefixOwner.size() - name.size());
+                }
+                // A folder is read at the path a copy reads it at: its copy's path without
+                // the name.
+                const bool lastOfFolder =
+                    read.folderAt != kNone &&
+                    unread[read.folderAt].fetch_sub(1, std::memory_order_acq_rel) == 1;
+                QByteArray folderPath = lastOfFolder ? parentFolderPathOf(path) : QByteArray();
+                readAt(at, std::move(path));
+                if (lastOfFolder)
+                    readAt(read.folderAt, std::move(folderPath));
+            }
+        },
+        helpers);
     m_pHints = std::make_unique<PathStatHints>(m_stats);
     m_pPrevious = t_pathHints;
     t_pathHints = &m_paths;
+    m_previousKeys = t_keys;
+    t_keys = {&m_keys, &m_stats, &m_paths};
 }
 
 DuplicateItem::IdentityReadAhead::~IdentityReadAhead() {
-    if (m_pHints)
+    if (m_pHints) {
         t_pathHints = m_pPrevious;
+        t_keys = m_previousKeys;
+    }
 }
 
 DuplicateItem::ScannedIdentity DuplicateItem::getScannedIdentity() const {
@@ -340,10 +433,13 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
                 // records nothing, so the remover refuses it.
                 if (isDir && !isWalked(node->asFolder(), identity.device, identity.inode))
                     identity = {};
+                // The folder's path is written out only when the hints do not hold it.
                 struct stat parent {};
-                const bool parentRead =
-                    identity.inode != 0 &&
-                    statOfPath(node->parent(), parentFolderPathOf(path), &parent);
+                bool parentRead = false;
+                if (identity.inode != 0) {
+                    const auto hinted = hintedStatOf(node->parent(), &parent);
+                    parentRead = hinted ? *hinted : PathAt::stat(parentFolderPathOf(path), &parent);
+                }
                 if (parentRead && S_ISDIR(parent.st_mode)) {
                     identity.parentDevice = std::uint64_t(parent.st_dev);
                     identity.parentInode = std::uint64_t(parent.st_ino);

@@ -155,9 +155,11 @@ public:
     // (each node's lstat, unless the thread's hints hold it, then its folder's), read ahead on
     // the pool and held as the thread's hints while this lives. A copy made one by one reads
     // two paths one after the other; a group of a thousand copies (a folder backed up a
-    // thousand times) then waits on two thousand lookups in a row. The nodes are read before
-    // their folders, as each copy reads them; their paths, written out for the lookups, are
-    // what the copies and their folders take as theirs meanwhile. A small group reads its own.
+    // thousand times) then waits on two thousand lookups in a row. A folder is read once all
+    // of its nodes have been, as each copy reads its node before its folder; the paths,
+    // written out for the lookups (a folder's part once for its copies that are read one
+    // after another), are what the copies and their folders take as theirs meanwhile. A
+    // small group reads its own.
     class IdentityReadAhead final {
     public:
         explicit IdentityReadAhead(const QList<FileSystemItem*>& nodes);
@@ -169,11 +171,21 @@ public:
         // Groups of at least this many copies are read ahead.
         static constexpr qsizetype kLeastCopies = 64;
 
+        // The nodes of the stats and the paths, in their order: a copy looks itself and its
+        // folder up there, in a few cache lines rather than across every stat read.
+        struct Keys {
+            const std::vector<const FileSystemItem*>* keys = nullptr;
+            const PathStats* stats = nullptr;
+            const NodePaths* paths = nullptr;
+        };
+
     private:
         PathStats m_stats;
         NodePaths m_paths;
+        std::vector<const FileSystemItem*> m_keys;
         std::unique_ptr<PathStatHints> m_pHints;
         const NodePaths* m_pPrevious = nullptr;
+        Keys m_previousKeys;
     };
 
     void onItemSelectionChanged(DuplicateItem* item) override;

@@ -5,6 +5,9 @@
 #include "Results/DuplicatesHeaps.h"
 #include "Results/HeapsFolderData.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -593,27 +596,45 @@ TEST_F(ContainerTest, ACopyKeepsItsIdentityWholeOrNotAtAll) {
 // copy still records what it would have read itself: its own identity and its folder's, and
 // nothing where its folder is no longer the one the walk read or the file is gone. Hints a
 // scan stage holds for some nodes are taken over, not read again, and are the thread's
-// hints again afterwards.
+// hints again afterwards. Copies that share a folder (more of them than the pool reads in
+// one go, a few put back by a restore, some in the scanned root) record the same.
 TEST_F(ContainerTest, AGroupReadAheadRecordsWhatEachCopyReadsItself) {
     constexpr int kCopies = int(DuplicateItem::IdentityReadAhead::kLeastCopies) + 6;
-    std::vector<FolderSystemItem*> folders;
-    QList<FileSystemItem*> copies;
-    for (int i = 0; i < kCopies; ++i) {
-        FolderSystemItem* parent = folder(root, "copy" + QByteArray::number(i));
+    const auto walked = [](FolderSystemItem* folder) {
         struct stat info {};
-        ASSERT_EQ(::lstat(parent->path().constData(), &info), 0);
-        parent->setWalkedIdentity(std::uint64_t(info.st_dev), std::uint64_t(info.st_ino));
-        folders.push_back(parent);
-        copies << file(parent, "same.bin", 64);
-    }
-    // Folder 1 is put back by a restore after the walk, file 2 is gone, and for file 3 the
-    // scan stage read the file 0 was (what it read wins: it is what the stage compared).
-    const QByteArray moved = folders[1]->path();
-    ASSERT_EQ(::rename(moved.constData(), (moved + ".old").constData()), 0);
-    ASSERT_EQ(::mkdir(moved.constData(), 0755), 0);
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(moved + ".old/same.bin"),
-                            QString::fromUtf8(moved + "/same.bin")));
+        EXPECT_EQ(::lstat(folder->path().constData(), &info), 0);
+        folder->setWalkedIdentity(std::uint64_t(info.st_dev), std::uint64_t(info.st_ino));
+        return folder;
+    };
+    QList<FileSystemItem*> copies;
+    for (int i = 0; i < kCopies; ++i)
+        copies << file(walked(folder(root, "copy" + QByteArray::number(i))), "same.bin", 64);
+    FolderSystemItem* many = walked(folder(root, "many"));
+    constexpr int kInMany = 40;
+    for (int i = 0; i < kInMany; ++i)
+        copies << file(many, "same " + QByteArray::number(i) + ".bin", 64);
+    FolderSystemItem* restored = walked(folder(root, "restored"));
+    for (int i = 0; i < 3; ++i)
+        copies << file(restored, "same " + QByteArray::number(i) + ".bin", 64);
+    copies << file(root, "same in root.bin", 64) << file(root, "same in root 2.bin", 64);
+    // Folders 1 and "restored" are put back by a restore after the walk, files 2 and the
+    // fifth in "many" are gone, and for file 3 the scan stage read the file 0 was (what it
+    // read wins: it is what the stage compared).
+    const auto restore = [](const QByteArray& path) {
+        ASSERT_EQ(::rename(path.constData(), (path + ".old").constData()), 0);
+        ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+        QDir old(QString::fromUtf8(path + ".old"));
+        for (const QString& name : old.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(old.filePath(name), QString::fromUtf8(path) + '/' + name));
+    };
+    restore(copies[1]->parent()->path());
+    restore(restored->path());
+    const int goneInMany = kCopies + 4;
     ASSERT_EQ(::unlink(copies[2]->path().constData()), 0);
+    ASSERT_EQ(::unlink(copies[goneInMany]->path().constData()), 0);
+    const auto recordsNothing = [&](int i) {
+        return i == 1 || i == 2 || i == goneInMany || copies[i]->parent() == restored;
+    };
     struct stat ofFirst {};
     ASSERT_EQ(::lstat(copies[0]->path().constData(), &ofFirst), 0);
     FileSystemItem* later = file(root, "later.bin", 32);
@@ -627,29 +648,32 @@ TEST_F(ContainerTest, AGroupReadAheadRecordsWhatEachCopyReadsItself) {
     ASSERT_FALSE(DuplicateItem::IdentityReadAhead(copies.mid(0, 2)).isReadAhead());
     const auto withHeaps = DuplicatesContainer::create(true);
     ASSERT_TRUE(withHeaps->addGroupWithItems(copies));
-    for (int i = 0; i < kCopies; ++i) {
-        SCOPED_TRACE(i);
+    int recorded = 0;
+    for (int i = 0; i < int(copies.size()); ++i) {
+        SCOPED_TRACE(copies[i]->path().constData());
         const DuplicateItem::ScannedIdentity identity = copyOf(copies[i])->getScannedIdentity();
-        if (i == 1 || i == 2) {
+        if (recordsNothing(i)) {
             EXPECT_EQ(identity, DuplicateItem::ScannedIdentity{});
             continue;
         }
         struct stat fileInfo {};
         struct stat folderInfo {};
         ASSERT_EQ(::lstat(copies[i == 3 ? 0 : i]->path().constData(), &fileInfo), 0);
-        ASSERT_EQ(::lstat(folders[std::size_t(i)]->path().constData(), &folderInfo), 0);
+        ASSERT_EQ(::lstat(copies[i]->parent()->path().constData(), &folderInfo), 0);
         TestSupport::expectIdentityOfFile(identity, fileInfo);
         EXPECT_EQ(identity.parentDevice, std::uint64_t(folderInfo.st_dev));
         EXPECT_EQ(identity.parentInode, std::uint64_t(folderInfo.st_ino));
+        ++recorded;
     }
+    EXPECT_EQ(recorded, int(copies.size()) - 6);
     // The heaps took each copy in under its own folder's path, as written out ahead.
     ASSERT_TRUE(withHeaps->getHeaps());
     const auto& heapFolders = withHeaps->getHeaps()->getAllFoldersData();
-    for (int i = 0; i < kCopies; ++i) {
-        const auto found = heapFolders.find(folders[std::size_t(i)]->path());
-        ASSERT_NE(found, heapFolders.end()) << i;
-        EXPECT_EQ(found->second->getFolderSystemItem(), folders[std::size_t(i)]);
-        EXPECT_EQ(copyOf(copies[i])->getFileItemPath(), copies[i]->path());
+    for (FileSystemItem* copy : copies) {
+        const auto found = heapFolders.find(copy->parent()->path());
+        ASSERT_NE(found, heapFolders.end()) << copy->path().constData();
+        EXPECT_EQ(found->second->getFolderSystemItem(), copy->parent());
+        EXPECT_EQ(copyOf(copy)->getFileItemPath(), copy->path());
     }
 
     // The stage's hints are the thread's again: a small group made afterwards reads them.
