@@ -308,9 +308,14 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
                     path.append(name);
                 } else {
                     path = read.key->path();
-                    prefixFolder = read.folderAt;
+                    // Only a path that ends with the node's name lends its folder's part.
+                    const bool endsWithName = !name.isEmpty() && path.endsWith(name);
+                    prefixFolder = endsWithName ? read.folderAt : kNone;
                     prefixOwner = path;
-                    prefix = QByteArrayView(prefixOwner).first(prefixOwner.size() - name.size());
+                    prefix =
+                        endsWithName
+                            ? QByteArrayView(prefixOwner).first(prefixOwner.size() - name.size())
+                            : QByteArrayView();
                 }
                 // A folder is read at the path a copy reads it at: its copy's path without
                 // the name.
