@@ -18,6 +18,26 @@ std::atomic<uint64_t> s_nextFolderID{1};
 // folder's groups keep theirs, as the heaps search them for every pair of folders.
 constexpr std::size_t kFolderSetLinearLimit = 48;
 
+// The places in `copies` of the copies of `groups` (shared or plain pointers), in order and
+// each once: a walk through the groups' copies, for when they are fewer than the folder's.
+template <typename Groups>
+std::vector<std::size_t> placesOfGroupsCopies(const OrderedSet<DuplicateItem>& copies,
+                                              const Groups& groups, std::size_t groupCopies) {
+    const std::size_t count = copies.items().size();
+    std::vector<std::size_t> found;
+    found.reserve(groupCopies);
+    for (const auto& group : groups) {
+        for (const auto& copy : group->itemsView()) {
+            const std::size_t index = copies.indexOf(copy.get());
+            if (index < count)
+                found.push_back(index);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
 } // namespace
 
 HeapsFolderData::HeapsFolderData(FolderSystemItem* folder)
@@ -90,18 +110,8 @@ void HeapsFolderData::forEachItemInGroups(
     for (const auto& group : groups.items())
         groupCopies += group->itemsView().size();
     if (groupCopies < items.size()) {
-        std::vector<std::size_t> found;
-        found.reserve(groupCopies);
-        for (const auto& group : groups.items()) {
-            for (const auto& copy : group->itemsView()) {
-                const std::size_t index = m_arrItems.indexOf(copy.get());
-                if (index < items.size())
-                    found.push_back(index);
-            }
-        }
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        for (const std::size_t index : found)
+        for (const std::size_t index :
+             placesOfGroupsCopies(m_arrItems, groups.items(), groupCopies))
             visit(items[index]);
         return;
     }
@@ -124,18 +134,7 @@ void HeapsFolderData::appendItemsInGroupsOfBoth(
     for (std::size_t g = 0; g < common.size() && groupCopies < items.size(); ++g)
         groupCopies += common[g]->itemsView().size();
     if (groupCopies < items.size()) {
-        std::vector<std::size_t> found;
-        found.reserve(groupCopies);
-        for (const DuplicatesGroup* group : common) {
-            for (const auto& copy : group->itemsView()) {
-                const std::size_t index = m_arrItems.indexOf(copy.get());
-                if (index < items.size())
-                    found.push_back(index);
-            }
-        }
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        for (const std::size_t index : found)
+        for (const std::size_t index : placesOfGroupsCopies(m_arrItems, common, groupCopies))
             out.push_back(items[index]);
         return;
     }
