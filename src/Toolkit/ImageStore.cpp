@@ -8,7 +8,9 @@
 #include <QSet>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -24,8 +26,20 @@ QHash<QString, QString>& pathCache() {
     return cache;
 }
 
-QHash<QString, QPixmap>& pixmapCache() {
-    static QHash<QString, QPixmap> cache;
+// The sizes a picture was last rendered at, most recent first. A progress bar draws its
+// filled part at a new width as the work goes on, and a window drawn at every width of a
+// resize: kept for every size, those renderings would pile up for the life of the process
+// (hundreds a scan). A picture keeps its few most recent sizes: one drawn at a new size each
+// time is rendered each time, as it always was, and no longer kept.
+constexpr int kSizesPerPicture = 16;
+
+struct Rendering {
+    QSize pixels;
+    QPixmap pixmap;
+};
+
+QHash<QString, std::vector<Rendering>>& pixmapCache() {
+    static QHash<QString, std::vector<Rendering>> cache;
     return cache;
 }
 
@@ -85,11 +99,12 @@ QPixmap ImageStore::pixmap(const QString& name, QSizeF size, qreal ratio) {
         return {};
     const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)),
                        static_cast<int>(std::ceil(size.height() * ratio)));
-    const QString key =
-        QStringLiteral("%1@%2x%3").arg(name).arg(pixels.width()).arg(pixels.height());
-    auto& cache = pixmapCache();
-    if (const auto it = cache.constFind(key); it != cache.constEnd()) {
-        QPixmap cached = *it;
+    std::vector<Rendering>& renderings = pixmapCache()[name];
+    const auto found = std::find_if(renderings.begin(), renderings.end(),
+                                    [&](const Rendering& r) { return r.pixels == pixels; });
+    if (found != renderings.end()) {
+        std::rotate(renderings.begin(), found, found + 1);
+        QPixmap cached = renderings.front().pixmap;
         cached.setDevicePixelRatio(ratio);
         return cached;
     }
@@ -108,7 +123,9 @@ QPixmap ImageStore::pixmap(const QString& name, QSizeF size, qreal ratio) {
         reader.setScaledSize(pixels);
         result = QPixmap::fromImage(reader.read());
     }
-    cache.insert(key, result);
+    if (renderings.size() == kSizesPerPicture)
+        renderings.pop_back();
+    renderings.insert(renderings.begin(), {pixels, result});
     result.setDevicePixelRatio(ratio);
     return result;
 }
@@ -145,4 +162,9 @@ QStringList ImageStore::requestedNames() {
 
 void ImageStore::resetRequestedNames() {
     requested().clear();
+}
+
+int ImageStore::renderedSizesCount(const QString& name) {
+    const auto it = pixmapCache().constFind(name);
+    return it == pixmapCache().constEnd() ? 0 : int(it->size());
 }

@@ -12,7 +12,8 @@ class QPainter;
 // Every picture of the interface, looked up by the name the screens use ("dark_bg_menu",
 // "dark_close_hover", ...). Pictures live in the application's resources under
 // ":/images/", one file per name, SVG preferred (rendered sharp at any device pixel
-// ratio), PNG accepted. Rendered pixmaps are cached per name, size and ratio.
+// ratio), PNG accepted. Rendered pixmaps are cached per name for the few sizes it was last
+// drawn at.
 //
 // Every name asked for is remembered, so a test can exercise the interface and then check
 // that each name it looked up resolves. Main thread only.
@@ -43,6 +44,8 @@ public:
     // Every name looked up since the start (or the last reset), resolved or not.
     static QStringList requestedNames();
     static void resetRequestedNames();
+    // How many sizes of |name| are kept rendered.
+    static int renderedSizesCount(const QString& name);
 
 private:
     static QString pathFor(const QString& name);

@@ -115,6 +115,39 @@ bool looksUp(const QString& literal, const QString& name) {
     return fits.match(name).hasMatch() || (!base.isEmpty() && fits.match(base).hasMatch());
 }
 
+// A progress bar draws its filled strip at a new width on every step: the store keeps only
+// a few of those renderings, and every size asked for, kept or rendered again, comes back at
+// that size and in the picture's colour.
+TEST(ImageStoreTest, AStripDrawnAtEveryWidthKeepsAFewRenderings) {
+    const QString strip = QStringLiteral("dark_ProgressMiddle2");
+    QImage canvas(400, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    for (int width = 1; width <= 300; ++width)
+        ImageStore::draw(painter, strip, QRectF(0, 0, width, 5));
+    painter.end();
+    EXPECT_GT(ImageStore::renderedSizesCount(strip), 0);
+    EXPECT_LE(ImageStore::renderedSizesCount(strip), 16);
+
+    const struct {
+        QSizeF size;
+        qreal ratio;
+        QSize pixels;
+    } asked[] = {
+        {{300, 5}, 1, {300, 5}}, // the last drawn: kept
+        {{7, 5}, 1, {7, 5}},     // drawn long ago: rendered again
+        {{300, 5}, 1, {300, 5}}, // back to a kept one after a new one
+        {{10, 5}, 2, {20, 10}},  // a second ratio
+        {{10.5, 5}, 1, {11, 5}}, // part of a pixel rounds up
+    };
+    for (const auto& ask : asked) {
+        const QPixmap picture = ImageStore::pixmap(strip, ask.size, ask.ratio);
+        EXPECT_EQ(picture.size(), ask.pixels) << ask.size.width() << "x" << ask.size.height();
+        EXPECT_EQ(picture.devicePixelRatio(), ask.ratio);
+        EXPECT_EQ(picture.toImage().pixelColor(0, 0), QColor(0x4d, 0x90, 0xc4));
+    }
+    EXPECT_LE(ImageStore::renderedSizesCount(strip), 16);
+}
+
 // Pictures are found by the names the code writes. A name built at run time must be
 // written as one literal with placeholders (QStringLiteral("checkbox%1").arg(state)), so
 // this test, and anyone reading the code, can find where a picture is used.
