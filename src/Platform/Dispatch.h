@@ -2,10 +2,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Queues in the manner the rest of the engine expects of them: a main queue that runs work
 // on the Qt event loop of the main thread, labelled serial queues that run one block at a
@@ -126,6 +128,19 @@ void apply(std::size_t count, const std::function<void(std::size_t)>& work, int 
 void applyInSlices(std::size_t total, std::size_t slice,
                    const std::function<void(std::size_t begin, std::size_t end)>& work,
                    int helpers = 3);
+
+// A copy of `source` taken in slices as applyInSlices takes them, in the same order: for a
+// large list of shared pointers copied on the main thread's behalf, whose reference counts
+// lie scattered in memory. Nothing may change `source` meanwhile.
+template <typename T>
+std::vector<T> copyInSlices(const std::vector<T>& source, std::size_t slice = 8192) {
+    std::vector<T> copy(source.size());
+    applyInSlices(source.size(), slice, [&](std::size_t begin, std::size_t end) {
+        std::copy(source.begin() + std::ptrdiff_t(begin), source.begin() + std::ptrdiff_t(end),
+                  copy.begin() + std::ptrdiff_t(begin));
+    });
+    return copy;
+}
 
 // Runs `work` on `queue` after `ms` milliseconds. The delay is kept by a timer on the main
 // thread's event loop, so it needs a running QCoreApplication.
