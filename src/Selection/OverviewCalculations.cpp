@@ -429,8 +429,18 @@ void calculateBiggestGroupsWithDelegate(std::shared_ptr<DuplicatesManagerDelegat
         const auto& groups = snapshot->container->getAllFilesGroups();
         snapshot->groups.resize(groups.size());
         Dispatch::applyInSlices(groups.size(), 8192, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t g = begin; g < end; ++g)
+            // Each group asked for twice ahead of its turn: its object with its count, then
+            // the content its size is read from.
+            constexpr std::size_t kAhead = 16;
+            for (std::size_t g = begin; g < end; ++g) {
+                if (g + 2 * kAhead < end) {
+                    prefetchCount(groups[g + 2 * kAhead]);
+                    groups[g + 2 * kAhead]->prefetchMembers();
+                }
+                if (g + kAhead < end)
+                    groups[g + kAhead]->prefetchValues();
                 snapshot->groups[g] = {groups[g], groups[g]->getSizeThatCanBeRemoved()};
+            }
         });
     }
     run<GroupsSnapshot, std::vector<std::shared_ptr<DuplicatesGroup>>>(
