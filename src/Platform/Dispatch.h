@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 // Queues in the manner the rest of the engine expects of them: a main queue that runs work
 // on the Qt event loop of the main thread, labelled serial queues that run one block at a
@@ -126,6 +128,33 @@ void apply(std::size_t count, const std::function<void(std::size_t)>& work, int 
 void applyInSlices(std::size_t total, std::size_t slice,
                    const std::function<void(std::size_t begin, std::size_t end)>& work,
                    int helpers = 3);
+
+template <typename T>
+struct IsSharedPointer : std::false_type {};
+template <typename T>
+struct IsSharedPointer<std::shared_ptr<T>> : std::true_type {};
+
+// A copy of `source` taken in slices as applyInSlices takes them, in the same order: for a
+// large list of shared pointers copied on the main thread's behalf, whose reference counts
+// lie scattered in memory. Nothing may change `source` meanwhile. A count taken is an atomic
+// step that waits for every read before it, so the counts are asked for a few entries ahead;
+// an object made by make_shared (the result's are) has its count just before it.
+template <typename T>
+std::vector<T> copyInSlices(const std::vector<T>& source, std::size_t slice = 8192) {
+    std::vector<T> copy(source.size());
+    applyInSlices(source.size(), slice, [&](std::size_t begin, std::size_t end) {
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = begin; i < end; ++i) {
+            if constexpr (IsSharedPointer<T>::value) {
+                if (i + kAhead < end && source[i + kAhead])
+                    __builtin_prefetch(
+                        reinterpret_cast<const char*>(source[i + kAhead].get()) - sizeof(void*), 1);
+            }
+            copy[i] = source[i];
+        }
+    });
+    return copy;
+}
 
 // Runs `work` on `queue` after `ms` milliseconds. The delay is kept by a timer on the main
 // thread's event loop, so it needs a running QCoreApplication.

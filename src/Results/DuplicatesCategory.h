@@ -57,6 +57,9 @@ public:
     uint64_t getTotalCount() const { return unsignedTotal(m_nTotalCount); }
     uint64_t getTotalSelectedSize() const { return unsignedTotal(m_nSelectedSize); }
     uint64_t getCountOfActualSelectedItems() const { return unsignedTotal(m_nActualSelectedCount); }
+    uint64_t getSelectedCountWithDuplicatesFolderContent() const {
+        return unsignedTotal(m_nSelectedCountWithDuplicatesFolderContent);
+    }
     uint64_t getSizeThatCanBeRemoved() const { return unsignedTotal(m_nSizeThatCanBeRemoved); }
     uint64_t getTotalGreenSize() const { return unsignedTotal(m_nTotalGreenSize); }
     uint64_t getTotalBlueSize() const { return unsignedTotal(m_nTotalBlueSize); }

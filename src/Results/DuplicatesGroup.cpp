@@ -450,6 +450,18 @@ uint64_t DuplicatesGroup::getNotRemovedSize() const {
     return m_pContent ? m_pContent->getNotRemovedSize() : 0;
 }
 
+void DuplicatesGroup::prefetchValues() const {
+    // An object may straddle two lines of memory: both ends are asked for.
+    if (const GroupContent* content = m_pContent.get()) {
+        __builtin_prefetch(content);
+        __builtin_prefetch(reinterpret_cast<const char*>(content) + sizeof(GroupContent) - 1);
+    }
+    if (const GroupSelection* selection = m_pSelection.get()) {
+        __builtin_prefetch(selection);
+        __builtin_prefetch(reinterpret_cast<const char*>(selection) + sizeof(GroupSelection) - 1);
+    }
+}
+
 uint64_t DuplicatesGroup::getGreenSize() const {
     if (getSelectedCountWithDuplicatesFolderContent() == getTotalCount()) {
         return 0;

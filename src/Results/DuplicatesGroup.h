@@ -130,6 +130,18 @@ public:
     uint64_t getGreenSize() const;
     uint64_t getBlueSize() const;
     uint64_t getRedSize() const;
+    // Asks for the memory the values above are read from (the content and the selection,
+    // each an object of its own), without waiting for it: a pass over many groups calls it
+    // a few groups ahead of the one it reads, whose own memory it asked for before, so that
+    // the misses of scattered groups overlap instead of coming one after the other.
+    void prefetchValues() const;
+    // The step before: asks for the group's own members that prefetchValues and the values
+    // read (they may lie on two lines of memory).
+    void prefetchMembers() const {
+        __builtin_prefetch(&m_pContent);
+        __builtin_prefetch(&m_nChangeStamp);
+        __builtin_prefetch(&m_pSelection);
+    }
 
     // The selection batch, process-wide and nestable: one
     // "DuplicateItemSelectionChangedNotification" when the outermost batch ends, or one per

@@ -120,6 +120,13 @@ void DuplicatesHeaps::calculateTotalGreenSize(uint64_t* green, uint64_t* blue,
         }
         const uint64_t t = group.getTotalCount();
         const uint64_t s = group.getSelectedCountWithDuplicatesFolderContent();
+        // A copy is selected only as a member of its group's selection: with none selected in
+        // a group of two or more every share is 0, and the copies (each a miss of its own, and
+        // its node another) need not be read. A fresh result has no selection at all.
+        if (s == 0 && t >= 2) {
+            entry.green = entry.blue = entry.red = 0;
+            return;
+        }
         uint64_t selected = 0;
         uint64_t unselected = 0;
         for (const DuplicateItem* copy : entry.copies) {
@@ -136,6 +143,17 @@ void DuplicatesHeaps::calculateTotalGreenSize(uint64_t* green, uint64_t* blue,
     uint64_t g = 0, b = 0, r = 0;
     for (const Participation::Run& run : current.runs) {
         const auto category = run.category.lock();
+        // A category with no copy selected and no blue share (a result as it arrives) has
+        // every group's share at 0: a group's green and red come from selected copies, and
+        // its blue (the kept size of a group of one unselected copy) is counted in the
+        // category's total. Its groups need not be read; an entry's cache follows its
+        // group's stamp, not the run's, so none of them goes stale for this.
+        if (category && category->getSelectedCountWithDuplicatesFolderContent() == 0 &&
+            category->getTotalBlueSize() == 0) {
+            run.green = run.blue = run.red = 0;
+            run.seen = category->changeCount();
+            run.cached = true;
+        }
         if (!run.cached || !category || run.seen != category->changeCount()) {
             run.green = run.blue = run.red = 0;
             // The groups of a large result lie scattered in memory: a run read afresh (the
@@ -143,7 +161,14 @@ void DuplicatesHeaps::calculateTotalGreenSize(uint64_t* green, uint64_t* blue,
             // helper threads while this one reads too. Each entry belongs to one slice; nothing
             // changes a group meanwhile, as the caller waits here.
             const auto refresh = [&](std::size_t begin, std::size_t end) {
+                // Each group is asked for twice ahead of its turn: its object, then (when it
+                // is to be read afresh) the content and selection it points to.
+                constexpr std::size_t kAhead = 16;
                 for (std::size_t at = begin; at < end; ++at) {
+                    if (at + 2 * kAhead < end)
+                        current.groups[at + 2 * kAhead].group->prefetchMembers();
+                    if (at + kAhead < end && !current.groups[at + kAhead].cached)
+                        current.groups[at + kAhead].group->prefetchValues();
                     const Participation::Group& entry = current.groups[at];
                     const DuplicatesGroup& group = *entry.group;
                     if (!entry.cached || entry.seen != group.changeStamp()) {

@@ -64,17 +64,50 @@ bool onMainThread(const std::function<void()>& start) {
 // milliseconds. They are let go of a slice per main-queue turn instead, from the back.
 constexpr std::size_t kReleasedPerTurn = 20000;
 
+// Where the reference count behind `pointer` lies, asked for ahead of its release: a release
+// is an atomic step that waits for every read before it, so without this the cache misses of
+// a slice would come one after the other. Groups and copies are made by make_shared, whose
+// count lies just before the object; for anything else the prefetch is a harmless miss.
+template <typename T>
+void prefetchCount(const std::shared_ptr<T>& pointer) {
+    if (pointer)
+        __builtin_prefetch(reinterpret_cast<const char*>(pointer.get()) - sizeof(void*), 1);
+}
+template <typename T, typename U>
+void prefetchCount(const std::pair<std::shared_ptr<T>, U>& entry) {
+    prefetchCount(entry.first);
+}
+void prefetchCount(const AutoSelectCandidate& candidate) {
+    prefetchCount(candidate.group);
+}
+template <typename T>
+void prefetchCount(const T&) {}
+
+// Lets go of the last `count` values, the next ones' counts asked for ahead.
+template <typename T>
+void releaseBack(std::vector<T>& values, std::size_t count) {
+    constexpr std::size_t kAhead = 16;
+    const std::size_t end = values.size();
+    for (std::size_t i = end - count; i < end; ++i) {
+        if (i + kAhead < end)
+            prefetchCount(values[i + kAhead]);
+        values[i] = T();
+    }
+    values.resize(end - count);
+}
+
 template <typename T>
 void releaseInSteps(std::vector<T>&& values, std::function<void()> then = {},
                     std::size_t perTurn = kReleasedPerTurn) {
     if (values.size() <= perTurn) {
+        releaseBack(values, values.size());
         values = {};
         if (then)
             then();
         return;
     }
     auto held = std::make_shared<std::vector<T>>(std::move(values));
-    held->resize(held->size() - perTurn);
+    releaseBack(*held, perTurn);
     Dispatch::mainQueue().async([held, then = std::move(then), perTurn] {
         releaseInSteps(std::move(*held), then, perTurn);
     });
@@ -99,7 +132,7 @@ void releaseSnapshotInSteps(HeapsSnapshot& snapshot) {
 // with is taken by a marker queued behind it, at the snapshot: every notification posted
 // after the marker and before the delivery was queued after the snapshot.
 template <typename Snapshot, typename Result>
-void run(std::shared_ptr<Snapshot> snapshot, std::function<Result(const Snapshot&)> compute,
+void run(std::shared_ptr<Snapshot> snapshot, std::function<Result(Snapshot&)> compute,
          std::function<void(DuplicatesManagerDelegate&, const Result&)> deliver,
          std::shared_ptr<DuplicatesManagerDelegate> delegate) {
     auto baseline = std::make_shared<std::optional<std::uint64_t>>();
@@ -125,15 +158,11 @@ void run(std::shared_ptr<Snapshot> snapshot, std::function<Result(const Snapshot
 
 struct GroupsSnapshot {
     std::shared_ptr<DuplicatesContainer> container;
+    // Emptied by the computation: its groups move into the answer.
     std::vector<std::pair<std::shared_ptr<DuplicatesGroup>, std::uint64_t>> groups;
 };
 
-template <>
-void releaseSnapshotInSteps(GroupsSnapshot& snapshot) {
-    releaseInSteps(std::move(snapshot.groups));
-}
-
-std::vector<std::shared_ptr<DuplicatesGroup>> computeBiggestGroups(const GroupsSnapshot& snapshot) {
+std::vector<std::shared_ptr<DuplicatesGroup>> computeBiggestGroups(GroupsSnapshot& snapshot) {
     // Sorted by position, not by copies of the entries: a copy of a million groups' entries
     // would take a reference to each group again and double the snapshot's memory.
     std::vector<std::uint32_t> order(snapshot.groups.size());
@@ -142,10 +171,13 @@ std::vector<std::shared_ptr<DuplicatesGroup>> computeBiggestGroups(const GroupsS
     std::stable_sort(order.begin(), order.end(), [&snapshot](std::uint32_t a, std::uint32_t b) {
         return snapshot.groups[a].second > snapshot.groups[b].second;
     });
+    // The snapshot's references move into the answer: a copy would take each group's count
+    // here and let it go again on the main thread, a million scattered steps for nothing.
     std::vector<std::shared_ptr<DuplicatesGroup>> result;
     result.reserve(order.size());
     for (const std::uint32_t i : order)
-        result.push_back(snapshot.groups[i].first);
+        result.push_back(std::move(snapshot.groups[i].first));
+    snapshot.groups = {};
     return result;
 }
 
@@ -176,7 +208,10 @@ struct AutoselectSnapshot {
         FileSystemItem* node = nullptr;
         bool hasAssociatedDuplicateFolder = false;
     };
-    std::vector<std::shared_ptr<DuplicatesGroup>> groups; // this slice's groups
+    // This slice's groups: those of the calculation's list from here on, which holds them for
+    // the calculation's whole life.
+    const std::shared_ptr<DuplicatesGroup>* groups = nullptr;
+    std::size_t groupCount = 0;
     std::vector<Copy> copies;           // every group's copies, group after group, in copy order
     std::vector<std::size_t> groupEnds; // one per group: where its copies end in `copies`
     // The folders above the copies with their parsed names, read here so that the worker
@@ -184,12 +219,15 @@ struct AutoselectSnapshot {
     QHash<FileSystemItem*, const AutoSelectName*> folderNames;
 };
 
+void prefetchCount(const AutoselectSnapshot::Copy& copy) {
+    prefetchCount(copy.item);
+}
+
 template <>
 void releaseSnapshotInSteps(AutoselectSnapshot& snapshot) {
-    // The copies go before the groups they belong to, as when the snapshot goes at once.
-    auto groups =
-        std::make_shared<std::vector<std::shared_ptr<DuplicatesGroup>>>(std::move(snapshot.groups));
-    releaseInSteps(std::move(snapshot.copies), [groups] { releaseInSteps(std::move(*groups)); });
+    // The copies go before the groups they belong to: the calculation's list lets go of those
+    // after its last slice.
+    releaseInSteps(std::move(snapshot.copies));
 }
 
 // The copies of groups[begin, end).
@@ -197,15 +235,15 @@ std::shared_ptr<AutoselectSnapshot>
 takeAutoselectSnapshot(const std::vector<std::shared_ptr<DuplicatesGroup>>& groups,
                        std::size_t begin, std::size_t end) {
     auto snapshot = std::make_shared<AutoselectSnapshot>();
-    snapshot->groups.assign(groups.begin() + std::ptrdiff_t(begin),
-                            groups.begin() + std::ptrdiff_t(end));
-    snapshot->groupEnds.reserve(snapshot->groups.size());
+    snapshot->groups = groups.data() + begin;
+    snapshot->groupCount = end - begin;
+    snapshot->groupEnds.reserve(snapshot->groupCount);
     // In three passes over flat lists, with the next entries' memory asked for ahead: a
     // reference count taken is an atomic step that waits for every read before it, so in one
     // pass the cache misses of the copies would come one after the other.
     std::vector<const std::shared_ptr<DuplicateItem>*> members;
-    for (const auto& group : snapshot->groups) {
-        for (const auto& item : group->itemsView())
+    for (std::size_t g = 0; g < snapshot->groupCount; ++g) {
+        for (const auto& item : snapshot->groups[g]->itemsView())
             members.push_back(&item);
         snapshot->groupEnds.push_back(members.size());
     }
@@ -320,10 +358,15 @@ struct AutoselectRun {
     }
 };
 
-void releaseAutoselectRun(const std::shared_ptr<AutoselectRun>& run) {
+// Lets go of the run's answer and groups, after `copies` (those of its last slice): the copies
+// go before the groups they belong to, as when everything goes at once.
+void releaseAutoselectRun(const std::shared_ptr<AutoselectRun>& run,
+                          std::vector<AutoselectSnapshot::Copy> copies = {}) {
     run->delegate.reset();
     releaseInSteps(std::move(run->candidates));
-    releaseInSteps(std::move(run->groups));
+    auto groups =
+        std::make_shared<std::vector<std::shared_ptr<DuplicatesGroup>>>(std::move(run->groups));
+    releaseInSteps(std::move(copies), [groups] { releaseInSteps(std::move(*groups)); });
 }
 
 // Main thread: snapshots the next slice and has it computed, or answers after the last one.
@@ -351,14 +394,15 @@ void computeNextAutoselectSlice(const std::shared_ptr<AutoselectRun>& run) {
                                  return a.size > b.size;
                              });
         Dispatch::mainQueue().async([run = std::move(run), snapshot = std::move(snapshot), last] {
-            releaseSnapshotInSteps(*snapshot);
-            if (!last) {
+            const bool current = run->current();
+            if (!last && current) {
+                releaseSnapshotInSteps(*snapshot);
                 computeNextAutoselectSlice(run);
                 return;
             }
-            if (run->current() && run->delegate)
+            if (current && run->delegate)
                 run->delegate->onCalculatedDuplicatesForAutoselect(run->candidates);
-            releaseAutoselectRun(run);
+            releaseAutoselectRun(run, std::move(snapshot->copies));
         });
     });
 }
@@ -385,8 +429,18 @@ void calculateBiggestGroupsWithDelegate(std::shared_ptr<DuplicatesManagerDelegat
         const auto& groups = snapshot->container->getAllFilesGroups();
         snapshot->groups.resize(groups.size());
         Dispatch::applyInSlices(groups.size(), 8192, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t g = begin; g < end; ++g)
+            // Each group asked for twice ahead of its turn: its object with its count, then
+            // the content its size is read from.
+            constexpr std::size_t kAhead = 16;
+            for (std::size_t g = begin; g < end; ++g) {
+                if (g + 2 * kAhead < end) {
+                    prefetchCount(groups[g + 2 * kAhead]);
+                    groups[g + 2 * kAhead]->prefetchMembers();
+                }
+                if (g + kAhead < end)
+                    groups[g + kAhead]->prefetchValues();
                 snapshot->groups[g] = {groups[g], groups[g]->getSizeThatCanBeRemoved()};
+            }
         });
     }
     run<GroupsSnapshot, std::vector<std::shared_ptr<DuplicatesGroup>>>(
@@ -404,8 +458,9 @@ void calculateDuplicatesForAutoselectWithDelegate(
     observeDataChanges();
     auto run = std::make_shared<AutoselectRun>();
     run->container = DuplicatesManager::sharedManager().duplicateContainer();
+    // Read in slices on helper threads: a million groups' counts lie scattered in memory.
     if (run->container)
-        run->groups = run->container->getAllFilesGroups();
+        run->groups = Dispatch::copyInSlices(run->container->getAllFilesGroups());
     run->manager.prepareForStartByLoadingLatestUserSettings();
     run->delegate = std::move(delegate);
     Dispatch::mainQueue().async(

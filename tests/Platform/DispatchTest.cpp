@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -129,6 +130,23 @@ TEST(Apply, SlicesCoverEveryItemOnce) {
         EXPECT_EQ(slices.load(), (total + 4095) / 4096);
         for (std::size_t i = 0; i < total; ++i) {
             EXPECT_EQ(runs[i].load(), 1) << "item " << i << " of " << total;
+        }
+    }
+}
+
+// A copy in slices holds exactly the source's pointers in the source's order, each one
+// referenced once more, whether the count fills its last slice or not.
+TEST(Apply, CopyInSlicesHoldsEveryPointerInOrder) {
+    for (const std::size_t total :
+         {std::size_t(0), std::size_t(1), std::size_t(24), std::size_t(1003)}) {
+        std::vector<std::shared_ptr<int>> source;
+        for (std::size_t i = 0; i < total; ++i)
+            source.push_back(std::make_shared<int>(int(i)));
+        const std::vector<std::shared_ptr<int>> copy = copyInSlices(source, 8);
+        ASSERT_EQ(copy.size(), total);
+        for (std::size_t i = 0; i < total; ++i) {
+            EXPECT_EQ(copy[i], source[i]) << "item " << i << " of " << total;
+            EXPECT_EQ(source[i].use_count(), 2) << "item " << i << " of " << total;
         }
     }
 }
