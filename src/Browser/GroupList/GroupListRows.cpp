@@ -1,5 +1,6 @@
 #include "Browser/GroupList/GroupListRows.h"
 
+#include "Browser/GroupList/NumberOrder.h"
 #include "Browser/GroupList/TextOrder.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
@@ -318,7 +319,7 @@ void GroupListRows::sortIndices(std::vector<std::uint32_t>& indices, int sortTyp
         return;
     }
     // Number keys: largest first with direction 1.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+    std::vector<NumberOrder::Keyed> keyed;
     keyed.reserve(indices.size());
     for (std::uint32_t index : indices) {
         const GroupListEntry& e = m_entries[index];
@@ -339,11 +340,7 @@ void GroupListRows::sortIndices(std::vector<std::uint32_t>& indices, int sortTyp
         }
         keyed.emplace_back(key, index);
     }
-    std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return descending ? a.first > b.first : a.first < b.first;
-        return a.second < b.second;
-    });
+    NumberOrder::sort(keyed, descending);
     for (std::size_t i = 0; i < keyed.size(); ++i)
         indices[i] = keyed[i].second;
 }
@@ -352,19 +349,30 @@ void GroupListRows::addSections(const std::vector<std::uint32_t>& sorted, int so
                                 int sortDirection) {
     // Each group's section, then the sections in their order, each with its groups in the
     // sorted order.
+    m_rows.reserve(sorted.size() + 8);
+    if (sortType == Settings::SortTypeSize || sortType == Settings::SortTypeTotalSize) {
+        // Sorted by the key the bands are cut from, in the bands' order (largest first with
+        // direction 1, as the sort): each band is one run of the sorted groups, and its end
+        // is found by halving rather than by reading every group's scattered entry.
+        const auto bandOf = [&](std::uint32_t index) {
+            const GroupListEntry& e = m_entries[index];
+            return sizeSectionOf(sortType == Settings::SortTypeSize ? e.size : e.size * e.count);
+        };
+        for (auto run = sorted.begin(); run != sorted.end();) {
+            const int band = bandOf(*run);
+            const auto end = std::partition_point(
+                run, sorted.end(), [&](std::uint32_t index) { return bandOf(index) == band; });
+            m_rows.push_back(kFirstHeaderRow - std::int32_t(m_headerTitles.size()));
+            m_headerTitles.push_back(sizeSectionTitles()[band]);
+            m_rows.insert(m_rows.end(), run, end);
+            run = end;
+        }
+        return;
+    }
     std::vector<int> sectionOf(sorted.size());
     std::vector<QString> titles;
     std::vector<int> order;
-    if (sortType == Settings::SortTypeSize || sortType == Settings::SortTypeTotalSize) {
-        for (std::size_t i = 0; i < sorted.size(); ++i) {
-            const GroupListEntry& e = m_entries[sorted[i]];
-            sectionOf[i] =
-                sizeSectionOf(sortType == Settings::SortTypeSize ? e.size : e.size * e.count);
-        }
-        titles.assign(sizeSectionTitles().begin(), sizeSectionTitles().end());
-        for (int band = 0; band < 7; ++band)
-            order.push_back(sortDirection == 1 ? 6 - band : band);
-    } else if (sortType == Settings::SortTypeSelected) {
+    if (sortType == Settings::SortTypeSelected) {
         for (std::size_t i = 0; i < sorted.size(); ++i)
             sectionOf[i] =
                 m_entries[sorted[i]].group->getSelectedCountWithDuplicatesFolderContent() > 0 ? 0

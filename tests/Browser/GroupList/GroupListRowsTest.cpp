@@ -55,6 +55,9 @@ TEST_F(GroupListRowsTest, SizeSectionsHoldTheirEdgeGroups) {
     // By total size three copies of 40,000 bytes make 120,000.
     EXPECT_EQ(build(1, 1), (L{"[More than 10 GB]", "huge", "big", "[From 100 KB to 1 MB]", "edge",
                               "small", "trio"}));
+    // A search keeps only the bands of the groups it finds.
+    EXPECT_EQ(build(0, 0, QStringLiteral("e1")), (L{"[From 100 KB to 1 MB]", "edge"}));
+    EXPECT_EQ(build(0, 1, QStringLiteral("g1")), (L{"[From 1 GB to 10GB]", "big"}));
 }
 
 // Five groups with ties in every key; the source order is G1 to G5.
