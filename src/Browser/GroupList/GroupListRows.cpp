@@ -23,6 +23,24 @@ std::size_t stringBytes(const QString& text) {
     return text.isDetached() ? std::size_t(text.capacity()) * sizeof(QChar) : 0;
 }
 
+// Fresh memory costs a page fault on its first write. The entries of a few hundred thousand
+// groups fill tens of megabytes: their pages are first written on several threads, so that
+// making the entries on this thread afterwards faults on none of them. The bytes written
+// are overwritten by the entries.
+void touchPages(void* storage, std::size_t bytes, std::size_t sliceGroups) {
+    constexpr std::size_t kPage = 4096;
+    const std::size_t pages = bytes / kPage;
+    if (pages < 64)
+        return;
+    auto* begin = static_cast<unsigned char*>(storage);
+    const std::size_t slicePages =
+        std::max<std::size_t>(64, sliceGroups * sizeof(GroupListEntry) / kPage);
+    Dispatch::applyInSlices(pages, slicePages, [begin](std::size_t first, std::size_t end) {
+        for (std::size_t page = first; page < end; ++page)
+            begin[page * kPage] = 0;
+    });
+}
+
 } // namespace
 
 const QStringList& GroupListRows::sizeSectionTitles() {
@@ -49,7 +67,10 @@ void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>
     // slices of them are read on helper threads while this one reads its own. Nothing changes
     // a group meanwhile (only this thread does, and it waits here); each slice writes only its
     // own entries.
-    std::vector<GroupListEntry> entries(groups.size());
+    std::vector<GroupListEntry> entries;
+    entries.reserve(groups.size());
+    touchPages(entries.data(), entries.capacity() * sizeof(GroupListEntry), sliceGroups);
+    entries.resize(groups.size());
     Dispatch::applyInSlices(groups.size(), sliceGroups, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const auto& group = groups[i];
