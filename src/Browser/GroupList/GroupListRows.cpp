@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <thread>
 #include <unordered_map>
 
@@ -104,14 +105,22 @@ void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>
     m_filterText.clear();
 }
 
-std::size_t GroupListRows::slotOf(const DuplicatesGroup* group) const {
+std::uint64_t GroupListRows::hashOf(const DuplicatesGroup* group) {
     // Groups lie at least 16 bytes apart: the low bits say nothing; the multiply spreads the
-    // rest over the table's bits.
+    // rest over the hash's bits.
+    return (reinterpret_cast<std::uintptr_t>(group) >> 4) * 0x9E3779B97F4A7C15ull;
+}
+
+std::size_t GroupListRows::slotOf(const DuplicatesGroup* group) const {
     const std::size_t mask = m_entryOfGroup.size() - 1;
-    const auto key = reinterpret_cast<std::uintptr_t>(group) >> 4;
-    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-    while (m_entryOfGroup[slot] && m_entries[m_entryOfGroup[slot] - 1].group.get() != group)
-        slot = (slot + 1) & mask;
+    const std::uint64_t hash = hashOf(group);
+    const std::uint64_t tag = (hash >> 44) & m_tagMask;
+    std::size_t slot = std::size_t(hash >> 20) & mask;
+    // A slot of another group is mostly told by its tag, without reading its entry.
+    for (std::uint32_t held; (held = m_entryOfGroup[slot]) != 0; slot = (slot + 1) & mask)
+        if (std::uint64_t(held) >> m_indexBits == tag &&
+            m_entries[(held & m_indexMask) - 1].group.get() == group)
+            break;
     return slot;
 }
 
@@ -120,11 +129,24 @@ void GroupListRows::indexGroups() {
     while (tableSize < m_entries.size() * 2)
         tableSize *= 2;
     m_entryOfGroup.assign(tableSize, 0);
+    m_indexBits = unsigned(std::bit_width(m_entries.size()));
+    m_indexMask = std::uint32_t((std::uint64_t(1) << m_indexBits) - 1);
+    m_tagMask = (std::uint64_t(1) << (32 - m_indexBits)) - 1;
+    // The slots are scattered over a table of megabytes: each one is asked for a few groups
+    // ahead of its turn, so that the misses overlap.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t mask = tableSize - 1;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        std::uint32_t& slot = m_entryOfGroup[slotOf(m_entries[i].group.get())];
+        if (i + kAhead < m_entries.size())
+            __builtin_prefetch(
+                &m_entryOfGroup[std::size_t(hashOf(m_entries[i + kAhead].group.get()) >> 20) &
+                                mask]);
+        const DuplicatesGroup* group = m_entries[i].group.get();
+        std::uint32_t& slot = m_entryOfGroup[slotOf(group)];
         // A group listed twice keeps its first entry, as the rows' lookups expect.
         if (!slot)
-            slot = std::uint32_t(i + 1);
+            slot = std::uint32_t(((hashOf(group) >> 44) & m_tagMask) << m_indexBits) |
+                   std::uint32_t(i + 1);
     }
 }
 
@@ -481,7 +503,7 @@ int GroupListRows::rowOfGroup(const DuplicatesGroup* group) const {
     if (!group || m_entryOfGroup.empty())
         return -1;
     const std::uint32_t slot = m_entryOfGroup[slotOf(group)];
-    return slot ? m_rowOfEntry[slot - 1] : -1;
+    return slot ? m_rowOfEntry[(slot & m_indexMask) - 1] : -1;
 }
 
 std::vector<std::shared_ptr<DuplicatesGroup>> GroupListRows::listedGroups() const {
