@@ -1,5 +1,6 @@
 #include "Browser/GroupList/GroupListRows.h"
 
+#include "Browser/GroupList/NumberOrder.h"
 #include "Browser/GroupList/TextOrder.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <thread>
 #include <unordered_map>
 
@@ -20,6 +22,24 @@ namespace {
 std::size_t stringBytes(const QString& text) {
     // Shared texts (the group keeps its name) are counted once, by their owner.
     return text.isDetached() ? std::size_t(text.capacity()) * sizeof(QChar) : 0;
+}
+
+// Fresh memory costs a page fault on its first write. The entries of a few hundred thousand
+// groups fill tens of megabytes: their pages are first written on several threads, so that
+// making the entries on this thread afterwards faults on none of them. The bytes written
+// are overwritten by the entries.
+void touchPages(void* storage, std::size_t bytes, std::size_t sliceGroups) {
+    constexpr std::size_t kPage = 4096;
+    const std::size_t pages = bytes / kPage;
+    if (pages < 64)
+        return;
+    auto* begin = static_cast<unsigned char*>(storage);
+    const std::size_t slicePages =
+        std::max<std::size_t>(64, sliceGroups * sizeof(GroupListEntry) / kPage);
+    Dispatch::applyInSlices(pages, slicePages, [begin](std::size_t first, std::size_t end) {
+        for (std::size_t page = first; page < end; ++page)
+            begin[page * kPage] = 0;
+    });
 }
 
 } // namespace
@@ -48,7 +68,10 @@ void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>
     // slices of them are read on helper threads while this one reads its own. Nothing changes
     // a group meanwhile (only this thread does, and it waits here); each slice writes only its
     // own entries.
-    std::vector<GroupListEntry> entries(groups.size());
+    std::vector<GroupListEntry> entries;
+    entries.reserve(groups.size());
+    touchPages(entries.data(), entries.capacity() * sizeof(GroupListEntry), sliceGroups);
+    entries.resize(groups.size());
     Dispatch::applyInSlices(groups.size(), sliceGroups, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const auto& group = groups[i];
@@ -82,14 +105,22 @@ void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>
     m_filterText.clear();
 }
 
-std::size_t GroupListRows::slotOf(const DuplicatesGroup* group) const {
+std::uint64_t GroupListRows::hashOf(const DuplicatesGroup* group) {
     // Groups lie at least 16 bytes apart: the low bits say nothing; the multiply spreads the
-    // rest over the table's bits.
+    // rest over the hash's bits.
+    return (reinterpret_cast<std::uintptr_t>(group) >> 4) * 0x9E3779B97F4A7C15ull;
+}
+
+std::size_t GroupListRows::slotOf(const DuplicatesGroup* group) const {
     const std::size_t mask = m_entryOfGroup.size() - 1;
-    const auto key = reinterpret_cast<std::uintptr_t>(group) >> 4;
-    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-    while (m_entryOfGroup[slot] && m_entries[m_entryOfGroup[slot] - 1].group.get() != group)
-        slot = (slot + 1) & mask;
+    const std::uint64_t hash = hashOf(group);
+    const std::uint64_t tag = (hash >> 44) & m_tagMask;
+    std::size_t slot = std::size_t(hash >> 20) & mask;
+    // A slot of another group is mostly told by its tag, without reading its entry.
+    for (std::uint32_t held; (held = m_entryOfGroup[slot]) != 0; slot = (slot + 1) & mask)
+        if (std::uint64_t(held) >> m_indexBits == tag &&
+            m_entries[(held & m_indexMask) - 1].group.get() == group)
+            break;
     return slot;
 }
 
@@ -98,11 +129,24 @@ void GroupListRows::indexGroups() {
     while (tableSize < m_entries.size() * 2)
         tableSize *= 2;
     m_entryOfGroup.assign(tableSize, 0);
+    m_indexBits = unsigned(std::bit_width(m_entries.size()));
+    m_indexMask = std::uint32_t((std::uint64_t(1) << m_indexBits) - 1);
+    m_tagMask = (std::uint64_t(1) << (32 - m_indexBits)) - 1;
+    // The slots are scattered over a table of megabytes: each one is asked for a few groups
+    // ahead of its turn, so that the misses overlap.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t mask = tableSize - 1;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        std::uint32_t& slot = m_entryOfGroup[slotOf(m_entries[i].group.get())];
+        if (i + kAhead < m_entries.size())
+            __builtin_prefetch(
+                &m_entryOfGroup[std::size_t(hashOf(m_entries[i + kAhead].group.get()) >> 20) &
+                                mask]);
+        const DuplicatesGroup* group = m_entries[i].group.get();
+        std::uint32_t& slot = m_entryOfGroup[slotOf(group)];
         // A group listed twice keeps its first entry, as the rows' lookups expect.
         if (!slot)
-            slot = std::uint32_t(i + 1);
+            slot = std::uint32_t(((hashOf(group) >> 44) & m_tagMask) << m_indexBits) |
+                   std::uint32_t(i + 1);
     }
 }
 
@@ -318,7 +362,7 @@ void GroupListRows::sortIndices(std::vector<std::uint32_t>& indices, int sortTyp
         return;
     }
     // Number keys: largest first with direction 1.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+    std::vector<NumberOrder::Keyed> keyed;
     keyed.reserve(indices.size());
     for (std::uint32_t index : indices) {
         const GroupListEntry& e = m_entries[index];
@@ -339,11 +383,7 @@ void GroupListRows::sortIndices(std::vector<std::uint32_t>& indices, int sortTyp
         }
         keyed.emplace_back(key, index);
     }
-    std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return descending ? a.first > b.first : a.first < b.first;
-        return a.second < b.second;
-    });
+    NumberOrder::sort(keyed, descending);
     for (std::size_t i = 0; i < keyed.size(); ++i)
         indices[i] = keyed[i].second;
 }
@@ -352,19 +392,30 @@ void GroupListRows::addSections(const std::vector<std::uint32_t>& sorted, int so
                                 int sortDirection) {
     // Each group's section, then the sections in their order, each with its groups in the
     // sorted order.
+    m_rows.reserve(sorted.size() + 8);
+    if (sortType == Settings::SortTypeSize || sortType == Settings::SortTypeTotalSize) {
+        // Sorted by the key the bands are cut from, in the bands' order (largest first with
+        // direction 1, as the sort): each band is one run of the sorted groups, and its end
+        // is found by halving rather than by reading every group's scattered entry.
+        const auto bandOf = [&](std::uint32_t index) {
+            const GroupListEntry& e = m_entries[index];
+            return sizeSectionOf(sortType == Settings::SortTypeSize ? e.size : e.size * e.count);
+        };
+        for (auto run = sorted.begin(); run != sorted.end();) {
+            const int band = bandOf(*run);
+            const auto end = std::partition_point(
+                run, sorted.end(), [&](std::uint32_t index) { return bandOf(index) == band; });
+            m_rows.push_back(kFirstHeaderRow - std::int32_t(m_headerTitles.size()));
+            m_headerTitles.push_back(sizeSectionTitles()[band]);
+            m_rows.insert(m_rows.end(), run, end);
+            run = end;
+        }
+        return;
+    }
     std::vector<int> sectionOf(sorted.size());
     std::vector<QString> titles;
     std::vector<int> order;
-    if (sortType == Settings::SortTypeSize || sortType == Settings::SortTypeTotalSize) {
-        for (std::size_t i = 0; i < sorted.size(); ++i) {
-            const GroupListEntry& e = m_entries[sorted[i]];
-            sectionOf[i] =
-                sizeSectionOf(sortType == Settings::SortTypeSize ? e.size : e.size * e.count);
-        }
-        titles.assign(sizeSectionTitles().begin(), sizeSectionTitles().end());
-        for (int band = 0; band < 7; ++band)
-            order.push_back(sortDirection == 1 ? 6 - band : band);
-    } else if (sortType == Settings::SortTypeSelected) {
+    if (sortType == Settings::SortTypeSelected) {
         for (std::size_t i = 0; i < sorted.size(); ++i)
             sectionOf[i] =
                 m_entries[sorted[i]].group->getSelectedCountWithDuplicatesFolderContent() > 0 ? 0
@@ -452,7 +503,7 @@ int GroupListRows::rowOfGroup(const DuplicatesGroup* group) const {
     if (!group || m_entryOfGroup.empty())
         return -1;
     const std::uint32_t slot = m_entryOfGroup[slotOf(group)];
-    return slot ? m_rowOfEntry[slot - 1] : -1;
+    return slot ? m_rowOfEntry[(slot & m_indexMask) - 1] : -1;
 }
 
 std::vector<std::shared_ptr<DuplicatesGroup>> GroupListRows::listedGroups() const {

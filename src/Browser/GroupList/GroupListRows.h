@@ -130,13 +130,18 @@ private:
     std::int32_t typeTextOf(const GroupListEntry& entry) const;
 
     // Entry index by group: open addressing over a power-of-two table at most half full, each
-    // slot the entry's index plus one (0 for none): no allocation per group, and a million
+    // slot the entry's index plus one (0 for none) in its low m_indexBits bits and, above
+    // them, a few bits of the group's hash (its tag): no allocation per group, and a million
     // copies' groups are indexed in a few milliseconds.
     void indexGroups();
+    static std::uint64_t hashOf(const DuplicatesGroup* group);
     std::size_t slotOf(const DuplicatesGroup* group) const;
 
     std::vector<GroupListEntry> m_entries;
     std::vector<std::uint32_t> m_entryOfGroup;
+    unsigned m_indexBits = 0;
+    std::uint32_t m_indexMask = 0;
+    std::uint64_t m_tagMask = 0;
     std::vector<std::int32_t> m_rows;
     std::vector<QString> m_headerTitles;
     // entry index -> row, -1 when not listed.

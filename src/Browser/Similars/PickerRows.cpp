@@ -57,22 +57,26 @@ factsOfAll(const std::vector<const FolderSystemItem*>& folders) {
 namespace {
 
 // A stable sort of a long list in quarters on a few threads, merged in order: the same order
-// as one stable sort gives. |less| must be safe to call from several threads at once.
+// as one stable sort gives. |compare| answers below, at or above zero as a row goes before,
+// ties with or goes after another; it must be safe to call from several threads at once.
 // The threads sort row numbers, ties broken by the number, and merge them into lists made
 // here: nothing is allocated on a helper, whose allocator may first have to sort out a
 // large result freed before (a stall of tens of milliseconds).
-template <typename Less>
-void stableSortRows(std::vector<PickerRow>& rows, Less less) {
+template <typename Compare>
+void stableSortRows(std::vector<PickerRow>& rows, Compare compare) {
     constexpr std::size_t kParts = 4;
     constexpr std::size_t kAlone = 4096;
     if (rows.size() < kAlone) {
-        std::stable_sort(rows.begin(), rows.end(), less);
+        std::stable_sort(
+            rows.begin(), rows.end(),
+            [&compare](const PickerRow& a, const PickerRow& b) { return compare(a, b) < 0; });
         return;
     }
-    const auto before = [&rows, &less](std::uint32_t a, std::uint32_t b) {
-        if (less(rows[a], rows[b]))
-            return true;
-        return !less(rows[b], rows[a]) && a < b;
+    // One comparison tells a tie apart: rows with equal keys are mostly told by their
+    // paths, and a path compared twice was most of the sort.
+    const auto before = [&rows, &compare](std::uint32_t a, std::uint32_t b) {
+        const int order = compare(rows[a], rows[b]);
+        return order < 0 || (order == 0 && a < b);
     };
     std::vector<std::uint32_t> order(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -116,8 +120,8 @@ void sortRows(std::vector<PickerRow>& rows, int sortType, int sortDirection) {
     const auto byNumber = [&rows, descending, pathOf](auto key) {
         stableSortRows(rows, [key, descending, pathOf](const PickerRow& a, const PickerRow& b) {
             if (key(a) != key(b))
-                return descending ? key(a) > key(b) : key(a) < key(b);
-            return pathOf(a) < pathOf(b);
+                return (descending ? key(a) > key(b) : key(a) < key(b)) ? -1 : 1;
+            return pathOf(a).compare(pathOf(b));
         });
     };
     // Text keys read the other way: direction 1 is A to Z.
@@ -129,8 +133,8 @@ void sortRows(std::vector<PickerRow>& rows, int sortType, int sortDirection) {
         stableSortRows(rows, [text, descending, pathOf](const PickerRow& a, const PickerRow& b) {
             const int order = text(a).compare(text(b));
             if (order != 0)
-                return descending ? order < 0 : order > 0;
-            return pathOf(a) < pathOf(b);
+                return descending ? order : (order > 0 ? -1 : 1);
+            return pathOf(a).compare(pathOf(b));
         });
     };
     switch (sortType) {

@@ -55,6 +55,9 @@ TEST_F(GroupListRowsTest, SizeSectionsHoldTheirEdgeGroups) {
     // By total size three copies of 40,000 bytes make 120,000.
     EXPECT_EQ(build(1, 1), (L{"[More than 10 GB]", "huge", "big", "[From 100 KB to 1 MB]", "edge",
                               "small", "trio"}));
+    // A search keeps only the bands of the groups it finds.
+    EXPECT_EQ(build(0, 0, QStringLiteral("e1")), (L{"[From 100 KB to 1 MB]", "edge"}));
+    EXPECT_EQ(build(0, 1, QStringLiteral("g1")), (L{"[From 1 GB to 10GB]", "big"}));
 }
 
 // Five groups with ties in every key; the source order is G1 to G5.
@@ -183,6 +186,26 @@ TEST_F(SortFixture, GroupsReadInSlicesKeepTheSourceOrder) {
 
 // A group of selected empty files has no selected size, yet it is shown with the selected
 // ones: the header must agree with the group's badge.
+// Thousands of groups crowd the lookup table (groups share slots and run on into the next
+// ones): each group listed, once or twice, is found at its first row; others at none.
+TEST_F(GroupListRowsTest, EveryGroupOfALargeSourceIsFoundAtItsFirstRow) {
+    constexpr int kGroups = 3000;
+    std::vector<std::shared_ptr<DuplicatesGroup>> source;
+    for (int g = 0; g < kGroups; ++g) {
+        const QByteArray name = "f" + QByteArray::number(g);
+        source.push_back(group(QString::number(g), {"a/" + name, "b/" + name}, 1000 + g));
+    }
+    // The first third listed again after the others.
+    source.insert(source.end(), source.begin(), source.begin() + kGroups / 3);
+    const auto outside = group("outside", {"c/y", "d/y"}, 10);
+    rows.setSource(source);
+    rows.build(99, 1, {}, false);
+    ASSERT_EQ(rows.rowCount(), kGroups + kGroups / 3);
+    for (int g = 0; g < kGroups; ++g)
+        ASSERT_EQ(rows.rowOfGroup(source[std::size_t(g)].get()), g) << "group " << g;
+    EXPECT_EQ(rows.rowOfGroup(outside.get()), -1);
+}
+
 TEST_F(GroupListRowsTest, SelectedEmptyFilesAreListedAsSelected) {
     group("empty", {"a/e", "b/e", "c/e"}, 0, true, 'e');
     group("plain", {"a/p", "b/p"}, 5, true, 'p');

@@ -233,18 +233,31 @@ TEST_F(PickersTest, RowsWithEqualKeysKeepTheirOrderAcrossRebuilds) {
     for (size_t i = 0; i < many.size(); ++i) {
         auto facts = std::make_shared<PickerFolderFacts>();
         facts->displayName = QString::number(i);
+        facts->sortName = QString::number(i % 13);
         facts->sortPath = QString::number(i % 97);
         many[i].facts = facts;
         many[i].count = (i * 7919) % 5;
     }
-    std::vector<PickerRow> expected = many;
-    std::stable_sort(expected.begin(), expected.end(), [](const PickerRow& a, const PickerRow& b) {
-        if (a.count != b.count)
-            return a.count > b.count;
-        return a.facts->sortPath < b.facts->sortPath;
-    });
-    PickerRows::sortRows(many, Settings::SortTypeCount, Settings::SortDirectionDescending);
-    EXPECT_EQ(namesOf(many), namesOf(expected));
+    // Counts largest first with direction 1, names A to Z; ties by path either way.
+    for (const bool byName : {false, true})
+        for (const int direction :
+             {Settings::SortDirectionDescending, Settings::SortDirectionAscending}) {
+            std::vector<PickerRow> expected = many;
+            const bool one = direction == 1;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const PickerRow& a, const PickerRow& b) {
+                                 if (byName && a.facts->sortName != b.facts->sortName)
+                                     return (a.facts->sortName < b.facts->sortName) == one;
+                                 if (!byName && a.count != b.count)
+                                     return (a.count > b.count) == one;
+                                 return a.facts->sortPath < b.facts->sortPath;
+                             });
+            std::vector<PickerRow> sorted = many;
+            PickerRows::sortRows(sorted, byName ? Settings::SortTypeName : Settings::SortTypeCount,
+                                 direction);
+            EXPECT_EQ(namesOf(sorted), namesOf(expected))
+                << (byName ? "by name" : "by count") << ", direction " << direction;
+        }
 }
 
 TEST_F(PickersTest, SelectionIsFoundAgainThroughTheRememberedFolderAfterRowsMove) {
