@@ -49,18 +49,6 @@ Look rowCheckboxLook(const DuplicateItem& copy, bool allowRemovingAll) {
     return look;
 }
 
-namespace {
-
-// What a folder's header box is worked out from: its copies in the heap, those selected,
-// whether one unselected copy has another unselected copy in its group (safe), and whether
-// one selected copy's group is wholly selected (full).
-struct SideCounts {
-    std::size_t total = 0;
-    std::size_t selected = 0;
-    bool safe = false;
-    bool full = false;
-};
-
 // Both folders' counts in one pass over the heap's copies: [0] the main folder's. A heap of
 // large folders holds tens of thousands of copies, each a few reads into the result: slices
 // of them are counted on a few threads while this one waits, and so changes nothing.
@@ -108,6 +96,8 @@ std::array<SideCounts, 2> countSides(const DuplicatesHeap& heap) {
         }
     return counts;
 }
+
+namespace {
 
 Look lookOfSide(const DuplicatesHeap& heap, bool mainFolder, bool allowRemovingAll,
                 const std::array<SideCounts, 2>* counted) {
@@ -178,7 +168,11 @@ Look headerCheckboxLook(const DuplicatesHeap& heap, bool mainFolder, bool allowR
 }
 
 std::array<Look, 2> headerCheckboxLooks(const DuplicatesHeap& heap, bool allowRemovingAll) {
-    const auto counts = countSides(heap);
+    return headerCheckboxLooks(heap, allowRemovingAll, countSides(heap));
+}
+
+std::array<Look, 2> headerCheckboxLooks(const DuplicatesHeap& heap, bool allowRemovingAll,
+                                        const std::array<SideCounts, 2>& counts) {
     return {lookOfSide(heap, true, allowRemovingAll, &counts),
             lookOfSide(heap, false, allowRemovingAll, &counts)};
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 
 class DuplicateItem;
 class DuplicatesHeap;
@@ -33,6 +34,19 @@ struct Look {
     friend bool operator==(const Look&, const Look&) = default;
 };
 
+// What a folder's header box is worked out from: its copies in the heap, those selected,
+// whether one unselected copy has another unselected copy in its group (safe), and whether
+// one selected copy's group is wholly selected (full).
+struct SideCounts {
+    std::size_t total = 0;
+    std::size_t selected = 0;
+    bool safe = false;
+    bool full = false;
+};
+
+// Both folders' counts, [0] the main folder's, from the live model.
+std::array<SideCounts, 2> countSides(const DuplicatesHeap& heap);
+
 // The copy is not selected and is its group's last unselected copy.
 bool isLastUnselectedCopy(const DuplicateItem& copy);
 
@@ -42,5 +56,8 @@ Look rowCheckboxLook(const DuplicateItem& copy, bool allowRemovingAll);
 Look headerCheckboxLook(const DuplicatesHeap& heap, bool mainFolder, bool allowRemovingAll);
 // Both at once, [0] the main folder's, from one pass over the heap's copies.
 std::array<Look, 2> headerCheckboxLooks(const DuplicatesHeap& heap, bool allowRemovingAll);
+// Both at once from counts taken with countSides while nothing they read has changed since.
+std::array<Look, 2> headerCheckboxLooks(const DuplicatesHeap& heap, bool allowRemovingAll,
+                                        const std::array<SideCounts, 2>& counts);
 
 } // namespace HeapCheckboxRules

@@ -63,6 +63,7 @@ void HeapFilesSelectorVC::registerObservers() {
     // A removal run ends with this notification: the copies it took are gone from disk.
     center.addObserver(this, AppNotification::DuplicatesContainerDataChangedNotificationName(),
                        [this](const Notification&) {
+                           m_headerCounts.reset();
                            refreshMovedOrDeletedCopies();
                            scheduleReload();
                        });
@@ -86,6 +87,7 @@ ResultsFrame* HeapFilesSelectorVC::controller() const {
 
 void HeapFilesSelectorVC::setHeap(const std::shared_ptr<DuplicatesHeap>& heap) {
     m_selectedOtherFileItem = nullptr;
+    m_headerCounts.reset();
     if (!heap) {
         m_heap.reset();
         m_shownHeap.reset();
@@ -119,6 +121,12 @@ void HeapFilesSelectorVC::setHeap(const std::shared_ptr<DuplicatesHeap>& heap) {
             self->updateTableView(heap, std::move(*built));
         });
     });
+    // This thread would only wait for the build: the header's counts are taken meanwhile, as
+    // the header would take them when the rows come in, unless anything they read changes.
+    // Inside a selection batch a change is not yet announced, so nothing is taken ahead.
+    if (DuplicatesGroup::selectionBatchDepth() == 0)
+        m_headerCounts = HeaderCounts{heap, DuplicatesGroup::contentGeneration(),
+                                      HeapCheckboxRules::countSides(*heap)};
 }
 
 void HeapFilesSelectorVC::updateTableView(const std::shared_ptr<DuplicatesHeap>& builtFor,
@@ -195,6 +203,7 @@ void HeapFilesSelectorVC::scheduleReload() {
 }
 
 void HeapFilesSelectorVC::selectionChanged() {
+    m_headerCounts.reset();
     customizeFoldersHeader();
     scheduleReload();
 }
@@ -205,7 +214,16 @@ void HeapFilesSelectorVC::customizeFoldersHeader() {
     sides[0].folder = m_mainFolderItem;
     sides[1].folder = m_secondFolderItem;
     if (m_shownHeap) {
-        const auto looks = HeapCheckboxRules::headerCheckboxLooks(*m_shownHeap, allow);
+        // The counts taken when this heap was chosen serve its first header only.
+        const bool taken =
+            m_headerCounts && m_headerCounts->heap.lock() == m_shownHeap &&
+            m_headerCounts->contentGeneration == DuplicatesGroup::contentGeneration() &&
+            DuplicatesGroup::selectionBatchDepth() == 0;
+        const auto looks = taken ? HeapCheckboxRules::headerCheckboxLooks(*m_shownHeap, allow,
+                                                                          m_headerCounts->counts)
+                                 : HeapCheckboxRules::headerCheckboxLooks(*m_shownHeap, allow);
+        if (taken)
+            m_headerCounts.reset();
         sides[0].look = looks[0];
         sides[1].look = looks[1];
     }

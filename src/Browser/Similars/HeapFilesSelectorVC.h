@@ -13,6 +13,8 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -211,6 +213,15 @@ private:
     FileSystemItem* m_selectedOtherFileItem = nullptr;
     FileSystemItem* m_selectedFileSystemItem = nullptr;
     qreal m_pointerX = 0;
+    // The header's counts for the heap just chosen, taken while its rows are built off this
+    // thread and handed once to the header when they come in; dropped at any change in what
+    // they read (a selection, a copy joining or leaving a group, a removal run).
+    struct HeaderCounts {
+        std::weak_ptr<DuplicatesHeap> heap;
+        uint64_t contentGeneration = 0;
+        std::array<HeapCheckboxRules::SideCounts, 2> counts;
+    };
+    std::optional<HeaderCounts> m_headerCounts;
     ScheduledReload m_reload{this, [this] { reloadData(); }};
     bool m_selecting = false;
     std::unique_ptr<Dispatch::SerialQueue> m_workingArrayQueue;

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <set>
 
@@ -466,6 +467,41 @@ TEST_F(TwoFolderTableTest, HeaderCheckboxLooksCountTheFoldersCommonCopies) {
     t.lastCopyAlert()->buttons().first()->click();
     EXPECT_TRUE(copyOf(pa)->isSelected() && copyOf(pb)->isSelected());
     EXPECT_FALSE(Settings::showRemoveLastInHeapsMessage());
+}
+
+TEST_F(TwoFolderTableTest, HeaderBandShowsTheFoldersAsTheyAreWhenTheRowsComeIn) {
+    // The band is worked out while the rows are built; a selection made meanwhile shows.
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* leftShown;
+    };
+    const Case cases[] = {
+        {"nothing changes", [] {}, "checkbox0"},
+        {"a copy of P selected", [&] { copyOf(pa)->selectItemForced(false); }, "checkbox-"},
+    };
+    for (const Case& c : cases) {
+        for (FileSystemItem* file : {pa, pb, pc, qa, qb, qb2, qc})
+            copyOf(file)->deselectItem();
+        vc = std::make_unique<HeapFilesSelectorVC>();
+        vc->resize(800, 500);
+        vc->show();
+        {
+            TestSupport::QueueGate gate(vc->workingArrayQueue());
+            vc->setHeap(heap);
+            ASSERT_TRUE(TestSupport::waitFor([&] { return gate.isReached(); })) << c.name;
+            c.meanwhile();
+            gate.open();
+            ASSERT_TRUE(TestSupport::waitFor([&] { return vc->progressStartsCount() == 0; }))
+                << c.name;
+        }
+        for (const Side side : {Side::Left, Side::Right}) {
+            const auto& shown = vc->headerView()->side(side == Side::Left ? 0 : 1).look;
+            EXPECT_EQ(shown, vc->headerCheckboxLook(side)) << c.name;
+        }
+        EXPECT_EQ(vc->headerView()->side(0).look.shownImage(), QLatin1String(c.leftShown))
+            << c.name;
+    }
 }
 
 TEST_F(TwoFolderTableTest, LastCopySheetCancelKeepsTheCopyAndTheSetting) {
