@@ -6,10 +6,12 @@
 #include "Toolkit/ImageStore.h"
 #include "Toolkit/Palette.h"
 
+#include <QEasingCurve>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +23,22 @@ QString dark(const char* name) {
 constexpr QRectF kArrowShadowFrame{88, 4, 84, 14};
 constexpr QSizeF kArrowSize{44, 54};
 constexpr QRectF kBoardFrame{50, 0, 160, 30};
+
+// A frame of a move every 33 ms: each frame is a round trip to the window system whatever
+// the arrow's size, and at the display's 60 frames a second the loop alone kept a quarter
+// of a core's fortieth busy. The moves keep their paths and durations: each ends on its own
+// deadline, at its end point.
+constexpr int kFrameMs = 33;
+
+// The platform's default pacing for implicit moves: ease in, ease out.
+const QEasingCurve& movePacing() {
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
+        return c;
+    }();
+    return curve;
+}
 
 } // namespace
 
@@ -36,8 +54,9 @@ DockAnimationVC::DockAnimationVC(QWidget* parent) : QWidget(parent) {
 }
 
 DockAnimationVC::~DockAnimationVC() {
-    // The pause's step is tied to this view and would never run; the handle goes with it.
+    // The steps are tied to this view and would never run; the handles go with it.
     AnimationClock::instance().cancel(m_pause);
+    cancelMove();
 }
 
 void DockAnimationVC::loadPictures() {
@@ -124,10 +143,7 @@ void DockAnimationVC::followSight() {
         // Out of sight: the move and the pause end here, and the arrow waits at rest.
         m_waitingToBeSeen = m_shouldAnimate;
         m_cycle.reset();
-        if (m_move) {
-            m_move->stop();
-            m_move->deleteLater();
-        }
+        cancelMove();
         AnimationClock::instance().cancel(m_pause);
         m_pause = 0;
         m_moving = false;
@@ -151,29 +167,39 @@ void DockAnimationVC::stopAnimation() {
     m_waitingToBeSeen = false;
 }
 
+void DockAnimationVC::cancelMove() {
+    AnimationClock::instance().cancel(m_moveFrames);
+    AnimationClock::instance().cancel(m_moveEnd);
+    m_moveFrames = 0;
+    m_moveEnd = 0;
+}
+
+bool DockAnimationVC::isMoveUnderWay() const {
+    return AnimationClock::instance().isPending(m_moveFrames) ||
+           AnimationClock::instance().isPending(m_moveEnd);
+}
+
 void DockAnimationVC::moveAnimatedToPos(QPointF pos, float duration,
                                         std::function<void()> completion) {
-    if (m_move)
-        m_move->stop();
-    auto* move = new QVariantAnimation(this);
-    move->setStartValue(m_arrowOrigin);
-    move->setEndValue(pos);
-    move->setDuration(static_cast<int>(duration * 1000.0f + 0.5f));
-    // The platform's default pacing for implicit moves: ease in, ease out.
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
-    move->setEasingCurve(curve);
-    connect(move, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { placeArrow(value.toPointF()); });
-    connect(move, &QVariantAnimation::finished, this,
-            [this, move, completion = std::move(completion)] {
-                placeArrow(move->endValue().toPointF());
-                move->deleteLater();
-                if (completion)
-                    completion();
-            });
-    m_move = move;
-    AnimationClock::instance().start(move);
+    cancelMove();
+    AnimationClock& clock = AnimationClock::instance();
+    const QPointF from = m_arrowOrigin;
+    const int ms = std::max(0, static_cast<int>(duration * 1000.0f + 0.5f));
+    const qint64 startedAt = clock.now();
+    if (ms > 0)
+        m_moveFrames = clock.every(kFrameMs, this, [this, from, pos, startedAt, ms] {
+            const qreal t = std::clamp(qreal(AnimationClock::instance().now() - startedAt) / ms,
+                                       qreal(0), qreal(1));
+            placeArrow(from + (pos - from) * movePacing().valueForProgress(t));
+        });
+    m_moveEnd = clock.after(ms, this, [this, pos, completion = std::move(completion)] {
+        AnimationClock::instance().cancel(m_moveFrames);
+        m_moveFrames = 0;
+        m_moveEnd = 0;
+        placeArrow(pos);
+        if (completion)
+            completion();
+    });
 }
 
 void DockAnimationVC::beginAnimationLoop() {

@@ -8,8 +8,6 @@
 #include <functional>
 #include <memory>
 
-class QVariantAnimation;
-
 // The bouncing arrow of the empty cover flow: an arrow over a board, with its shadow, that
 // drops, bounces and rises again in a loop. stopAnimation() lets the cycle under way finish
 // its moves and starts no further cycle, also when it comes during the pause between
@@ -46,6 +44,8 @@ public:
     bool isMoving() const { return m_moving; }
     // A cycle is waiting for the view to be seen again.
     bool isWaitingToBeSeen() const { return m_waitingToBeSeen; }
+    // A move's frames or its end wait on the animation clock.
+    bool isMoveUnderWay() const;
 
     // Moves the arrow's origin (y-up, in this view) to |pos| over |duration| seconds, then
     // calls |completion|.
@@ -72,6 +72,7 @@ private:
     // Ends the moves and the pause when the view went out of sight, or takes the loop up
     // again when it came back.
     void followSight();
+    void cancelMove();
 
     QPixmap dockArrowShadow;
     QPixmap dockArrow;
@@ -81,7 +82,9 @@ private:
     bool m_waitingToBeSeen = false;
     QPointF m_arrowOrigin{kArrowRestX, kArrowRestY};
     QRect m_arrowRect;
-    QPointer<QVariantAnimation> m_move;
+    // The move under way: its frames and its end (AnimationClock handles, 0 for none).
+    quint64 m_moveFrames = 0;
+    quint64 m_moveEnd = 0;
     quint64 m_pause = 0;
     // The window whose state (minimised, hidden) this view follows.
     QPointer<QWidget> m_watchedWindow;

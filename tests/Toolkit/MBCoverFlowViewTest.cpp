@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTest>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -615,8 +614,7 @@ TEST_F(DockAnimationTest, NothingRunsWhileTheWindowIsHiddenOrMinimised) {
         tick(3000);
         EXPECT_EQ(dock->arrowOrigin(), atRest);
         EXPECT_FALSE(dock->isMoving());
-        for (const auto* animation : dock->findChildren<QVariantAnimation*>())
-            EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
+        EXPECT_FALSE(dock->isMoveUnderWay());
 
         if (c.minimise)
             window.setWindowState(Qt::WindowNoState);
@@ -631,6 +629,29 @@ TEST_F(DockAnimationTest, NothingRunsWhileTheWindowIsHiddenOrMinimised) {
         window.show();
         EXPECT_FALSE(dock->isMoving());
     }
+}
+
+// A move is drawn a frame every 33 ms along its path, not at every tick of the clock, and
+// still ends on its deadline at its end point.
+TEST_F(DockAnimationTest, AMoveIsDrawnAtAFewFramesAlongItsPath) {
+    DockAnimationVC dock;
+    dock.show();
+    const double x = dock.arrowOrigin().x();
+    dock.startAnimation();
+    std::vector<double> heights{dock.arrowOrigin().y()};
+    for (int ms = 1; ms < 300; ++ms) {
+        AnimationClock::instance().advance(1);
+        if (dock.arrowOrigin().y() != heights.back())
+            heights.push_back(dock.arrowOrigin().y());
+    }
+    // The drop from the rest height to 15 in 0.3 s: nine frames before its end, each lower.
+    EXPECT_GE(heights.size(), 8u);
+    EXPECT_LE(heights.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(heights.rbegin(), heights.rend()));
+    EXPECT_GT(heights.back(), 15);
+    AnimationClock::instance().advance(1);
+    EXPECT_EQ(dock.arrowOrigin(), QPointF(x, 15));
+    EXPECT_TRUE(dock.isMoveUnderWay()); // the bounce follows at once
 }
 
 // A frame repaints the strip the arrow left and entered, never the whole view.
