@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 // Queues in the manner the rest of the engine expects of them: a main queue that runs work
@@ -129,27 +128,30 @@ void applyInSlices(std::size_t total, std::size_t slice,
                    const std::function<void(std::size_t begin, std::size_t end)>& work,
                    int helpers = 3);
 
+// Asks for the memory of the reference count behind `pointer`, without waiting for it: taking
+// or letting go of a count is an atomic step that waits for every read before it, so a pass
+// over many scattered counts asks a few entries ahead. An object made by make_shared (the
+// result's are) has its count just before it; for any other the prefetch is a harmless miss.
 template <typename T>
-struct IsSharedPointer : std::false_type {};
+void prefetchSharedCount(const std::shared_ptr<T>& pointer) {
+    if (pointer)
+        __builtin_prefetch(reinterpret_cast<const char*>(pointer.get()) - sizeof(void*), 1);
+}
 template <typename T>
-struct IsSharedPointer<std::shared_ptr<T>> : std::true_type {};
+void prefetchSharedCount(const T&) {}
 
 // A copy of `source` taken in slices as applyInSlices takes them, in the same order: for a
 // large list of shared pointers copied on the main thread's behalf, whose reference counts
-// lie scattered in memory. Nothing may change `source` meanwhile. A count taken is an atomic
-// step that waits for every read before it, so the counts are asked for a few entries ahead;
-// an object made by make_shared (the result's are) has its count just before it.
+// lie scattered in memory (asked for a few entries ahead). Nothing may change `source`
+// meanwhile.
 template <typename T>
 std::vector<T> copyInSlices(const std::vector<T>& source, std::size_t slice = 8192) {
     std::vector<T> copy(source.size());
     applyInSlices(source.size(), slice, [&](std::size_t begin, std::size_t end) {
         constexpr std::size_t kAhead = 16;
         for (std::size_t i = begin; i < end; ++i) {
-            if constexpr (IsSharedPointer<T>::value) {
-                if (i + kAhead < end && source[i + kAhead])
-                    __builtin_prefetch(
-                        reinterpret_cast<const char*>(source[i + kAhead].get()) - sizeof(void*), 1);
-            }
+            if (i + kAhead < end)
+                prefetchSharedCount(source[i + kAhead]);
             copy[i] = source[i];
         }
     });

@@ -64,14 +64,11 @@ bool onMainThread(const std::function<void()>& start) {
 // milliseconds. They are let go of a slice per main-queue turn instead, from the back.
 constexpr std::size_t kReleasedPerTurn = 20000;
 
-// Where the reference count behind `pointer` lies, asked for ahead of its release: a release
-// is an atomic step that waits for every read before it, so without this the cache misses of
-// a slice would come one after the other. Groups and copies are made by make_shared, whose
-// count lies just before the object; for anything else the prefetch is a harmless miss.
+// The reference counts a value holds, asked for ahead of its release, so that the cache
+// misses of a slice overlap instead of coming one after the other.
 template <typename T>
 void prefetchCount(const std::shared_ptr<T>& pointer) {
-    if (pointer)
-        __builtin_prefetch(reinterpret_cast<const char*>(pointer.get()) - sizeof(void*), 1);
+    Dispatch::prefetchSharedCount(pointer);
 }
 template <typename T, typename U>
 void prefetchCount(const std::pair<std::shared_ptr<T>, U>& entry) {
