@@ -8,6 +8,8 @@
 // there what it measures. Everything runs on Qt's offscreen platform (idle: on a real X
 // server) with the settings in a temporary home, so the user's own are never touched.
 // UIBENCH_FIGURE="name" runs only that one of the results figures of other files.
+// UIBENCH_STAMPS=1 adds to each figure the CLOCK_MONOTONIC second it ended at, the clock
+// `perf record -k CLOCK_MONOTONIC` stamps its samples with, to cut a profile by figure.
 #include "UiBench.h"
 
 #include "Platform/Dispatch.h"
@@ -18,6 +20,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -102,7 +106,15 @@ bool runResultsFigures() {
 }
 
 void printFigure(const char* name, qint64 ms) {
-    std::printf("%s: %lld ms\n", name, static_cast<long long>(ms));
+    static const bool stamps = std::getenv("UIBENCH_STAMPS") != nullptr;
+    if (stamps) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("%s: %lld ms (ended at %lld.%06ld)\n", name, static_cast<long long>(ms),
+                    static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+    } else {
+        std::printf("%s: %lld ms\n", name, static_cast<long long>(ms));
+    }
     std::fflush(stdout);
 }
 
