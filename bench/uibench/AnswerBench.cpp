@@ -55,19 +55,23 @@ bool measure(const char* name, const std::function<void()>& action,
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
+    // Where the longest stall ended, in the monotonic clock UIBENCH_STAMPS prints.
+    qint64 longestEnded = 0;
+    const auto note = [&](qint64 now) {
+        if (now - last > longest) {
+            longest = now - last;
+            longestEnded = clock.msecsSinceReference();
+        }
+        last = now;
+    };
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { note(clock.elapsed()); });
     clock.start();
     heartbeat.start(kHeartbeatMs);
     action();
     // The action itself ran without the loop turning.
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
+    note(clock.elapsed());
     qint64 doneAt = -1;
     while (clock.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -76,8 +80,11 @@ bool measure(const char* name, const std::function<void()>& action,
         if (doneAt >= 0 && clock.elapsed() > doneAt + kAfterMs)
             break;
     }
-    std::printf("%s: longest stall %lld ms, done in %lld ms\n", name,
-                static_cast<long long>(longest), static_cast<long long>(doneAt));
+    std::printf("%s: longest stall %lld ms, done in %lld ms", name, static_cast<long long>(longest),
+                static_cast<long long>(doneAt));
+    if (qEnvironmentVariableIsSet("UIBENCH_STAMPS"))
+        std::printf(" (the stall ended at %lld.%03lld)", longestEnded / 1000, longestEnded % 1000);
+    std::printf("\n");
     std::fflush(stdout);
     return doneAt >= 0;
 }
