@@ -121,8 +121,12 @@ takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
             const auto& byPartner = groups[f]->getSubHeapsByPartner();
             entry.heapCount = byPartner.size();
             ranked.resize(byPartner.size());
-            for (std::size_t i = 0; i < ranked.size(); ++i)
+            constexpr std::size_t kAhead = 16;
+            for (std::size_t i = 0; i < ranked.size(); ++i) {
+                if (i + kAhead < ranked.size())
+                    byPartner[i + kAhead].second->prefetchHeapHalfSize();
                 ranked[i] = {byPartner[i].second->getHeapHalfSize(), i};
+            }
             // The biggest, the group's order among equals: a total order, so that which
             // heaps are kept does not depend on how they are picked. They are taken in the
             // group's order, so those kept need no order among themselves.
