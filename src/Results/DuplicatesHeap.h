@@ -65,6 +65,9 @@ public:
     std::vector<std::shared_ptr<DuplicateItem>> getDuplicateItemsList() const;
     uint64_t getHeapSize() const { return m_nHeapHalfSize * 2; }
     uint64_t getHeapHalfSize() const { return m_nHeapHalfSize; }
+    // Asks for the half size's memory without waiting for it: a pass over a folder's thousand
+    // heaps, each on its own line, asks a few heaps ahead.
+    void prefetchHeapHalfSize() const { __builtin_prefetch(&m_nHeapHalfSize); }
     uint64_t getCountOfGroups() const { return m_nCountOfGroups; }
     // The same two folders, in either order.
     bool sameAs(const DuplicatesHeap& other) const;

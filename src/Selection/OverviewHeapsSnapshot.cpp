@@ -38,40 +38,45 @@ private:
     std::unordered_map<const FolderSystemItem*, QByteArray> m_paths;
 };
 
-// The biggest first; equal sizes by the paths of their two folders, worked out only for
-// the heaps that tie.
-void sortByHalfSize(std::vector<HeapEntry>& heaps, FolderPaths& paths) {
-    std::stable_sort(heaps.begin(), heaps.end(), [](const HeapEntry& a, const HeapEntry& b) {
-        return a.halfSize > b.halfSize;
-    });
-    std::vector<std::pair<std::pair<const QByteArray*, const QByteArray*>, HeapEntry>> tied;
-    for (auto first = heaps.begin(); first != heaps.end();) {
-        const auto last = std::find_if(first, heaps.end(), [&](const HeapEntry& heap) {
-            return heap.halfSize != first->halfSize;
-        });
-        if (last - first > 1) {
-            tied.clear();
-            tied.reserve(std::size_t(last - first));
-            for (auto it = first; it != last; ++it)
-                tied.push_back(
-                    {{&paths.of(it->mainFolder), &paths.of(it->secondFolder)}, std::move(*it)});
-            std::stable_sort(tied.begin(), tied.end(), [](const auto& a, const auto& b) {
-                return std::tie(*a.first.first, *a.first.second) <
-                       std::tie(*b.first.first, *b.first.second);
-            });
-            auto out = first;
-            for (auto& entry : tied)
-                *out++ = std::move(entry.second);
-        }
-        first = last;
-    }
-}
+// A heap of the snapshot met by a calculation, read in place: the snapshot outlives the
+// calculation, and a copy would take the heap's reference count, scattered in memory, only to
+// let it go again on the main thread. Its folders' paths are looked up once, when it first
+// ties with another heap.
+struct Candidate {
+    const HeapEntry* heap = nullptr;
+    mutable const QByteArray* mainPath = nullptr;
+    mutable const QByteArray* secondPath = nullptr;
+};
 
-std::vector<std::shared_ptr<DuplicatesHeap>> heapsOf(const std::vector<HeapEntry>& entries,
+// The biggest first; equal sizes by the paths of their two folders, worked out only for the
+// heaps that tie. Used by stable sorts and merges: heaps with the same paths keep the order
+// they were met in.
+class BiggestFirst {
+public:
+    explicit BiggestFirst(FolderPaths& paths) : m_paths(&paths) {}
+    bool operator()(const Candidate& a, const Candidate& b) const {
+        if (a.heap->halfSize != b.heap->halfSize)
+            return a.heap->halfSize > b.heap->halfSize;
+        readPaths(a);
+        readPaths(b);
+        return std::tie(*a.mainPath, *a.secondPath) < std::tie(*b.mainPath, *b.secondPath);
+    }
+
+private:
+    void readPaths(const Candidate& c) const {
+        if (c.mainPath)
+            return;
+        c.mainPath = &m_paths->of(c.heap->mainFolder);
+        c.secondPath = &m_paths->of(c.heap->secondFolder);
+    }
+    FolderPaths* m_paths;
+};
+
+std::vector<std::shared_ptr<DuplicatesHeap>> heapsOf(const std::vector<Candidate>& candidates,
                                                      std::size_t count) {
     std::vector<std::shared_ptr<DuplicatesHeap>> heaps;
-    for (std::size_t i = 0; i < entries.size() && i < count; ++i)
-        heaps.push_back(entries[i].heap);
+    for (std::size_t i = 0; i < candidates.size() && i < count; ++i)
+        heaps.push_back(candidates[i].heap->heap);
     return heaps;
 }
 
@@ -116,8 +121,12 @@ takeHeapsSnapshot(const std::shared_ptr<DuplicatesContainer>& container,
             const auto& byPartner = groups[f]->getSubHeapsByPartner();
             entry.heapCount = byPartner.size();
             ranked.resize(byPartner.size());
-            for (std::size_t i = 0; i < ranked.size(); ++i)
+            constexpr std::size_t kAhead = 16;
+            for (std::size_t i = 0; i < ranked.size(); ++i) {
+                if (i + kAhead < ranked.size())
+                    byPartner[i + kAhead].second->prefetchHeapHalfSize();
                 ranked[i] = {byPartner[i].second->getHeapHalfSize(), i};
+            }
             // The biggest, the group's order among equals: a total order, so that which
             // heaps are kept does not depend on how they are picked. They are taken in the
             // group's order, so those kept need no order among themselves.
@@ -173,17 +182,28 @@ std::vector<std::shared_ptr<DuplicatesHeap>> computeBiggestHeaps(const HeapsSnap
     // of a few hundred copies of one folder may tie, and an answer of every pair would help
     // nobody. Each pair is kept once, whichever of its folders is met first.
     const std::size_t limit = 2 * maxResultCount;
-    std::vector<HeapEntry> result;
+    std::vector<Candidate> result;
     std::unordered_set<std::pair<const void*, const void*>, PairHash> kept;
     std::uint64_t threshold = 0;
     FolderPaths paths;
+    const BiggestFirst order(paths);
+    // The heaps before `sorted` are in order from the last trim: only those met since are
+    // sorted, then merged in behind their equals, as one stable sort of all would place them.
+    std::size_t sorted = 0;
+    const auto sortAll = [&] {
+        const auto middle = result.begin() + std::ptrdiff_t(sorted);
+        std::stable_sort(middle, result.end(), order);
+        std::inplace_merge(result.begin(), middle, result.end(), order);
+        sorted = result.size();
+    };
     const auto trim = [&] {
-        sortByHalfSize(result, paths);
-        threshold = result[maxResultCount - 1].halfSize;
-        while (!result.empty() && result.back().halfSize < threshold)
+        sortAll();
+        threshold = result[maxResultCount - 1].heap->halfSize;
+        while (!result.empty() && result.back().heap->halfSize < threshold)
             result.pop_back();
         if (result.size() > limit)
             result.resize(limit);
+        sorted = result.size();
     };
     for (const HeapsFolderEntry* folder : folders) {
         if (folder->allDuplicatesSize < threshold)
@@ -194,14 +214,14 @@ std::vector<std::shared_ptr<DuplicatesHeap>> computeBiggestHeaps(const HeapsSnap
             const void* a = heap.mainFolder;
             const void* b = heap.secondFolder;
             if (kept.insert(a < b ? std::pair(a, b) : std::pair(b, a)).second)
-                result.push_back(heap);
+                result.push_back({&heap});
         }
         if (result.size() > limit)
             trim();
     }
     if (result.size() > maxResultCount)
         trim();
-    sortByHalfSize(result, paths);
+    sortAll();
     return heapsOf(result, result.size());
 }
 
@@ -210,7 +230,7 @@ computeEasyForRemoveHeaps(const HeapsSnapshot& snapshot, std::size_t maxResultCo
     // A folder that forms exactly one heap; a pair of folders that each form only their heap
     // with each other is counted once.
     std::unordered_map<std::uint64_t, std::size_t> candidateOfFolder;
-    std::vector<HeapEntry> candidates;
+    std::vector<Candidate> candidates;
     // By path, so that the folder of a pair met first, whose heap is kept, is the same on
     // every run.
     std::vector<const HeapsFolderEntry*> folders;
@@ -223,20 +243,20 @@ computeEasyForRemoveHeaps(const HeapsSnapshot& snapshot, std::size_t maxResultCo
     for (const HeapsFolderEntry* folder : folders) {
         const HeapEntry& heap = folder->heaps.front();
         const auto partner = candidateOfFolder.find(heap.secondFolderID);
-        if (partner != candidateOfFolder.end() && candidates[partner->second].sameAs(heap))
+        if (partner != candidateOfFolder.end() && candidates[partner->second].heap->sameAs(heap))
             continue;
         const auto own = candidateOfFolder.find(heap.mainFolderID);
         if (own != candidateOfFolder.end()) {
-            candidates[own->second] = heap;
+            candidates[own->second] = {&heap};
         } else {
             candidateOfFolder.emplace(heap.mainFolderID, candidates.size());
-            candidates.push_back(heap);
+            candidates.push_back({&heap});
         }
     }
     if (candidates.empty())
         return computeBiggestHeaps(snapshot, maxResultCount);
     FolderPaths paths;
-    sortByHalfSize(candidates, paths);
+    std::stable_sort(candidates.begin(), candidates.end(), BiggestFirst(paths));
     return heapsOf(candidates, maxResultCount);
 }
 

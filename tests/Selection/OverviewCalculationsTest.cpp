@@ -528,6 +528,46 @@ TEST_F(OverviewCalculationsTest, CopiesOfOneFolderWhosePairsAllTieGiveABoundedAn
     }
 }
 
+// Folders are met biggest first, but a smaller folder may hold a bigger heap: met after the
+// list was cut down, it still goes ahead of the heaps kept before it.
+TEST_F(OverviewCalculationsTest, ABiggerHeapMetLaterGoesAheadOfThoseKept) {
+    // "hub" forms a heap of 400 with each of x1..x3 (1,200 of copies in all); p and q form
+    // one of 1,000.
+    std::vector<ScannedResult::File> files;
+    std::vector<QByteArray> names;
+    std::vector<QByteArray> contents;
+    const auto share = [&](const QByteArray& a, const QByteArray& b, int fileSize, char fill) {
+        for (int file = 0; file < 2; ++file) {
+            const QByteArray content(fileSize, char(fill + file));
+            for (const QByteArray& folder : {a, b}) {
+                names.push_back(folder + '/' + fill + QByteArray::number(file) + ".txt");
+                contents.push_back(content);
+            }
+        }
+    };
+    share("hub", "x1", 200, 'a');
+    share("hub", "x2", 200, 'c');
+    share("hub", "x3", 200, 'e');
+    share("p", "q", 500, 'g');
+    for (const char* folder : {"hub", "x1", "x2", "x3", "p", "q"}) {
+        names.push_back(QByteArray(folder) + "/own.txt");
+        contents.push_back(names.back());
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        files.push_back({names[i].constData(), contents[i]});
+    ScannedResult fixture;
+    fixture.write(files);
+    fixture.build(true);
+
+    // Asked for one, the list is cut to two after the hub's three heaps, before p is met.
+    EXPECT_EQ(halfSizes(manager.pleaseCalculateBiggestHeapsWithMaxResultCount(1)),
+              (std::vector<std::uint64_t>{1000}));
+    const auto recorder = bothHeapLists();
+    ASSERT_EQ(recorder->calls, 2);
+    EXPECT_EQ(halfSizes(recorder->tenBiggestHeaps),
+              (std::vector<std::uint64_t>{1000, 400, 400, 400}));
+}
+
 TEST_F(OverviewCalculationsTest, WithoutFoldersOfOneHeapEasyHeapsAreTheBiggest) {
     // Three folders, each pair sharing two groups of its own: every folder forms two heaps.
     ScannedResult fixture;

@@ -159,13 +159,17 @@ void OverviewVC::loadAllViewsWithVisiblePieChart(bool showPie) {
     else
         stretch(m_grayContainerView);
 
+    // The chart is made first, so that its calculation starts ahead of the hints' three: its
+    // rows are what the column shows first over a result of many similar folders. It joins
+    // the column below (after the hints), or stays hidden, so the order it is made in shows
+    // nowhere.
+    m_heapsChartView = new HeapsChart(this);
+    m_heapsChartView->setContainer(this);
+    m_heapsChartView->setController(m_controller);
     m_hintContainerView = new QWidget(this);
     m_quickHintsView = new QuickHintsView(m_hintContainerView);
     m_quickHintsView->setContainer(this);
     m_quickHintsView->setController(m_controller);
-    m_heapsChartView = new HeapsChart(this);
-    m_heapsChartView->setContainer(this);
-    m_heapsChartView->setController(m_controller);
 
     const qreal hintsHeight = QuickHintsView::kInitialHeight;
     const qreal columnHeight = HeapsChart::kFullHeight + hintsHeight + 20;
