@@ -33,7 +33,6 @@
 #include "Toolkit/AnimationClock.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -114,9 +113,7 @@ bool run() {
         return overview && overview->heapsChartView() &&
                !overview->heapsChartView()->rows().empty();
     };
-    const QDeadlineTimer deadline(30000);
-    while (!filled() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    UiBench::waitUntil(filled, 30000);
     UiBench::settle(screen.get());
     if (!filled()) {
         std::printf("similar copies: Biggest Similars stayed empty\n");
@@ -151,8 +148,7 @@ bool run() {
     UiBench::settle(&table);
     timer.restart();
     table.setHeap(heap);
-    while (table.progressStartsCount() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    UiBench::waitUntil([&] { return table.progressStartsCount() == 0; }, 60000);
     UiBench::settle(&table);
     UiBench::printFigure("similar copies two-folder table", timer.elapsed());
     if (table.rows().pairCount() != kShared)

@@ -92,8 +92,7 @@ bool run() {
     QElapsedTimer timer;
     timer.start();
     table.setHeap(heap);
-    while (table.progressStartsCount() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    UiBench::waitUntil([&] { return table.progressStartsCount() == 0; }, 60000);
     UiBench::settle(&table);
     UiBench::printFigure("two-folder rows", timer.elapsed());
     if (table.rows().pairCount() != kShared + kShared / 4 || table.rows().otherCount() != kOwn) {

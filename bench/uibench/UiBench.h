@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // uibench: how the interface keeps up with large results and a running engine. Every
@@ -42,6 +44,12 @@ bool runResultsFigures();
 // call (also those they post in turn), then a synchronous paint of `window`, as the next
 // frame would. The time it takes belongs to the action.
 void settle(QWidget* window);
+
+// Runs the event loop until `done` holds, looking after every turn of the loop that had
+// something to do (and at least every 50 ms), so that a figure ends when its work does and
+// not at the next poll; the thread sleeps meanwhile instead of spinning beside the pool it
+// waits for. False when `done` still fails after `timeoutMs`.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
 // The value after `--name` in `args` as a positive number; `fallback` when absent. False
 // in `ok` for a value that is not a positive number.

@@ -15,8 +15,10 @@
 #include "Platform/Dispatch.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -116,6 +118,18 @@ void printFigure(const char* name, qint64 ms) {
         std::printf("%s: %lld ms\n", name, static_cast<long long>(ms));
     }
     std::fflush(stdout);
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QTimer tick;
+    tick.start(50);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 void settle(QWidget* window) {
