@@ -49,13 +49,14 @@ struct DuplicatesHeaps::Participation {
     uint64_t contentGeneration = 0;
 };
 
-// One validating thread's counters over the slots of a partner index, lent by the index. A slot's
-// counters are good only while its stamp is the current one, so nothing is cleared between folders.
+// One validating thread's counters over the slots of a partner index, lent by the index. The
+// marks are good only while their stamp is the current one, so they are not cleared between
+// folders; what a folder shares with each slot is zeroed again by end() at the touched slots.
 struct DuplicatesHeapsPartnerCounts {
     // What one folder shares with the folder of a slot, side by side: the counting pass
-    // touches all four for every folder of every group it reads.
+    // touches all three for every folder of every group it reads. Zero for a slot the folder
+    // shares nothing with.
     struct Shared {
-        uint32_t stamp = 0;
         uint32_t count = 0;
         uint64_t mine = 0;
         uint64_t theirs = 0;
@@ -70,6 +71,8 @@ struct DuplicatesHeapsPartnerCounts {
     uint32_t current = 0;
 
     void begin(std::size_t slotCount, std::size_t runCount);
+    // Done with one folder: zeroes the counts it touched.
+    void end();
 };
 
 // Every folder data of the path map by slot, with its groups and the size of its copies in
@@ -109,6 +112,10 @@ struct DuplicatesHeaps::PartnerIndex {
     // order.
     std::vector<uint32_t> rankOf;
     std::vector<uint32_t> slotsByNumber;
+    // The slots with a folder node, in increasing node address: the order in which a heaps
+    // group keeps its partners' folders, so that a folder that walks every slot anyway gets
+    // them in order without a sort of a thousand partners each.
+    std::vector<uint32_t> slotsByFolder;
     // The run of each copy of each folder, in the order of the folder's copies (kNoRun for a
     // copy without a group): those of slot s stand from copyStarts[s] to copyStarts[s + 1].
     // The copies' groups are read once here rather than once per folder's heaps on every

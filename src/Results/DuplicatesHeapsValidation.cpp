@@ -68,13 +68,20 @@ void DuplicatesHeaps::forEachFolderInSlices(std::size_t count,
 
 void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount, std::size_t runCount) {
     if (shared.size() < slotCount || runShared.size() < runCount || current == UINT32_MAX) {
-        shared.assign(std::max(slotCount, shared.size()), Shared{});
+        // Those touched by the last folder are zero again already (see end()).
+        shared.resize(std::max(slotCount, shared.size()));
         for (auto* v : {&candidate, &inHeap, &chosen})
             v->assign(shared.size(), 0);
         runShared.assign(std::max(runCount, runShared.size()), 0);
         current = 0;
     }
     ++current;
+    touched.clear();
+}
+
+void DuplicatesHeapsPartnerCounts::end() {
+    for (const uint32_t slot : touched)
+        shared[slot] = Shared{};
     touched.clear();
 }
 
@@ -137,6 +144,13 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
             rankOf[byNumber[rank]] = rank;
         slotsByNumber = std::move(byNumber);
     }
+    for (uint32_t slot = 0; slot < nodes.size(); ++slot) {
+        if (nodes[slot].node)
+            slotsByFolder.push_back(slot);
+    }
+    std::sort(slotsByFolder.begin(), slotsByFolder.end(), [this](uint32_t a, uint32_t b) {
+        return std::less<const FolderSystemItem*>()(nodes[a].node, nodes[b].node);
+    });
     // The runs, one per group in address order, so that a pair names its group by run. A
     // folder's groups are those of its copies (the two sets change together), and reading
     // them touches no copy; the list is let go of at its tight size before the pairs take
@@ -280,7 +294,9 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
     counts.begin(index.folders.size(), index.groups.size());
     const uint32_t now = counts.current;
 
-    // What the folder shares with every folder holding a copy of one of its groups.
+    // What the folder shares with every folder holding a copy of one of its groups: a
+    // thousand similar folders of twenty files each make thirty thousand steps a folder, so
+    // a step only adds (a slot's counts are zero until touched, and zeroed again at the end).
     for (const uint32_t at : index.sharesOf(self)) {
         const PartnerIndex::Member& share = index.members[at];
         for (const PartnerIndex::Member& member : index.runOf(share)) {
@@ -288,10 +304,8 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             if (slot == self)
                 continue;
             DuplicatesHeapsPartnerCounts::Shared& with = counts.shared[slot];
-            if (with.stamp != now) {
-                with = {now, 0, 0, 0};
+            if (with.count == 0)
                 counts.touched.push_back(slot);
-            }
             ++with.count;
             with.mine += share.size;
             with.theirs += member.size;
@@ -328,33 +342,52 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             halfSize);
         return {made, &made->heaps.back()};
     };
-    const auto addMade = [&](uint32_t slot) {
+    // With `inOrderLater`, the partner's folder is left to addFoldersInOrder().
+    const auto addMade = [&](uint32_t slot, bool inOrderLater) {
         const PartnerIndex::Node& partner = index.nodes[slot];
-        heapsGroup->addHeapWithFacts(makeHeap(slot), partner.id, partner.node,
+        heapsGroup->addHeapWithFacts(makeHeap(slot), partner.id,
+                                     inOrderLater ? nullptr : partner.node,
                                      index.isHeapWithDuplicateFolder(self, slot));
     };
+    // The folders of the partners marked in `chosen` and added without them, in the order the
+    // heaps group keeps them, for a folder with partners among a good part of all folders.
+    const auto addFoldersInOrder = [&] {
+        for (const uint32_t slot : index.slotsByFolder) {
+            if (counts.chosen[slot] == now && !index.isHeapWithDuplicateFolder(self, slot))
+                heapsGroup->addSecondFolder(index.nodes[slot].node);
+        }
+    };
     const auto canPair = [&](uint32_t slot) {
-        return counts.shared[slot].stamp == now && counts.shared[slot].count >= 2 &&
-               index.canMakeHeap(self, slot);
+        return counts.shared[slot].count >= 2 && index.canMakeHeap(self, slot);
+    };
+    const std::size_t walkShare = s_walkShare.load(std::memory_order_relaxed);
+    const auto manyOf = [&](std::size_t partners) {
+        return walkShare != 0 && partners * walkShare >= index.slotsByNumber.size();
     };
     if (earlier) {
         // Only the earlier partners, each as its earlier heap holds it; a partner that has
         // left the path map since is compared on its own, as before the index.
+        const std::size_t earlierHeaps = earlier->getCountOfHeapsInGroup() +
+                                         earlier->getAllSubHeapsWithDuplicatesFolder().size();
+        const bool inOrderLater = manyOf(earlierHeaps);
         const auto again = [&](const DuplicatesHeap& heap) {
             const uint32_t slot = index.slotOf(heap.secondFolderData());
-            if (slot == PartnerIndex::kNoSlot)
+            if (slot == PartnerIndex::kNoSlot) {
                 heapsGroup->addHeap(
                     DuplicatesHeap::buildHeapWithFolder(folder, heap.getSecondHeapsFolderData()));
-            else if (canPair(slot))
-                addMade(slot);
+            } else if (canPair(slot)) {
+                addMade(slot, inOrderLater);
+                counts.chosen[slot] = now;
+            }
         };
         heapsGroup->reserveHeaps(earlier->getCountOfHeapsInGroup());
-        made->heaps.reserve(earlier->getCountOfHeapsInGroup() +
-                            earlier->getAllSubHeapsWithDuplicatesFolder().size());
+        made->heaps.reserve(earlierHeaps);
         for (const auto& [partner, heap] : earlier->getSubHeapsByPartner())
             again(*heap);
         for (const auto& heap : earlier->getAllSubHeapsWithDuplicatesFolder())
             again(*heap);
+        if (inOrderLater)
+            addFoldersInOrder();
     } else {
         // The candidate partners: the folders of the copies of the folder's learned groups.
         for (const auto& group : folder->getGroups().items()) {
@@ -369,9 +402,7 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         // that shares groups with a good part of all folders (one of many backups of the same
         // folder), marked and taken by walking every folder in that order.
         std::vector<uint64_t> partners;
-        const std::size_t walkShare = s_walkShare.load(std::memory_order_relaxed);
-        const bool walkAll =
-            walkShare != 0 && counts.touched.size() * walkShare >= index.slotsByNumber.size();
+        const bool walkAll = manyOf(counts.touched.size());
         for (const uint32_t slot : counts.touched) {
             if (counts.candidate[slot] == now && canPair(slot))
                 partners.push_back(uint64_t(index.rankOf[slot]) << 32 | slot);
@@ -383,12 +414,13 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
                 counts.chosen[uint32_t(partner)] = now;
             for (const uint32_t slot : index.slotsByNumber) {
                 if (counts.chosen[slot] == now)
-                    addMade(slot);
+                    addMade(slot, true);
             }
+            addFoldersInOrder();
         } else {
             std::sort(partners.begin(), partners.end());
             for (const uint64_t partner : partners)
-                addMade(uint32_t(partner));
+                addMade(uint32_t(partner), false);
         }
     }
     if (anyHeap) {
@@ -411,6 +443,7 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         }
         heapsGroup->addItemsInMainFolderThatParticipateInHeaps(copies);
     }
+    counts.end();
     index.giveBack(std::move(lent));
     heapsGroup->finishAdding();
     return heapsGroup;

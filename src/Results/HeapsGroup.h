@@ -51,6 +51,10 @@ public:
     // those facts back out of each heap's folders was a fifth of its time.
     void addHeapWithFacts(std::shared_ptr<DuplicatesHeap> heap, uint64_t partnerNumber,
                           FolderSystemItem* partnerFolder, bool withDuplicateFolder);
+    // Records the partner folder of a heap added above without it (a null `partnerFolder`):
+    // a caller that gives them in increasing address spares finishAdding() a sort of a
+    // thousand partners for each of a thousand similar folders.
+    void addSecondFolder(FolderSystemItem* folder);
     // Room for `count` heaps with a partner, for a caller that knows how many it adds.
     void reserveHeaps(std::size_t count);
     // Adds the main folder's copies that take part in heaps, for heaps added without them.
