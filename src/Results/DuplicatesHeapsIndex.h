@@ -51,7 +51,7 @@ struct DuplicatesHeaps::Participation {
 
 // One validating thread's counters over the slots of a partner index, lent by the index. The
 // marks are good only while their stamp is the current one, so they are not cleared between
-// folders; what a folder shares with each slot is zeroed again by end() at the touched slots.
+// folders.
 struct DuplicatesHeapsPartnerCounts {
     // What one folder shares with the folder of a slot, side by side: the counting pass
     // touches all three for every folder of every group it reads. Zero for a slot the folder
@@ -61,18 +61,25 @@ struct DuplicatesHeapsPartnerCounts {
         uint64_t mine = 0;
         uint64_t theirs = 0;
     };
+    // By slot, what the folder of the runs `countedRuns` shares with the slot's folder (its
+    // own slot among them), and the slots it touched. When every slot that shares two of
+    // those runs shares them all (`countsServeAlike`), the counts and `theirs` are those of
+    // any folder of the same runs, and `mine` is that folder's size in them: a thousand
+    // copies of one folder count once per thread instead of once each.
     std::vector<Shared> shared;
+    std::vector<uint32_t> touched;
+    std::vector<uint32_t> countedRuns;
+    bool countsServeAlike = false;
+    // The runs of the folder being built, and those of its learned groups.
+    std::vector<uint32_t> runs, learnedRuns;
     // Stamped: a candidate partner; a partner the folder makes a heap with; a partner that
     // passed every test, while the folder's partners are taken in number order.
     std::vector<uint32_t> candidate, inHeap, chosen;
     // By run: the folder shares the group with a partner of a heap.
     std::vector<uint32_t> runShared;
-    std::vector<uint32_t> touched;
     uint32_t current = 0;
 
     void begin(std::size_t slotCount, std::size_t runCount);
-    // Done with one folder: zeroes the counts it touched.
-    void end();
 };
 
 // Every folder data of the path map by slot, with its groups and the size of its copies in

@@ -68,7 +68,7 @@ void DuplicatesHeaps::forEachFolderInSlices(std::size_t count,
 
 void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount, std::size_t runCount) {
     if (shared.size() < slotCount || runShared.size() < runCount || current == UINT32_MAX) {
-        // Those touched by the last folder are zero again already (see end()).
+        // The counts of the slots there are stay as they are: they belong to `countedRuns`.
         shared.resize(std::max(slotCount, shared.size()));
         for (auto* v : {&candidate, &inHeap, &chosen})
             v->assign(shared.size(), 0);
@@ -76,13 +76,6 @@ void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount, std::size_t runC
         current = 0;
     }
     ++current;
-    touched.clear();
-}
-
-void DuplicatesHeapsPartnerCounts::end() {
-    for (const uint32_t slot : touched)
-        shared[slot] = Shared{};
-    touched.clear();
 }
 
 std::unique_ptr<DuplicatesHeapsPartnerCounts> DuplicatesHeaps::PartnerIndex::borrowCounts() const {
@@ -294,23 +287,42 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
     counts.begin(index.folders.size(), index.groups.size());
     const uint32_t now = counts.current;
 
-    // What the folder shares with every folder holding a copy of one of its groups: a
-    // thousand similar folders of twenty files each make thirty thousand steps a folder, so
-    // a step only adds (a slot's counts are zero until touched, and zeroed again at the end).
+    // The folder's runs (its shares stand in increasing run) and its size in them.
+    counts.runs.clear();
+    uint64_t ownSize = 0;
     for (const uint32_t at : index.sharesOf(self)) {
-        const PartnerIndex::Member& share = index.members[at];
-        for (const PartnerIndex::Member& member : index.runOf(share)) {
-            const uint32_t slot = member.slot;
-            if (slot == self)
-                continue;
-            DuplicatesHeapsPartnerCounts::Shared& with = counts.shared[slot];
-            if (with.count == 0)
-                counts.touched.push_back(slot);
-            ++with.count;
-            with.mine += share.size;
-            with.theirs += member.size;
-        }
+        counts.runs.push_back(index.members[at].run);
+        ownSize += index.members[at].size;
     }
+    // What the folder shares with every folder holding a copy of one of its groups, itself
+    // among them, unless the counts of an earlier folder of the same runs serve. A thousand
+    // similar folders of twenty files each make thirty thousand steps a folder, so a step
+    // only adds (a slot's counts are zero until touched, and zeroed again before a count).
+    if (!counts.countsServeAlike || counts.countedRuns != counts.runs) {
+        DuplicatesHeapsPartnerCounts::Shared* const shared = counts.shared.data();
+        for (const uint32_t slot : counts.touched)
+            shared[slot] = {};
+        counts.touched.clear();
+        for (const uint32_t at : index.sharesOf(self)) {
+            const PartnerIndex::Member& share = index.members[at];
+            for (const PartnerIndex::Member& member : index.runOf(share)) {
+                DuplicatesHeapsPartnerCounts::Shared& with = shared[member.slot];
+                if (with.count == 0)
+                    counts.touched.push_back(member.slot);
+                ++with.count;
+                with.mine += share.size;
+                with.theirs += member.size;
+            }
+        }
+        const std::size_t all = counts.runs.size();
+        counts.countsServeAlike =
+            std::all_of(counts.touched.begin(), counts.touched.end(), [&](uint32_t slot) {
+                return shared[slot].count < 2 || shared[slot].count == all;
+            });
+        counts.countedRuns = counts.runs;
+    }
+    // The folder's own slot is among those touched when it has runs.
+    const std::size_t touchedPartners = counts.touched.size() - (counts.runs.empty() ? 0 : 1);
     bool anyHeap = false;
     // The folder's heaps are made in one list, each handed out through the list, which holds
     // every folder of the index: a folder of a thousand similar copies has a thousand heaps,
@@ -331,7 +343,10 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             counts.inHeap[slot] = now;
             anyHeap = true;
         }
-        const uint64_t halfSize = (with.mine + with.theirs) >> 1;
+        // A slot of counts that serve alike shares every run of the folder (or fewer than two,
+        // and makes no heap).
+        const uint64_t mine = counts.countsServeAlike ? ownSize : with.mine;
+        const uint64_t halfSize = (mine + with.theirs) >> 1;
         if (made->heaps.size() == made->heaps.capacity())
             return std::make_shared<DuplicatesHeap>(folder, index.folders[slot], with.count,
                                                     halfSize);
@@ -390,21 +405,33 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             addFoldersInOrder();
     } else {
         // The candidate partners: the folders of the copies of the folder's learned groups.
+        // When those groups are among the folder's runs and the counts serve alike, every slot
+        // that can pair shares all of the runs and is one: nothing need be marked.
+        counts.learnedRuns.clear();
         for (const auto& group : folder->getGroups().items()) {
             const std::size_t run = group ? index.runOfGroup(group.get()) : index.groups.size();
-            if (run == index.groups.size() || !index.learned[run])
-                continue;
-            for (const PartnerIndex::Member& member : index.membersOfRun(run))
-                counts.candidate[member.slot] = now;
+            if (run != index.groups.size() && index.learned[run])
+                counts.learnedRuns.push_back(uint32_t(run));
+        }
+        std::sort(counts.learnedRuns.begin(), counts.learnedRuns.end());
+        const bool allCandidates =
+            counts.countsServeAlike && !counts.learnedRuns.empty() &&
+            std::includes(counts.runs.begin(), counts.runs.end(), counts.learnedRuns.begin(),
+                          counts.learnedRuns.end());
+        if (!allCandidates) {
+            for (const uint32_t run : counts.learnedRuns) {
+                for (const PartnerIndex::Member& member : index.membersOfRun(run))
+                    counts.candidate[member.slot] = now;
+            }
         }
         // In increasing folder number, as the heaps group keeps them: sorted as plain numbers
         // (the rank of the number, then the slot), not through the folders; or, for a folder
         // that shares groups with a good part of all folders (one of many backups of the same
         // folder), marked and taken by walking every folder in that order.
         std::vector<uint64_t> partners;
-        const bool walkAll = manyOf(counts.touched.size());
+        const bool walkAll = manyOf(touchedPartners);
         for (const uint32_t slot : counts.touched) {
-            if (counts.candidate[slot] == now && canPair(slot))
+            if ((allCandidates || counts.candidate[slot] == now) && canPair(slot))
                 partners.push_back(uint64_t(index.rankOf[slot]) << 32 | slot);
         }
         heapsGroup->reserveHeaps(partners.size());
@@ -443,7 +470,6 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         }
         heapsGroup->addItemsInMainFolderThatParticipateInHeaps(copies);
     }
-    counts.end();
     index.giveBack(std::move(lent));
     heapsGroup->finishAdding();
     return heapsGroup;

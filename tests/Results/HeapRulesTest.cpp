@@ -152,6 +152,49 @@ TEST_F(HeapRulesTest, AFolderWhoseOnlyHeapsHoldADuplicateFolderIsSetAsideAndRest
     EXPECT_EQ(heaps().getTotalHeapsSize(), 2u * (100 + 200));
 }
 
+TEST_F(HeapRulesTest, GroupsOutsideTheLearnedCategoriesMakeNoPartner) {
+    // P shares a and b with Q, and c and d with R; c and d are set aside among the hidden
+    // groups (the heaps are validated on their own: the container's validation would give
+    // them their category back). R has heaps of its own (e and f, with S), so it is among
+    // the folders compared.
+    FolderSystemItem* p = folderWithAB(root, "P");
+    FolderSystemItem* q = folderWithAB(root, "Q");
+    FolderSystemItem* r = folder(root, "R");
+    FolderSystemItem* s = folder(root, "S");
+    for (FolderSystemItem* node : {p, r}) {
+        file(node, "c.txt", 300, 'c');
+        file(node, "d.txt", 400, 'd');
+    }
+    for (FolderSystemItem* node : {r, s}) {
+        file(node, "e.txt", 500, 'e');
+        file(node, "f.txt", 600, 'f');
+    }
+    root->calctotalsize();
+    const std::pair<FolderSystemItem*, FolderSystemItem*> pairs[] = {{p, q}, {p, r}, {r, s}};
+    const char* names[][2] = {{"a.txt", "b.txt"}, {"c.txt", "d.txt"}, {"e.txt", "f.txt"}};
+    for (int at = 0; at < 3; ++at) {
+        for (const char* name : names[at])
+            ASSERT_TRUE(container->addGroupWithItems(
+                {child(pairs[at].first, name), child(pairs[at].second, name)}));
+    }
+    container->saveRoots({root});
+    for (const char* name : names[1]) {
+        const auto group = copyOf(child(p, name))->getGroup();
+        ASSERT_NE(group, nullptr);
+        group->moveToCategory(container->getHiddenCategoryOfDuplicates());
+    }
+    // Twice: the second validation rebuilds the heaps from the first one's.
+    for (int validation = 0; validation < 2; ++validation) {
+        heaps().validateEmptyDataAfterRemoveWithListener(nullptr);
+        for (const auto& [folderNode, partner] : {std::pair{p, q}, {r, s}}) {
+            const auto group = heapsOf(folderNode);
+            ASSERT_NE(group, nullptr);
+            ASSERT_EQ(group->getCountOfHeapsInGroup(), 1u) << validation;
+            EXPECT_EQ(group->buildAllSubHeapsArray().front()->getSecondFolderItem(), partner);
+        }
+    }
+}
+
 TEST_F(HeapRulesTest, LastCopyTestOfCopiesFoldersAndHeaps) {
     // Z and W share the groups of a (three copies, one in V) and b (two copies).
     FolderSystemItem* z = folderWithAB(root, "Z");
