@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 // The validation of the heaps: every folder's heaps built again from a partner index, on the
 // pool, and taken in path order.
@@ -148,12 +149,16 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
     // folder's groups are those of its copies (the two sets change together), and reading
     // them touches no copy; the list is let go of at its tight size before the pairs take
     // their room.
+    // A thousand copies of one folder list the same groups a thousand times: each is kept
+    // once before the sort.
     const auto makeRuns = [this](const auto& groupsOfFolder) {
         std::vector<const DuplicatesGroup*> all;
         for (const auto& folder : folders)
             groupsOfFolder(*folder, all);
+        std::unordered_set<const DuplicatesGroup*> seen;
+        std::erase_if(all,
+                      [&](const DuplicatesGroup* group) { return !seen.insert(group).second; });
         std::sort(all.begin(), all.end(), groupBefore);
-        all.erase(std::unique(all.begin(), all.end()), all.end());
         groups.assign(all.begin(), all.end());
     };
     makeRuns([](const HeapsFolderData& folder, std::vector<const DuplicatesGroup*>& out) {
@@ -201,9 +206,19 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
     learned.reserve(groups.size());
     for (const DuplicatesGroup* group : groups)
         learned.push_back(DuplicatesHeaps::isLearnedGroup(*group));
-    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
-        return a.run != b.run ? a.run < b.run : a.slot < b.slot;
-    });
+    // Ordered by run and then by slot: the members stand in increasing slot, so a stable
+    // placement by run is enough.
+    {
+        std::vector<uint32_t> placeOfRun(groups.size() + 1, 0);
+        for (const Member& member : members)
+            ++placeOfRun[member.run + 1];
+        for (std::size_t run = 0; run < groups.size(); ++run)
+            placeOfRun[run + 1] += placeOfRun[run];
+        std::vector<Member> byRun(members.size());
+        for (const Member& member : members)
+            byRun[placeOfRun[member.run]++] = member;
+        members = std::move(byRun);
+    }
     std::size_t kept = 0;
     for (std::size_t at = 0; at < members.size(); ++at) {
         if (kept != 0 && members[kept - 1].run == members[at].run &&
