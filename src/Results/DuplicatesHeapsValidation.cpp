@@ -394,6 +394,7 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
     const auto manyOf = [&](std::size_t partners) {
         return walkShare != 0 && partners * walkShare >= index.slotsByNumber.size();
     };
+    bool partnersInIndex = true;
     if (earlier) {
         // Only the earlier partners, each as its earlier heap holds it; a partner that has
         // left the path map since is compared on its own, as before the index.
@@ -403,6 +404,7 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         const auto again = [&](const DuplicatesHeap& heap) {
             const uint32_t slot = index.slotOf(heap.secondFolderData());
             if (slot == PartnerIndex::kNoSlot) {
+                partnersInIndex = false;
                 heapsGroup->addHeap(
                     DuplicatesHeap::buildHeapWithFolder(folder, heap.getSecondHeapsFolderData()));
             } else if (canPair(slot)) {
@@ -486,6 +488,8 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         heapsGroup->addItemsInMainFolderThatParticipateInHeaps(copies);
     }
     index.giveBack(std::move(lent));
+    if (partnersInIndex)
+        heapsGroup->setPartnersAmong(index.held);
     heapsGroup->finishAdding();
     return heapsGroup;
 }
@@ -506,11 +510,28 @@ void DuplicatesHeaps::prepareForSharedReads() {
     // of a million heaps).
     if (!m_arrHeapsGroups || !m_pPartnerIndex)
         return;
-    // Gathered on the pool (a read of every earlier heap), readied here.
+    // Gathered on the pool (a read of every earlier heap), readied here. The heaps of a group
+    // whose partners are all among the folders of an earlier index, every one of which is in
+    // this one, need not be read.
+    std::vector<std::pair<const HeapsGroup::Folders*, bool>> indexedHolds;
+    const auto allIndexed = [&](const HeapsGroup::Folders* hold) {
+        for (const auto& [known, indexed] : indexedHolds) {
+            if (known == hold)
+                return indexed;
+        }
+        const bool indexed = std::all_of(hold->begin(), hold->end(), [&](const auto& folder) {
+            return m_pPartnerIndex->slotOf(folder.get()) != PartnerIndex::kNoSlot;
+        });
+        indexedHolds.emplace_back(hold, indexed);
+        return indexed;
+    };
     std::vector<const HeapsGroup*> earlier;
     earlier.reserve(m_arrHeapsGroups->size());
-    for (const auto& [id, heapsGroup] : *m_arrHeapsGroups)
-        earlier.push_back(heapsGroup.get());
+    for (const auto& [id, heapsGroup] : *m_arrHeapsGroups) {
+        const auto& among = heapsGroup->getPartnersAmong();
+        if (!among || !allIndexed(among.get()))
+            earlier.push_back(heapsGroup.get());
+    }
     std::mutex gathering;
     std::vector<HeapsFolderData*> outside;
     forEachFolderInSlices(earlier.size(), [&](std::size_t at) {

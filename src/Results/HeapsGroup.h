@@ -61,6 +61,14 @@ public:
     void addItemsInMainFolderThatParticipateInHeaps(const OrderedSet<DuplicateItem>& copies);
     // Done adding: readies the lookups of the partners.
     void finishAdding();
+    // The folders among which every partner of the heaps is, when the group was built from
+    // one list of folders (a validation's), or null. A later validation need not read a
+    // million heaps to find partners that have left it when none of these has.
+    using Folders = std::vector<std::shared_ptr<HeapsFolderData>>;
+    const std::shared_ptr<const Folders>& getPartnersAmong() const { return m_pPartnersAmong; }
+    void setPartnersAmong(std::shared_ptr<const Folders> folders) {
+        m_pPartnersAmong = std::move(folders);
+    }
     // Either folder of the heap is itself a copy in a folder group.
     static bool isHeapWithDuplicateFolder(const DuplicatesHeap& heap);
     std::shared_ptr<DuplicatesHeap> getHeapForKey(uint64_t partnerFolderNumber) const;
@@ -92,4 +100,5 @@ private:
     // Partner folder number -> heap, in increasing number.
     std::vector<std::pair<uint64_t, std::shared_ptr<DuplicatesHeap>>> m_arrHeaps;
     std::vector<std::shared_ptr<DuplicatesHeap>> m_arrHeapsWithDuplicatesFolder;
+    std::shared_ptr<const Folders> m_pPartnersAmong;
 };
