@@ -119,6 +119,8 @@ struct DuplicatesHeaps::PartnerIndex {
     // order.
     std::vector<uint32_t> rankOf;
     std::vector<uint32_t> slotsByNumber;
+    // The folder numbers in that order.
+    std::vector<uint64_t> numbersInOrder;
     // The slots with a folder node, in increasing node address: the order in which a heaps
     // group keeps its partners' folders, so that a folder that walks every slot anyway gets
     // them in order without a sort of a thousand partners each.

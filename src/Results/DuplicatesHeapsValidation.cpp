@@ -137,6 +137,9 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
         for (uint32_t rank = 0; rank < byNumber.size(); ++rank)
             rankOf[byNumber[rank]] = rank;
         slotsByNumber = std::move(byNumber);
+        numbersInOrder.reserve(slotsByNumber.size());
+        for (const uint32_t slot : slotsByNumber)
+            numbersInOrder.push_back(nodes[slot].id);
     }
     for (uint32_t slot = 0; slot < nodes.size(); ++slot) {
         if (nodes[slot].node)
@@ -401,8 +404,7 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         const std::size_t earlierHeaps = earlier->getCountOfHeapsInGroup() +
                                          earlier->getAllSubHeapsWithDuplicatesFolder().size();
         const bool inOrderLater = manyOf(earlierHeaps);
-        const auto again = [&](const DuplicatesHeap& heap) {
-            const uint32_t slot = index.slotOf(heap.secondFolderData());
+        const auto again = [&](const DuplicatesHeap& heap, uint32_t slot) {
             if (slot == PartnerIndex::kNoSlot) {
                 partnersInIndex = false;
                 heapsGroup->addHeap(
@@ -414,10 +416,25 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         };
         heapsGroup->reserveHeaps(earlier->getCountOfHeapsInGroup());
         made->heaps.reserve(earlierHeaps);
-        for (const auto& [partner, heap] : earlier->getSubHeapsByPartner())
-            again(*heap);
+        // The earlier partners stand in increasing number, as the index's folders do in
+        // numbersInOrder, and a number names one folder data: for a folder with partners among
+        // a good part of all folders the two lists are walked side by side, rather than each
+        // heap read for its folder and that looked up.
+        std::size_t next = 0;
+        for (const auto& [number, heap] : earlier->getSubHeapsByPartner()) {
+            if (!inOrderLater) {
+                again(*heap, index.slotOf(heap->secondFolderData()));
+                continue;
+            }
+            const std::vector<uint64_t>& numbers = index.numbersInOrder;
+            while (next < numbers.size() && numbers[next] < number)
+                ++next;
+            again(*heap, next < numbers.size() && numbers[next] == number
+                             ? index.slotsByNumber[next]
+                             : PartnerIndex::kNoSlot);
+        }
         for (const auto& heap : earlier->getAllSubHeapsWithDuplicatesFolder())
-            again(*heap);
+            again(*heap, index.slotOf(heap->secondFolderData()));
         if (inOrderLater)
             addFoldersInOrder();
     } else {
