@@ -49,24 +49,34 @@ struct DuplicatesHeaps::Participation {
     uint64_t contentGeneration = 0;
 };
 
-// One validating thread's counters over the slots of a partner index, lent by the index. A slot's
-// counters are good only while its stamp is the current one, so nothing is cleared between folders.
+// One validating thread's counters over the slots of a partner index, lent by the index. The
+// marks are good only while their stamp is the current one, so they are not cleared between
+// folders.
 struct DuplicatesHeapsPartnerCounts {
     // What one folder shares with the folder of a slot, side by side: the counting pass
-    // touches all four for every folder of every group it reads.
+    // touches all three for every folder of every group it reads. Zero for a slot the folder
+    // shares nothing with.
     struct Shared {
-        uint32_t stamp = 0;
         uint32_t count = 0;
         uint64_t mine = 0;
         uint64_t theirs = 0;
     };
+    // By slot, what the folder of the runs `countedRuns` shares with the slot's folder (its
+    // own slot among them), and the slots it touched. When every slot that shares two of
+    // those runs shares them all (`countsServeAlike`), the counts and `theirs` are those of
+    // any folder of the same runs, and `mine` is that folder's size in them: a thousand
+    // copies of one folder count once per thread instead of once each.
     std::vector<Shared> shared;
+    std::vector<uint32_t> touched;
+    std::vector<uint32_t> countedRuns;
+    bool countsServeAlike = false;
+    // The runs of the folder being built, and those of its learned groups.
+    std::vector<uint32_t> runs, learnedRuns;
     // Stamped: a candidate partner; a partner the folder makes a heap with; a partner that
     // passed every test, while the folder's partners are taken in number order.
     std::vector<uint32_t> candidate, inHeap, chosen;
     // By run: the folder shares the group with a partner of a heap.
     std::vector<uint32_t> runShared;
-    std::vector<uint32_t> touched;
     uint32_t current = 0;
 
     void begin(std::size_t slotCount, std::size_t runCount);
@@ -109,6 +119,12 @@ struct DuplicatesHeaps::PartnerIndex {
     // order.
     std::vector<uint32_t> rankOf;
     std::vector<uint32_t> slotsByNumber;
+    // The folder numbers in that order.
+    std::vector<uint64_t> numbersInOrder;
+    // The slots with a folder node, in increasing node address: the order in which a heaps
+    // group keeps its partners' folders, so that a folder that walks every slot anyway gets
+    // them in order without a sort of a thousand partners each.
+    std::vector<uint32_t> slotsByFolder;
     // The run of each copy of each folder, in the order of the folder's copies (kNoRun for a
     // copy without a group): those of slot s stand from copyStarts[s] to copyStarts[s + 1].
     // The copies' groups are read once here rather than once per folder's heaps on every

@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 // The validation of the heaps: every folder's heaps built again from a partner index, on the
 // pool, and taken in path order.
@@ -68,14 +69,14 @@ void DuplicatesHeaps::forEachFolderInSlices(std::size_t count,
 
 void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount, std::size_t runCount) {
     if (shared.size() < slotCount || runShared.size() < runCount || current == UINT32_MAX) {
-        shared.assign(std::max(slotCount, shared.size()), Shared{});
+        // The counts of the slots there are stay as they are: they belong to `countedRuns`.
+        shared.resize(std::max(slotCount, shared.size()));
         for (auto* v : {&candidate, &inHeap, &chosen})
             v->assign(shared.size(), 0);
         runShared.assign(std::max(runCount, runShared.size()), 0);
         current = 0;
     }
     ++current;
-    touched.clear();
 }
 
 std::unique_ptr<DuplicatesHeapsPartnerCounts> DuplicatesHeaps::PartnerIndex::borrowCounts() const {
@@ -136,17 +137,31 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
         for (uint32_t rank = 0; rank < byNumber.size(); ++rank)
             rankOf[byNumber[rank]] = rank;
         slotsByNumber = std::move(byNumber);
+        numbersInOrder.reserve(slotsByNumber.size());
+        for (const uint32_t slot : slotsByNumber)
+            numbersInOrder.push_back(nodes[slot].id);
     }
+    for (uint32_t slot = 0; slot < nodes.size(); ++slot) {
+        if (nodes[slot].node)
+            slotsByFolder.push_back(slot);
+    }
+    std::sort(slotsByFolder.begin(), slotsByFolder.end(), [this](uint32_t a, uint32_t b) {
+        return std::less<const FolderSystemItem*>()(nodes[a].node, nodes[b].node);
+    });
     // The runs, one per group in address order, so that a pair names its group by run. A
     // folder's groups are those of its copies (the two sets change together), and reading
     // them touches no copy; the list is let go of at its tight size before the pairs take
     // their room.
+    // A thousand copies of one folder list the same groups a thousand times: each is kept
+    // once before the sort.
     const auto makeRuns = [this](const auto& groupsOfFolder) {
         std::vector<const DuplicatesGroup*> all;
         for (const auto& folder : folders)
             groupsOfFolder(*folder, all);
+        std::unordered_set<const DuplicatesGroup*> seen;
+        std::erase_if(all,
+                      [&](const DuplicatesGroup* group) { return !seen.insert(group).second; });
         std::sort(all.begin(), all.end(), groupBefore);
-        all.erase(std::unique(all.begin(), all.end()), all.end());
         groups.assign(all.begin(), all.end());
     };
     makeRuns([](const HeapsFolderData& folder, std::vector<const DuplicatesGroup*>& out) {
@@ -194,9 +209,19 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(
     learned.reserve(groups.size());
     for (const DuplicatesGroup* group : groups)
         learned.push_back(DuplicatesHeaps::isLearnedGroup(*group));
-    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
-        return a.run != b.run ? a.run < b.run : a.slot < b.slot;
-    });
+    // Ordered by run and then by slot: the members stand in increasing slot, so a stable
+    // placement by run is enough.
+    {
+        std::vector<uint32_t> placeOfRun(groups.size() + 1, 0);
+        for (const Member& member : members)
+            ++placeOfRun[member.run + 1];
+        for (std::size_t run = 0; run < groups.size(); ++run)
+            placeOfRun[run + 1] += placeOfRun[run];
+        std::vector<Member> byRun(members.size());
+        for (const Member& member : members)
+            byRun[placeOfRun[member.run]++] = member;
+        members = std::move(byRun);
+    }
     std::size_t kept = 0;
     for (std::size_t at = 0; at < members.size(); ++at) {
         if (kept != 0 && members[kept - 1].run == members[at].run &&
@@ -280,23 +305,42 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
     counts.begin(index.folders.size(), index.groups.size());
     const uint32_t now = counts.current;
 
-    // What the folder shares with every folder holding a copy of one of its groups.
+    // The folder's runs (its shares stand in increasing run) and its size in them.
+    counts.runs.clear();
+    uint64_t ownSize = 0;
     for (const uint32_t at : index.sharesOf(self)) {
-        const PartnerIndex::Member& share = index.members[at];
-        for (const PartnerIndex::Member& member : index.runOf(share)) {
-            const uint32_t slot = member.slot;
-            if (slot == self)
-                continue;
-            DuplicatesHeapsPartnerCounts::Shared& with = counts.shared[slot];
-            if (with.stamp != now) {
-                with = {now, 0, 0, 0};
-                counts.touched.push_back(slot);
-            }
-            ++with.count;
-            with.mine += share.size;
-            with.theirs += member.size;
-        }
+        counts.runs.push_back(index.members[at].run);
+        ownSize += index.members[at].size;
     }
+    // What the folder shares with every folder holding a copy of one of its groups, itself
+    // among them, unless the counts of an earlier folder of the same runs serve. A thousand
+    // similar folders of twenty files each make thirty thousand steps a folder, so a step
+    // only adds (a slot's counts are zero until touched, and zeroed again before a count).
+    if (!counts.countsServeAlike || counts.countedRuns != counts.runs) {
+        DuplicatesHeapsPartnerCounts::Shared* const shared = counts.shared.data();
+        for (const uint32_t slot : counts.touched)
+            shared[slot] = {};
+        counts.touched.clear();
+        for (const uint32_t at : index.sharesOf(self)) {
+            const PartnerIndex::Member& share = index.members[at];
+            for (const PartnerIndex::Member& member : index.runOf(share)) {
+                DuplicatesHeapsPartnerCounts::Shared& with = shared[member.slot];
+                if (with.count == 0)
+                    counts.touched.push_back(member.slot);
+                ++with.count;
+                with.mine += share.size;
+                with.theirs += member.size;
+            }
+        }
+        const std::size_t all = counts.runs.size();
+        counts.countsServeAlike =
+            std::all_of(counts.touched.begin(), counts.touched.end(), [&](uint32_t slot) {
+                return shared[slot].count < 2 || shared[slot].count == all;
+            });
+        counts.countedRuns = counts.runs;
+    }
+    // The folder's own slot is among those touched when it has runs.
+    const std::size_t touchedPartners = counts.touched.size() - (counts.runs.empty() ? 0 : 1);
     bool anyHeap = false;
     // The folder's heaps are made in one list, each handed out through the list, which holds
     // every folder of the index: a folder of a thousand similar copies has a thousand heaps,
@@ -317,7 +361,10 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             counts.inHeap[slot] = now;
             anyHeap = true;
         }
-        const uint64_t halfSize = (with.mine + with.theirs) >> 1;
+        // A slot of counts that serve alike shares every run of the folder (or fewer than two,
+        // and makes no heap).
+        const uint64_t mine = counts.countsServeAlike ? ownSize : with.mine;
+        const uint64_t halfSize = (mine + with.theirs) >> 1;
         if (made->heaps.size() == made->heaps.capacity())
             return std::make_shared<DuplicatesHeap>(folder, index.folders[slot], with.count,
                                                     halfSize);
@@ -328,52 +375,97 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
             halfSize);
         return {made, &made->heaps.back()};
     };
-    const auto addMade = [&](uint32_t slot) {
+    // With `inOrderLater`, the partner's folder is left to addFoldersInOrder().
+    const auto addMade = [&](uint32_t slot, bool inOrderLater) {
         const PartnerIndex::Node& partner = index.nodes[slot];
-        heapsGroup->addHeapWithFacts(makeHeap(slot), partner.id, partner.node,
+        heapsGroup->addHeapWithFacts(makeHeap(slot), partner.id,
+                                     inOrderLater ? nullptr : partner.node,
                                      index.isHeapWithDuplicateFolder(self, slot));
     };
-    const auto canPair = [&](uint32_t slot) {
-        return counts.shared[slot].stamp == now && counts.shared[slot].count >= 2 &&
-               index.canMakeHeap(self, slot);
+    // The folders of the partners marked in `chosen` and added without them, in the order the
+    // heaps group keeps them, for a folder with partners among a good part of all folders.
+    const auto addFoldersInOrder = [&] {
+        for (const uint32_t slot : index.slotsByFolder) {
+            if (counts.chosen[slot] == now && !index.isHeapWithDuplicateFolder(self, slot))
+                heapsGroup->addSecondFolder(index.nodes[slot].node);
+        }
     };
+    const auto canPair = [&](uint32_t slot) {
+        return counts.shared[slot].count >= 2 && index.canMakeHeap(self, slot);
+    };
+    const std::size_t walkShare = s_walkShare.load(std::memory_order_relaxed);
+    const auto manyOf = [&](std::size_t partners) {
+        return walkShare != 0 && partners * walkShare >= index.slotsByNumber.size();
+    };
+    bool partnersInIndex = true;
     if (earlier) {
         // Only the earlier partners, each as its earlier heap holds it; a partner that has
         // left the path map since is compared on its own, as before the index.
-        const auto again = [&](const DuplicatesHeap& heap) {
-            const uint32_t slot = index.slotOf(heap.secondFolderData());
-            if (slot == PartnerIndex::kNoSlot)
+        const std::size_t earlierHeaps = earlier->getCountOfHeapsInGroup() +
+                                         earlier->getAllSubHeapsWithDuplicatesFolder().size();
+        const bool inOrderLater = manyOf(earlierHeaps);
+        const auto again = [&](const DuplicatesHeap& heap, uint32_t slot) {
+            if (slot == PartnerIndex::kNoSlot) {
+                partnersInIndex = false;
                 heapsGroup->addHeap(
                     DuplicatesHeap::buildHeapWithFolder(folder, heap.getSecondHeapsFolderData()));
-            else if (canPair(slot))
-                addMade(slot);
+            } else if (canPair(slot)) {
+                addMade(slot, inOrderLater);
+                counts.chosen[slot] = now;
+            }
         };
         heapsGroup->reserveHeaps(earlier->getCountOfHeapsInGroup());
-        made->heaps.reserve(earlier->getCountOfHeapsInGroup() +
-                            earlier->getAllSubHeapsWithDuplicatesFolder().size());
-        for (const auto& [partner, heap] : earlier->getSubHeapsByPartner())
-            again(*heap);
+        made->heaps.reserve(earlierHeaps);
+        // The earlier partners stand in increasing number, as the index's folders do in
+        // numbersInOrder, and a number names one folder data: for a folder with partners among
+        // a good part of all folders the two lists are walked side by side, rather than each
+        // heap read for its folder and that looked up.
+        std::size_t next = 0;
+        for (const auto& [number, heap] : earlier->getSubHeapsByPartner()) {
+            if (!inOrderLater) {
+                again(*heap, index.slotOf(heap->secondFolderData()));
+                continue;
+            }
+            const std::vector<uint64_t>& numbers = index.numbersInOrder;
+            while (next < numbers.size() && numbers[next] < number)
+                ++next;
+            again(*heap, next < numbers.size() && numbers[next] == number
+                             ? index.slotsByNumber[next]
+                             : PartnerIndex::kNoSlot);
+        }
         for (const auto& heap : earlier->getAllSubHeapsWithDuplicatesFolder())
-            again(*heap);
+            again(*heap, index.slotOf(heap->secondFolderData()));
+        if (inOrderLater)
+            addFoldersInOrder();
     } else {
         // The candidate partners: the folders of the copies of the folder's learned groups.
+        // When those groups are among the folder's runs and the counts serve alike, every slot
+        // that can pair shares all of the runs and is one: nothing need be marked.
+        counts.learnedRuns.clear();
         for (const auto& group : folder->getGroups().items()) {
             const std::size_t run = group ? index.runOfGroup(group.get()) : index.groups.size();
-            if (run == index.groups.size() || !index.learned[run])
-                continue;
-            for (const PartnerIndex::Member& member : index.membersOfRun(run))
-                counts.candidate[member.slot] = now;
+            if (run != index.groups.size() && index.learned[run])
+                counts.learnedRuns.push_back(uint32_t(run));
+        }
+        std::sort(counts.learnedRuns.begin(), counts.learnedRuns.end());
+        const bool allCandidates =
+            counts.countsServeAlike && !counts.learnedRuns.empty() &&
+            std::includes(counts.runs.begin(), counts.runs.end(), counts.learnedRuns.begin(),
+                          counts.learnedRuns.end());
+        if (!allCandidates) {
+            for (const uint32_t run : counts.learnedRuns) {
+                for (const PartnerIndex::Member& member : index.membersOfRun(run))
+                    counts.candidate[member.slot] = now;
+            }
         }
         // In increasing folder number, as the heaps group keeps them: sorted as plain numbers
         // (the rank of the number, then the slot), not through the folders; or, for a folder
         // that shares groups with a good part of all folders (one of many backups of the same
         // folder), marked and taken by walking every folder in that order.
         std::vector<uint64_t> partners;
-        const std::size_t walkShare = s_walkShare.load(std::memory_order_relaxed);
-        const bool walkAll =
-            walkShare != 0 && counts.touched.size() * walkShare >= index.slotsByNumber.size();
+        const bool walkAll = manyOf(touchedPartners);
         for (const uint32_t slot : counts.touched) {
-            if (counts.candidate[slot] == now && canPair(slot))
+            if ((allCandidates || counts.candidate[slot] == now) && canPair(slot))
                 partners.push_back(uint64_t(index.rankOf[slot]) << 32 | slot);
         }
         heapsGroup->reserveHeaps(partners.size());
@@ -383,12 +475,13 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
                 counts.chosen[uint32_t(partner)] = now;
             for (const uint32_t slot : index.slotsByNumber) {
                 if (counts.chosen[slot] == now)
-                    addMade(slot);
+                    addMade(slot, true);
             }
+            addFoldersInOrder();
         } else {
             std::sort(partners.begin(), partners.end());
             for (const uint64_t partner : partners)
-                addMade(uint32_t(partner));
+                addMade(uint32_t(partner), false);
         }
     }
     if (anyHeap) {
@@ -412,6 +505,8 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         heapsGroup->addItemsInMainFolderThatParticipateInHeaps(copies);
     }
     index.giveBack(std::move(lent));
+    if (partnersInIndex)
+        heapsGroup->setPartnersAmong(index.held);
     heapsGroup->finishAdding();
     return heapsGroup;
 }
@@ -432,11 +527,28 @@ void DuplicatesHeaps::prepareForSharedReads() {
     // of a million heaps).
     if (!m_arrHeapsGroups || !m_pPartnerIndex)
         return;
-    // Gathered on the pool (a read of every earlier heap), readied here.
+    // Gathered on the pool (a read of every earlier heap), readied here. The heaps of a group
+    // whose partners are all among the folders of an earlier index, every one of which is in
+    // this one, need not be read.
+    std::vector<std::pair<const HeapsGroup::Folders*, bool>> indexedHolds;
+    const auto allIndexed = [&](const HeapsGroup::Folders* hold) {
+        for (const auto& [known, indexed] : indexedHolds) {
+            if (known == hold)
+                return indexed;
+        }
+        const bool indexed = std::all_of(hold->begin(), hold->end(), [&](const auto& folder) {
+            return m_pPartnerIndex->slotOf(folder.get()) != PartnerIndex::kNoSlot;
+        });
+        indexedHolds.emplace_back(hold, indexed);
+        return indexed;
+    };
     std::vector<const HeapsGroup*> earlier;
     earlier.reserve(m_arrHeapsGroups->size());
-    for (const auto& [id, heapsGroup] : *m_arrHeapsGroups)
-        earlier.push_back(heapsGroup.get());
+    for (const auto& [id, heapsGroup] : *m_arrHeapsGroups) {
+        const auto& among = heapsGroup->getPartnersAmong();
+        if (!among || !allIndexed(among.get()))
+            earlier.push_back(heapsGroup.get());
+    }
     std::mutex gathering;
     std::vector<HeapsFolderData*> outside;
     forEachFolderInSlices(earlier.size(), [&](std::size_t at) {

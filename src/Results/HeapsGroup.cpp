@@ -75,13 +75,15 @@ bool HeapsGroup::insertHeap(std::shared_ptr<DuplicatesHeap> heap, uint64_t key,
             return false;
     }
     m_arrHeaps.emplace(at, key, std::move(heap));
-    if (partnerFolder) {
-        if (!m_arrSecondFoldersForHeaps.empty() &&
-            m_arrSecondFoldersForHeaps.back() > partnerFolder)
-            m_bSecondFoldersSorted = false;
-        m_arrSecondFoldersForHeaps.push_back(partnerFolder);
-    }
+    if (partnerFolder)
+        addSecondFolder(partnerFolder);
     return true;
+}
+
+void HeapsGroup::addSecondFolder(FolderSystemItem* folder) {
+    if (!m_arrSecondFoldersForHeaps.empty() && m_arrSecondFoldersForHeaps.back() > folder)
+        m_bSecondFoldersSorted = false;
+    m_arrSecondFoldersForHeaps.push_back(folder);
 }
 
 void HeapsGroup::reserveHeaps(std::size_t count) {

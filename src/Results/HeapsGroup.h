@@ -51,12 +51,24 @@ public:
     // those facts back out of each heap's folders was a fifth of its time.
     void addHeapWithFacts(std::shared_ptr<DuplicatesHeap> heap, uint64_t partnerNumber,
                           FolderSystemItem* partnerFolder, bool withDuplicateFolder);
+    // Records the partner folder of a heap added above without it (a null `partnerFolder`):
+    // a caller that gives them in increasing address spares finishAdding() a sort of a
+    // thousand partners for each of a thousand similar folders.
+    void addSecondFolder(FolderSystemItem* folder);
     // Room for `count` heaps with a partner, for a caller that knows how many it adds.
     void reserveHeaps(std::size_t count);
     // Adds the main folder's copies that take part in heaps, for heaps added without them.
     void addItemsInMainFolderThatParticipateInHeaps(const OrderedSet<DuplicateItem>& copies);
     // Done adding: readies the lookups of the partners.
     void finishAdding();
+    // The folders among which every partner of the heaps is, when the group was built from
+    // one list of folders (a validation's), or null. A later validation need not read a
+    // million heaps to find partners that have left it when none of these has.
+    using Folders = std::vector<std::shared_ptr<HeapsFolderData>>;
+    const std::shared_ptr<const Folders>& getPartnersAmong() const { return m_pPartnersAmong; }
+    void setPartnersAmong(std::shared_ptr<const Folders> folders) {
+        m_pPartnersAmong = std::move(folders);
+    }
     // Either folder of the heap is itself a copy in a folder group.
     static bool isHeapWithDuplicateFolder(const DuplicatesHeap& heap);
     std::shared_ptr<DuplicatesHeap> getHeapForKey(uint64_t partnerFolderNumber) const;
@@ -88,4 +100,5 @@ private:
     // Partner folder number -> heap, in increasing number.
     std::vector<std::pair<uint64_t, std::shared_ptr<DuplicatesHeap>>> m_arrHeaps;
     std::vector<std::shared_ptr<DuplicatesHeap>> m_arrHeapsWithDuplicatesFolder;
+    std::shared_ptr<const Folders> m_pPartnersAmong;
 };

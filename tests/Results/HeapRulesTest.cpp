@@ -152,6 +152,115 @@ TEST_F(HeapRulesTest, AFolderWhoseOnlyHeapsHoldADuplicateFolderIsSetAsideAndRest
     EXPECT_EQ(heaps().getTotalHeapsSize(), 2u * (100 + 200));
 }
 
+TEST_F(HeapRulesTest, GroupsOutsideTheLearnedCategoriesMakeNoPartner) {
+    // P shares a and b with Q, and c and d with R; c and d are set aside among the hidden
+    // groups (the heaps are validated on their own: the container's validation would give
+    // them their category back). R has heaps of its own (e and f, with S), so it is among
+    // the folders compared.
+    FolderSystemItem* p = folderWithAB(root, "P");
+    FolderSystemItem* q = folderWithAB(root, "Q");
+    FolderSystemItem* r = folder(root, "R");
+    FolderSystemItem* s = folder(root, "S");
+    for (FolderSystemItem* node : {p, r}) {
+        file(node, "c.txt", 300, 'c');
+        file(node, "d.txt", 400, 'd');
+    }
+    for (FolderSystemItem* node : {r, s}) {
+        file(node, "e.txt", 500, 'e');
+        file(node, "f.txt", 600, 'f');
+    }
+    root->calctotalsize();
+    const std::pair<FolderSystemItem*, FolderSystemItem*> pairs[] = {{p, q}, {p, r}, {r, s}};
+    const char* names[][2] = {{"a.txt", "b.txt"}, {"c.txt", "d.txt"}, {"e.txt", "f.txt"}};
+    for (int at = 0; at < 3; ++at) {
+        for (const char* name : names[at])
+            ASSERT_TRUE(container->addGroupWithItems(
+                {child(pairs[at].first, name), child(pairs[at].second, name)}));
+    }
+    container->saveRoots({root});
+    for (const char* name : names[1]) {
+        const auto group = copyOf(child(p, name))->getGroup();
+        ASSERT_NE(group, nullptr);
+        group->moveToCategory(container->getHiddenCategoryOfDuplicates());
+    }
+    // Twice: the second validation rebuilds the heaps from the first one's.
+    for (int validation = 0; validation < 2; ++validation) {
+        heaps().validateEmptyDataAfterRemoveWithListener(nullptr);
+        for (const auto& [folderNode, partner] : {std::pair{p, q}, {r, s}}) {
+            const auto group = heapsOf(folderNode);
+            ASSERT_NE(group, nullptr);
+            ASSERT_EQ(group->getCountOfHeapsInGroup(), 1u) << validation;
+            EXPECT_EQ(group->buildAllSubHeapsArray().front()->getSecondFolderItem(), partner);
+        }
+    }
+}
+
+// A validation after a removal rebuilds a folder's heaps from its earlier partners, each
+// found by its number among the folders of the path map, or by its folder data: both give
+// the same heaps, also when a partner has left the path map and a folder of a higher number
+// joined it since.
+TEST_F(HeapRulesTest, EarlierPartnersAreFoundAlikeByNumberAndByFolder) {
+    const auto run = [&](QByteArrayView base, std::size_t walkShare) {
+        // P shares a and b with X (a has a third copy in W); P and Y share c only.
+        FolderSystemItem* under = folder(root, base);
+        FolderSystemItem* p = folderWithAB(under, "P");
+        FolderSystemItem* x = folderWithAB(under, "X");
+        FolderSystemItem* w = folder(under, "W");
+        FolderSystemItem* y = folder(under, "Y");
+        FolderSystemItem* v = folder(under, "V");
+        file(w, "a.txt", 100, 'a');
+        for (FolderSystemItem* node : {p, y}) {
+            file(node, "c.txt", 300, 'c');
+            file(node, "e.txt", 500, 'e');
+        }
+        for (FolderSystemItem* node : {y, v})
+            file(node, "d.txt", 400, 'd');
+        root->calctotalsize();
+        DuplicatesHeaps::setValidationConcurrency(1, 16, walkShare);
+        container = DuplicatesContainer::create(true);
+        const auto copies = [&](const char* name, std::initializer_list<FolderSystemItem*> in) {
+            QList<FileSystemItem*> nodes;
+            for (FolderSystemItem* node : in)
+                nodes.append(child(node, name));
+            return nodes;
+        };
+        EXPECT_TRUE(container->addGroupWithItems(copies("a.txt", {p, x, w})));
+        EXPECT_TRUE(container->addGroupWithItems(copies("b.txt", {p, x})));
+        EXPECT_TRUE(container->addGroupWithItems(copies("c.txt", {p, y})));
+        EXPECT_TRUE(container->addGroupWithItems(copies("d.txt", {y, v})));
+        container->saveRoots({under});
+        heaps().validateEmptyDataAfterRemoveWithListener(nullptr);
+        std::string out;
+        const auto describe = [&] {
+            for (FolderSystemItem* node : {p, x, y}) {
+                out += node->nameView().toByteArray().toStdString() + ':';
+                if (const auto group = heapsOf(node)) {
+                    for (const auto& heap : group->buildAllSubHeapsArray())
+                        out += ' ' +
+                               heap->getSecondFolderItem()->nameView().toByteArray().toStdString();
+                }
+                out += '\n';
+            }
+        };
+        describe();
+        // X leaves the path map with its copy of a; Y, gone for want of a heap, comes back
+        // with e under a higher number.
+        DuplicateItem* leaving = copyOf(child(x, "a.txt"));
+        EXPECT_NE(leaving, nullptr);
+        if (leaving)
+            container->removeDuplicateItemsFromLogicalStructure({leaving->shared_from_this()});
+        EXPECT_TRUE(container->addGroupWithItems(copies("e.txt", {p, y})));
+        heaps().validateEmptyDataAfterRemoveWithListener(nullptr);
+        describe();
+        return out;
+    };
+    const std::string looked = run("looked", 0);
+    const std::string walked = run("walked", 100000);
+    DuplicatesHeaps::setValidationConcurrency(0, 16);
+    EXPECT_EQ(looked.substr(0, looked.find("P:", 1)), "P: X\nX: P\nY:\n");
+    EXPECT_EQ(walked, looked);
+}
+
 TEST_F(HeapRulesTest, LastCopyTestOfCopiesFoldersAndHeaps) {
     // Z and W share the groups of a (three copies, one in V) and b (two copies).
     FolderSystemItem* z = folderWithAB(root, "Z");

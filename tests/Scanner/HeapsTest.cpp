@@ -306,10 +306,13 @@ std::string describeHeaps(DuplicatesHeaps& heaps) {
         const FileSystemItem* node = copy.getFileSystemItem();
         return node ? node->path().toStdString() : std::string("?");
     };
-    const auto heapText = [&](const DuplicatesHeap& heap) {
-        std::string text = "  " + heap.getSecondFolderItem()->path().toStdString() + ' ' +
-                           std::to_string(heap.getHeapSize()) + ' ' +
-                           std::to_string(heap.getCountOfGroups());
+    // Whether the group counts the partner among the second folders of its heaps (those with
+    // a duplicate folder are not).
+    const auto heapText = [&](const DuplicatesHeap& heap, const HeapsGroup& group) {
+        std::string text =
+            "  " + heap.getSecondFolderItem()->path().toStdString() + ' ' +
+            std::to_string(heap.getHeapSize()) + ' ' + std::to_string(heap.getCountOfGroups()) +
+            (group.isSecondFolderForHeaps(heap.getSecondFolderItem()) ? " second" : "");
         const OrderedSet<DuplicateItem> copies = heap.getDuplicateItems();
         for (const auto& copy : copies.items())
             text += ' ' + pathOf(*copy);
@@ -324,9 +327,9 @@ std::string describeHeaps(DuplicatesHeaps& heaps) {
         if (!group)
             continue;
         for (const auto& heap : group->buildAllSubHeapsArray())
-            out += heapText(*heap);
+            out += heapText(*heap, *group);
         for (const auto& heap : group->getAllSubHeapsWithDuplicatesFolder())
-            out += "dup" + heapText(*heap);
+            out += "dup" + heapText(*heap, *group);
         for (const auto& copy : group->getItemsInMainFolderThatParticipateInHeaps().items())
             out += "  copy " + pathOf(*copy) + '\n';
     }
