@@ -13,12 +13,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <type_traits>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -30,6 +33,15 @@ thread_local const DuplicateItem::NodePaths* t_pathHints = nullptr;
 
 // The keys of the read-ahead that made the thread's hints, while they are its.
 thread_local DuplicateItem::IdentityReadAhead::Keys t_keys;
+
+// The first slot of `node` in a read-ahead's table of places (see Keys), `mask` its size
+// less one.
+std::size_t slotOfKey(const FileSystemItem* node, std::size_t mask) {
+    return std::size_t(
+               (std::uint64_t(reinterpret_cast<std::uintptr_t>(node)) * 0x9E3779B97F4A7C15ull) >>
+               32) &
+           mask;
+}
 
 // The place of `node` among the keys of the read-ahead whose hints are `stats` or `paths`;
 // the size of the keys when it is not there, and nothing when those hints are not its.
@@ -45,9 +57,13 @@ std::optional<std::size_t> keyedIndexOf(const Hints* hints, const FileSystemItem
         if (hints != t_keys.paths)
             return std::nullopt;
     }
-    const auto found = std::lower_bound(keys->begin(), keys->end(), node);
-    return std::size_t(found != keys->end() && *found == node ? found - keys->begin()
-                                                              : keys->end() - keys->begin());
+    const std::vector<std::uint32_t>& places = *t_keys.places;
+    const std::size_t mask = places.size() - 1;
+    for (std::size_t slot = slotOfKey(node, mask);; slot = (slot + 1) & mask) {
+        const std::uint32_t place = places[slot];
+        if (place == 0 || (*keys)[place - 1] == node)
+            return place == 0 ? keys->size() : std::size_t(place - 1);
+    }
 }
 
 const QByteArray* knownPathOf(const FileSystemItem* node) {
@@ -192,6 +208,91 @@ private:
 };
 std::array<std::atomic<std::uint64_t>, DevicePlaces::kFull> DevicePlaces::s_devices;
 
+// The scanned roots the items of a read-ahead lie under, each opened once for the group: an
+// item is then read by its path below its root, so the kernel walks the root's own
+// components once rather than twice for every copy. A root is opened the way a whole path
+// passes through it (a link there followed), and each item is named below it without
+// following a link in its last component, so a read finds what an lstat of the whole path
+// finds. A root that cannot be opened, and a path too long for one call, leave their items to
+// their whole paths, and so to the errors those give.
+class ScannedRoots final {
+public:
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+    ScannedRoots() = default;
+    ~ScannedRoots() {
+        for (const Root& root : m_roots) {
+            if (root.fd >= 0)
+                ::close(root.fd);
+        }
+    }
+    ScannedRoots(const ScannedRoots&) = delete;
+    ScannedRoots& operator=(const ScannedRoots&) = delete;
+
+    // The place of the root above `item` (its topmost ancestor), or of `item` itself when it
+    // is a root and `itself`; kNone for a root without `itself`, and past kMaxRoots.
+    std::size_t placeAbove(const FileSystemItem* item, bool itself) {
+        if (!item || (!itself && !item->parent()))
+            return kNone;
+        const FileSystemItem* root = item;
+        while (root->parent())
+            root = root->parent();
+        if (m_last != kNone && m_roots[m_last].node == root)
+            return m_last;
+        for (std::size_t at = 0; at < m_roots.size(); ++at) {
+            if (m_roots[at].node == root)
+                return m_last = at;
+        }
+        if (m_roots.size() == kMaxRoots)
+            return kNone;
+        m_roots.push_back({root, {}, -1, false});
+        return m_last = m_roots.size() - 1;
+    }
+    // A read below the root at `place` is to be made.
+    void use(std::size_t place) {
+        if (place != kNone)
+            m_roots[place].used = true;
+    }
+    // Opens the roots used (main thread, before the reads).
+    void open() {
+        for (Root& root : m_roots) {
+            if (!root.used)
+                continue;
+            root.path = root.node->path();
+            if (root.path.isEmpty() || PathAt::isLong(root.path) || root.path.contains('\0'))
+                continue;
+            do {
+                root.fd = ::open(root.path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            } while (root.fd < 0 && errno == EINTR);
+        }
+    }
+    // lstat of `path`, the whole path of an item below the root at `place` (kNone: none).
+    bool stat(std::size_t place, const QByteArray& path, struct stat* info) const {
+        if (place != kNone) {
+            const Root& root = m_roots[place];
+            // The path below the root: what follows the root's path and the "/" after it
+            // (none when the root's path ends in one), never empty, never from the top.
+            const qsizetype below = root.path.size() + (root.path.endsWith('/') ? 0 : 1);
+            if (root.fd >= 0 && path.size() > below && !PathAt::isLong(path) &&
+                path.startsWith(root.path) && path[below - 1] == '/' && path[below] != '/')
+                return ::fstatat(root.fd, path.constData() + below, info, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+        return PathAt::stat(path, info);
+    }
+
+private:
+    // A scan has a handful of roots; a group spread over more reads the rest by whole paths.
+    static constexpr std::size_t kMaxRoots = 64;
+    struct Root {
+        const FileSystemItem* node;
+        QByteArray path;
+        int fd;
+        bool used;
+    };
+    std::vector<Root> m_roots;
+    std::size_t m_last = kNone;
+};
+
 } // namespace
 
 // A scan keeps one copy object per copy found: in 120 bytes, with its shared count it takes a
@@ -225,7 +326,8 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
         const FileSystemItem* key;
         bool isFolder;
         const PathStats::value_type* known;
-        std::size_t folderAt; // a node's folder's read; kNone for a folder or a root
+        std::size_t folderAt;       // a node's folder's read; kNone for a folder or a root
+        std::size_t rootAt = kNone; // the root it is read below; kNone: by its whole path
     };
     std::vector<Read> reads;
     reads.reserve(std::size_t(nodes.size()) * 2);
@@ -245,6 +347,31 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
                                 return a.key == b.key && a.isFolder == b.isFolder;
                             }),
                 reads.end());
+    m_keys.reserve(reads.size());
+    for (const Read& read : reads)
+        m_keys.push_back(read.key);
+    // At most half full, so that a miss ends at an empty slot soon.
+    std::size_t tableSize = 16;
+    while (tableSize < m_keys.size() * 2)
+        tableSize *= 2;
+    m_places.assign(tableSize, 0);
+    for (std::size_t at = 0; at < m_keys.size(); ++at) {
+        std::size_t slot = slotOfKey(m_keys[at], tableSize - 1);
+        while (m_places[slot] != 0)
+            slot = (slot + 1) & (tableSize - 1);
+        m_places[slot] = std::uint32_t(at + 1);
+    }
+    // The read of `folder` as a folder: its first place, or the one after when the first is
+    // its read as a node (every node's folder is read as a folder).
+    const auto folderReadOf = [&](const FileSystemItem* folder) {
+        std::size_t slot = slotOfKey(folder, tableSize - 1);
+        while (m_places[slot] != 0 && m_keys[m_places[slot] - 1] != folder)
+            slot = (slot + 1) & (tableSize - 1);
+        if (m_places[slot] == 0)
+            return kNone;
+        const std::size_t first = m_places[slot] - 1;
+        return reads[first].isFolder ? first : first + 1;
+    };
     // The node reads by folder (the folder's read, then the node's), so that the copies of
     // one folder come one after the other.
     std::vector<std::pair<std::size_t, std::size_t>> nodeOrder;
@@ -253,15 +380,30 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
         read.known = knownEntry(read.key);
         if (read.isFolder)
             continue;
-        if (const FileSystemItem* folder = read.key->parent()) {
-            read.folderAt =
-                std::size_t(std::lower_bound(reads.begin(), reads.end(),
-                                             Read{folder, true, nullptr, kNone}, byKey) -
-                            reads.begin());
-        }
+        if (const FileSystemItem* folder = read.key->parent())
+            read.folderAt = folderReadOf(folder);
         nodeOrder.emplace_back(read.folderAt, at);
     }
     std::sort(nodeOrder.begin(), nodeOrder.end());
+    // Each read that goes to the disk is made below its root: a folder below the root above
+    // it, a node below the root above its folder, which is its folder itself when that is a
+    // root.
+    ScannedRoots roots;
+    for (Read& read : reads) {
+        if (read.isFolder)
+            read.rootAt = roots.placeAbove(read.key, false);
+    }
+    for (Read& read : reads) {
+        if (read.isFolder || read.folderAt == kNone)
+            continue;
+        const Read& folder = reads[read.folderAt];
+        read.rootAt = folder.key->parent() ? folder.rootAt : roots.placeAbove(folder.key, true);
+    }
+    for (const Read& read : reads) {
+        if (!read.known)
+            roots.use(read.rootAt);
+    }
+    roots.open();
     // A folder is read once the last of its nodes has been, as each copy reads its node
     // before its folder: the copies left to read in each folder.
     std::vector<std::atomic<std::uint32_t>> unread(reads.size());
@@ -271,17 +413,14 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
     }
     m_stats.resize(reads.size());
     m_paths.resize(reads.size());
-    m_keys.reserve(reads.size());
-    for (const Read& read : reads)
-        m_keys.push_back(read.key);
-    const auto readAt = [this, &reads](std::size_t at, QByteArray path) {
+    const auto readAt = [this, &reads, &roots](std::size_t at, QByteArray path) {
         const Read& read = reads[at];
         m_stats[at].first = read.key;
         if (read.known) {
             m_stats[at].second = read.known->second;
         } else {
             struct stat info {};
-            if (PathAt::stat(path, &info))
+            if (roots.stat(read.rootAt, path, &info))
                 m_stats[at].second = info;
         }
         m_paths[at] = {read.key, std::move(path)};
@@ -333,7 +472,7 @@ DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>
     m_pPrevious = t_pathHints;
     t_pathHints = &m_paths;
     m_previousKeys = t_keys;
-    t_keys = {&m_keys, &m_stats, &m_paths};
+    t_keys = {&m_keys, &m_stats, &m_paths, &m_places};
 }
 
 DuplicateItem::IdentityReadAhead::~IdentityReadAhead() {

@@ -172,17 +172,21 @@ public:
         static constexpr qsizetype kLeastCopies = 64;
 
         // The nodes of the stats and the paths, in their order: a copy looks itself and its
-        // folder up there, in a few cache lines rather than across every stat read.
+        // folder up there, in a few cache lines rather than across every stat read, through
+        // a table of their places by address (each place plus one, 0 for none; a power of
+        // two long), with no search through the sorted list.
         struct Keys {
             const std::vector<const FileSystemItem*>* keys = nullptr;
             const PathStats* stats = nullptr;
             const NodePaths* paths = nullptr;
+            const std::vector<std::uint32_t>* places = nullptr;
         };
 
     private:
         PathStats m_stats;
         NodePaths m_paths;
         std::vector<const FileSystemItem*> m_keys;
+        std::vector<std::uint32_t> m_places;
         std::unique_ptr<PathStatHints> m_pHints;
         const NodePaths* m_pPrevious = nullptr;
         Keys m_previousKeys;

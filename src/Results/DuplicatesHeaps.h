@@ -36,6 +36,20 @@ class HeapsValidateProgressListener;
 // thread afterwards. Size reports to a validation listener arrive on the main queue.
 class DuplicatesHeaps final {
 public:
+    // The folder data by folder path. Each entry keeps its path's hash (libstdc++ keeps it
+    // when the hasher is not declared noexcept), the same hash std::hash gives, so the table
+    // is laid out and walked in the same order: a copy's folder is looked up for every copy
+    // of every group that joins, and without it each lookup hashed the paths of the entries
+    // it passed and compared whole paths that differ only near their ends.
+    struct FolderPathHash {
+        // Not noexcept, on purpose (see above).
+        std::size_t operator()(const QByteArray& path) const {
+            return std::hash<QByteArray>{}(path);
+        }
+    };
+    using FoldersData =
+        std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>, FolderPathHash>;
+
     DuplicatesHeaps();
     ~DuplicatesHeaps();
     DuplicatesHeaps(const DuplicatesHeaps&) = delete;
@@ -92,10 +106,7 @@ public:
     // Bar sizes over the heaps; each out-parameter is filled only when given.
     void calculateTotalGreenSize(uint64_t* green, uint64_t* blue, uint64_t* red) const;
 
-    const std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>>&
-    getAllFoldersData() const {
-        return m_arrFoldersData;
-    }
+    const FoldersData& getAllFoldersData() const { return m_arrFoldersData; }
     // Null before the first validation and for an unknown path.
     std::shared_ptr<HeapsGroup> buildHeapsGroupForFolderWithPath(const QByteArray& path) const;
     std::shared_ptr<HeapsGroup> getHeapsGroupForFolderData(const HeapsFolderData& folder) const;
@@ -162,8 +173,8 @@ private:
     const Participation& participation() const;
     void forgetParticipation();
 
-    std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>> m_arrFoldersData;
-    std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>> m_arrHiddenFoldersData;
+    FoldersData m_arrFoldersData;
+    FoldersData m_arrHiddenFoldersData;
     std::optional<std::unordered_map<uint64_t, std::shared_ptr<HeapsGroup>>> m_arrHeapsGroups;
     bool m_bNeedRecalculateTotalHeapsSize = true;
     // What the bar totals need of the participating copies, gathered once per change of the

@@ -180,6 +180,5 @@ struct DuplicatesHeaps::PartnerIndex {
         return {shares.data() + shareStarts[slot], shares.data() + shareStarts[slot + 1]};
     }
 
-    explicit PartnerIndex(
-        const std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>>& foldersData);
+    explicit PartnerIndex(const DuplicatesHeaps::FoldersData& foldersData);
 };

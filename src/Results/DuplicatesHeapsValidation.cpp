@@ -94,8 +94,7 @@ void DuplicatesHeaps::PartnerIndex::giveBack(
     spareCounts.push_back(std::move(counts));
 }
 
-DuplicatesHeaps::PartnerIndex::PartnerIndex(
-    const std::unordered_map<QByteArray, std::shared_ptr<HeapsFolderData>>& foldersData) {
+DuplicatesHeaps::PartnerIndex::PartnerIndex(const DuplicatesHeaps::FoldersData& foldersData) {
     folders.reserve(foldersData.size());
     std::size_t copies = 0;
     for (const auto& [path, folder] : foldersData)

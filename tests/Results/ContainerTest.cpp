@@ -14,6 +14,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -682,4 +683,57 @@ TEST_F(ContainerTest, AGroupReadAheadRecordsWhatEachCopyReadsItself) {
     struct stat ofLaterCopy {};
     ASSERT_EQ(::lstat(laterCopy->path().constData(), &ofLaterCopy), 0);
     TestSupport::expectIdentityOfFile(copyOf(laterCopy)->getScannedIdentity(), ofLaterCopy);
+}
+
+// A group read ahead reads each item below its scanned root; what a copy records is still what
+// an lstat of its whole path gives where links stand in the way: the root reached through a
+// link, a copy's folder that is now a link to a folder with the same files, a copy that is
+// now a link to a file, and copies in the root itself.
+TEST_F(ContainerTest, AGroupReadAheadReadsPastLinksAsAWholePathDoes) {
+    const QByteArray top = QFile::encodeName(dir.path());
+    ASSERT_EQ(::mkdir((top + "/real").constData(), 0755), 0);
+    ASSERT_EQ(::symlink("real", (top + "/linked").constData()), 0);
+    VolumeSystemItem* linked = VolumeSystemItem::initWithPath(*tree, top + "/linked", 0, 0);
+    constexpr int kCopies = int(DuplicateItem::IdentityReadAhead::kLeastCopies) + 2;
+    QList<FileSystemItem*> copies;
+    for (int i = 0; i < kCopies; ++i)
+        copies << file(folder(linked, "copy" + QByteArray::number(i)), "same.bin", 64);
+    copies << file(linked, "same in root.bin", 64) << file(linked, "same in root 2.bin", 64);
+    const QByteArray folderNowLink = copies[1]->parent()->path();
+    ASSERT_EQ(::rename(folderNowLink.constData(), (folderNowLink + ".old").constData()), 0);
+    ASSERT_EQ(::symlink("copy1.old", folderNowLink.constData()), 0);
+    const QByteArray fileNowLink = copies[2]->path();
+    ASSERT_EQ(::rename(fileNowLink.constData(), (fileNowLink + ".old").constData()), 0);
+    ASSERT_EQ(::symlink("same.bin.old", fileNowLink.constData()), 0);
+
+    ASSERT_TRUE(container->addGroupWithItems(copies));
+    int withFolder = 0;
+    int withoutFolder = 0;
+    for (int i = 0; i < int(copies.size()); ++i) {
+        SCOPED_TRACE(copies[i]->path().constData());
+        const DuplicateItem::ScannedIdentity identity = copyOf(copies[i])->getScannedIdentity();
+        struct stat fileInfo {};
+        struct stat folderInfo {};
+        ASSERT_EQ(::lstat(copies[i]->path().constData(), &fileInfo), 0);
+        ASSERT_EQ(::lstat(copies[i]->parent()->path().constData(), &folderInfo), 0);
+        if (!S_ISREG(fileInfo.st_mode)) {
+            EXPECT_EQ(i, 2);
+            EXPECT_EQ(identity, DuplicateItem::ScannedIdentity{});
+            continue;
+        }
+        TestSupport::expectIdentityOfFile(identity, fileInfo);
+        // A folder that is a link records no folder; the file reached through it stays.
+        if (S_ISDIR(folderInfo.st_mode)) {
+            EXPECT_EQ(identity.parentDevice, std::uint64_t(folderInfo.st_dev));
+            EXPECT_EQ(identity.parentInode, std::uint64_t(folderInfo.st_ino));
+            ++withFolder;
+        } else {
+            EXPECT_EQ(identity.parentDevice, 0u);
+            EXPECT_EQ(identity.parentInode, 0u);
+            ++withoutFolder;
+        }
+    }
+    // Copy 1 and the two in the linked root record no folder.
+    EXPECT_EQ(withFolder, kCopies - 2);
+    EXPECT_EQ(withoutFolder, 3);
 }
