@@ -239,26 +239,47 @@ TEST_F(PickersTest, RowsWithEqualKeysKeepTheirOrderAcrossRebuilds) {
         facts->sortPath = QString::number(i % 97);
         many[i].facts = facts;
         many[i].count = (i * 7919) % 5;
+        many[i].selectedCount = (i * 31) % 7;
+        many[i].duplicateSize = (i * 104729) % 11;
     }
-    // Counts largest first with direction 1, names A to Z; ties by path either way.
-    for (const bool byName : {false, true})
+    // Each sort type's key, numbers largest first with direction 1, texts A to Z; ties by
+    // path either way. Types outside 0-6 keep the order.
+    const auto number = [](uint64_t PickerRow::*field) {
+        return [field](const PickerRow& row) { return row.*field; };
+    };
+    struct Type {
+        int type;
+        std::function<uint64_t(const PickerRow&)> number;
+        QString PickerFolderFacts::*text;
+    };
+    const std::vector<Type> types = {
+        {Settings::SortTypeSize, number(&PickerRow::duplicateSize), nullptr},
+        {Settings::SortTypeTotalSize, number(&PickerRow::duplicateSize), nullptr},
+        {Settings::SortTypeType, number(&PickerRow::duplicateSize), nullptr},
+        {Settings::SortTypeName, nullptr, &PickerFolderFacts::sortName},
+        {Settings::SortTypeCount, number(&PickerRow::count), nullptr},
+        {Settings::SortTypeSelected, number(&PickerRow::selectedCount), nullptr},
+        {Settings::SortTypePath, nullptr, &PickerFolderFacts::sortPath},
+        {7, nullptr, nullptr},
+    };
+    for (const Type& type : types)
         for (const int direction :
              {Settings::SortDirectionDescending, Settings::SortDirectionAscending}) {
             std::vector<PickerRow> expected = many;
             const bool one = direction == 1;
-            std::stable_sort(expected.begin(), expected.end(),
-                             [&](const PickerRow& a, const PickerRow& b) {
-                                 if (byName && a.facts->sortName != b.facts->sortName)
-                                     return (a.facts->sortName < b.facts->sortName) == one;
-                                 if (!byName && a.count != b.count)
-                                     return (a.count > b.count) == one;
-                                 return a.facts->sortPath < b.facts->sortPath;
-                             });
+            if (type.number || type.text)
+                std::stable_sort(
+                    expected.begin(), expected.end(), [&](const PickerRow& a, const PickerRow& b) {
+                        if (type.text && (*a.facts).*type.text != (*b.facts).*type.text)
+                            return ((*a.facts).*type.text < (*b.facts).*type.text) == one;
+                        if (type.number && type.number(a) != type.number(b))
+                            return (type.number(a) > type.number(b)) == one;
+                        return a.facts->sortPath < b.facts->sortPath;
+                    });
             std::vector<PickerRow> sorted = many;
-            PickerRows::sortRows(sorted, byName ? Settings::SortTypeName : Settings::SortTypeCount,
-                                 direction);
+            PickerRows::sortRows(sorted, type.type, direction);
             EXPECT_EQ(namesOf(sorted), namesOf(expected))
-                << (byName ? "by name" : "by count") << ", direction " << direction;
+                << "type " << type.type << ", direction " << direction;
         }
 }
 
