@@ -59,10 +59,32 @@ namespace {
 // What one sort compares of a row, gathered before it starts: a sort of thousands of rows
 // compares each some fifteen times, and each comparison would otherwise read two rows, their
 // facts and then the texts. The texts are the facts' own, which the rows keep alive.
+// A text of a key: its first four UTF-16 units in one number, so that most comparisons end
+// there (texts compare unit by unit, and so do these numbers), and the whole text for the
+// rest. A text shorter than four units fills its number with zeros: a tie there is told by
+// the whole texts.
+struct SortText {
+    uint64_t head = 0;
+    QStringView text;
+
+    static SortText of(QStringView text) {
+        SortText out;
+        out.text = text;
+        for (qsizetype i = 0; i < 4; ++i)
+            out.head = (out.head << 16) | (i < text.size() ? text[i].unicode() : 0u);
+        return out;
+    }
+    int compare(const SortText& other) const {
+        if (head != other.head)
+            return head < other.head ? -1 : 1;
+        return text.compare(other.text);
+    }
+};
+
 struct SortKey {
     uint64_t number = 0;
-    QStringView text;
-    QStringView path;
+    SortText text;
+    SortText path;
 };
 
 // A stable sort of the rows by their keys: the same order as one stable sort gives. A long
@@ -116,15 +138,37 @@ void stableSortRows(std::vector<PickerRow>& rows, const std::vector<SortKey>& ke
     rows = std::move(sorted);
 }
 
-// The keys of every row; |fill| reads one row. Read in slices on a few threads, as the rows'
-// facts lie all over the heap.
+// The keys of every row; |fill| reads one row's number and text. Read in slices on a few
+// threads, as the rows' facts lie all over the heap. The paths all begin with the scanned
+// folder's: the part every path shares is left out of them, as it decides no comparison.
 template <typename Fill>
 std::vector<SortKey> keysOf(const std::vector<PickerRow>& rows, Fill fill) {
     constexpr std::size_t kSlice = 2048;
     std::vector<SortKey> keys(rows.size());
+    if (rows.empty())
+        return keys;
+    const auto pathOf = [](const PickerRow& row) {
+        return row.facts ? QStringView(row.facts->sortPath) : QStringView();
+    };
+    const QStringView first = pathOf(rows.front());
+    std::vector<qsizetype> sharedOfSlice((rows.size() + kSlice - 1) / kSlice, first.size());
+    Dispatch::applyInSlices(rows.size(), kSlice, [&](std::size_t begin, std::size_t end) {
+        qsizetype& shared = sharedOfSlice[begin / kSlice];
+        for (std::size_t i = begin; i < end; ++i) {
+            fill(rows[i], keys[i]);
+            const QStringView path = pathOf(rows[i]);
+            keys[i].path.text = path;
+            qsizetype same = 0;
+            const qsizetype most = std::min(shared, path.size());
+            while (same < most && path[same] == first[same])
+                ++same;
+            shared = same;
+        }
+    });
+    const qsizetype shared = *std::min_element(sharedOfSlice.begin(), sharedOfSlice.end());
     Dispatch::applyInSlices(rows.size(), kSlice, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            fill(rows[i], keys[i]);
+            keys[i].path = SortText::of(keys[i].path.text.sliced(shared));
     });
     return keys;
 }
@@ -135,15 +179,9 @@ void sortRows(std::vector<PickerRow>& rows, int sortType, int sortDirection) {
     const bool descending = sortDirection == 1;
     // Rows with equal keys follow their folders' paths, so a rebuild from the result and a
     // re-sort of the rows on screen give the same order, whatever order either started in.
-    const auto pathOf = [](const PickerRow& row) {
-        return row.facts ? QStringView(row.facts->sortPath) : QStringView();
-    };
-    const auto byNumber = [&rows, descending, pathOf](auto key) {
+    const auto byNumber = [&rows, descending](auto key) {
         const std::vector<SortKey> keys =
-            keysOf(rows, [key, pathOf](const PickerRow& row, SortKey& out) {
-                out.number = key(row);
-                out.path = pathOf(row);
-            });
+            keysOf(rows, [key](const PickerRow& row, SortKey& out) { out.number = key(row); });
         stableSortRows(rows, keys, [descending](const SortKey& a, const SortKey& b) {
             if (a.number != b.number)
                 return (descending ? a.number > b.number : a.number < b.number) ? -1 : 1;
@@ -151,13 +189,11 @@ void sortRows(std::vector<PickerRow>& rows, int sortType, int sortDirection) {
         });
     };
     // Text keys read the other way: direction 1 is A to Z.
-    const auto byText = [&rows, descending, pathOf](auto key) {
-        const std::vector<SortKey> keys =
-            keysOf(rows, [key, pathOf](const PickerRow& row, SortKey& out) {
-                if (row.facts)
-                    out.text = key(*row.facts);
-                out.path = pathOf(row);
-            });
+    const auto byText = [&rows, descending](auto key) {
+        const std::vector<SortKey> keys = keysOf(rows, [key](const PickerRow& row, SortKey& out) {
+            if (row.facts)
+                out.text = SortText::of(key(*row.facts));
+        });
         stableSortRows(rows, keys, [descending](const SortKey& a, const SortKey& b) {
             const int order = a.text.compare(b.text);
             if (order != 0)

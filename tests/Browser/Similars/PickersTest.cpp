@@ -231,12 +231,29 @@ TEST_F(PickersTest, RowsWithEqualKeysKeepTheirOrderAcrossRebuilds) {
 
     // A long list is sorted in parts on several threads and merged: the order is still the
     // one a single stable sort by key, then path, gives (rows equal in both keep theirs).
+    // Texts shorter and longer than four units, alike in their first four or only beyond,
+    // with a nul, letters beyond ASCII and a pair of surrogates; paths that share the
+    // scanned folder's.
+    const QStringList names = {QString(),
+                               QStringLiteral("a"),
+                               QStringLiteral("ab"),
+                               QStringLiteral("ab") + QChar(0),
+                               QStringLiteral("abcd"),
+                               QStringLiteral("abcde"),
+                               QStringLiteral("abcd\u00e9"),
+                               QStringLiteral("abce"),
+                               QStringLiteral("\u00e9t\u00e9"),
+                               QStringLiteral("\U0001F600 x"),
+                               QStringLiteral("\uFFFDz"),
+                               QStringLiteral("Z"),
+                               QStringLiteral("10")};
     std::vector<PickerRow> many(10000);
     for (size_t i = 0; i < many.size(); ++i) {
         auto facts = std::make_shared<PickerFolderFacts>();
         facts->displayName = QString::number(i);
-        facts->sortName = QString::number(i % 13);
-        facts->sortPath = QString::number(i % 97);
+        facts->sortName = names.at(qsizetype(i % 13));
+        facts->sortPath = QStringLiteral("/scanned/f") + QString::number(i % 97) +
+                          (i % 3 == 0 ? QStringLiteral("\u00e9") : QString());
         many[i].facts = facts;
         many[i].count = (i * 7919) % 5;
         many[i].selectedCount = (i * 31) % 7;
