@@ -56,9 +56,6 @@ factsOfAll(const std::vector<const FolderSystemItem*>& folders) {
 
 namespace {
 
-// What one sort compares of a row, gathered before it starts: a sort of thousands of rows
-// compares each some fifteen times, and each comparison would otherwise read two rows, their
-// facts and then the texts. The texts are the facts' own, which the rows keep alive.
 // A text of a key: its first four UTF-16 units in one number, so that most comparisons end
 // there (texts compare unit by unit, and so do these numbers), and the whole text for the
 // rest. A text shorter than four units fills its number with zeros: a tie there is told by
@@ -81,6 +78,9 @@ struct SortText {
     }
 };
 
+// What one sort compares of a row, gathered before it starts: a sort of thousands of rows
+// compares each some fifteen times, and each comparison would otherwise read two rows, their
+// facts and then the texts. The texts are the facts' own, which the rows keep alive.
 struct SortKey {
     uint64_t number = 0;
     SortText text;
