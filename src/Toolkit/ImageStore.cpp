@@ -140,8 +140,17 @@ void ImageStore::draw(QPainter& painter, const QString& name, const QRectF& targ
 }
 
 QIcon ImageStore::icon(const QString& name) {
+    // Lists draw an icon in every row at every paint. One icon per picture keeps what it has
+    // rendered; a new one would read and render the picture again for each row.
+    static QHash<QString, QIcon> icons;
     const QString path = pathFor(name);
-    return path.isEmpty() ? QIcon() : QIcon(path);
+    if (path.isEmpty())
+        return {};
+    if (const auto found = icons.constFind(path); found != icons.constEnd())
+        return *found;
+    const QIcon made(path);
+    icons.insert(path, made);
+    return made;
 }
 
 QStringList ImageStore::availableNames() {

@@ -148,6 +148,21 @@ TEST(ImageStoreTest, AStripDrawnAtEveryWidthKeepsAFewRenderings) {
     EXPECT_LE(ImageStore::renderedSizesCount(strip), 16);
 }
 
+TEST(ImageStoreTest, AnIconIsMadeOncePerPictureAndDrawsThatPicture) {
+    const QString folder = QStringLiteral("dark_folder_icon");
+    const QString file = QStringLiteral("dark_preview_file");
+    const QIcon first = ImageStore::icon(folder);
+    ASSERT_FALSE(first.isNull());
+    // The same icon again, with what it has rendered; another picture's is another icon.
+    EXPECT_EQ(ImageStore::icon(folder).cacheKey(), first.cacheKey());
+    EXPECT_NE(ImageStore::icon(file).cacheKey(), first.cacheKey());
+    EXPECT_EQ(ImageStore::icon(folder).pixmap(QSize(16, 16)).toImage(),
+              ImageStore::pixmap(folder, QSizeF(16, 16)).toImage());
+    EXPECT_EQ(ImageStore::icon(file).pixmap(QSize(16, 16)).toImage(),
+              ImageStore::pixmap(file, QSizeF(16, 16)).toImage());
+    EXPECT_TRUE(ImageStore::icon(QStringLiteral("no_such_picture")).isNull());
+}
+
 // Pictures are found by the names the code writes. A name built at run time must be
 // written as one literal with placeholders (QStringLiteral("checkbox%1").arg(state)), so
 // this test, and anyone reading the code, can find where a picture is used.

@@ -424,9 +424,11 @@ void SelectDuplicatesVC::showHeapView() {
 
     std::vector<std::shared_ptr<HeapsFolderData>> folders;
     auto container = DuplicatesManager::sharedManager().duplicateContainer();
-    if (container && container->getHeaps())
+    if (container && container->getHeaps()) {
+        folders.reserve(container->getHeaps()->getAllFoldersData().size());
         for (const auto& [path, data] : container->getHeaps()->getAllFoldersData())
             folders.push_back(data);
+    }
     m_folderPickerVC->setFolderDataArray(std::move(folders));
 
     ScreenAnimation::setAlphaValue(m_heapsSplitView, 0);

@@ -184,12 +184,15 @@ void FolderPickerVC::refresh(bool dataChanged) {
 void FolderPickerVC::onContainerDataChanged() {
     CategoryStateManager::sharedManager().removeHeapsItems();
     m_cache.clear();
+    m_cacheEntries.clear();
     m_rowsCurrent = false;
     std::vector<std::shared_ptr<HeapsFolderData>> folders;
     const auto container = DuplicatesManager::sharedManager().duplicateContainer();
-    if (container && container->getHeaps())
+    if (container && container->getHeaps()) {
+        folders.reserve(container->getHeaps()->getAllFoldersData().size());
         for (const auto& [path, data] : container->getHeaps()->getAllFoldersData())
             folders.push_back(data);
+    }
     const uint64_t left = container ? container->getAllFilesSize() : 0;
     ResultsFrame* screen = controller();
     if (folders.empty() && left != 0) {
@@ -210,11 +213,18 @@ void FolderPickerVC::onContainerDataChanged() {
 // ---- Rows.
 
 FolderPickerVC::Cached& FolderPickerVC::cachedFor(const HeapsFolderData& folder) {
-    Cached& cached = m_cache[&folder];
+    Cached& cached = cacheEntryOf(folder);
     if (!cached.facts)
         cached.facts = std::make_shared<const PickerFolderFacts>(
             PickerRows::factsOf(folder.getFolderSystemItem()));
     return cached;
+}
+
+FolderPickerVC::Cached& FolderPickerVC::cacheEntryOf(const HeapsFolderData& folder) {
+    Cached*& entry = m_cache[&folder];
+    if (!entry)
+        entry = &m_cacheEntries.emplace_back();
+    return *entry;
 }
 
 std::vector<FolderPickerVC::Cached*> FolderPickerVC::cacheEntriesOfFolders() {
@@ -228,8 +238,7 @@ std::vector<FolderPickerVC::Cached*> FolderPickerVC::cacheEntriesOfFolders() {
             entries.push_back(nullptr);
             continue;
         }
-        // The map's entries stay where they are while it grows.
-        Cached& cached = m_cache[data.get()];
+        Cached& cached = cacheEntryOf(*data);
         if (!cached.facts) {
             fresh.push_back(&cached);
             freshFolders.push_back(data->getFolderSystemItem());

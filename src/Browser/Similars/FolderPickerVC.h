@@ -8,13 +8,14 @@
 #include "Browser/Similars/PickerRows.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class FolderSystemItem;
@@ -140,6 +141,8 @@ private:
     void tableViewSelectionDidChange(int row);
     void showQuickLookForSelectedFolder();
     struct Cached;
+    // The folder's cache entry, made empty when there is none.
+    Cached& cacheEntryOf(const HeapsFolderData& folder);
     // The folder's cache entry, its facts read on first use: one lookup per row.
     Cached& cachedFor(const HeapsFolderData& folder);
     // The entries of every folder of the list, in its order (null for a null folder), the
@@ -177,7 +180,11 @@ private:
         std::shared_ptr<HeapsGroup> group;
         bool groupLooked = false;
     };
-    std::unordered_map<const HeapsFolderData*, Cached> m_cache;
+    // The entries lie in a deque, where they stay while it grows, and are found through a
+    // hash of their folders: thousands of folders are cached on the first build, and a node
+    // each would be an allocation each.
+    std::deque<Cached> m_cacheEntries;
+    QHash<const HeapsFolderData*, Cached*> m_cache;
     QueuedRefresh m_refresh{this, [this](bool dataChanged) { refresh(dataChanged); }};
     int m_rebuildCount = 0;
     // What the rows were last built and sorted for.

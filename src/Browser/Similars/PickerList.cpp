@@ -46,9 +46,9 @@ PickerList::PickerList(QWidget* host, bool heaps)
     m_table->viewport()->installEventFilter(this);
 }
 
-void PickerList::reload(std::vector<PickerRow> rows) {
+void PickerList::reload(const std::vector<PickerRow>& rows) {
     m_syncing = true;
-    m_model->setRows(std::move(rows));
+    m_model->setRows(rows);
     const int marked = markedRow();
     if (marked >= 0)
         m_table->selectionModel()->select(m_model->index(marked),

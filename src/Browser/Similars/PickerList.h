@@ -35,7 +35,7 @@ public:
 
     // Shows |rows|; the table's selection goes to the row marked selected (none when no row
     // is), and that row is scrolled into view.
-    void reload(std::vector<PickerRow> rows);
+    void reload(const std::vector<PickerRow>& rows);
     int rowCount() const;
     // The marked row, -1 when none.
     int markedRow() const;

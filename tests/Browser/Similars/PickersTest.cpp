@@ -41,8 +41,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -229,34 +231,72 @@ TEST_F(PickersTest, RowsWithEqualKeysKeepTheirOrderAcrossRebuilds) {
 
     // A long list is sorted in parts on several threads and merged: the order is still the
     // one a single stable sort by key, then path, gives (rows equal in both keep theirs).
+    // Texts shorter and longer than four units, alike in their first four or only beyond,
+    // with a nul, letters beyond ASCII and a pair of surrogates; paths that share the
+    // scanned folder's.
+    const QStringList names = {QString(),
+                               QStringLiteral("a"),
+                               QStringLiteral("ab"),
+                               QStringLiteral("ab") + QChar(0),
+                               QStringLiteral("abcd"),
+                               QStringLiteral("abcde"),
+                               QStringLiteral("abcd\u00e9"),
+                               QStringLiteral("abce"),
+                               QStringLiteral("\u00e9t\u00e9"),
+                               QStringLiteral("\U0001F600 x"),
+                               QStringLiteral("\uFFFDz"),
+                               QStringLiteral("Z"),
+                               QStringLiteral("10")};
     std::vector<PickerRow> many(10000);
     for (size_t i = 0; i < many.size(); ++i) {
         auto facts = std::make_shared<PickerFolderFacts>();
         facts->displayName = QString::number(i);
-        facts->sortName = QString::number(i % 13);
-        facts->sortPath = QString::number(i % 97);
+        facts->sortName = names.at(qsizetype(i % 13));
+        facts->sortPath = QStringLiteral("/scanned/f") + QString::number(i % 97) +
+                          (i % 3 == 0 ? QStringLiteral("\u00e9") : QString());
         many[i].facts = facts;
         many[i].count = (i * 7919) % 5;
+        many[i].selectedCount = (i * 31) % 7;
+        many[i].duplicateSize = (i * 104729) % 11;
     }
-    // Counts largest first with direction 1, names A to Z; ties by path either way.
-    for (const bool byName : {false, true})
+    // Each sort type's key, numbers largest first with direction 1, texts A to Z; ties by
+    // path either way. Types outside 0-6 keep the order.
+    const auto number = [](uint64_t PickerRow::*field) {
+        return [field](const PickerRow& row) { return row.*field; };
+    };
+    struct Type {
+        int type;
+        std::function<uint64_t(const PickerRow&)> number;
+        QString PickerFolderFacts::*text;
+    };
+    const std::vector<Type> types = {
+        {Settings::SortTypeSize, number(&PickerRow::duplicateSize), nullptr},
+        {Settings::SortTypeTotalSize, number(&PickerRow::duplicateSize), nullptr},
+        {Settings::SortTypeType, number(&PickerRow::duplicateSize), nullptr},
+        {Settings::SortTypeName, nullptr, &PickerFolderFacts::sortName},
+        {Settings::SortTypeCount, number(&PickerRow::count), nullptr},
+        {Settings::SortTypeSelected, number(&PickerRow::selectedCount), nullptr},
+        {Settings::SortTypePath, nullptr, &PickerFolderFacts::sortPath},
+        {7, nullptr, nullptr},
+    };
+    for (const Type& type : types)
         for (const int direction :
              {Settings::SortDirectionDescending, Settings::SortDirectionAscending}) {
             std::vector<PickerRow> expected = many;
             const bool one = direction == 1;
-            std::stable_sort(expected.begin(), expected.end(),
-                             [&](const PickerRow& a, const PickerRow& b) {
-                                 if (byName && a.facts->sortName != b.facts->sortName)
-                                     return (a.facts->sortName < b.facts->sortName) == one;
-                                 if (!byName && a.count != b.count)
-                                     return (a.count > b.count) == one;
-                                 return a.facts->sortPath < b.facts->sortPath;
-                             });
+            if (type.number || type.text)
+                std::stable_sort(
+                    expected.begin(), expected.end(), [&](const PickerRow& a, const PickerRow& b) {
+                        if (type.text && (*a.facts).*type.text != (*b.facts).*type.text)
+                            return ((*a.facts).*type.text < (*b.facts).*type.text) == one;
+                        if (type.number && type.number(a) != type.number(b))
+                            return (type.number(a) > type.number(b)) == one;
+                        return a.facts->sortPath < b.facts->sortPath;
+                    });
             std::vector<PickerRow> sorted = many;
-            PickerRows::sortRows(sorted, byName ? Settings::SortTypeName : Settings::SortTypeCount,
-                                 direction);
+            PickerRows::sortRows(sorted, type.type, direction);
             EXPECT_EQ(namesOf(sorted), namesOf(expected))
-                << (byName ? "by name" : "by count") << ", direction " << direction;
+                << "type " << type.type << ", direction " << direction;
         }
 }
 
@@ -306,6 +346,23 @@ TEST_F(PickersTest, ChoosingARowRightAfterASelectionCountsTheNewSelection) {
     EXPECT_EQ(folders().selectedFolderIndex(), folderRow("beta.old"));
 }
 
+TEST_F(PickersTest, TheTableFollowsTheMarkedRowAsTheChoiceMoves) {
+    PickerList& list = *folders().list();
+    for (const char* name : {"gamma", "beta.old", "beta.old", "alpha"}) {
+        SCOPED_TRACE(name);
+        folders().pressedRowByIndex(folderRow(name));
+        const int marked = folderRow(name);
+        ASSERT_EQ(list.markedRow(), marked);
+        for (std::size_t i = 0; i < list.model()->rows().size(); ++i)
+            EXPECT_EQ(list.model()->rows()[i].selected, int(i) == marked) << i;
+        const QModelIndexList chosen = list.table()->selectionModel()->selectedRows();
+        ASSERT_EQ(chosen.size(), 1);
+        EXPECT_EQ(chosen.first().row(), marked);
+        EXPECT_TRUE(list.checkbox()->isVisibleTo(list.table()));
+        EXPECT_EQ(list.checkbox()->geometry(), list.cellView()->checkboxRect(marked).toRect());
+    }
+}
+
 TEST(PickerRowsTest, FactsOfManyFoldersAreReadTogetherInTheirOrder) {
     // More folders than one thread's share, names of every kind, and a null entry.
     auto tree = ScanTree::create();
@@ -341,6 +398,96 @@ TEST(PickerRowsTest, FactsOfManyFoldersAreReadTogetherInTheirOrder) {
     EXPECT_EQ(all[0]->path, "/tmp/scanned/Top 0/Folder.0");
     EXPECT_TRUE(all[500]->path.isEmpty());
     EXPECT_TRUE(PickerRows::factsOfAll({}).empty());
+}
+
+TEST(PickerListModelTest, RowsThatDifferOnlyInTheirMarkAreMarkedInPlace) {
+    // Three rows, the first marked; each case hands in the same rows changed in one way.
+    const auto rowsOf = [] {
+        std::vector<PickerRow> rows(3);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            auto facts = std::make_shared<PickerFolderFacts>();
+            facts->displayName = QStringLiteral("folder %1").arg(i);
+            rows[i].facts = std::move(facts);
+            rows[i].count = 2 + i;
+            rows[i].selectedCount = i;
+            rows[i].duplicateSize = 1000 * (i + 1);
+            rows[i].similarSelectedPending = std::make_shared<PickerRow::PendingCount>();
+            rows[i].similarSelectedPending->value = 7;
+        }
+        rows[0].selected = true;
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<PickerRow>&)> change;
+        bool inPlace;
+    };
+    const std::vector<Case> cases = {
+        {"the mark moves", [](auto& rows) { rows[0].selected = false, rows[2].selected = true; },
+         true},
+        {"nothing changes", [](auto&) {}, true},
+        {"the rows' own copy made a count",
+         [](auto& rows) { PickerRows::fillSimilarSelectedCount(rows[2]); }, true},
+        {"a count", [](auto& rows) { rows[1].count = 9; }, false},
+        {"a selected count", [](auto& rows) { rows[2].selectedCount = 9; }, false},
+        {"a size", [](auto& rows) { rows[0].duplicateSize = 9; }, false},
+        {"other facts",
+         [](auto& rows) { rows[1].facts = std::make_shared<PickerFolderFacts>(*rows[1].facts); },
+         false},
+        {"a folder", [](auto& rows) { rows[2].folder = reinterpret_cast<FolderSystemItem*>(8); },
+         false},
+        {"a new pending count",
+         [](auto& rows) {
+             rows[1].similarSelectedPending = std::make_shared<PickerRow::PendingCount>();
+         },
+         false},
+        {"a made similar count",
+         [](auto& rows) {
+             rows[1].similarSelectedPending.reset();
+             rows[1].similarSelectedCount = 3;
+         },
+         false},
+        {"two rows swap", [](auto& rows) { std::swap(rows[1], rows[2]); }, false},
+        {"a row less", [](auto& rows) { rows.pop_back(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickerListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+        std::vector<PickerRow> rows = rowsOf();
+        model.setRows(rows);
+        // A row read from the model has its similar selections counted there.
+        ASSERT_EQ(model.row(1)->similarSelectedCount, 7u);
+        c.change(rows);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setRows(rows);
+        EXPECT_EQ(resets.size(), c.inPlace ? 0 : 1);
+        ASSERT_EQ(model.rows().size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const PickerRow& shown = *model.row(int(i));
+            EXPECT_EQ(shown.selected, rows[i].selected) << i;
+            EXPECT_EQ(shown.facts, rows[i].facts) << i;
+            EXPECT_EQ(shown.folder, rows[i].folder) << i;
+            EXPECT_EQ(shown.count, rows[i].count) << i;
+            EXPECT_EQ(shown.selectedCount, rows[i].selectedCount) << i;
+            EXPECT_EQ(shown.duplicateSize, rows[i].duplicateSize) << i;
+            PickerRow counted = rows[i];
+            PickerRows::fillSimilarSelectedCount(counted);
+            EXPECT_EQ(shown.similarSelectedCount, counted.similarSelectedCount) << i;
+        }
+        if (c.inPlace) {
+            // Only the rows whose mark changed are told to the views.
+            QList<int> told;
+            for (const QList<QVariant>& signal : changes) {
+                EXPECT_EQ(signal.at(0).toModelIndex(), signal.at(1).toModelIndex());
+                told << signal.at(0).toModelIndex().row();
+            }
+            std::sort(told.begin(), told.end());
+            EXPECT_EQ(told, rows[2].selected ? QList<int>({0, 2}) : QList<int>());
+        }
+    }
 }
 
 TEST_F(PickersTest, SearchWithoutMatchEmptiesTheMiddleAndClearingChoosesNothingAnew) {
