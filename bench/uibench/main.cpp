@@ -7,7 +7,8 @@
 // Each subcommand lives in its own file (ScanBench.cpp, ResultsBench.cpp, ...) and says
 // there what it measures. Everything runs on Qt's offscreen platform (idle: on a real X
 // server) with the settings in a temporary home, so the user's own are never touched.
-// UIBENCH_FIGURE="name" runs only that one of the results figures of other files.
+// UIBENCH_FIGURE="name" runs only that one of the results figures of other files ("a,b":
+// those, in their usual order, to see what one leaves behind for the next).
 // UIBENCH_STAMPS=1 adds to each figure the CLOCK_MONOTONIC second it ended at, the clock
 // `perf record -k CLOCK_MONOTONIC` stamps its samples with, to cut a profile by figure.
 #include "UiBench.h"
@@ -93,10 +94,10 @@ ResultsFigure::ResultsFigure(const char* name, FigureRun run) {
 
 bool runResultsFigures() {
     bool ok = true;
-    // UIBENCH_FIGURE names the one figure to run, for measuring it alone.
-    const QByteArray only = qgetenv("UIBENCH_FIGURE");
+    // UIBENCH_FIGURE names the figures to run, for measuring them alone.
+    const QList<QByteArray> only = qgetenv("UIBENCH_FIGURE").split(',');
     for (const auto& [name, run] : resultsFigures()) {
-        if (!only.isEmpty() && only != name.c_str())
+        if (only != QList<QByteArray>{QByteArray()} && !only.contains(QByteArray(name.c_str())))
             continue;
         // Each figure starts on a quiet process: work the last one left on the threads (a
         // computation over its result, that result being freed) is not charged to the next.
