@@ -296,6 +296,8 @@ QString GroupListRows::searchNamesOf(const DuplicatesGroup& group, QByteArray& r
     // Most names are ASCII, whose bytes decode to the same code points and whose case folding
     // only lowers A to Z: one pass instead of a decode and a fold that looks up every
     // character's case. Any other byte sends the whole text the long way.
+    if (raw.isEmpty())
+        return {};
     QString names(raw.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(names.data());
     for (const char byte : std::as_const(raw)) {
@@ -310,8 +312,45 @@ QString GroupListRows::searchNamesOf(const DuplicatesGroup& group, QByteArray& r
 void GroupListRows::fillSearchNames(std::vector<GroupListEntry>& entries, std::size_t from,
                                     std::size_t to) {
     QByteArray raw;
-    for (std::size_t index = from; index < to; ++index)
+    for (std::size_t index = from; index < to; ++index) {
+        prefetchSearchNames(entries, index, to);
         entries[index].searchNames = searchNamesOf(*entries[index].group, raw);
+    }
+}
+
+void GroupListRows::prefetchSearchNames(const std::vector<GroupListEntry>& entries,
+                                        std::size_t index, std::size_t end) {
+    // A group's names lie five reads deep (group, content, list of copies, copy, node with its
+    // name), each in memory of its own: every step is asked for a few entries ahead of the one
+    // read, the deeper ones nearer, each reading only what the step before asked for, so
+    // that the misses of many groups overlap instead of coming one after the other. An object
+    // may straddle two lines of memory: both ends are asked for.
+    constexpr std::size_t kGroupAhead = 12, kContentAhead = 9, kListAhead = 6, kCopyAhead = 3,
+                          kNodeAhead = 1;
+    const auto at = [&](std::size_t ahead) -> const DuplicatesGroup* {
+        return index + ahead < end ? entries[index + ahead].group.get() : nullptr;
+    };
+    if (const DuplicatesGroup* group = at(kGroupAhead))
+        group->prefetchMembers();
+    if (const DuplicatesGroup* group = at(kContentAhead))
+        group->prefetchValues();
+    if (const DuplicatesGroup* group = at(kListAhead)) {
+        const auto& items = group->itemsView();
+        __builtin_prefetch(items.data());
+        __builtin_prefetch(reinterpret_cast<const char*>(items.data() + items.size()) - 1);
+    }
+    if (const DuplicatesGroup* group = at(kCopyAhead))
+        for (const auto& item : group->itemsView()) {
+            __builtin_prefetch(item.get());
+            __builtin_prefetch(reinterpret_cast<const char*>(item.get()) + sizeof(DuplicateItem) -
+                               1);
+        }
+    if (const DuplicatesGroup* group = at(kNodeAhead))
+        for (const auto& item : group->itemsView())
+            if (const FileSystemItem* node = item->getFileSystemItem()) {
+                __builtin_prefetch(node);
+                __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(FileSystemItem));
+            }
 }
 
 std::vector<std::uint32_t> GroupListRows::searchAll(const QString& foldedText) {
@@ -331,8 +370,10 @@ std::vector<std::uint32_t> GroupListRows::searchAll(const QString& foldedText) {
         std::vector<std::uint32_t>& kept = keptOf[chunk];
         for (std::size_t index = from; index < to; ++index) {
             GroupListEntry& entry = m_entries[index];
-            if (index >= decoded)
+            if (index >= decoded) {
+                prefetchSearchNames(m_entries, index, to);
                 entry.searchNames = searchNamesOf(*entry.group, raw);
+            }
             if (entry.searchNames.contains(foldedText))
                 kept.push_back(std::uint32_t(index));
         }

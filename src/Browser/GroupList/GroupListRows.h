@@ -130,6 +130,10 @@ private:
     // The search names of |group|: its copies' names joined by "/" and case-folded. |raw|
     // is scratch space, kept between calls so that it grows once.
     static QString searchNamesOf(const DuplicatesGroup& group, QByteArray& raw);
+    // Asks for the memory that the search names of the entries after |index| (up to |end|)
+    // are read from, without waiting for it; called before each entry's names are read.
+    static void prefetchSearchNames(const std::vector<GroupListEntry>& entries, std::size_t index,
+                                    std::size_t end);
     // The entries (in source order) whose search names contain |foldedText|, decoding the
     // names still missing.
     std::vector<std::uint32_t> searchAll(const QString& foldedText);
