@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <thread>
 #include <unordered_map>
@@ -43,6 +44,36 @@ void touchPages(void* storage, std::size_t bytes, std::size_t sliceGroups) {
 }
 
 } // namespace
+
+std::size_t GroupListRows::chunkSize(std::size_t total, std::size_t threads) {
+    // A few chunks per thread at least, and at most kChunkEntries entries each.
+    return std::clamp<std::size_t>(total / (threads * 8), 1, kChunkEntries);
+}
+
+void GroupListRows::inChunks(
+    std::size_t total, std::size_t threads,
+    const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+    // The chunks go to threads of their own (not the shared pool, where they could wait
+    // behind long background work), this thread among them; each thread takes the next chunk
+    // left, so that one slowed by other programs takes fewer chunks instead of holding up
+    // the rest.
+    if (total == 0)
+        return;
+    const std::size_t size = chunkSize(total, threads);
+    const std::size_t chunks = (total + size - 1) / size;
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t chunk; (chunk = next.fetch_add(1, std::memory_order_relaxed)) < chunks;)
+            work(chunk, chunk * size, std::min(total, (chunk + 1) * size));
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (std::size_t helper = 1; helper < threads; ++helper)
+        helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
 
 const QStringList& GroupListRows::sizeSectionTitles() {
     static const QStringList titles = {
@@ -217,37 +248,25 @@ void GroupListRows::buildNameKeys() {
     buildNameKeysStep(m_entries.size());
 }
 
+std::size_t GroupListRows::searchThreadsFor(std::size_t entries, std::size_t minSliceEntries) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(
+        {cores, kMaxSearchNameThreads,
+         std::max<std::size_t>(1, entries / std::max<std::size_t>(1, minSliceEntries))});
+}
+
 bool GroupListRows::buildSearchNamesStep(std::size_t maxEntries, std::size_t minSliceEntries) {
     // A million copies read from scattered memory take a few hundred milliseconds on one
-    // core. The slices go to threads of their own (not the shared pool, where they could wait
-    // behind long background work) while this thread takes one and waits for the others.
-    // Nothing changes a group meanwhile: only this thread does, and it is busy here. Each
-    // thread writes only the entries of its slice.
+    // core: see inChunks. Nothing changes a group meanwhile: only this thread does, and it is
+    // busy here. Each chunk writes only its own entries.
     if (searchNamesBuilt())
         return true;
     const std::size_t begin = m_searchNamesNext;
-    const std::size_t left = std::min(m_entries.size() - begin, maxEntries);
-    const std::size_t end = begin + left;
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t slices =
-        std::min({cores, kMaxSearchNameThreads,
-                  std::max<std::size_t>(1, left / std::max<std::size_t>(1, minSliceEntries))});
-    if (slices <= 1) {
-        fillSearchNames(m_entries, begin, end);
-        m_searchNamesNext = end;
-        return searchNamesBuilt();
-    }
-    const std::size_t per = (left + slices - 1) / slices;
-    std::vector<std::thread> helpers;
-    helpers.reserve(slices - 1);
-    for (std::size_t slice = 1; slice < slices; ++slice) {
-        const std::size_t from = std::min(end, begin + slice * per);
-        const std::size_t to = std::min(end, from + per);
-        helpers.emplace_back([this, from, to] { fillSearchNames(m_entries, from, to); });
-    }
-    fillSearchNames(m_entries, begin, std::min(end, begin + per));
-    for (std::thread& helper : helpers)
-        helper.join();
+    const std::size_t end = begin + std::min(m_entries.size() - begin, maxEntries);
+    inChunks(end - begin, searchThreadsFor(end - begin, minSliceEntries),
+             [&](std::size_t, std::size_t from, std::size_t to) {
+                 fillSearchNames(m_entries, begin + from, begin + to);
+             });
     m_searchNamesNext = end;
     return searchNamesBuilt();
 }
@@ -257,29 +276,117 @@ void GroupListRows::buildSearchNames(std::size_t minSliceEntries) {
     buildSearchNamesStep(m_entries.size() - m_searchNamesNext, minSliceEntries);
 }
 
+QString GroupListRows::searchNamesOf(const DuplicatesGroup& group, QByteArray& raw) {
+    // The raw names joined first and decoded once: no name holds "/", so it keeps one name's
+    // match from running into the next. Each name is the last component of the copy's path,
+    // which ends with its node's name: the name is read in place, since writing out a million
+    // paths here would cost more than the search it serves.
+    raw.clear();
+    for (const auto& item : group.itemsView()) {
+        const FileSystemItem* node = item->getFileSystemItem();
+        QByteArrayView path = node ? node->nameView() : QByteArrayView();
+        while (path.size() > 1 && path.endsWith('/'))
+            path.chop(1);
+        if (path.isEmpty())
+            continue;
+        if (!raw.isEmpty())
+            raw += '/';
+        raw += path.sliced(path.lastIndexOf('/') + 1);
+    }
+    // Most names are ASCII, whose bytes decode to the same code points and whose case folding
+    // only lowers A to Z: one pass instead of a decode and a fold that looks up every
+    // character's case. Any other byte sends the whole text the long way.
+    if (raw.isEmpty())
+        return {};
+    QString names(raw.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(names.data());
+    for (const char byte : std::as_const(raw)) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x80)
+            return QFile::decodeName(raw).toCaseFolded();
+        *out++ = char16_t(code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code);
+    }
+    return names;
+}
+
 void GroupListRows::fillSearchNames(std::vector<GroupListEntry>& entries, std::size_t from,
                                     std::size_t to) {
     QByteArray raw;
     for (std::size_t index = from; index < to; ++index) {
-        GroupListEntry& entry = entries[index];
-        // The raw names joined first and decoded once: no name holds "/", so it keeps one
-        // name's match from running into the next. Each name is the last component of the
-        // copy's path, which ends with its node's name: the name is read in place, since
-        // writing out a million paths here would cost more than the search it serves.
-        raw.clear();
-        for (const auto& item : entry.group->itemsView()) {
-            const FileSystemItem* node = item->getFileSystemItem();
-            QByteArrayView path = node ? node->nameView() : QByteArrayView();
-            while (path.size() > 1 && path.endsWith('/'))
-                path.chop(1);
-            if (path.isEmpty())
-                continue;
-            if (!raw.isEmpty())
-                raw += '/';
-            raw += path.sliced(path.lastIndexOf('/') + 1);
-        }
-        entry.searchNames = QFile::decodeName(raw).toCaseFolded();
+        prefetchSearchNames(entries, index, to);
+        entries[index].searchNames = searchNamesOf(*entries[index].group, raw);
     }
+}
+
+void GroupListRows::prefetchSearchNames(const std::vector<GroupListEntry>& entries,
+                                        std::size_t index, std::size_t end) {
+    // A group's names lie five reads deep (group, content, list of copies, copy, node with its
+    // name), each in memory of its own: every step is asked for a few entries ahead of the one
+    // read, the deeper ones nearer, each reading only what the step before asked for, so
+    // that the misses of many groups overlap instead of coming one after the other. An object
+    // may straddle two lines of memory: both ends are asked for.
+    constexpr std::size_t kGroupAhead = 12, kContentAhead = 9, kListAhead = 6, kCopyAhead = 3,
+                          kNodeAhead = 1;
+    const auto at = [&](std::size_t ahead) -> const DuplicatesGroup* {
+        return index + ahead < end ? entries[index + ahead].group.get() : nullptr;
+    };
+    if (const DuplicatesGroup* group = at(kGroupAhead))
+        group->prefetchMembers();
+    if (const DuplicatesGroup* group = at(kContentAhead))
+        group->prefetchValues();
+    if (const DuplicatesGroup* group = at(kListAhead)) {
+        const auto& items = group->itemsView();
+        __builtin_prefetch(items.data());
+        __builtin_prefetch(reinterpret_cast<const char*>(items.data() + items.size()) - 1);
+    }
+    if (const DuplicatesGroup* group = at(kCopyAhead))
+        for (const auto& item : group->itemsView()) {
+            __builtin_prefetch(item.get());
+            __builtin_prefetch(reinterpret_cast<const char*>(item.get()) + sizeof(DuplicateItem) -
+                               1);
+        }
+    if (const DuplicatesGroup* group = at(kNodeAhead))
+        for (const auto& item : group->itemsView())
+            if (const FileSystemItem* node = item->getFileSystemItem()) {
+                __builtin_prefetch(node);
+                __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(FileSystemItem));
+            }
+}
+
+std::vector<std::uint32_t> GroupListRows::searchAll(const QString& foldedText) {
+    // Every entry is tested in chunks on several threads, each chunk decoding its missing
+    // names on the way, so that a name is tested while it is still in the cache that made it
+    // and the main thread does not read every entry again afterwards. The threads only read
+    // the groups (nothing changes them: only this thread does, and it waits here) and write
+    // the names of their own entries (empty until then: no shared text is let go); the
+    // chunks' matches are joined in chunk order, which is the source order.
+    const std::size_t total = m_entries.size();
+    const std::size_t decoded = m_searchNamesNext;
+    const std::size_t threads = searchThreadsFor(total, m_searchSliceEntries);
+    const std::size_t size = chunkSize(total, threads);
+    std::vector<std::vector<std::uint32_t>> keptOf((total + size - 1) / size);
+    inChunks(total, threads, [&](std::size_t chunk, std::size_t from, std::size_t to) {
+        QByteArray raw;
+        std::vector<std::uint32_t>& kept = keptOf[chunk];
+        for (std::size_t index = from; index < to; ++index) {
+            GroupListEntry& entry = m_entries[index];
+            if (index >= decoded) {
+                prefetchSearchNames(m_entries, index, to);
+                entry.searchNames = searchNamesOf(*entry.group, raw);
+            }
+            if (entry.searchNames.contains(foldedText))
+                kept.push_back(std::uint32_t(index));
+        }
+    });
+    m_searchNamesNext = total;
+    std::size_t count = 0;
+    for (const auto& kept : keptOf)
+        count += kept.size();
+    std::vector<std::uint32_t> kept;
+    kept.reserve(count);
+    for (const auto& chunk : keptOf)
+        kept.insert(kept.end(), chunk.begin(), chunk.end());
+    return kept;
 }
 
 void GroupListRows::filter(const QString& foldedText) {
@@ -296,10 +403,7 @@ void GroupListRows::filter(const QString& foldedText) {
         for (std::uint32_t index : m_filtered)
             test(index);
     } else {
-        buildSearchNames();
-        kept.reserve(m_entries.size() / 4);
-        for (std::uint32_t index = 0; index < m_entries.size(); ++index)
-            test(index);
+        kept = searchAll(foldedText);
     }
     m_filtered = std::move(kept);
     m_filterText = foldedText;

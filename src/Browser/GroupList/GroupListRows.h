@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -106,6 +107,10 @@ public:
     // Decodes every missing search name at once, in slices of at least |minSliceEntries|
     // entries on several threads; the result is the same as in steps.
     void buildSearchNames(std::size_t minSliceEntries = kMinSliceEntries);
+    // A search that tests every entry does so in slices of at least this many entries on
+    // several threads (kMinSliceEntries unless set; tests set small ones to run a few groups
+    // on several threads); the rows are the same.
+    void setSearchSliceEntries(std::size_t entries) { m_searchSliceEntries = entries; }
     // The same for the name keys of the name and path orders.
     bool buildNameKeysStep(std::size_t maxEntries);
     bool nameKeysBuilt() const { return m_nameKeysNext >= m_entries.size(); }
@@ -122,6 +127,24 @@ private:
     // be filled at the same time.
     static void fillSearchNames(std::vector<GroupListEntry>& entries, std::size_t from,
                                 std::size_t to);
+    // The search names of |group|: its copies' names joined by "/" and case-folded. |raw|
+    // is scratch space, kept between calls so that it grows once.
+    static QString searchNamesOf(const DuplicatesGroup& group, QByteArray& raw);
+    // Asks for the memory that the search names of the entries after |index| (up to |end|)
+    // are read from, without waiting for it; called before each entry's names are read.
+    static void prefetchSearchNames(const std::vector<GroupListEntry>& entries, std::size_t index,
+                                    std::size_t end);
+    // The entries (in source order) whose search names contain |foldedText|, decoding the
+    // names still missing.
+    std::vector<std::uint32_t> searchAll(const QString& foldedText);
+    // How many threads share |entries| entries in slices of at least |minSliceEntries|.
+    static std::size_t searchThreadsFor(std::size_t entries, std::size_t minSliceEntries);
+    // Runs work(chunk, begin, end) over [0, total) in chunks of chunkSize(total, threads)
+    // entries, numbered from 0, on |threads| threads (this one among them).
+    static constexpr std::size_t kChunkEntries = 4096;
+    static std::size_t chunkSize(std::size_t total, std::size_t threads);
+    static void inChunks(std::size_t total, std::size_t threads,
+                         const std::function<void(std::size_t, std::size_t, std::size_t)>& work);
     void buildNameKeys();
     void fillTypeTexts(const GroupListEntry& entry) const;
     void filter(const QString& foldedText);
@@ -149,6 +172,7 @@ private:
     std::size_t m_nameKeysNext = 0;    // the entries before it have their name keys
     std::size_t m_typeTextsNext = 0;   // the entries before it have their type texts
     std::size_t m_searchNamesNext = 0; // the entries before it have their search names
+    std::size_t m_searchSliceEntries = kMinSliceEntries;
     // Few extensions serve many groups: their texts (key, title) are made once, the folders'
     // and the others' first, and each extension's raw bytes name its texts.
     // A deque: the texts handed out by reference stay where they are as more are made.

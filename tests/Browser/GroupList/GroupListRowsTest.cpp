@@ -263,4 +263,63 @@ TEST_F(SortFixture, NamesDecodedInSlicesEqualNamesDecodedInSteps) {
     EXPECT_EQ(build(3, 1, QStringLiteral("b.txt")), (L{"G1", "G4"}));
 }
 
+// A search over every group runs in chunks on several threads, decoding the names still
+// missing on the way: any slice size and any number of names decoded before give the rows of
+// a search on one thread, in the same order.
+TEST_F(SortFixture, SearchInSlicesFindsWhatOneThreadFinds) {
+    for (int g = 6; g <= 40; ++g) {
+        const QByteArray name = (g % 3 ? "x" : "Y") + QByteArray::number(g) + ".jpg";
+        group(QStringLiteral("G%1").arg(g), {"A/" + name, "B/" + name}, 10 + g);
+    }
+    const auto source = container->getAllFilesGroups();
+    const QStringList texts = {QStringLiteral("jpg"), QStringLiteral("y"), QStringLiteral("1"),
+                               QStringLiteral("B.T"), QStringLiteral("nothing")};
+    GroupListRows single;
+    single.setSource(source);
+    std::vector<QStringList> expected;
+    for (const QString& text : texts) {
+        single.build(99, 1, text, false);
+        expected.push_back(describe(single));
+    }
+    ASSERT_EQ(expected[1].size(), 12); // G6, G9 ... G39: the copies' names hold the "Y"
+    for (std::size_t slice : {std::size_t(1), std::size_t(7), std::size_t(20)}) {
+        for (std::size_t done : {std::size_t(0), std::size_t(3), source.size()}) {
+            rows.setSource(source);
+            rows.setSearchSliceEntries(slice);
+            rows.buildSearchNamesStep(done);
+            for (std::size_t t = 0; t < std::size_t(texts.size()); ++t)
+                EXPECT_EQ(build(99, 1, texts[qsizetype(t)]), expected[t])
+                    << texts[qsizetype(t)].toStdString() << " in slices of " << slice << " after "
+                    << done;
+            EXPECT_TRUE(rows.searchNamesBuilt());
+        }
+    }
+}
+
+// Names are searched case-folded: ASCII ones take a short way that must lower exactly A to Z,
+// and a group with any other byte is decoded whole and folded as Unicode.
+TEST_F(GroupListRowsTest, SearchNamesAreCaseFoldedWhateverTheBytes) {
+    const struct {
+        QList<QByteArray> names;
+        const char16_t* expected;
+    } cases[] = {
+        {{"@AZ[`az{.TXT", "@AZ[`az{.TXT"}, u"@az[`az{.txt/@az[`az{.txt"},
+        {{"Plain", "\xc3\x84RGER.jpg"}, u"plain/\u00e4rger.jpg"},
+        {{"\xce\xa3\xce\xb1", "ok"}, u"\u03c3\u03b1/ok"},
+    };
+    int folder = 0;
+    for (const auto& c : cases) {
+        QList<QByteArray> paths;
+        for (const QByteArray& name : c.names)
+            paths << "F" + QByteArray::number(folder++) + "/" + name;
+        group(QString::fromUtf8(c.names.first()), paths, 100);
+    }
+    rows.setSource(container->getAllFilesGroups());
+    ASSERT_TRUE(rows.buildSearchNamesStep(100));
+    ASSERT_EQ(rows.entries().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(rows.entries()[i].searchNames, QString::fromUtf16(cases[i].expected))
+            << "case " << i;
+}
+
 } // namespace
