@@ -6,13 +6,15 @@
 // (no question) and waits for the results again. Prints for each:
 //   first scan: results in 41.2 s, peak 190.3 MiB, resident 180.1 MiB (anon 141.6, file 38.5)
 //               (heap 80.2 MiB, held 90.5 MiB)
-// where the peak is the process's high-water mark of resident memory (VmHWM) so far; a
-// rescan that let the first result go before building its own peaks no higher than the
-// first (the line between says whether the first result was let go by the time the rescan
-// ran). Anon and file split the resident memory: file is the mapped code and fonts, which the
-// first screen of results pages in and later scans find there. Heap is what malloc hands out,
-// held what it holds from the system; a line before the first scan gives the baseline.
-// Last, the figures once the All Files list is shown. Compare with
+// where the peak is the process's high-water mark of resident memory (VmHWM): from the start
+// for the first scan, from the rescan's request for the rescan (the mark is reset there when
+// the kernel allows it, as the rescan line says); a rescan that let the first result go
+// before building its own peaks no higher than the first (the line between says whether the
+// first result was let go by the time the rescan ran). UIBENCH_RESCANS=N asks for N rescans
+// in a row, each with its own peak. Anon and file split the resident memory: file is the mapped
+// code and fonts, which the first screen of results pages in and later scans find there. Heap is
+// what malloc hands out, held what it holds from the system; a line before the first scan gives the
+// baseline. Last, the figures once the All Files list is shown. Compare with
 // `/usr/bin/time -v build/bench/dupscan DIR` on the same tree.
 //
 // The rescan is the second scan of a fresh settings folder with more than a thousand
@@ -41,6 +43,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -55,6 +58,15 @@ double statusMiB(const char* field) {
             return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toDouble() /
                    1024.0;
     return -1;
+}
+
+// Whether the high-water mark was reset at the last rescan's request.
+bool g_peakReset = false;
+
+// Resets the process's high-water mark of resident memory to what it holds now.
+void resetPeak() {
+    QFile marks(QStringLiteral("/proc/self/clear_refs"));
+    g_peakReset = marks.open(QIODevice::WriteOnly) && marks.write("5") == 1;
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -144,6 +156,7 @@ int run(const QStringList& args, int argc, char** argv) {
                 const std::weak_ptr<DuplicatesContainer> first =
                     DuplicatesManager::sharedManager().duplicateContainer();
                 started.restart();
+                resetPeak();
                 window->restartScan(nullptr);
                 ok = waitFor([&] { return window->scanner() != nullptr; }, 60000);
                 // Whether the first result is gone by the time the rescan runs.
@@ -153,7 +166,19 @@ int run(const QStringList& args, int argc, char** argv) {
                             first.expired() ? "released" : "still held", statusMiB("VmRSS:"),
                             statusMiB("RssAnon:"), statusMiB("RssFile:"),
                             double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
-                ok = ok && waitForResults(*window, "rescan", started);
+                ok = ok &&
+                     waitForResults(*window, g_peakReset ? "rescan (own peak)" : "rescan", started);
+                // Further rescans, each with its own peak: a leak would show as a peak that
+                // grows from one to the next.
+                const int rescans = std::max(1, qEnvironmentVariableIntValue("UIBENCH_RESCANS"));
+                for (int next = 2; ok && next <= rescans; ++next) {
+                    started.restart();
+                    resetPeak();
+                    window->restartScan(nullptr);
+                    ok = waitFor([&] { return window->scanner() != nullptr; }, 60000);
+                    const QByteArray name = "rescan " + QByteArray::number(next);
+                    ok = ok && waitForResults(*window, name.constData(), started);
+                }
             }
             // Then the All Files list, which reads every group: not part of the results
             // screen's first view, so its memory is printed on its own line.

@@ -14,6 +14,7 @@
 #include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WindowPlacement.h"
 
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QSizeGrip>
 
@@ -279,6 +280,29 @@ void WindowController::hideSelectDuplicatesVCTo(int direction) {
                                      m_selectDuplicatesController = nullptr;
                                  release(results);
                              });
+}
+
+void WindowController::hideResultsForRescanTo(int direction) {
+    QPointer<SelectDuplicatesVC> results = m_selectDuplicatesController;
+    if (!results || results->property(kLeavingProperty).toBool())
+        return;
+    // The rescan's way to its scan screen (the results out, the window shrinking, the
+    // welcome screen in and out) takes a few seconds, and each step's drawing holds memory of
+    // its own: with the old result still held, that is where the rescan peaked, above the
+    // first scan. A picture of the screen shows the same slide and holds a few megabytes;
+    // the result of a large scan holds far more.
+    auto* picture = new QLabel(m_contentView);
+    picture->setPixmap(results->grab());
+    picture->setGeometry(results->geometry());
+    picture->stackUnder(results);
+    ScreenAnimation::setAlphaValue(picture, ScreenAnimation::alphaValue(results));
+    picture->show();
+    results->resetAllDelegates();
+    m_selectDuplicatesController = nullptr;
+    release(results);
+    letPreviousResultGo();
+    ScreenAnimation::animate(picture, 0.0, hiddenOrigin(picture, direction), kScreenAnimationMs,
+                             [picture] { release(picture); });
 }
 
 // ---- Screen changes.

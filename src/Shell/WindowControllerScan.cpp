@@ -21,6 +21,7 @@
 #include "Toolkit/Alert.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/FolderBookmarks.h"
+#include "Toolkit/ImageStore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -88,6 +89,19 @@ void WindowController::cancelPendingRequests() {
     m_showResultsRequest = 0;
 }
 
+void WindowController::letPreviousResultGo() {
+    // The manager's result and what the results views keep remembered of it (the rows and
+    // folders they would return to).
+    DuplicatesManager::sharedManager().setDuplicateContainer(nullptr);
+    CategoryStateManager::sharedManager().removeGategoryItems();
+    CategoryStateManager::sharedManager().removeHeapsItems();
+    // The results screen's pictures, drawn at its sizes, go with it.
+    ImageStore::forgetRenderings();
+    // What it held goes back to the system, not only to the main thread's pool, where the
+    // scan's threads could not reuse it.
+    returnFreeMemoryToSystem();
+}
+
 void WindowController::startScanFolders(const QStringList& paths, bool allOut) {
     // A hand-over still pending from an earlier scan must not replace this scan's screen.
     cancelPendingRequests();
@@ -96,15 +110,9 @@ void WindowController::startScanFolders(const QStringList& paths, bool allOut) {
     m_arrLastSelectedFolders = paths;
     showScanScreenFrom(ScreenTransitionRight, [this, paths, allOut](bool) {
         // The previous result goes before this scan builds its own, so that the two never
-        // stand in memory together: the manager's result and what the results views keep
-        // remembered of it (the rows and folders they would return to). Nothing shows it
-        // meanwhile: the scan screen stands until this scan's own result arrives.
-        DuplicatesManager::sharedManager().setDuplicateContainer(nullptr);
-        CategoryStateManager::sharedManager().removeGategoryItems();
-        CategoryStateManager::sharedManager().removeHeapsItems();
-        // What it held goes back to the system, not only to the main thread's pool, where
-        // the scan's threads could not reuse it.
-        returnFreeMemoryToSystem();
+        // stand in memory together. Nothing shows it meanwhile: the scan screen stands until
+        // this scan's own result arrives.
+        letPreviousResultGo();
         auto listener = std::make_shared<ScanListener>(this);
         auto scanner = FoldersScanner::create(encodedPaths(paths), listener);
         if (!scanner)
@@ -231,7 +239,7 @@ void WindowController::performRestartScan() {
     m_restartInProgress = true;
     // The results leave before the window shrinks, never squeezed into the small window.
     if (!m_interimScreenController)
-        hideSelectDuplicatesVCTo(ScreenTransitionRight);
+        hideResultsForRescanTo(ScreenTransitionRight);
     decreaseWindowAnimated(true, [this](bool) { runRestartAfterWindowShrank(); });
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -41,6 +42,11 @@ struct Rendering {
 QHash<QString, std::vector<Rendering>>& pixmapCache() {
     static QHash<QString, std::vector<Rendering>> cache;
     return cache;
+}
+
+QHash<QString, QIcon>& iconCache() {
+    static QHash<QString, QIcon> icons;
+    return icons;
 }
 
 } // namespace
@@ -142,7 +148,7 @@ void ImageStore::draw(QPainter& painter, const QString& name, const QRectF& targ
 QIcon ImageStore::icon(const QString& name) {
     // Lists draw an icon in every row at every paint. One icon per picture keeps what it has
     // rendered; a new one would read and render the picture again for each row.
-    static QHash<QString, QIcon> icons;
+    QHash<QString, QIcon>& icons = iconCache();
     const QString path = pathFor(name);
     if (path.isEmpty())
         return {};
@@ -176,4 +182,12 @@ void ImageStore::resetRequestedNames() {
 int ImageStore::renderedSizesCount(const QString& name) {
     const auto it = pixmapCache().constFind(name);
     return it == pixmapCache().constEnd() ? 0 : int(it->size());
+}
+
+void ImageStore::forgetRenderings() {
+    pixmapCache().clear();
+    // An icon keeps the pixmaps it has drawn, and Qt's pixmap cache what its icon engines
+    // and styles have: both are made again at the next paint.
+    iconCache().clear();
+    QPixmapCache::clear();
 }

@@ -46,6 +46,10 @@ public:
     static void resetRequestedNames();
     // How many sizes of |name| are kept rendered.
     static int renderedSizesCount(const QString& name);
+    // Lets go of every rendering kept, this store's and Qt's own; the next draw renders
+    // again. A screen gone for good (the results of a scan replaced by a new one) would
+    // otherwise leave its pictures, at its sizes, for the life of the process.
+    static void forgetRenderings();
 
 private:
     static QString pathFor(const QString& name);

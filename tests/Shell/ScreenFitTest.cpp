@@ -35,6 +35,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -494,18 +495,25 @@ TEST_F(ScreenFitTest, ContentChangesBeforeTheWindowResizes) {
     ASSERT_NO_FATAL_FAILURE(scanToResults());
     SelectDuplicatesVC* results = m_window->selectDuplicatesController();
     const QSize resultsSize = results->size();
+    const QPointer<QWidget> screens = results->parentWidget();
+    ASSERT_TRUE(screens);
     Settings::setShowRestartScanMessage(false);
     AnimationClock::instance().setMode(AnimationClock::Mode::Manual);
     m_window->restartScan();
     AnimationClock::instance().advance(250); // halfway through the window's shrink
     // The window is shrinking (on a screen where the two sizes differ), and the results on
-    // their way out keep their own size.
+    // their way out (a rescan's: a picture of them) keep their own size.
     if (m_window->fittedSize(WindowController::kWelcomeSize).width() < resultsSize.width()) {
         EXPECT_LT(m_window->width(), resultsSize.width());
     }
-    ASSERT_TRUE(m_window->selectDuplicatesController());
-    EXPECT_EQ(results->size(), resultsSize);
-    EXPECT_LT(ScreenAnimation::alphaValue(results), 1.0);
+    const QLabel* leaving = nullptr;
+    for (const QLabel* label : screens->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!label->pixmap().isNull() && label->isVisible())
+            leaving = label;
+    }
+    ASSERT_TRUE(leaving);
+    EXPECT_EQ(leaving->size(), resultsSize);
+    EXPECT_LT(ScreenAnimation::alphaValue(leaving), 1.0);
     for (int i = 0; i < 40 && !m_window->scanScreenController(); ++i)
         AnimationClock::instance().advance(100);
     // On the way to the scan screen the welcome screen left while the window grew.

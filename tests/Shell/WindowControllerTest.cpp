@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -286,6 +287,44 @@ TEST_F(WindowControllerTest, RestartScanRescansTheLastFoldersThroughTheWelcomeSc
     EXPECT_EQ(m_window->lastSelectedFolders(), folders);
     EXPECT_TRUE(Settings::forceFullHashCalculation());
     EXPECT_TRUE(FileSeparator::useForcedFullHashCalculation());
+}
+
+TEST_F(WindowControllerTest, ARescanLetsTheOldResultGoAsItsResultsLeaveNotWhenItsScanStarts) {
+    scanToResults();
+    const std::weak_ptr<DuplicatesContainer> old =
+        DuplicatesManager::sharedManager().duplicateContainer();
+    ASSERT_FALSE(old.expired());
+    // Pictures among the screens themselves (with the clock at zero, the picture's slide has
+    // ended by the time the rescan's request returns: it is still there, to go later).
+    const QPointer<QWidget> screens = m_window->selectDuplicatesController()->parentWidget();
+    ASSERT_TRUE(screens);
+    const auto pictures = [&] {
+        int count = 0;
+        for (const QLabel* label : screens->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            count += label->pixmap().isNull() ? 0 : 1;
+        return count;
+    };
+    const int picturesBefore = pictures();
+    m_window->restartScan(m_window->mainMenu()->restartScanMenuItem);
+    // Before anything else of the round runs (the window's shrink, the welcome screen, the
+    // scan screen): the results screen is gone, a picture of it slides out instead, and the
+    // manager has let the result go; the rest of it goes with the screen's views and with
+    // whatever work of theirs is still under way.
+    EXPECT_FALSE(m_window->selectDuplicatesController());
+    EXPECT_FALSE(m_window->scanScreenController());
+    EXPECT_FALSE(DuplicatesManager::sharedManager().duplicateContainer());
+    EXPECT_EQ(pictures(), picturesBefore + 1);
+    EXPECT_TRUE(TestSupport::waitFor([&] { return old.expired(); }));
+    // The round still ends with the rescan's own results, and the picture is gone.
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        return screensAre(false, false, false, true) &&
+               DuplicatesManager::sharedManager().duplicateContainer() != nullptr &&
+               m_window->selectDuplicatesController()->resultsViewShown();
+    }));
+    EXPECT_TRUE(TestSupport::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return pictures() == picturesBefore;
+    }));
 }
 
 TEST_F(WindowControllerTest, TwoRescanRequestsInARowStartOneScanFromEveryEntryPoint) {

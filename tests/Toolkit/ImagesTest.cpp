@@ -163,6 +163,19 @@ TEST(ImageStoreTest, AnIconIsMadeOncePerPictureAndDrawsThatPicture) {
     EXPECT_TRUE(ImageStore::icon(QStringLiteral("no_such_picture")).isNull());
 }
 
+// A screen gone for good leaves no renderings behind, and what is drawn after is the same.
+TEST(ImageStoreTest, ForgottenRenderingsAreMadeAgainAlike) {
+    const QString folder = QStringLiteral("dark_folder_icon");
+    const QImage drawn = ImageStore::pixmap(folder, QSizeF(24, 24)).toImage();
+    const QIcon icon = ImageStore::icon(folder);
+    ASSERT_GT(ImageStore::renderedSizesCount(folder), 0);
+    ImageStore::forgetRenderings();
+    EXPECT_EQ(ImageStore::renderedSizesCount(folder), 0);
+    EXPECT_NE(ImageStore::icon(folder).cacheKey(), icon.cacheKey());
+    EXPECT_EQ(ImageStore::pixmap(folder, QSizeF(24, 24)).toImage(), drawn);
+    EXPECT_EQ(ImageStore::renderedSizesCount(folder), 1);
+}
+
 // Pictures are found by the names the code writes. A name built at run time must be
 // written as one literal with placeholders (QStringLiteral("checkbox%1").arg(state)), so
 // this test, and anyone reading the code, can find where a picture is used.
