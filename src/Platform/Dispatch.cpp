@@ -88,6 +88,7 @@ public:
     GlobalQueue() : m_pool(std::max(64, QThread::idealThreadCount() * 8)) {}
     void async(Work work) override { m_pool.start(std::move(work)); }
     QString label() const override { return QStringLiteral("com.apple.root.default-qos"); }
+    ThreadPool& pool() { return m_pool; }
 
 private:
     ThreadPool m_pool;
@@ -110,6 +111,12 @@ bool isMainThread() {
 Queue& globalQueue() {
     static auto* const queue = new GlobalQueue;
     return *queue;
+}
+
+int endIdleGlobalThreads() {
+    ThreadPool& pool = static_cast<GlobalQueue&>(globalQueue()).pool();
+    pool.endIdleThreads();
+    return pool.threadCount();
 }
 
 static bool mainQueueHasPendingWork() {

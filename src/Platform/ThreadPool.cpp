@@ -19,6 +19,7 @@ struct ThreadPool::State {
     int idle = 0;     // threads waiting for work
     int active = 0;   // blocks running
     int setAside = 0; // running blocks that no longer count towards the maximum
+    int toEnd = 0;    // idle threads asked to end (endIdleThreads)
     bool closing = false;
     std::chrono::milliseconds expiry{10000};
 };
@@ -51,11 +52,16 @@ void workerLoop(const std::shared_ptr<ThreadPool::State>& state) {
     t_ownPool = state.get();
     std::unique_lock lock(state->mutex);
     for (;;) {
-        const bool gotWork = state->workAvailable.wait_for(
-            lock, state->expiry, [&] { return state->closing || !state->pending.empty(); });
+        const bool gotWork = state->workAvailable.wait_for(lock, state->expiry, [&] {
+            return state->closing || !state->pending.empty() || state->toEnd > 0;
+        });
         const bool tooMany = state->threads > state->maxThreads + state->setAside;
+        // Waiting work goes before an end that was asked for: the thread takes it instead.
+        const bool asked = state->toEnd > 0 && state->pending.empty();
         if (!gotWork || state->pending.empty() || tooMany) {
-            if (!gotWork || state->closing || tooMany) {
+            if (!gotWork || state->closing || tooMany || asked) {
+                if (asked)
+                    --state->toEnd;
                 --state->idle;
                 --state->threads;
                 state->changed.notify_all();
@@ -105,6 +111,18 @@ void ThreadPool::start(std::function<void()> work) {
     m_state->pending.push_back(std::move(work));
     growLocked(m_state);
     m_state->workAvailable.notify_one();
+}
+
+void ThreadPool::endIdleThreads() {
+    std::lock_guard lock(m_state->mutex);
+    // Only those idle now: a thread that takes work meanwhile ends when it is idle again.
+    m_state->toEnd = m_state->idle;
+    m_state->workAvailable.notify_all();
+}
+
+int ThreadPool::threadCount() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->threads;
 }
 
 int ThreadPool::maxThreadCount() const {

@@ -28,6 +28,13 @@ public:
     // Each call is paired with one endSetAside() once that block has ended. Any thread.
     void setBlockAside();
     void endSetAside();
+    // Ends the threads now waiting for work, with what each kept from its last blocks (its
+    // thread's buffers, the stack it touched); threads start again as work comes. For the
+    // start of a long task, when the threads left idle by the one before would otherwise
+    // hold that until they expire, beside the new task's own. Any thread.
+    void endIdleThreads();
+    // Threads alive, running a block or waiting for one.
+    int threadCount() const;
     // Blocks waiting or running in all pools of the process together; 0 when every pool is
     // idle. A block counts until its captured state has been destroyed.
     static int outstandingBlocksInProcess();

@@ -8,6 +8,7 @@
 #include "Browser/Common/CategoryStateManager.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
+#include "Platform/Dispatch.h"
 #include "Platform/FreeMemory.h"
 #include "Platform/NotificationCenter.h"
 #include "Promo/PromoManager.h"
@@ -97,6 +98,9 @@ void WindowController::letPreviousResultGo() {
     CategoryStateManager::sharedManager().removeHeapsItems();
     // The results screen's pictures, drawn at its sizes, go with it.
     ImageStore::forgetRenderings();
+    // So do the threads the last scan and its screen left idle, with the buffers each kept
+    // for its work: the new scan's work would otherwise land on others beside them.
+    Dispatch::endIdleGlobalThreads();
     // What it held goes back to the system, not only to the main thread's pool, where the
     // scan's threads could not reuse it.
     returnFreeMemoryToSystem();

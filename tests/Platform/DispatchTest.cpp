@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -409,4 +410,39 @@ TEST(ThreadPool, RunsEveryBlockWithinItsLimitAndWaitsForThem) {
     pool.start([&] { ran.fetch_add(1); });
     pool.waitForDone();
     EXPECT_EQ(ran.load(), 41);
+}
+
+// Threads asked to end go long before their expiry, only when idle, and the pool grows again
+// for the work that follows.
+TEST(ThreadPool, IdleThreadsEndWhenAskedAndBusyOnesFinishFirst) {
+    ThreadPool pool(4, 60000);
+    std::atomic<int> ran{0};
+    std::atomic<bool> release{false};
+    for (int i = 0; i < 4; ++i) {
+        pool.start([&] {
+            ran.fetch_add(1);
+            while (!release.load())
+                QThread::msleep(1);
+        });
+    }
+    const auto within = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i)
+            QThread::msleep(1);
+        return done();
+    };
+    ASSERT_TRUE(within([&] { return ran.load() == 4; }));
+    // Busy threads are not idle: none ends.
+    pool.endIdleThreads();
+    QThread::msleep(20);
+    EXPECT_EQ(pool.threadCount(), 4);
+    release = true;
+    pool.waitForDone();
+    EXPECT_EQ(pool.threadCount(), 4);
+    pool.endIdleThreads();
+    EXPECT_TRUE(within([&] { return pool.threadCount() == 0; }));
+    for (int i = 0; i < 3; ++i)
+        pool.start([&] { ran.fetch_add(1); });
+    pool.waitForDone();
+    EXPECT_EQ(ran.load(), 7);
+    EXPECT_GE(pool.threadCount(), 1);
 }
