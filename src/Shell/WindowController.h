@@ -239,9 +239,9 @@ private:
     void disableFullScreenButton();
     void enableFullScreenButton();
     void runRestartAfterWindowShrank();
-    // A rescan's results leave for good: the screen slides out as a picture of itself, and
-    // the result it showed goes at once.
-    void hideResultsForRescanTo(int direction);
+    // The results leave for good (a rescan, a new scan): the screen slides out as a picture
+    // of itself, and the result it showed goes at once.
+    void hideResultsForGoodTo(int direction);
     // The manager's result and what the results views remember of it go, and what they held
     // goes back to the system.
     void letPreviousResultGo();

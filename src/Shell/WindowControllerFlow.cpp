@@ -282,15 +282,15 @@ void WindowController::hideSelectDuplicatesVCTo(int direction) {
                              });
 }
 
-void WindowController::hideResultsForRescanTo(int direction) {
+void WindowController::hideResultsForGoodTo(int direction) {
     QPointer<SelectDuplicatesVC> results = m_selectDuplicatesController;
     if (!results || results->property(kLeavingProperty).toBool())
         return;
-    // The rescan's way to its scan screen (the results out, the window shrinking, the
-    // welcome screen in and out) takes a few seconds, and each step's drawing holds memory of
-    // its own: with the old result still held, that is where the rescan peaked, above the
-    // first scan. A picture of the screen shows the same slide and holds a few megabytes;
-    // the result of a large scan holds far more.
+    // The way to the next scan screen (the results out, the window shrinking, the welcome
+    // screen in and out) takes a few seconds, and each step's drawing holds memory of its
+    // own: with the old result still held, that is where the next scan peaked, above the
+    // first. A picture of the screen shows the same slide and holds a few megabytes; the
+    // result of a large scan holds far more.
     auto* picture = new QLabel(m_contentView);
     picture->setPixmap(results->grab());
     picture->setGeometry(results->geometry());
@@ -346,8 +346,9 @@ void WindowController::backToWelcomeScreen() {
         return;
     }
     // The results leave before the window shrinks, so they are never squeezed into the
-    // small window; the welcome screen comes in when it has its size.
-    hideSelectDuplicatesVCTo(ScreenTransitionRight);
+    // small window; the welcome screen comes in when it has its size. A new scan's welcome
+    // screen never leads back to them: their result goes now.
+    hideResultsForGoodTo(ScreenTransitionRight);
     decreaseWindowAnimated(true, [this](bool) {
         hideScanScreenTo(ScreenTransitionRight);
         showWelcomeScreenFrom(ScreenTransitionLeft);

@@ -243,7 +243,7 @@ void WindowController::performRestartScan() {
     m_restartInProgress = true;
     // The results leave before the window shrinks, never squeezed into the small window.
     if (!m_interimScreenController)
-        hideResultsForRescanTo(ScreenTransitionRight);
+        hideResultsForGoodTo(ScreenTransitionRight);
     decreaseWindowAnimated(true, [this](bool) { runRestartAfterWindowShrank(); });
 }
 

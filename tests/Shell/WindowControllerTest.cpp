@@ -398,6 +398,9 @@ TEST_F(WindowControllerTest, NewScanAsksAndGoesBackToAnEmptyWelcomeScreen) {
     EXPECT_TRUE(Settings::showNewScanMessage()); // Cancel stores nothing
     TestSupport::spinFor(20);
     EXPECT_TRUE(screensAre(false, false, false, true));
+    const std::weak_ptr<DuplicatesContainer> old =
+        DuplicatesManager::sharedManager().duplicateContainer();
+    ASSERT_FALSE(old.expired());
 
     m_window->newScan();
     box = sheet(QStringLiteral("newScanConfirmation"));
@@ -405,7 +408,13 @@ TEST_F(WindowControllerTest, NewScanAsksAndGoesBackToAnEmptyWelcomeScreen) {
     box->checkBox()->setChecked(true);
     box->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(Settings::showNewScanMessage());
+    // The results are left for good: their result goes as they leave, not at the next scan.
+    EXPECT_FALSE(DuplicatesManager::sharedManager().duplicateContainer());
     ASSERT_TRUE(TestSupport::waitFor([&] { return screensAre(true, false, false, false); }));
+    EXPECT_TRUE(TestSupport::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return old.expired();
+    }));
     EXPECT_TRUE(m_window->welcomeScreenController()->foldersArray().isEmpty());
     expectSizes(WindowController::kWelcomeSize, WindowController::kWelcomeSize);
 }
