@@ -113,10 +113,8 @@ Queue& globalQueue() {
     return *queue;
 }
 
-int endIdleGlobalThreads() {
-    ThreadPool& pool = static_cast<GlobalQueue&>(globalQueue()).pool();
-    pool.endIdleThreads();
-    return pool.threadCount();
+void endIdleGlobalThreads() {
+    static_cast<GlobalQueue&>(globalQueue()).pool().endIdleThreads();
 }
 
 static bool mainQueueHasPendingWork() {

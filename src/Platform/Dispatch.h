@@ -38,9 +38,8 @@ bool isMainThread();
 // The global concurrent queue of default priority: work runs on a shared pool of threads,
 // several blocks at once, in no guaranteed order.
 Queue& globalQueue();
-// Ends the global queue's threads that wait for work (see ThreadPool::endIdleThreads), and
-// answers how many threads it has left.
-int endIdleGlobalThreads();
+// Ends the global queue's threads that wait for work (see ThreadPool::endIdleThreads).
+void endIdleGlobalThreads();
 
 // Waits until no block is waiting or running on the global queue, any serial queue or any
 // thread pool of the process; on the main thread it runs the main queue and the event loop
