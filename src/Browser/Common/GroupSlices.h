@@ -35,7 +35,10 @@ public:
     // given last (`reached`, the run's next group) and at each slice's start.
     using Ready = std::function<std::size_t(std::size_t reached)>;
 
-    static constexpr int kSliceMs = 50;
+    // A turn that runs a slice may also run the views' refresh and a timer's idle step
+    // after it before the window answers: 30 ms keeps that turn well under 100 ms, and the
+    // whole run takes no longer than with fewer, longer slices.
+    static constexpr int kSliceMs = 30;
     // Work of this long between a slice's end and the next makes the next wait a turn.
     static constexpr int kBusyMs = 10;
     static constexpr int kBusyRetries = 2;
