@@ -75,8 +75,13 @@ void AnimationClock::cancel(Handle handle) {
     const auto it = m_steps.find(handle);
     if (it == m_steps.end())
         return;
-    if (it->second.timer)
-        it->second.timer->deleteLater();
+    if (auto* timer = qobject_cast<QTimer*>(it->second.timer)) {
+        // Stopped now: the deferred delete waits for the event loop the cancel came from,
+        // and a cancel made under a nested loop (a dialog, a wait) would leave the timer
+        // waking the process at the step's pace until that loop ends.
+        timer->stop();
+        timer->deleteLater();
+    }
     m_steps.erase(it);
 }
 

@@ -1,6 +1,9 @@
 #include "Toolkit/AnimationClock.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,57 @@ TEST_F(AnimationClockTest, AnimationsFollowTheClockAndFinish) {
         EXPECT_DOUBLE_EQ(animation.currentValue().toDouble(), 1.0);
         EXPECT_TRUE(finished);
     }
+}
+
+// Counts the timer events that reach QTimer objects (the clock's steps run on them).
+class StepTimerEvents : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer && qobject_cast<QTimer*>(watched))
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(AnimationClockTest, ACancelledTickStopsAtOnceEvenUnderANestedLoop) {
+    // A cancel made from an event handler while the handler then waits in a loop of its own
+    // (a dialog, a wait for work) is the case where the timer's deferred delete never comes.
+    clock().setMode(AnimationClock::Mode::Real);
+    QObject owner;
+    int ticks = 0;
+    const AnimationClock::Handle tick = clock().every(5, &owner, [&] { ++ticks; });
+    ASSERT_TRUE(TestSupport::waitFor([&] { return ticks >= 2; }, 2000));
+    StepTimerEvents events;
+    int ticksAfterCancel = -1;
+    QEventLoop outer;
+    QTimer::singleShot(0, &outer, [&] {
+        clock().cancel(tick);
+        EXPECT_FALSE(clock().isPending(tick));
+        const int ticksAtCancel = ticks;
+        QCoreApplication::instance()->installEventFilter(&events);
+        QEventLoop nested;
+        QTimer::singleShot(80, &nested, &QEventLoop::quit);
+        nested.exec();
+        QCoreApplication::instance()->removeEventFilter(&events);
+        ticksAfterCancel = ticks - ticksAtCancel;
+        outer.quit();
+    });
+    outer.exec();
+    EXPECT_EQ(ticksAfterCancel, 0);
+    // Sixteen periods passed under the nested loop: a timer left running shows here.
+    EXPECT_EQ(events.count, 0);
+
+    // The control: a tick not cancelled keeps waking its timer under the same kind of loop.
+    const AnimationClock::Handle running = clock().every(5, &owner, [] {});
+    StepTimerEvents control;
+    QCoreApplication::instance()->installEventFilter(&control);
+    QEventLoop wait;
+    QTimer::singleShot(80, &wait, &QEventLoop::quit);
+    wait.exec();
+    QCoreApplication::instance()->removeEventFilter(&control);
+    clock().cancel(running);
+    EXPECT_GT(control.count, 3);
 }
 
 } // namespace
