@@ -82,6 +82,19 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+// Runs |request| from the event loop, as a menu command runs: what it lets go of with
+// deleteLater then goes on a later turn. Called straight from this bench's callback, which
+// waits in loops of its own, those deferred deletes would wait until the bench ends, and
+// every rescan would keep the screens of the scans before.
+void fromEventLoop(QObject* context, const std::function<void()>& request) {
+    bool ran = false;
+    QTimer::singleShot(0, context, [&] {
+        request();
+        ran = true;
+    });
+    waitFor([&] { return ran; }, 60000);
+}
+
 // Waits for the scan that |started| began (timed from there) to show its results.
 bool waitForResults(WindowController& window, const char* name, const QElapsedTimer& started) {
     const QElapsedTimer& timer = started;
@@ -147,7 +160,7 @@ int run(const QStringList& args, int argc, char** argv) {
             }
             QElapsedTimer started;
             started.start();
-            window->startScanFolders({tree});
+            fromEventLoop(window, [&] { window->startScanFolders({tree}); });
             // The screen of a scan before (on its way out) is not this scan's: the wait for
             // the results begins once the scan runs.
             ok = waitFor([&] { return window->scanner() != nullptr; }, 60000) &&
@@ -157,7 +170,7 @@ int run(const QStringList& args, int argc, char** argv) {
                     DuplicatesManager::sharedManager().duplicateContainer();
                 started.restart();
                 resetPeak();
-                window->restartScan(nullptr);
+                fromEventLoop(window, [window] { window->restartScan(nullptr); });
                 ok = waitFor([&] { return window->scanner() != nullptr; }, 60000);
                 // Whether the first result is gone by the time the rescan runs.
                 const struct mallinfo2 heap = ::mallinfo2();
@@ -174,7 +187,7 @@ int run(const QStringList& args, int argc, char** argv) {
                 for (int next = 2; ok && next <= rescans; ++next) {
                     started.restart();
                     resetPeak();
-                    window->restartScan(nullptr);
+                    fromEventLoop(window, [window] { window->restartScan(nullptr); });
                     ok = waitFor([&] { return window->scanner() != nullptr; }, 60000);
                     const QByteArray name = "rescan " + QByteArray::number(next);
                     ok = ok && waitForResults(*window, name.constData(), started);
