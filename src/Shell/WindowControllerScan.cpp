@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThreadPool>
 
 // One per scan: tells the window of its own scan's end only. A report that arrives after the
 // user went back or started another scan finds another scanner in the window and is dropped.
@@ -101,6 +102,9 @@ void WindowController::letPreviousResultGo() {
     // So do the threads the last scan and its screen left idle, with the buffers each kept
     // for its work: the new scan's work would otherwise land on others beside them.
     Dispatch::endIdleGlobalThreads();
+    // Qt's own pool too (the pictures' scaling and conversions of the screen that left run
+    // on it): when none of its work runs, its idle threads end now rather than in 30 s.
+    QThreadPool::globalInstance()->waitForDone(0);
     // What it held goes back to the system, not only to the main thread's pool, where the
     // scan's threads could not reuse it.
     returnFreeMemoryToSystem();

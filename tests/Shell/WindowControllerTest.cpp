@@ -27,16 +27,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -305,6 +310,15 @@ TEST_F(WindowControllerTest, ARescanLetsTheOldResultGoAsItsResultsLeaveNotWhenIt
         return count;
     };
     const int picturesBefore = pictures();
+    // Qt's pool has a thread left idle by work of the screen (its pictures' scaling).
+    std::atomic<pid_t> pooled = 0;
+    QThreadPool::globalInstance()->start([&] { pooled = ::gettid(); });
+    ASSERT_TRUE(TestSupport::waitFor(
+        [&] { return pooled != 0 && QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    const auto pooledThreadRuns = [&] {
+        return QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(pooled.load()));
+    };
+    ASSERT_TRUE(pooledThreadRuns());
     m_window->restartScan(m_window->mainMenu()->restartScanMenuItem);
     // Before anything else of the round runs (the window's shrink, the welcome screen, the
     // scan screen): the results screen is gone, a picture of it slides out instead, and the
@@ -314,6 +328,7 @@ TEST_F(WindowControllerTest, ARescanLetsTheOldResultGoAsItsResultsLeaveNotWhenIt
     EXPECT_FALSE(m_window->scanScreenController());
     EXPECT_FALSE(DuplicatesManager::sharedManager().duplicateContainer());
     EXPECT_EQ(pictures(), picturesBefore + 1);
+    EXPECT_FALSE(pooledThreadRuns());
     EXPECT_TRUE(TestSupport::waitFor([&] { return old.expired(); }));
     // The round still ends with the rescan's own results, and the picture is gone.
     ASSERT_TRUE(TestSupport::waitFor([&] {
