@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -86,13 +87,14 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
 // deleteLater then goes on a later turn. Called straight from this bench's callback, which
 // waits in loops of its own, those deferred deletes would wait until the bench ends, and
 // every rescan would keep the screens of the scans before.
-void fromEventLoop(QObject* context, const std::function<void()>& request) {
-    bool ran = false;
-    QTimer::singleShot(0, context, [&] {
+void fromEventLoop(QObject* context, std::function<void()> request) {
+    // Shared with the call: a wait that gave up leaves nothing of this frame behind for it.
+    const auto ran = std::make_shared<bool>(false);
+    QTimer::singleShot(0, context, [ran, request = std::move(request)] {
         request();
-        ran = true;
+        *ran = true;
     });
-    waitFor([&] { return ran; }, 60000);
+    waitFor([&] { return *ran; }, 60000);
 }
 
 // Waits for the scan that |started| began (timed from there) to show its results.
@@ -160,7 +162,7 @@ int run(const QStringList& args, int argc, char** argv) {
             }
             QElapsedTimer started;
             started.start();
-            fromEventLoop(window, [&] { window->startScanFolders({tree}); });
+            fromEventLoop(window, [window, tree] { window->startScanFolders({tree}); });
             // The screen of a scan before (on its way out) is not this scan's: the wait for
             // the results begins once the scan runs.
             ok = waitFor([&] { return window->scanner() != nullptr; }, 60000) &&

@@ -75,7 +75,7 @@ void AnimationClock::cancel(Handle handle) {
     const auto it = m_steps.find(handle);
     if (it == m_steps.end())
         return;
-    if (auto* timer = qobject_cast<QTimer*>(it->second.timer)) {
+    if (QTimer* timer = it->second.timer) {
         // Stopped now: the deferred delete waits for the event loop the cancel came from,
         // and a cancel made under a nested loop (a dialog, a wait) would leave the timer
         // waking the process at the step's pace until that loop ends.

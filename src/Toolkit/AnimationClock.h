@@ -8,6 +8,7 @@
 #include <vector>
 
 class QAbstractAnimation;
+class QTimer;
 class QVariantAnimation;
 
 // The one clock every animation, delayed step and repeating tick of the interface runs
@@ -67,7 +68,7 @@ private:
         qint64 due = 0;
         int interval = 0; // 0 for a one-shot step
         bool hasContext = false;
-        QObject* timer = nullptr; // Real mode: the QTimer carrying the step
+        QTimer* timer = nullptr; // Real mode: the timer carrying the step
     };
     struct Driven {
         QPointer<QAbstractAnimation> animation;
