@@ -17,7 +17,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
 
 // The validation of the heaps: every folder's heaps built again from a partner index, on the
 // pool, and taken in path order.
@@ -151,29 +150,32 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(const DuplicatesHeaps::FoldersData& 
     // folder's groups are those of its copies (the two sets change together), and reading
     // them touches no copy; the list is let go of at its tight size before the pairs take
     // their room.
-    // A thousand copies of one folder list the same groups a thousand times: each is kept
-    // once before the sort.
+    // A thousand copies of one folder list the same groups a thousand times: the list is
+    // sorted and made unique in place. A set of the groups seen took a node per group, small
+    // blocks the allocator kept as its own after the index went, at the top of a large
+    // scan's memory.
     const auto makeRuns = [this](const auto& groupsOfFolder) {
         std::vector<const DuplicatesGroup*> all;
         for (const auto& folder : folders)
             groupsOfFolder(*folder, all);
-        std::unordered_set<const DuplicatesGroup*> seen;
-        std::erase_if(all,
-                      [&](const DuplicatesGroup* group) { return !seen.insert(group).second; });
         std::sort(all.begin(), all.end(), groupBefore);
+        all.erase(std::unique(all.begin(), all.end()), all.end());
         groups.assign(all.begin(), all.end());
     };
     makeRuns([](const HeapsFolderData& folder, std::vector<const DuplicatesGroup*>& out) {
         for (const auto& group : folder.getGroups().items())
             out.push_back(group.get());
     });
-    // One entry per copy first; a folder's copies in the same group are merged once sorted.
+    // The pairs are placed straight in run order, and within a run in increasing slot: the
+    // run of every copy is read first with the count of each run, then each copy takes the
+    // next place of its run. One list at its exact size: a list by copy sorted into a second
+    // one held both at once, at the top of the scan's memory. A folder's copies in the same
+    // group are merged after.
     const auto makeMembers = [this, copies] {
-        members.clear();
-        members.reserve(copies);
         copyRuns.clear();
         copyRuns.reserve(copies);
         copyStarts.assign(1, 0);
+        std::vector<uint32_t> placeOfRun(groups.size() + 1, 0);
         for (uint32_t slot = 0; slot < folders.size(); ++slot) {
             for (const auto& copy : folders[slot]->getItems().items()) {
                 const std::shared_ptr<DuplicatesGroup> group =
@@ -185,10 +187,22 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(const DuplicatesHeaps::FoldersData& 
                 const std::size_t run = runOfGroup(group.get());
                 if (run == groups.size())
                     return false;
-                members.push_back(Member{copy->getFileItemSize(), slot, uint32_t(run)});
+                ++placeOfRun[run + 1];
                 copyRuns.push_back(uint32_t(run));
             }
             copyStarts.push_back(uint32_t(copyRuns.size()));
+        }
+        for (std::size_t run = 0; run < groups.size(); ++run)
+            placeOfRun[run + 1] += placeOfRun[run];
+        members.assign(placeOfRun.back(), Member{});
+        for (uint32_t slot = 0; slot < folders.size(); ++slot) {
+            // The copies in the order their runs were read in.
+            const uint32_t* run = copyRuns.data() + copyStarts[slot];
+            for (const auto& copy : folders[slot]->getItems().items()) {
+                if (*run != kNoRun)
+                    members[placeOfRun[*run]++] = Member{copy->getFileItemSize(), slot, *run};
+                ++run;
+            }
         }
         return true;
     };
@@ -208,19 +222,6 @@ DuplicatesHeaps::PartnerIndex::PartnerIndex(const DuplicatesHeaps::FoldersData& 
     learned.reserve(groups.size());
     for (const DuplicatesGroup* group : groups)
         learned.push_back(DuplicatesHeaps::isLearnedGroup(*group));
-    // Ordered by run and then by slot: the members stand in increasing slot, so a stable
-    // placement by run is enough.
-    {
-        std::vector<uint32_t> placeOfRun(groups.size() + 1, 0);
-        for (const Member& member : members)
-            ++placeOfRun[member.run + 1];
-        for (std::size_t run = 0; run < groups.size(); ++run)
-            placeOfRun[run + 1] += placeOfRun[run];
-        std::vector<Member> byRun(members.size());
-        for (const Member& member : members)
-            byRun[placeOfRun[member.run]++] = member;
-        members = std::move(byRun);
-    }
     std::size_t kept = 0;
     for (std::size_t at = 0; at < members.size(); ++at) {
         if (kept != 0 && members[kept - 1].run == members[at].run &&
