@@ -77,18 +77,15 @@ void FileListVC::buildView() {
             [this](const QModelIndex& index) { doubleClickOnRow(index.row()); });
 
     m_groupWork = new GroupSlices(this);
-    m_searchNamesTimer = new QTimer(this);
-    m_searchNamesTimer->setInterval(kSearchNamesIntervalMs);
-    connect(m_searchNamesTimer, &QTimer::timeout, this, [this] {
-        // Search names first: a search needs them whatever the order.
-        if (!m_rows.searchNamesBuilt())
-            m_rows.buildSearchNamesStep(kSearchNamesStep, kSearchNamesSlice);
-        else if (!m_rows.typeTextsBuilt())
+    m_textsTimer = new QTimer(this);
+    m_textsTimer->setInterval(kTextsIntervalMs);
+    connect(m_textsTimer, &QTimer::timeout, this, [this] {
+        if (!m_rows.typeTextsBuilt())
             m_rows.buildTypeTextsStep(kTypeTextsStep);
         else
-            m_rows.buildNameKeysStep(kSearchNamesStep);
+            m_rows.buildNameKeysStep(kNameKeysStep);
         if (m_rows.allTextsBuilt())
-            m_searchNamesTimer->stop();
+            m_textsTimer->stop();
     });
 
     m_contextMenu = new QMenu(this);
@@ -281,7 +278,7 @@ void FileListVC::rebuildRows(bool readSource) {
         m_rows.build(sortType, direction, search, m_questMode);
     });
     if (readSource && !m_rows.allTextsBuilt())
-        m_searchNamesTimer->start();
+        m_textsTimer->start();
     applyRowHeights();
     syncTableSelection();
     if (m_selectedGroupItem)

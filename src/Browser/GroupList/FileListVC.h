@@ -47,19 +47,15 @@ class FileListVC : public QWidget {
 
 public:
     static constexpr const char* kInterfaceName = "FileListVC_DARK";
-    // While the user is idle after a refresh, the copies' names (for searching), the group
-    // names (name and path orders) and the extensions (type order) are decoded in steps of
-    // this many groups (the extensions in larger ones), one step per interval.
-    static constexpr int kSearchNamesStep = 10000;
-    static constexpr int kSearchNamesIntervalMs = 30;
+    // While the user is idle after a refresh, the group names (name and path orders) and the
+    // extensions (type order) are decoded in steps of this many groups (the extensions in
+    // larger ones), one step per interval.
+    static constexpr int kNameKeysStep = 10000;
+    static constexpr int kTextsIntervalMs = 30;
     // An extension is one lookup in a small table (a step of this many groups takes a few
     // milliseconds), so they come in larger steps, before the group names, which cost far
     // more each: a sort by type soon after the list appears finds them all ready.
     static constexpr int kTypeTextsStep = 40000;
-    // A step's search names are decoded in slices of at least this many groups on threads of
-    // their own: read from scattered memory, a whole step would keep the main thread some
-    // 15 ms of every 30 on one core.
-    static constexpr int kSearchNamesSlice = 2500;
 
     explicit FileListVC(QWidget* parent = nullptr);
     ~FileListVC() override;
@@ -191,7 +187,7 @@ private:
     GroupListModel* m_model = nullptr;
     FileListCellView* m_cells = nullptr;
     QMenu* m_contextMenu = nullptr;
-    QTimer* m_searchNamesTimer = nullptr;
+    QTimer* m_textsTimer = nullptr;
     // The selection commands over every listed group, a slice at a time.
     GroupSlices* m_groupWork = nullptr;
     QPointer<CongratulationsVC> m_congratulationsVC;

@@ -15,13 +15,14 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
 namespace {
 
 std::size_t stringBytes(const QString& text) {
-    // Shared texts (the group keeps its name) are counted once, by their owner.
+    // A text shared with another owner is counted once, by that owner.
     return text.isDetached() ? std::size_t(text.capacity()) * sizeof(QChar) : 0;
 }
 
@@ -129,8 +130,8 @@ void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>
     m_headerTitles.clear();
     m_rowOfEntry.assign(m_entries.size(), -1);
     m_nameKeysNext = 0;
+    m_nameKeyBlocks.clear();
     m_typeTextsNext = 0;
-    m_searchNamesNext = 0;
     m_filterValid = false;
     m_filtered.clear();
     m_filterText.clear();
@@ -228,13 +229,51 @@ const QString& GroupListRows::typeTitleOf(const GroupListEntry& entry) const {
 
 bool GroupListRows::buildNameKeysStep(std::size_t maxEntries) {
     const std::size_t end = std::min(m_entries.size(), m_nameKeysNext + maxEntries);
-    for (; m_nameKeysNext < end; ++m_nameKeysNext) {
-        GroupListEntry& entry = m_entries[m_nameKeysNext];
-        entry.nameKey = entry.group->getGroupName().toCaseFolded();
-        const QString extension = FileType::pathExtension(entry.nameKey);
-        entry.stemLength = entry.nameKey.size() - (extension.isEmpty() ? 0 : extension.size() + 1);
+    std::vector<QString> keys;
+    while (m_nameKeysNext < end) {
+        // One block per run of entries, written at its exact size once its keys are known.
+        const std::size_t begin = m_nameKeysNext;
+        const std::size_t last = std::min(end, begin + kNameKeysBlock);
+        // Worked out here rather than kept by the group as well: a name key for every group
+        // of a million copies, and the group's own copy of each name, made the sort texts
+        // twice as large. The group keeps the names of the rows it shows. A name takes a
+        // path and the copy-mark rules: the keys are worked out on several threads, which
+        // only read the groups (nothing changes them: only this thread does, and it waits
+        // here), each writing its own keys.
+        keys.assign(last - begin, QString());
+        inChunks(last - begin, searchThreadsFor(last - begin, kMinNameKeySlice),
+                 [&](std::size_t, std::size_t from, std::size_t to) {
+                     for (std::size_t at = from; at < to; ++at)
+                         keys[at] =
+                             m_entries[begin + at].group->calculateGroupName().toCaseFolded();
+                 });
+        qsizetype letters = 0;
+        for (const QString& key : keys)
+            letters += key.size();
+        QString block;
+        block.reserve(letters);
+        for (std::size_t index = begin; index < last; ++index) {
+            GroupListEntry& entry = m_entries[index];
+            const QString& key = keys[index - begin];
+            const QString extension = FileType::pathExtension(key);
+            entry.nameKeyBlock = std::uint32_t(m_nameKeyBlocks.size());
+            entry.nameKeyAt = std::uint32_t(block.size());
+            entry.nameKeyLength = std::int32_t(key.size());
+            entry.stemLength =
+                std::int32_t(key.size() - (extension.isEmpty() ? 0 : extension.size() + 1));
+            block.append(key);
+        }
+        m_nameKeyBlocks.push_back(std::move(block));
+        m_nameKeysNext = last;
     }
     return nameKeysBuilt();
+}
+
+QStringView GroupListRows::nameKeyOf(const GroupListEntry& entry) const {
+    if (entry.nameKeyBlock >= m_nameKeyBlocks.size())
+        return {};
+    return QStringView(m_nameKeyBlocks[entry.nameKeyBlock])
+        .mid(entry.nameKeyAt, entry.nameKeyLength);
 }
 
 bool GroupListRows::buildTypeTextsStep(std::size_t maxEntries) {
@@ -255,71 +294,63 @@ std::size_t GroupListRows::searchThreadsFor(std::size_t entries, std::size_t min
          std::max<std::size_t>(1, entries / std::max<std::size_t>(1, minSliceEntries))});
 }
 
-bool GroupListRows::buildSearchNamesStep(std::size_t maxEntries, std::size_t minSliceEntries) {
-    // A million copies read from scattered memory take a few hundred milliseconds on one
-    // core: see inChunks. Nothing changes a group meanwhile: only this thread does, and it is
-    // busy here. Each chunk writes only its own entries.
-    if (searchNamesBuilt())
-        return true;
-    const std::size_t begin = m_searchNamesNext;
-    const std::size_t end = begin + std::min(m_entries.size() - begin, maxEntries);
-    inChunks(end - begin, searchThreadsFor(end - begin, minSliceEntries),
-             [&](std::size_t, std::size_t from, std::size_t to) {
-                 fillSearchNames(m_entries, begin + from, begin + to);
-             });
-    m_searchNamesNext = end;
-    return searchNamesBuilt();
+namespace {
+
+// The name a copy is listed and searched by: the last component of its node's name (a root's
+// name is its whole path).
+QByteArrayView searchedNameOf(const FileSystemItem* node) {
+    QByteArrayView name = node ? node->nameView() : QByteArrayView();
+    while (name.size() > 1 && name.endsWith('/'))
+        name.chop(1);
+    return name.sliced(name.lastIndexOf('/') + 1);
 }
 
-void GroupListRows::buildSearchNames(std::size_t minSliceEntries) {
-    // A search typed before the idle steps finished waits for the rest.
-    buildSearchNamesStep(m_entries.size() - m_searchNamesNext, minSliceEntries);
-}
-
-QString GroupListRows::searchNamesOf(const DuplicatesGroup& group, QByteArray& raw) {
-    // The raw names joined first and decoded once: no name holds "/", so it keeps one name's
-    // match from running into the next. Each name is the last component of the copy's path,
-    // which ends with its node's name: the name is read in place, since writing out a million
-    // paths here would cost more than the search it serves.
-    raw.clear();
-    for (const auto& item : group.itemsView()) {
-        const FileSystemItem* node = item->getFileSystemItem();
-        QByteArrayView path = node ? node->nameView() : QByteArrayView();
-        while (path.size() > 1 && path.endsWith('/'))
-            path.chop(1);
-        if (path.isEmpty())
-            continue;
-        if (!raw.isEmpty())
-            raw += '/';
-        raw += path.sliced(path.lastIndexOf('/') + 1);
-    }
-    // Most names are ASCII, whose bytes decode to the same code points and whose case folding
-    // only lowers A to Z: one pass instead of a decode and a fold that looks up every
-    // character's case. Any other byte sends the whole text the long way.
-    if (raw.isEmpty())
-        return {};
-    QString names(raw.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(names.data());
-    for (const char byte : std::as_const(raw)) {
-        const auto code = static_cast<unsigned char>(byte);
+// Whether the ASCII |name| lowered from A to Z holds |needle| (lower-case ASCII bytes);
+// nullopt when |name| has another byte, which only a decode and a Unicode fold can tell.
+std::optional<bool> asciiNameContains(QByteArrayView name, QByteArrayView needle) {
+    // Names are short (a file system allows 255 bytes): lowered here, with nothing allocated.
+    char lowered[256];
+    if (name.size() > qsizetype(sizeof lowered))
+        return std::nullopt;
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        const auto code = static_cast<unsigned char>(name[at]);
         if (code >= 0x80)
-            return QFile::decodeName(raw).toCaseFolded();
-        *out++ = char16_t(code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code);
+            return std::nullopt;
+        lowered[at] = char(code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code);
     }
-    return names;
+    return QByteArrayView(lowered, name.size()).contains(needle);
 }
 
-void GroupListRows::fillSearchNames(std::vector<GroupListEntry>& entries, std::size_t from,
-                                    std::size_t to) {
-    QByteArray raw;
-    for (std::size_t index = from; index < to; ++index) {
-        prefetchSearchNames(entries, index, to);
-        entries[index].searchNames = searchNamesOf(*entries[index].group, raw);
-    }
+} // namespace
+
+GroupListRows::SearchText::SearchText(const QString& foldedText) : folded(foldedText) {
+    for (const QChar c : folded)
+        if (c.unicode() >= 0x80)
+            return;
+    ascii = folded.toLatin1();
 }
 
-void GroupListRows::prefetchSearchNames(const std::vector<GroupListEntry>& entries,
-                                        std::size_t index, std::size_t end) {
+bool GroupListRows::namesContain(const DuplicatesGroup& group, const SearchText& text) {
+    for (const auto& item : group.itemsView()) {
+        const QByteArrayView name = searchedNameOf(item->getFileSystemItem());
+        if (name.isEmpty())
+            continue;
+        // Most names are ASCII, whose bytes are their code points and whose case folding only
+        // lowers A to Z. An ASCII name cannot hold a text with another character; any other
+        // name takes the long way (a "K" sign folds to "k").
+        if (const std::optional<bool> found = asciiNameContains(name, text.ascii)) {
+            if (*found && !text.ascii.isEmpty())
+                return true;
+            continue;
+        }
+        if (QFile::decodeName(name.toByteArray()).toCaseFolded().contains(text.folded))
+            return true;
+    }
+    return false;
+}
+
+void GroupListRows::prefetchNames(const std::uint32_t* order, std::size_t at,
+                                  std::size_t end) const {
     // A group's names lie five reads deep (group, content, list of copies, copy, node with its
     // name), each in memory of its own: every step is asked for a few entries ahead of the one
     // read, the deeper ones nearer, each reading only what the step before asked for, so
@@ -327,25 +358,27 @@ void GroupListRows::prefetchSearchNames(const std::vector<GroupListEntry>& entri
     // may straddle two lines of memory: both ends are asked for.
     constexpr std::size_t kGroupAhead = 12, kContentAhead = 9, kListAhead = 6, kCopyAhead = 3,
                           kNodeAhead = 1;
-    const auto at = [&](std::size_t ahead) -> const DuplicatesGroup* {
-        return index + ahead < end ? entries[index + ahead].group.get() : nullptr;
+    const auto groupAt = [&](std::size_t ahead) -> const DuplicatesGroup* {
+        if (at + ahead >= end)
+            return nullptr;
+        return m_entries[order ? order[at + ahead] : at + ahead].group.get();
     };
-    if (const DuplicatesGroup* group = at(kGroupAhead))
+    if (const DuplicatesGroup* group = groupAt(kGroupAhead))
         group->prefetchMembers();
-    if (const DuplicatesGroup* group = at(kContentAhead))
+    if (const DuplicatesGroup* group = groupAt(kContentAhead))
         group->prefetchValues();
-    if (const DuplicatesGroup* group = at(kListAhead)) {
+    if (const DuplicatesGroup* group = groupAt(kListAhead)) {
         const auto& items = group->itemsView();
         __builtin_prefetch(items.data());
         __builtin_prefetch(reinterpret_cast<const char*>(items.data() + items.size()) - 1);
     }
-    if (const DuplicatesGroup* group = at(kCopyAhead))
+    if (const DuplicatesGroup* group = groupAt(kCopyAhead))
         for (const auto& item : group->itemsView()) {
             __builtin_prefetch(item.get());
             __builtin_prefetch(reinterpret_cast<const char*>(item.get()) + sizeof(DuplicateItem) -
                                1);
         }
-    if (const DuplicatesGroup* group = at(kNodeAhead))
+    if (const DuplicatesGroup* group = groupAt(kNodeAhead))
         for (const auto& item : group->itemsView())
             if (const FileSystemItem* node = item->getFileSystemItem()) {
                 __builtin_prefetch(node);
@@ -353,32 +386,25 @@ void GroupListRows::prefetchSearchNames(const std::vector<GroupListEntry>& entri
             }
 }
 
-std::vector<std::uint32_t> GroupListRows::searchAll(const QString& foldedText) {
-    // Every entry is tested in chunks on several threads, each chunk decoding its missing
-    // names on the way, so that a name is tested while it is still in the cache that made it
-    // and the main thread does not read every entry again afterwards. The threads only read
-    // the groups (nothing changes them: only this thread does, and it waits here) and write
-    // the names of their own entries (empty until then: no shared text is let go); the
-    // chunks' matches are joined in chunk order, which is the source order.
-    const std::size_t total = m_entries.size();
-    const std::size_t decoded = m_searchNamesNext;
+std::vector<std::uint32_t> GroupListRows::searchAll(const SearchText& text,
+                                                    const std::vector<std::uint32_t>* among) const {
+    // The entries are tested in chunks on several threads. The threads only read the groups
+    // (nothing changes them: only this thread does, and it waits here); the chunks' matches
+    // are joined in chunk order, which is the order they were given in.
+    const std::uint32_t* order = among ? among->data() : nullptr;
+    const std::size_t total = among ? among->size() : m_entries.size();
     const std::size_t threads = searchThreadsFor(total, m_searchSliceEntries);
     const std::size_t size = chunkSize(total, threads);
-    std::vector<std::vector<std::uint32_t>> keptOf((total + size - 1) / size);
+    std::vector<std::vector<std::uint32_t>> keptOf(total == 0 ? 0 : (total + size - 1) / size);
     inChunks(total, threads, [&](std::size_t chunk, std::size_t from, std::size_t to) {
-        QByteArray raw;
         std::vector<std::uint32_t>& kept = keptOf[chunk];
-        for (std::size_t index = from; index < to; ++index) {
-            GroupListEntry& entry = m_entries[index];
-            if (index >= decoded) {
-                prefetchSearchNames(m_entries, index, to);
-                entry.searchNames = searchNamesOf(*entry.group, raw);
-            }
-            if (entry.searchNames.contains(foldedText))
-                kept.push_back(std::uint32_t(index));
+        for (std::size_t at = from; at < to; ++at) {
+            prefetchNames(order, at, to);
+            const std::uint32_t index = order ? order[at] : std::uint32_t(at);
+            if (namesContain(*m_entries[index].group, text))
+                kept.push_back(index);
         }
     });
-    m_searchNamesNext = total;
     std::size_t count = 0;
     for (const auto& kept : keptOf)
         count += kept.size();
@@ -393,17 +419,10 @@ void GroupListRows::filter(const QString& foldedText) {
     // A longer text that holds the last one matches only where the last one did.
     const bool narrowing = m_filterValid && foldedText.contains(m_filterText);
     std::vector<std::uint32_t> kept;
-    const auto test = [&](std::uint32_t index) {
-        if (m_entries[index].searchNames.contains(foldedText))
-            kept.push_back(index);
-    };
     if (foldedText.contains(QLatin1Char('/'))) {
         // Names never hold "/".
-    } else if (narrowing) {
-        for (std::uint32_t index : m_filtered)
-            test(index);
     } else {
-        kept = searchAll(foldedText);
+        kept = searchAll(SearchText(foldedText), narrowing ? &m_filtered : nullptr);
     }
     m_filtered = std::move(kept);
     m_filterText = foldedText;
@@ -455,9 +474,8 @@ void GroupListRows::sortIndices(std::vector<std::uint32_t>& indices, int sortTyp
         keyed.reserve(indices.size());
         for (std::uint32_t index : indices) {
             const GroupListEntry& e = m_entries[index];
-            const QStringView key = sortType == Settings::SortTypeName
-                                        ? QStringView(e.nameKey).left(e.stemLength)
-                                        : QStringView(e.nameKey);
+            const QStringView key =
+                sortType == Settings::SortTypeName ? nameKeyOf(e).left(e.stemLength) : nameKeyOf(e);
             keyed.push_back({key, index});
         }
         TextOrder::sort(keyed, descending);
@@ -631,8 +649,8 @@ std::size_t GroupListRows::memoryUsage() const {
                         m_rowOfEntry.capacity() * sizeof(std::int32_t) +
                         m_filtered.capacity() * sizeof(std::uint32_t) +
                         m_entryOfGroup.capacity() * sizeof(std::uint32_t);
-    for (const GroupListEntry& e : m_entries)
-        bytes += stringBytes(e.nameKey) + stringBytes(e.searchNames);
+    for (const QString& block : m_nameKeyBlocks)
+        bytes += stringBytes(block);
     for (const auto& [key, title] : m_typeTexts)
         bytes += stringBytes(key) + stringBytes(title);
     return bytes;

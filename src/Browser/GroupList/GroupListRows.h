@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <deque>
@@ -16,24 +18,29 @@ class FileSystemItem;
 
 // What the group list knows of one group between two refreshes of its source: the numbers
 // that do not change while the result stands still, read when the source is set, and the
-// texts it sorts and searches by, decoded on the first sort or search that needs them and
-// kept until the next refresh. The name shown and the selected count are never copied: the
-// group answers them at once (it keeps its name once worked out).
+// texts it sorts by, decoded on the first sort that needs them and kept until the next
+// refresh. The name shown and the selected count are never copied: the group answers them at
+// once (it keeps its name once worked out). The copies' names a search tests are read from
+// the copies on each search: kept here, they were the largest part of a list of a million
+// copies, for a search that reads them as fast.
 struct GroupListEntry {
     std::shared_ptr<DuplicatesGroup> group;
     const FileSystemItem* firstNode = nullptr; // the first copy's node, alive with the group
     std::uint64_t size = 0;                    // the first copy's logical size
     std::uint64_t count = 0;                   // the number of copies
-    // Name and path orders: the name case-folded, and its length without the extension.
-    QString nameKey;
-    qsizetype stemLength = 0;
+    // Name and path orders: the name case-folded, kept with the keys of the entries decoded
+    // with it in one block of text (a text of its own per group cost more in its header and
+    // in the allocator's room than in its letters): the block, the key's place and length in
+    // it, and its length without the extension.
+    std::uint32_t nameKeyBlock = UINT32_MAX; // none until decoded
+    std::uint32_t nameKeyAt = 0;
+    std::int32_t nameKeyLength = 0;
+    std::int32_t stemLength = 0;
     // Type order and icons: which of the list's type texts is the first copy's (-1 until
     // known): its extension case-folded ("aaa" for a folder, "zzz" without extension) and the
     // section title ("Folders", "Others" or the extension in upper case). An index, since a
     // few texts serve every group.
     mutable std::int32_t typeText = -1;
-    // Search: the copies' names case-folded and joined by "/".
-    QString searchNames;
 };
 
 // The rows of the group list for one source of groups. Everything here is plain data and
@@ -91,52 +98,49 @@ public:
     // The first group row at or after (step 1) or at or before (step -1) |row|; -1 if none.
     int groupRowFrom(int row, int step) const;
 
-    // At most this many threads decode a search's missing names, each a slice of at least
+    // At most this many threads test a search's names, each a slice of at least
     // kMinSliceEntries entries.
     static constexpr std::size_t kMaxSearchNameThreads = 8;
     static constexpr std::size_t kMinSliceEntries = 20000;
-
-    // Decodes the search names of up to |maxEntries| more entries (the group list does so
-    // while the user is idle, so the first search finds most of them ready); answers
-    // whether every entry has them now. A search decodes whatever is left. With
-    // |minSliceEntries|, on several threads in slices of at least that many entries, this
-    // thread taking one and waiting for the others; the result is the same.
-    bool buildSearchNamesStep(std::size_t maxEntries,
-                              std::size_t minSliceEntries = std::size_t(-1));
-    bool searchNamesBuilt() const { return m_searchNamesNext >= m_entries.size(); }
-    // Decodes every missing search name at once, in slices of at least |minSliceEntries|
-    // entries on several threads; the result is the same as in steps.
-    void buildSearchNames(std::size_t minSliceEntries = kMinSliceEntries);
-    // A search that tests every entry does so in slices of at least this many entries on
+    // A search that tests many entries does so in slices of at least this many entries on
     // several threads (kMinSliceEntries unless set; tests set small ones to run a few groups
     // on several threads); the rows are the same.
     void setSearchSliceEntries(std::size_t entries) { m_searchSliceEntries = entries; }
-    // The same for the name keys of the name and path orders.
+    // A search text made ready for testing names: case-folded, and its bytes when every
+    // character of that is ASCII.
+    struct SearchText {
+        explicit SearchText(const QString& foldedText);
+        QString folded;
+        QByteArray ascii; // empty unless |folded| is all ASCII
+    };
+    // Whether a copy's name of |group| contains |text|, without regard to case. ASCII names
+    // are lowered as they are read, with no text made; a name with any other byte is decoded
+    // and folded as Unicode.
+    static bool namesContain(const DuplicatesGroup& group, const SearchText& text);
+    // Decodes, while the user is idle, the name keys of the name and path orders for up to
+    // |maxEntries| more entries; answers whether every entry has them now. A name order
+    // decodes whatever is left.
     bool buildNameKeysStep(std::size_t maxEntries);
     bool nameKeysBuilt() const { return m_nameKeysNext >= m_entries.size(); }
+    // The name key of |entry| (empty until decoded).
+    QStringView nameKeyOf(const GroupListEntry& entry) const;
     // The same for the type texts of the type order (which also decodes them on use).
     bool buildTypeTextsStep(std::size_t maxEntries);
     bool typeTextsBuilt() const { return m_typeTextsNext >= m_entries.size(); }
-    bool allTextsBuilt() const { return searchNamesBuilt() && nameKeysBuilt() && typeTextsBuilt(); }
+    bool allTextsBuilt() const { return nameKeysBuilt() && typeTextsBuilt(); }
 
     // Bytes the entries and rows hold, their texts included.
     std::size_t memoryUsage() const;
 
 private:
-    // The search names of entries [from, to); touches nothing else, so disjoint ranges may
-    // be filled at the same time.
-    static void fillSearchNames(std::vector<GroupListEntry>& entries, std::size_t from,
-                                std::size_t to);
-    // The search names of |group|: its copies' names joined by "/" and case-folded. |raw|
-    // is scratch space, kept between calls so that it grows once.
-    static QString searchNamesOf(const DuplicatesGroup& group, QByteArray& raw);
-    // Asks for the memory that the search names of the entries after |index| (up to |end|)
-    // are read from, without waiting for it; called before each entry's names are read.
-    static void prefetchSearchNames(const std::vector<GroupListEntry>& entries, std::size_t index,
-                                    std::size_t end);
-    // The entries (in source order) whose search names contain |foldedText|, decoding the
-    // names still missing.
-    std::vector<std::uint32_t> searchAll(const QString& foldedText);
+    // Asks for the memory that the names of the entries after |at| (up to |end|) of |order|
+    // (entry indices; the entries themselves when null) are read from, without waiting for
+    // it; called before each entry's names are read.
+    void prefetchNames(const std::uint32_t* order, std::size_t at, std::size_t end) const;
+    // The entries (in source order) of which a copy's name contains |text|: every entry,
+    // or those of |among| when given.
+    std::vector<std::uint32_t> searchAll(const SearchText& text,
+                                         const std::vector<std::uint32_t>* among) const;
     // How many threads share |entries| entries in slices of at least |minSliceEntries|.
     static std::size_t searchThreadsFor(std::size_t entries, std::size_t minSliceEntries);
     // Runs work(chunk, begin, end) over [0, total) in chunks of chunkSize(total, threads)
@@ -169,9 +173,13 @@ private:
     std::vector<QString> m_headerTitles;
     // entry index -> row, -1 when not listed.
     std::vector<std::int32_t> m_rowOfEntry;
-    std::size_t m_nameKeysNext = 0;    // the entries before it have their name keys
-    std::size_t m_typeTextsNext = 0;   // the entries before it have their type texts
-    std::size_t m_searchNamesNext = 0; // the entries before it have their search names
+    std::size_t m_nameKeysNext = 0; // the entries before it have their name keys
+    // The blocks the name keys are kept in, each the keys of up to kNameKeysBlock entries.
+    static constexpr std::size_t kNameKeysBlock = 4096;
+    // A block's keys are worked out on threads, each a slice of at least this many entries.
+    static constexpr std::size_t kMinNameKeySlice = 512;
+    std::vector<QString> m_nameKeyBlocks;
+    std::size_t m_typeTextsNext = 0; // the entries before it have their type texts
     std::size_t m_searchSliceEntries = kMinSliceEntries;
     // Few extensions serve many groups: their texts (key, title) are made once, the folders'
     // and the others' first, and each extension's raw bytes name its texts.

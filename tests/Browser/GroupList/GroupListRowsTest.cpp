@@ -206,6 +206,33 @@ TEST_F(GroupListRowsTest, EveryGroupOfALargeSourceIsFoundAtItsFirstRow) {
     EXPECT_EQ(rows.rowOfGroup(outside.get()), -1);
 }
 
+// The name keys are kept in blocks of many entries' keys: whatever the steps they were decoded
+// in, across the blocks' edges, each entry sorts by its own key.
+TEST_F(GroupListRowsTest, NameKeysKeptInBlocksServeEveryEntry) {
+    constexpr int kGroups = 5000;
+    std::vector<std::shared_ptr<DuplicatesGroup>> source;
+    for (int g = 0; g < kGroups; ++g) {
+        // The names in another order than the source's (7919 is prime to 5000).
+        const int n = int(std::int64_t(g) * 7919 % kGroups);
+        const QByteArray name = "N" + QByteArray::number(n).rightJustified(5, '0') + ".Dat";
+        source.push_back(group(QString::number(n), {"a/" + name, "b/" + name}, 100 + g));
+    }
+    QStringList byName;
+    for (int n = 0; n < kGroups; ++n)
+        byName << QString::number(n);
+    const std::vector<std::vector<std::size_t>> stepsOf = {{}, {3, 4095, 1}, {kGroups}};
+    for (const auto& steps : stepsOf) {
+        rows.setSource(source);
+        for (std::size_t step : steps)
+            rows.buildNameKeysStep(step);
+        EXPECT_EQ(build(3, 1), byName) << steps.size() << " steps";
+        EXPECT_EQ(build(6, 1), byName) << steps.size() << " steps";
+        for (const GroupListEntry& entry : rows.entries())
+            EXPECT_EQ(rows.nameKeyOf(entry).left(entry.stemLength),
+                      QLatin1String("n") + labels.value(entry.group.get()).rightJustified(5, '0'));
+    }
+}
+
 TEST_F(GroupListRowsTest, SelectedEmptyFilesAreListedAsSelected) {
     group("empty", {"a/e", "b/e", "c/e"}, 0, true, 'e');
     group("plain", {"a/p", "b/p"}, 5, true, 'p');
@@ -218,62 +245,40 @@ TEST_F(GroupListRowsTest, SelectedEmptyFilesAreListedAsSelected) {
 
 namespace {
 
-// The list decodes names while the user is idle, a few groups at a time: a search or a name
-// order that comes before it finished decodes the rest, and a refresh starts over.
-TEST_F(SortFixture, NamesDecodedInStepsServeSearchAndNameOrder) {
-    EXPECT_FALSE(rows.searchNamesBuilt());
-    EXPECT_FALSE(rows.buildSearchNamesStep(2));
+// The list decodes its sort texts while the user is idle, a few groups at a time: a name
+// order that comes before it finished decodes the rest, a search needs none of them, and a
+// refresh starts over.
+TEST_F(SortFixture, SortTextsDecodedInStepsServeTheNameOrder) {
     EXPECT_FALSE(rows.buildNameKeysStep(3));
     EXPECT_FALSE(rows.buildTypeTextsStep(4));
     EXPECT_TRUE(rows.buildTypeTextsStep(1));
     EXPECT_FALSE(rows.allTextsBuilt());
     EXPECT_EQ(build(3, 1, QStringLiteral("jpg")), (L{"G2", "G5"}));
-    EXPECT_TRUE(rows.searchNamesBuilt());
     EXPECT_TRUE(rows.nameKeysBuilt());
+    EXPECT_TRUE(rows.allTextsBuilt());
     EXPECT_EQ(build(6, 0), (L{"G3", "G1", "G4", "G2", "G5"}));
 
     rows.setSource(container->getAllFilesGroups());
-    EXPECT_FALSE(rows.searchNamesBuilt());
     EXPECT_FALSE(rows.nameKeysBuilt());
-    EXPECT_TRUE(rows.buildSearchNamesStep(100));
+    EXPECT_FALSE(rows.typeTextsBuilt());
     EXPECT_EQ(build(4, 1, QStringLiteral("c")), L{"G3"});
+    EXPECT_FALSE(rows.nameKeysBuilt());
 }
 
-// A search that finds names missing decodes them in slices on several threads, and so does an
-// idle step: every entry gets the same names as in idle steps on one thread, also when a few
-// were decoded before, and a step in slices stops where its step ends.
-TEST_F(SortFixture, NamesDecodedInSlicesEqualNamesDecodedInSteps) {
-    GroupListRows stepped;
-    stepped.setSource(container->getAllFilesGroups());
-    ASSERT_TRUE(stepped.buildSearchNamesStep(100));
-    for (std::size_t done : {0, 1, 4}) {
-        rows.setSource(container->getAllFilesGroups());
-        rows.buildSearchNamesStep(done);
-        const std::size_t stepEnd = std::min(rows.entries().size(), done + 2);
-        EXPECT_EQ(rows.buildSearchNamesStep(2, 1), stepEnd == rows.entries().size());
-        for (std::size_t i = stepEnd; i < rows.entries().size(); ++i)
-            EXPECT_TRUE(rows.entries()[i].searchNames.isEmpty()) << "entry " << i;
-        rows.buildSearchNames(1);
-        ASSERT_TRUE(rows.searchNamesBuilt());
-        ASSERT_EQ(rows.entries().size(), stepped.entries().size());
-        for (std::size_t i = 0; i < rows.entries().size(); ++i)
-            EXPECT_EQ(rows.entries()[i].searchNames, stepped.entries()[i].searchNames)
-                << "entry " << i << " after " << done;
-    }
-    EXPECT_EQ(build(3, 1, QStringLiteral("b.txt")), (L{"G1", "G4"}));
-}
-
-// A search over every group runs in chunks on several threads, decoding the names still
-// missing on the way: any slice size and any number of names decoded before give the rows of
-// a search on one thread, in the same order.
+// A search tests the entries in chunks on several threads, and so does a longer text that
+// narrows the last one's matches: any slice size gives the rows of a search on one thread,
+// in the same order.
 TEST_F(SortFixture, SearchInSlicesFindsWhatOneThreadFinds) {
     for (int g = 6; g <= 40; ++g) {
         const QByteArray name = (g % 3 ? "x" : "Y") + QByteArray::number(g) + ".jpg";
         group(QStringLiteral("G%1").arg(g), {"A/" + name, "B/" + name}, 10 + g);
     }
     const auto source = container->getAllFilesGroups();
-    const QStringList texts = {QStringLiteral("jpg"), QStringLiteral("y"), QStringLiteral("1"),
-                               QStringLiteral("B.T"), QStringLiteral("nothing")};
+    // Each text after the first of a run narrows the one before it.
+    const QStringList texts = {QStringLiteral("jpg"),    QStringLiteral("y"),
+                               QStringLiteral("1"),      QStringLiteral("1."),
+                               QStringLiteral("1.j"),    QStringLiteral("B.T"),
+                               QStringLiteral("nothing")};
     GroupListRows single;
     single.setSource(source);
     std::vector<QStringList> expected;
@@ -282,44 +287,63 @@ TEST_F(SortFixture, SearchInSlicesFindsWhatOneThreadFinds) {
         expected.push_back(describe(single));
     }
     ASSERT_EQ(expected[1].size(), 12); // G6, G9 ... G39: the copies' names hold the "Y"
+    ASSERT_EQ(expected[3], (L{"G11", "G21", "G31"}));
     for (std::size_t slice : {std::size_t(1), std::size_t(7), std::size_t(20)}) {
-        for (std::size_t done : {std::size_t(0), std::size_t(3), source.size()}) {
-            rows.setSource(source);
-            rows.setSearchSliceEntries(slice);
-            rows.buildSearchNamesStep(done);
-            for (std::size_t t = 0; t < std::size_t(texts.size()); ++t)
-                EXPECT_EQ(build(99, 1, texts[qsizetype(t)]), expected[t])
-                    << texts[qsizetype(t)].toStdString() << " in slices of " << slice << " after "
-                    << done;
-            EXPECT_TRUE(rows.searchNamesBuilt());
-        }
+        rows.setSource(source);
+        rows.setSearchSliceEntries(slice);
+        for (std::size_t t = 0; t < std::size_t(texts.size()); ++t)
+            EXPECT_EQ(build(99, 1, texts[qsizetype(t)]), expected[t])
+                << texts[qsizetype(t)].toStdString() << " in slices of " << slice;
     }
 }
 
 // Names are searched case-folded: ASCII ones take a short way that must lower exactly A to Z,
-// and a group with any other byte is decoded whole and folded as Unicode.
+// and a name with any other byte is decoded and folded as Unicode, also for an ASCII text
+// (the Kelvin sign folds to "k"). A text with a character outside ASCII never matches an
+// ASCII name.
 TEST_F(GroupListRowsTest, SearchNamesAreCaseFoldedWhateverTheBytes) {
     const struct {
+        const char* label;
         QList<QByteArray> names;
-        const char16_t* expected;
-    } cases[] = {
-        {{"@AZ[`az{.TXT", "@AZ[`az{.TXT"}, u"@az[`az{.txt/@az[`az{.txt"},
-        {{"Plain", "\xc3\x84RGER.jpg"}, u"plain/\u00e4rger.jpg"},
-        {{"\xce\xa3\xce\xb1", "ok"}, u"\u03c3\u03b1/ok"},
+    } groups[] = {
+        {"upper", {"@AZ[.TXT", "@AZ[.TXT"}},
+        {"lower", {"`az{.txt", "`az{.txt"}},
+        {"umlaut", {"Plain", "\xc3\x84RGER.jpg"}},
+        {"sigma", {"\xce\xa3\xce\xb1", "ok"}},
+        {"kelvin", {"\xe2\x84\xaa.dat", "\xe2\x84\xaa.dat"}},
     };
     int folder = 0;
-    for (const auto& c : cases) {
+    for (const auto& g : groups) {
         QList<QByteArray> paths;
-        for (const QByteArray& name : c.names)
+        for (const QByteArray& name : g.names)
             paths << "F" + QByteArray::number(folder++) + "/" + name;
-        group(QString::fromUtf8(c.names.first()), paths, 100);
+        group(QString::fromUtf8(g.label), paths, 100);
     }
     rows.setSource(container->getAllFilesGroups());
-    ASSERT_TRUE(rows.buildSearchNamesStep(100));
-    ASSERT_EQ(rows.entries().size(), std::size(cases));
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(rows.entries()[i].searchNames, QString::fromUtf16(cases[i].expected))
-            << "case " << i;
+    const struct {
+        const char16_t* text;
+        L found;
+    } searches[] = {
+        {u"az", {"upper", "lower"}},
+        {u"AZ", {"upper", "lower"}},
+        {u"@", {"upper"}},
+        {u"`", {"lower"}},
+        {u"[", {"upper"}},
+        {u"{", {"lower"}},
+        {u".TXT", {"upper", "lower"}},
+        {u"\u00e4rger", {"umlaut"}},
+        {u"\u00c4RGER.JPG", {"umlaut"}},
+        {u"plain", {"umlaut"}},
+        {u"\u03a3\u0391", {"sigma"}},
+        {u"OK", {"sigma"}},
+        {u"k.d", {"kelvin"}},
+        {u"\u212a.DAT", {"kelvin"}},
+        {u"\u00e4", {"umlaut"}},
+        {u"\u00e9", {}},
+    };
+    for (const auto& search : searches)
+        EXPECT_EQ(build(99, 1, QString::fromUtf16(search.text)), search.found)
+            << QString::fromUtf16(search.text).toStdString();
 }
 
 } // namespace
