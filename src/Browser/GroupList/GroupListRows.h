@@ -44,9 +44,9 @@ struct GroupListEntry {
 };
 
 // The rows of the group list for one source of groups. Everything here is plain data and
-// runs on the main thread (a search that must decode many names borrows helper threads and
-// waits for them); the group list owns one and rebuilds its rows on every change of
-// source, sort, search or (sorted by selection) selection.
+// runs on the main thread (a search over many groups, and the name keys, borrow helper
+// threads and wait for them); the group list owns one and rebuilds its rows on every change
+// of source, sort, search or (sorted by selection) selection.
 class GroupListRows final {
 public:
     // A row is an entry index (0 and up), the closing row of the quest mode, or a section
