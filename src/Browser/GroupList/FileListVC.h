@@ -49,8 +49,10 @@ public:
     static constexpr const char* kInterfaceName = "FileListVC_DARK";
     // While the user is idle after a refresh, the group names (name and path orders) and the
     // extensions (type order) are decoded in steps of this many groups (the extensions in
-    // larger ones), one step per interval.
-    static constexpr int kNameKeysStep = 10000;
+    // larger ones), one step per interval. A group's name takes its path and the copy-mark
+    // rules: a step is one block of name keys, worked out on threads in a couple of
+    // milliseconds, so that a command given meanwhile is hardly slowed.
+    static constexpr int kNameKeysStep = 4096;
     static constexpr int kTextsIntervalMs = 30;
     // An extension is one lookup in a small table (a step of this many groups takes a few
     // milliseconds), so they come in larger steps, before the group names, which cost far
