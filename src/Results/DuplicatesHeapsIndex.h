@@ -75,11 +75,11 @@ struct DuplicatesHeapsPartnerCounts {
     // Stamped: a candidate partner; a partner the folder makes a heap with; a partner that
     // passed every test, while the folder's partners are taken in number order.
     std::vector<uint32_t> candidate, inHeap, chosen;
-    // By run: the folder shares the group with a partner of a heap.
-    std::vector<uint32_t> runShared;
+    // The runs of the groups the folder shares with a partner of a heap, in increasing run.
+    std::vector<uint32_t> sharedRuns;
     uint32_t current = 0;
 
-    void begin(std::size_t slotCount, std::size_t runCount);
+    void begin(std::size_t slotCount);
 };
 
 // Every folder data of the path map by slot, with its groups and the size of its copies in

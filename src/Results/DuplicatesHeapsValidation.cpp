@@ -66,13 +66,12 @@ void DuplicatesHeaps::forEachFolderInSlices(std::size_t count,
         int(validationThreads()) - 1);
 }
 
-void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount, std::size_t runCount) {
-    if (shared.size() < slotCount || runShared.size() < runCount || current == UINT32_MAX) {
+void DuplicatesHeapsPartnerCounts::begin(std::size_t slotCount) {
+    if (shared.size() < slotCount || current == UINT32_MAX) {
         // The counts of the slots there are stay as they are: they belong to `countedRuns`.
         shared.resize(std::max(slotCount, shared.size()));
         for (auto* v : {&candidate, &inHeap, &chosen})
             v->assign(shared.size(), 0);
-        runShared.assign(std::max(runCount, runShared.size()), 0);
         current = 0;
     }
     ++current;
@@ -302,7 +301,7 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
     DuplicatesHeapsPartnerCounts& counts = *lent;
     auto heapsGroup = std::make_shared<HeapsGroup>(folder);
     const uint32_t self = index.slotOf(folder.get());
-    counts.begin(index.folders.size(), index.groups.size());
+    counts.begin(index.folders.size());
     const uint32_t now = counts.current;
 
     // The folder's runs (its shares stand in increasing run) and its size in them.
@@ -485,12 +484,16 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         }
     }
     if (anyHeap) {
-        // The folder's copies in the groups it shares with a partner of a heap.
+        // The folder's copies in the groups it shares with a partner of a heap. Its shares
+        // stand in increasing run, so those runs are listed in order and each copy's run is
+        // looked up by halving: a mark per run of the whole result, on every validating
+        // thread, held a few megabytes at the end of a large scan.
+        counts.sharedRuns.clear();
         for (const uint32_t at : index.sharesOf(self)) {
             const PartnerIndex::Member& share = index.members[at];
             for (const PartnerIndex::Member& member : index.runOf(share)) {
                 if (member.slot != self && counts.inHeap[member.slot] == now) {
-                    counts.runShared[share.run] = now;
+                    counts.sharedRuns.push_back(share.run);
                     break;
                 }
             }
@@ -499,7 +502,8 @@ DuplicatesHeaps::buildHeapsGroupFromIndex(const std::shared_ptr<HeapsFolderData>
         const std::span<const uint32_t> runs = index.copyRunsOf(self);
         OrderedSet<DuplicateItem> copies;
         for (std::size_t at = 0; at < items.size() && at < runs.size(); ++at) {
-            if (items[at] && runs[at] != PartnerIndex::kNoRun && counts.runShared[runs[at]] == now)
+            if (items[at] && runs[at] != PartnerIndex::kNoRun &&
+                std::binary_search(counts.sharedRuns.begin(), counts.sharedRuns.end(), runs[at]))
                 copies.add(items[at]);
         }
         heapsGroup->addItemsInMainFolderThatParticipateInHeaps(copies);
