@@ -7,6 +7,7 @@
 #include "DuplicatesManager.h"
 #include "GroupContent.h"
 #include "GroupSelection.h"
+#include "ResultBlocks.h"
 
 #include "Categories/AppNotification.h"
 #include "FileTree/FileSystemItem.h"
@@ -27,7 +28,7 @@ std::atomic<uint64_t> DuplicatesGroup::s_nChangeClock{0};
 std::shared_ptr<DuplicatesGroup>
 DuplicatesGroup::create(const QList<FileSystemItem*>& items,
                         std::weak_ptr<DuplicatesGroupListener> listener) {
-    return std::make_shared<DuplicatesGroup>(items, std::move(listener));
+    return ResultBlocks::makeShared<DuplicatesGroup>(items, std::move(listener));
 }
 
 DuplicatesGroup::DuplicatesGroup(const QList<FileSystemItem*>& items,
@@ -524,7 +525,7 @@ void DuplicatesGroup::onGroupAddedToCategory(const std::shared_ptr<DuplicatesGro
     const auto keepSelf = shared_from_this();
     m_bCanBeAddedToCategory = false;
     m_pCategory = category;
-    const auto content = std::make_shared<GroupContent>();
+    const auto content = ResultBlocks::makeShared<GroupContent>();
     m_pContent = content;
     notifyListenerThatGroupWillChange();
     s_nContentGeneration.fetch_add(1, std::memory_order_relaxed);

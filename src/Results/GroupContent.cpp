@@ -3,6 +3,7 @@
 #include "DuplicateItem.h"
 #include "DuplicatesCategory.h"
 #include "DuplicatesGroup.h"
+#include "ResultBlocks.h"
 
 #include "FileTree/FileSystemItem.h"
 
@@ -27,7 +28,7 @@ void GroupContent::addItem(DuplicatesGroup& group, FileSystemItem* node) {
     }
     // The copy joins the list before it is initialised, so that the group's membership test
     // inside the initialiser passes.
-    auto item = std::make_shared<DuplicateItem>();
+    auto item = ResultBlocks::makeShared<DuplicateItem>();
     m_arrItems.add(item);
     item->initWithFileItemWithGroup(node, group.shared_from_this());
     if (node->getDuplicateItem() == item.get()) {
