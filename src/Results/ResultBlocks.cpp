@@ -23,8 +23,8 @@ public:
             return block;
         }
         if (m_used + size > kSlab) {
-            void* slab = ::mmap(nullptr, kSlab, PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            void* slab =
+                ::mmap(nullptr, kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (slab == MAP_FAILED) {
                 --m_live;
                 throw std::bad_alloc();
