@@ -4,6 +4,7 @@
 #include "Platform/Dispatch.h"
 #include "Results/DuplicatesHeaps.h"
 #include "Results/HeapsFolderData.h"
+#include "Results/ResultBlocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -736,4 +737,22 @@ TEST_F(ContainerTest, AGroupReadAheadReadsPastLinksAsAWholePathDoes) {
     // Copy 1 and the two in the linked root record no folder.
     EXPECT_EQ(withFolder, kCopies - 2);
     EXPECT_EQ(withoutFolder, 3);
+}
+
+// A result's copies, groups and contents lie in slabs that go back to the system when the
+// result goes: a new scan's result then starts in fresh ones. A single copy or group kept
+// alive by anything past its result would keep every slab of its size.
+TEST_F(ContainerTest, AResultLetGoReturnsTheSlabsOfItsCopiesAndGroups) {
+    const std::size_t before = ResultBlocks::mappedBytes();
+    buildScanResult(container);
+    ASSERT_EQ(container->getAllFilesGroups().size(), 2u);
+    EXPECT_GT(ResultBlocks::mappedBytes(), before);
+    std::weak_ptr<DuplicatesGroup> group = groupOf(ax);
+    ASSERT_FALSE(group.expired());
+    container.reset();
+    EXPECT_TRUE(group.expired());
+    // A weak reference keeps the group's block (its count lies in it), and so its slab.
+    EXPECT_GT(ResultBlocks::mappedBytes(), before);
+    group.reset();
+    EXPECT_EQ(ResultBlocks::mappedBytes(), before);
 }
