@@ -82,14 +82,50 @@ QImage ViewShadow::render(qreal ratio) const {
     return picture;
 }
 
+void ViewShadow::keep(const QImage& picture) {
+    m_bands.clear();
+    // Beyond the view's edges, and inside them only where a rounded corner leaves room.
+    const int band = int(std::ceil((m_margin + m_cornerRadius) * picture.devicePixelRatio()));
+    const QRect all = picture.rect();
+    if (all.width() <= 2 * band || all.height() <= 2 * band) {
+        m_bands.push_back({all, picture});
+        return;
+    }
+    const int w = all.width();
+    const int h = all.height();
+    for (const QRect& pixels :
+         {QRect(0, 0, w, band), QRect(0, h - band, w, band), QRect(0, band, band, h - 2 * band),
+          QRect(w - band, band, band, h - 2 * band)})
+        m_bands.push_back({pixels, picture.copy(pixels)});
+}
+
+qsizetype ViewShadow::keptBytes() const {
+    qsizetype bytes = 0;
+    for (const Band& band : m_bands)
+        bytes += band.image.sizeInBytes();
+    return bytes;
+}
+
 void ViewShadow::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
-    if (m_picture.isNull() || m_picture.devicePixelRatio() != ratio ||
-        m_picture.size() != (QSizeF(size()) * ratio).toSize())
-        m_picture = render(ratio);
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_bands.empty() || m_ratio != ratio || m_pixels != pixels) {
+        keep(render(ratio));
+        m_ratio = ratio;
+        m_pixels = pixels;
+    }
     QPainter painter(this);
     // Only the part asked for: a small repaint above (a moving arrow) copies a few pixels.
-    for (const QRect& part : event->region())
-        painter.drawImage(part, m_picture,
-                          QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    for (const QRect& part : event->region()) {
+        for (const Band& band : m_bands) {
+            const QRectF area(QPointF(band.pixels.topLeft()) / ratio,
+                              QSizeF(band.pixels.size()) / ratio);
+            const QRectF shown = area & QRectF(part);
+            if (shown.isEmpty())
+                continue;
+            painter.drawImage(
+                shown, band.image,
+                QRectF((shown.topLeft() - area.topLeft()) * ratio, shown.size() * ratio));
+        }
+    }
 }

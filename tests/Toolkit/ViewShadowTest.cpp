@@ -48,28 +48,45 @@ TEST(ViewShadowTest, FollowsItsViewsFrameVisibilityAndStacking) {
 }
 
 // What it paints is the blurred outline's rim alone: nothing inside the view's shape, nothing
-// beyond the rounded corner, some darkness just outside the straight edges.
+// beyond the rounded corner, some darkness just outside the straight edges, on every side. Of
+// its picture it keeps only the bands along the edges.
 TEST(ViewShadowTest, PaintsARimAroundTheRoundedShapeOnly) {
     QWidget parent;
-    parent.resize(400, 300);
+    parent.resize(800, 500);
     auto* view = new QWidget(&parent);
-    view->setGeometry(50, 40, 200, 100);
+    view->setGeometry(50, 40, 600, 350);
     ViewShadow* shadow = ViewShadow::attach(view, QColor(0, 0, 0, 128), 1.0, 15.0);
     parent.show();
-    (void)parent.grab();
-    const QImage& picture = shadow->picture();
-    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(shadow->keptBytes(), 0);
+    // What it paints, over nothing (no background of its own).
+    const qreal ratio = shadow->devicePixelRatioF();
+    QImage painted((QSizeF(shadow->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(ratio);
+    painted.fill(Qt::transparent);
+    static_cast<QWidget*>(shadow)->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
     const int m = shadow->margin();
-    const qreal ratio = picture.devicePixelRatio();
     const auto alpha = [&](qreal x, qreal y) {
-        return qAlpha(picture.pixel(int(x * ratio), int(y * ratio)));
+        return qAlpha(painted.pixel(int(x * ratio), int(y * ratio)));
     };
-    EXPECT_EQ(alpha(m + 100, m + 50), 0) << "inside the view";
-    EXPECT_EQ(alpha(0, 0), 0) << "beyond the corner";
+    const int w = 600 + 2 * m;
+    const int h = 350 + 2 * m;
+    EXPECT_EQ(alpha(m + 300, m + 175), 0) << "inside the view";
+    for (const QPointF corner :
+         {QPointF(0, 0), QPointF(w - 1, 0), QPointF(0, h - 1), QPointF(w - 1, h - 1)})
+        EXPECT_EQ(alpha(corner.x(), corner.y()), 0) << "beyond a corner";
     EXPECT_EQ(alpha(m + 2, m + 2), 0) << "in the rounded-off corner";
-    EXPECT_GT(alpha(m - 1, m + 50), 0) << "left of the left edge";
-    EXPECT_GT(alpha(m + 100, m + 100), 0) << "under the bottom edge";
-    EXPECT_LE(alpha(m - 1, m + 50), 128);
+    // Inside the view's rectangle, just outside its rounded corner.
+    EXPECT_GT(alpha(m + 4, m + 4), 0) << "along the rounded corner";
+    EXPECT_GT(alpha(w - m - 5, h - m - 5), 0) << "along the opposite rounded corner";
+    EXPECT_EQ(alpha(w - m - 3, h - m - 3), 0) << "in the opposite rounded-off corner";
+    EXPECT_GT(alpha(m - 1, m + 175), 0) << "left of the left edge";
+    EXPECT_GT(alpha(w - m, m + 175), 0) << "right of the right edge";
+    EXPECT_GT(alpha(m + 300, m - 1), 0) << "above the top edge";
+    EXPECT_GT(alpha(m + 300, h - m), 0) << "under the bottom edge";
+    EXPECT_LE(alpha(m - 1, m + 175), 128);
+    const qsizetype whole = qsizetype(w * ratio) * qsizetype(h * ratio) * 4;
+    EXPECT_GT(shadow->keptBytes(), 0);
+    EXPECT_LT(shadow->keptBytes(), whole / 4);
 }
 
 } // namespace
