@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <utility>
 
 // The blocks of a result's copies, groups and group contents: hundreds of thousands of small
@@ -10,8 +9,7 @@
 // in slabs mapped apart from the allocator's pools, each block the object's exact size (the
 // allocator would add eight bytes to each). When the last block of a size goes, its slabs go
 // back to the system whole, so the next scan's result starts in fresh slabs instead of
-// spreading over the room the last one left among the interface's own objects, which left a
-// second scan's peak above the first's.
+// spreading over the room the last one left among the interface's own objects.
 //
 // Any thread may take and give blocks (one lock per size). The slabs of a size stay while any
 // of its blocks lives; a block given back is taken again first.
