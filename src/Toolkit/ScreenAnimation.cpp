@@ -16,6 +16,17 @@ QGraphicsOpacityEffect* opacityEffectOf(const QWidget* view) {
     return qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
 }
 
+// Whether a widget that holds |view| is itself partly transparent, that is, fading.
+bool insideFade(const QWidget* view) {
+    for (const QWidget* above = view->parentWidget(); above; above = above->parentWidget()) {
+        if (opacityEffectOf(above))
+            return true;
+        if (above->isWindow())
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 qreal alphaValue(const QWidget* view) {
@@ -47,8 +58,14 @@ void animate(QWidget* view, qreal alpha, std::optional<QPoint> origin, int durat
     fade->setStartValue(alphaValue(view));
     fade->setEndValue(alpha);
     fade->setDuration(durationMs);
-    QObject::connect(fade, &QVariantAnimation::valueChanged, view,
-                     [view](const QVariant& value) { setAlphaValue(view, value.toReal()); });
+    // A view that appears inside a screen that is fading in already is shown whole at once:
+    // an opacity effect within another draws the whole view into a picture of its own on
+    // every frame, a window's size of memory each, for a fade the outer one already gives.
+    if (alpha >= 1.0 && insideFade(view))
+        setAlphaValue(view, 1.0);
+    else
+        QObject::connect(fade, &QVariantAnimation::valueChanged, view,
+                         [view](const QVariant& value) { setAlphaValue(view, value.toReal()); });
     group->addAnimation(fade);
     if (origin) {
         auto* slide = new QPropertyAnimation(view, "pos", group);

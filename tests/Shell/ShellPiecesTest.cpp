@@ -115,6 +115,51 @@ TEST(ScreenAnimationTest, AnOpaqueViewCarriesNoEffect) {
     AnimationClock::instance().setMode(AnimationClock::Mode::Real);
 }
 
+// A view that fades in inside a screen that is fading in itself is shown whole at once: an
+// effect within an effect drew a window-sized picture per level on every frame, at the top
+// of a large scan's memory. Its step still follows after the fade's time, and a view leaving
+// inside a fading screen still fades out.
+TEST(ScreenAnimationTest, AFadeInsideAFadingScreenDrawsNoPictureOfItsOwn) {
+    AnimationClock::instance().setMode(AnimationClock::Mode::Manual);
+    QWidget window;
+    window.resize(300, 200);
+    auto* screen = new QWidget(&window);
+    auto* holder = new QWidget(screen);
+    auto* pane = new QWidget(holder);
+    auto* leaving = new QWidget(holder);
+    window.show();
+
+    ScreenAnimation::setAlphaValue(pane, 0.0);
+    ScreenAnimation::setAlphaValue(screen, 0.0);
+    ScreenAnimation::animate(screen, 1.0, std::nullopt, 300);
+    bool done = false;
+    ScreenAnimation::animate(pane, 1.0, std::nullopt, 200, [&done] { done = true; });
+    ScreenAnimation::animate(leaving, 0.0, std::nullopt, 200);
+    EXPECT_EQ(pane->graphicsEffect(), nullptr);
+    EXPECT_DOUBLE_EQ(ScreenAnimation::alphaValue(pane), 1.0);
+    AnimationClock::instance().advance(100);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(pane->graphicsEffect(), nullptr);
+    EXPECT_TRUE(screen->graphicsEffect());
+    EXPECT_GT(ScreenAnimation::alphaValue(leaving), 0.0);
+    EXPECT_LT(ScreenAnimation::alphaValue(leaving), 1.0);
+    AnimationClock::instance().advance(150);
+    EXPECT_TRUE(done);
+    EXPECT_DOUBLE_EQ(ScreenAnimation::alphaValue(leaving), 0.0);
+    AnimationClock::instance().advance(100);
+    EXPECT_EQ(screen->graphicsEffect(), nullptr);
+
+    // Once the screen is at rest, the same view fades as any other.
+    ScreenAnimation::setAlphaValue(pane, 0.0);
+    ScreenAnimation::animate(pane, 1.0, std::nullopt, 200);
+    AnimationClock::instance().advance(100);
+    EXPECT_GT(ScreenAnimation::alphaValue(pane), 0.0);
+    EXPECT_LT(ScreenAnimation::alphaValue(pane), 1.0);
+    AnimationClock::instance().advance(150);
+    EXPECT_EQ(pane->graphicsEffect(), nullptr);
+    AnimationClock::instance().setMode(AnimationClock::Mode::Real);
+}
+
 TEST(FolderBookmarksTest, PathsAreKeptUnderTheirOwnGroupAndNeverOverwriteASetting) {
     const QString hostile = QStringLiteral("KEY_last_ten_folders");
     Settings::setLastTenFolders({QStringLiteral("/x")});
