@@ -78,7 +78,10 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
             return false;
         QEventLoop loop;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
-        loop.exec();
+        // Once the application is quitting (a SIGTERM, say), a loop returns at once: the wait
+        // ends there rather than spin, starting a timer on every turn.
+        if (loop.exec() != 0)
+            return false;
     }
     return true;
 }
