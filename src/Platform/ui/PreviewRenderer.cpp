@@ -1,13 +1,14 @@
 #include "Platform/ui/PreviewRenderer.h"
 
 #include "Platform/FileManager.h"
+#include "Platform/ui/pdf/PdfPages.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStringDecoder>
-
-#include <poppler-qt6.h>
 
 #include <libffmpegthumbnailer/videothumbnailerc.h>
 
@@ -128,32 +129,37 @@ PreviewContent renderText(const OpenFile& file) {
     return content;
 }
 
+// The module that draws PDF pages, beside the programs' folder: installed under the library
+// folder, in a build under build/lib/sorvanta. Opened on the first PDF preview and kept
+// open; null when it cannot be opened, and a PDF then shows its facts.
+PdfPages::Entry pdfPagesEntry() {
+    static const PdfPages::Entry entry = []() -> PdfPages::Entry {
+        const QString programs = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        if (programs.isEmpty())
+            return nullptr;
+        for (const QString& folder :
+             {QStringLiteral("/" SORVANTA_PDF_FROM_BINDIR), QStringLiteral("/../lib/sorvanta")}) {
+            const QString path =
+                QDir::cleanPath(programs + folder + u'/' + QLatin1String(PdfPages::kModuleName));
+            void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle)
+                continue;
+            if (auto function =
+                    reinterpret_cast<PdfPages::Entry>(::dlsym(handle, PdfPages::kEntryName)))
+                return function;
+            ::dlclose(handle);
+        }
+        return nullptr;
+    }();
+    return entry;
+}
+
 PreviewContent renderPdf(const OpenFile& file, QSize maxPixels,
                          const std::atomic<bool>& cancelled) {
     PreviewContent content;
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.procPath());
-    if (!document || document->isLocked())
-        return content;
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    content.pageCount = document->numPages();
-    for (int i = 0; i < qMin(kPdfPages, content.pageCount); ++i) {
-        if (cancelled.load())
-            return {};
-        std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (!page)
-            break;
-        const QSizeF points = page->pageSizeF();
-        if (points.width() <= 0 || points.height() <= 0)
-            break;
-        const qreal scale =
-            qMin(maxPixels.width() / points.width(), maxPixels.height() / points.height());
-        QImage image = page->renderToImage(72.0 * scale, 72.0 * scale);
-        if (image.isNull())
-            break;
-        content.pages.append(std::move(image));
-    }
-    if (content.pages.isEmpty())
+    const PdfPages::Entry render = pdfPagesEntry();
+    if (!render ||
+        !render(file.procPath(), maxPixels, kPdfPages, cancelled, content.pages, content.pageCount))
         return {};
     content.kind = PreviewContent::Kind::Pdf;
     return content;
