@@ -1,32 +1,34 @@
 #include "Promo/PromoDownloads.h"
 
+#include "Platform/ui/Modules.h"
+#include "Platform/ui/net/HttpGet.h"
 #include "Promo/PromoSettings.h"
-
-#include <QEventLoop>
-#include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSet>
 
 namespace {
 
 std::atomic<bool> g_cancelled{false};
 
-// The replies under way. A reply is entered before its loop runs and taken out, under the
-// same lock, before it is deleted, so cancel() only ever touches live replies.
-QMutex& runningLock() {
-    static QMutex lock;
-    return lock;
-}
-QSet<QNetworkReply*>& running() {
-    static QSet<QNetworkReply*> replies;
-    return replies;
-}
+// The network module's two entries, opened by the first download. The abort is published
+// once both are known, so cancel() never opens the module only to find nothing running.
+struct Network {
+    HttpGet::Get get = nullptr;
+    HttpGet::AbortAll abortAll = nullptr;
+};
+std::atomic<HttpGet::AbortAll> g_abortAll{nullptr};
 
-void abortSoon(QNetworkReply* reply) {
-    // The reply lives in its download's thread: it is aborted there, by that thread's loop.
-    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+const Network& network() {
+    static const Network functions = [] {
+        Network found;
+        found.get = reinterpret_cast<HttpGet::Get>(
+            Modules::resolve(HttpGet::kModuleName, HttpGet::kGetName));
+        found.abortAll = reinterpret_cast<HttpGet::AbortAll>(
+            Modules::resolve(HttpGet::kModuleName, HttpGet::kAbortAllName));
+        if (!found.get || !found.abortAll)
+            return Network{};
+        g_abortAll.store(found.abortAll);
+        return found;
+    }();
+    return functions;
 }
 
 } // namespace
@@ -40,65 +42,34 @@ PromoDownloads::Result PromoDownloads::fetch(const QUrl& url, qint64 maxBytes) {
         result.outcome = Outcome::Cancelled;
         return result;
     }
-    QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(PromoSettings::transferTimeoutMs());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network.get(request);
-    bool overLimit = false;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, &overLimit] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes) {
-            overLimit = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, maxBytes, &overLimit](qint64 received, qint64) {
-                         if (received > maxBytes) {
-                             overLimit = true;
-                             reply->abort();
-                         }
-                     });
-    {
-        const QMutexLocker locker(&runningLock());
-        running().insert(reply);
-        // A cancel() between the check above and this point would have missed the reply.
-        if (isCancelled())
-            abortSoon(reply);
-    }
-    if (!reply->isFinished())
-        loop.exec();
-    {
-        const QMutexLocker locker(&runningLock());
-        running().remove(reply);
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (overLimit) {
+    const Network& functions = network();
+    if (!functions.get)
+        return result;
+    switch (functions.get(url, maxBytes, PromoSettings::transferTimeoutMs(), g_cancelled,
+                          result.body)) {
+    case HttpGet::Fetched:
+        result.outcome = Outcome::Fetched;
+        break;
+    case HttpGet::OverLimit:
         result.outcome = Outcome::OverLimit;
-    } else if (isCancelled()) {
+        break;
+    case HttpGet::Cancelled:
         result.outcome = Outcome::Cancelled;
-    } else if (reply->error() == QNetworkReply::NoError && status == 200) {
-        result.body = reply->readAll();
-        if (result.body.size() > maxBytes) {
-            result.body.clear();
-            result.outcome = Outcome::OverLimit;
-        } else {
-            result.outcome = Outcome::Fetched;
-        }
+        break;
+    default:
+        result.outcome = Outcome::Failed;
+        break;
     }
-    delete reply;
+    if (result.outcome != Outcome::Fetched)
+        result.body.clear();
     return result;
 }
 
 void PromoDownloads::cancel() {
     g_cancelled.store(true);
-    const QMutexLocker locker(&runningLock());
-    for (QNetworkReply* reply : std::as_const(running()))
-        abortSoon(reply);
+    // No module open, no download under way.
+    if (const HttpGet::AbortAll abortAll = g_abortAll.load())
+        abortAll();
 }
 
 bool PromoDownloads::isCancelled() {

@@ -1,11 +1,10 @@
 #include "Platform/ui/PreviewRenderer.h"
 
 #include "Platform/FileManager.h"
+#include "Platform/ui/Modules.h"
 #include "Platform/ui/pdf/PdfPages.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStringDecoder>
@@ -129,28 +128,10 @@ PreviewContent renderText(const OpenFile& file) {
     return content;
 }
 
-// The module that draws PDF pages, beside the programs' folder: installed under the library
-// folder, in a build under build/lib/sorvanta. Opened on the first PDF preview and kept
-// open; null when it cannot be opened, and a PDF then shows its facts.
+// Opened on the first PDF preview; a PDF shows its facts when the module is missing.
 PdfPages::Entry pdfPagesEntry() {
-    static const PdfPages::Entry entry = []() -> PdfPages::Entry {
-        const QString programs = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-        if (programs.isEmpty())
-            return nullptr;
-        for (const QString& folder :
-             {QStringLiteral("/" SORVANTA_PDF_FROM_BINDIR), QStringLiteral("/../lib/sorvanta")}) {
-            const QString path =
-                QDir::cleanPath(programs + folder + u'/' + QLatin1String(PdfPages::kModuleName));
-            void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle)
-                continue;
-            if (auto function =
-                    reinterpret_cast<PdfPages::Entry>(::dlsym(handle, PdfPages::kEntryName)))
-                return function;
-            ::dlclose(handle);
-        }
-        return nullptr;
-    }();
+    static const auto entry = reinterpret_cast<PdfPages::Entry>(
+        Modules::resolve(PdfPages::kModuleName, PdfPages::kEntryName));
     return entry;
 }
 

@@ -8,9 +8,7 @@
 #include <atomic>
 
 // The first pages of a PDF document as pictures, drawn by Poppler in a module of their own
-// (libsorvanta_pdf.so) that the previews open on the first PDF they show: linked to the
-// application, Poppler and the libraries it brings (NSS among them) were resident from
-// start-up on, in every scan, for a preview most sessions never ask for.
+// (see Modules) that the previews open on the first PDF they show.
 namespace PdfPages {
 
 // The module's file name, and the name of its one entry.
