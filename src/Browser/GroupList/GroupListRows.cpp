@@ -117,7 +117,10 @@ void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>
             entry.group = group;
             entry.firstNode = node;
             entry.size = static_cast<std::uint64_t>(node->logicalSize());
-            entry.count = group->getTotalCount();
+            // Four bytes: a million-group list holds one entry per group. No file system
+            // holds more copies of one file than that.
+            entry.count =
+                std::uint32_t(std::min<std::uint64_t>(group->getTotalCount(), UINT32_MAX));
         }
     });
     // Groups without a copy get no entry; the others keep their order.

@@ -27,7 +27,7 @@ struct GroupListEntry {
     std::shared_ptr<DuplicatesGroup> group;
     const FileSystemItem* firstNode = nullptr; // the first copy's node, alive with the group
     std::uint64_t size = 0;                    // the first copy's logical size
-    std::uint64_t count = 0;                   // the number of copies
+    std::uint32_t count = 0;                   // the number of copies (at most 2^32 - 1)
     // Name and path orders: the name case-folded, kept with the keys of the entries decoded
     // with it in one block of text (a text of its own per group cost more in its header and
     // in the allocator's room than in its letters): the block, the key's place and length in
