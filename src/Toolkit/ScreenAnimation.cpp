@@ -2,18 +2,74 @@
 
 #include "Toolkit/AnimationClock.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
+#include <QImage>
+#include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ScreenAnimation {
 
 namespace {
 
-QGraphicsOpacityEffect* opacityEffectOf(const QWidget* view) {
-    return qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+// Draws a view partly transparent: the view and its children are drawn into a picture, which
+// is laid on the screen at the opacity. The picture is kept from one frame to the next. Qt's
+// own opacity effect takes a new window-sized picture for every frame and keeps the last one
+// in its picture cache, so a screen fading in over one fading out held four of them at once,
+// about 7 MiB at the top of a large scan's memory, and paged in two fresh ones on every frame.
+class FadeEffect final : public QGraphicsEffect {
+public:
+    explicit FadeEffect(QWidget* view) : QGraphicsEffect(view), m_view(view) {}
+
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity) {
+        opacity = std::clamp(opacity, 0.0, 1.0);
+        if (opacity == m_opacity)
+            return;
+        m_opacity = opacity;
+        // A view faded out stays behind, invisible, until it is shown again or goes: its
+        // picture does not stay with it.
+        if (m_opacity <= 0.0)
+            m_picture = QImage();
+        update();
+    }
+    const void* picture() const { return m_picture.isNull() ? nullptr : m_picture.constBits(); }
+
+protected:
+    void draw(QPainter* painter) override {
+        if (m_opacity <= 0.0)
+            return;
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QSize size = (QSizeF(m_view->size()) * ratio).toSize();
+        if (size.isEmpty())
+            return;
+        if (m_picture.size() != size || m_picture.devicePixelRatio() != ratio) {
+            m_picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(ratio);
+        }
+        // The view may have changed since the last frame (a list filled, a chart drawn):
+        // drawn again into the same picture, not a new one.
+        m_picture.fill(Qt::transparent);
+        // While the effect draws, the view draws itself as it is, not through the effect.
+        m_view->render(&m_picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter->save();
+        painter->setOpacity(painter->opacity() * m_opacity);
+        painter->drawImage(QPoint(), m_picture);
+        painter->restore();
+    }
+
+private:
+    QWidget* m_view;
+    qreal m_opacity = 1.0;
+    QImage m_picture;
+};
+
+FadeEffect* opacityEffectOf(const QWidget* view) {
+    return dynamic_cast<FadeEffect*>(view->graphicsEffect());
 }
 
 // Whether a widget that holds |view| is itself partly transparent, that is, fading.
@@ -45,10 +101,15 @@ void setAlphaValue(QWidget* view, qreal alpha) {
         return;
     }
     if (!effect) {
-        effect = new QGraphicsOpacityEffect(view);
+        effect = new FadeEffect(view);
         view->setGraphicsEffect(effect);
     }
     effect->setOpacity(alpha);
+}
+
+const void* fadePicture(const QWidget* view) {
+    const auto* effect = opacityEffectOf(view);
+    return effect ? effect->picture() : nullptr;
 }
 
 void animate(QWidget* view, qreal alpha, std::optional<QPoint> origin, int durationMs,

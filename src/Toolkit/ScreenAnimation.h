@@ -18,6 +18,10 @@ qreal alphaValue(const QWidget* view);
 // at rest costs nothing extra to redraw.
 void setAlphaValue(QWidget* view, qreal alpha);
 
+// The memory of the picture a partly transparent view is drawn into, null when it has none.
+// The same picture serves every frame of a fade.
+const void* fadePicture(const QWidget* view);
+
 // Animates |view| to |alpha| (and to |origin| in its parent's coordinates when given) in
 // |durationMs|, then calls |done|. The animation belongs to the view: when the view is
 // destroyed first, |done| is never called.

@@ -21,10 +21,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPalette>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,9 +94,8 @@ TEST(ScreenAnimationTest, AnOpaqueViewCarriesNoEffect) {
     ScreenAnimation::setAlphaValue(pane, 1.0);
     EXPECT_EQ(pane->graphicsEffect(), nullptr);
     ScreenAnimation::setAlphaValue(pane, 0.25);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(pane->graphicsEffect());
-    ASSERT_TRUE(effect);
-    EXPECT_TRUE(effect->isEnabled());
+    ASSERT_TRUE(pane->graphicsEffect());
+    EXPECT_TRUE(pane->graphicsEffect()->isEnabled());
     EXPECT_DOUBLE_EQ(ScreenAnimation::alphaValue(pane), 0.25);
 
     bool done = false;
@@ -157,6 +159,66 @@ TEST(ScreenAnimationTest, AFadeInsideAFadingScreenDrawsNoPictureOfItsOwn) {
     EXPECT_LT(ScreenAnimation::alphaValue(pane), 1.0);
     AnimationClock::instance().advance(150);
     EXPECT_EQ(pane->graphicsEffect(), nullptr);
+    AnimationClock::instance().setMode(AnimationClock::Mode::Real);
+}
+
+// A fading view is drawn at its opacity, children and all, from one picture kept for the
+// whole fade: a new window-sized picture per frame, with the last one kept in a cache, put
+// several at the top of a large scan's memory. A view faded out keeps no picture.
+TEST(ScreenAnimationTest, AFadeDrawsEveryFrameIntoOnePicture) {
+    AnimationClock::instance().setMode(AnimationClock::Mode::Manual);
+    QWidget window;
+    window.resize(120, 80);
+    auto* screen = new QWidget(&window);
+    screen->setGeometry(0, 0, 120, 80);
+    auto* child = new QWidget(screen);
+    child->setGeometry(10, 10, 40, 40);
+    child->setAutoFillBackground(true);
+    const auto paint = [child](const QColor& color) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, color);
+        child->setPalette(palette);
+    };
+    paint(Qt::red);
+    window.show();
+    // The window as drawn over white, at a point of the child.
+    const auto shown = [&window] {
+        QImage picture(window.size(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        window.render(&picture);
+        return picture.pixelColor(30, 30);
+    };
+
+    EXPECT_EQ(shown(), QColor(Qt::red));
+    ScreenAnimation::setAlphaValue(screen, 0.0);
+    EXPECT_EQ(shown(), QColor(Qt::white));
+    EXPECT_EQ(ScreenAnimation::fadePicture(screen), nullptr);
+    ScreenAnimation::animate(screen, 1.0, std::nullopt, 400);
+    AnimationClock::instance().advance(100);
+    // A quarter of red over white: the red channel full, the others three quarters.
+    EXPECT_NEAR(shown().green(), 191, 3);
+    EXPECT_EQ(shown().red(), 255);
+    const void* picture = ScreenAnimation::fadePicture(screen);
+    ASSERT_NE(picture, nullptr);
+    AnimationClock::instance().advance(200);
+    EXPECT_NEAR(shown().green(), 64, 3);
+    EXPECT_EQ(ScreenAnimation::fadePicture(screen), picture);
+    // A change to the view shows on the next frame, drawn into the same picture.
+    paint(Qt::blue);
+    EXPECT_NEAR(shown().red(), 64, 3);
+    EXPECT_EQ(shown().blue(), 255);
+    EXPECT_EQ(ScreenAnimation::fadePicture(screen), picture);
+    AnimationClock::instance().advance(200);
+    EXPECT_EQ(screen->graphicsEffect(), nullptr);
+    EXPECT_EQ(shown(), QColor(Qt::blue));
+
+    ScreenAnimation::animate(screen, 0.0, std::nullopt, 100);
+    AnimationClock::instance().advance(50);
+    EXPECT_NEAR(shown().red(), 128, 3);
+    EXPECT_NE(ScreenAnimation::fadePicture(screen), nullptr);
+    AnimationClock::instance().advance(100);
+    EXPECT_EQ(ScreenAnimation::fadePicture(screen), nullptr);
+    EXPECT_EQ(shown(), QColor(Qt::white));
     AnimationClock::instance().setMode(AnimationClock::Mode::Real);
 }
 
