@@ -15,7 +15,10 @@
 // Each prints the longest time the main thread's event loop did not turn (a 2 ms
 // heartbeat) from the command until two seconds after the work is done, and the time
 // until the work was done (the selection made, the list shown): "longest stall X ms,
-// done in Y ms".
+// done in Y ms, machine held Z ms". The last is the longest time a thread of the bench that
+// only wakes every millisecond, at real-time priority when the bench may set it, went
+// without waking: a virtual machine's pauses hold every thread, the window's included, and
+// a stall about that long is the machine's rather than the window's.
 #include "BigResult.h"
 #include "UiBench.h"
 
@@ -39,14 +42,60 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
 constexpr int kHeartbeatMs = 2;
 constexpr int kAfterMs = 2000;
+
+// A thread that wakes every millisecond until destroyed and keeps the longest time it went
+// without waking. At real-time priority (when allowed) nothing in the process holds it up,
+// only the machine.
+class MachineWatch {
+public:
+    MachineWatch() {
+        m_thread = std::thread([this] {
+            sched_param priority{};
+            priority.sched_priority = 1;
+            m_realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
+            auto last = std::chrono::steady_clock::now();
+            while (!m_stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const auto now = std::chrono::steady_clock::now();
+                m_longestUs = std::max<qint64>(
+                    m_longestUs,
+                    std::chrono::duration_cast<std::chrono::microseconds>(now - last).count());
+                last = now;
+            }
+        });
+    }
+    ~MachineWatch() { stop(); }
+    MachineWatch(const MachineWatch&) = delete;
+    MachineWatch& operator=(const MachineWatch&) = delete;
+    void stop() {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // After stop().
+    qint64 longestMs() const { return m_longestUs / 1000; }
+    bool realTime() const { return m_realTime; }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    qint64 m_longestUs = 0;
+    bool m_realTime = false;
+};
 
 // Runs |action|, then the event loop until |done| holds and kAfterMs more; prints the
 // longest stall and the time until done. False when |done| never held within a minute.
@@ -67,6 +116,7 @@ bool measure(const char* name, const std::function<void()>& action,
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { note(clock.elapsed()); });
+    MachineWatch machine;
     clock.start();
     heartbeat.start(kHeartbeatMs);
     action();
@@ -80,8 +130,11 @@ bool measure(const char* name, const std::function<void()>& action,
         if (doneAt >= 0 && clock.elapsed() > doneAt + kAfterMs)
             break;
     }
-    std::printf("%s: longest stall %lld ms, done in %lld ms", name, static_cast<long long>(longest),
-                static_cast<long long>(doneAt));
+    machine.stop();
+    std::printf("%s: longest stall %lld ms, done in %lld ms, machine held %lld ms%s", name,
+                static_cast<long long>(longest), static_cast<long long>(doneAt),
+                static_cast<long long>(machine.longestMs()),
+                machine.realTime() ? "" : " (not real-time)");
     if (qEnvironmentVariableIsSet("UIBENCH_STAMPS"))
         std::printf(" (the stall ended at %lld.%03lld)", longestEnded / 1000, longestEnded % 1000);
     std::printf("\n");

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 GroupSlices::GroupSlices(QObject* parent) : QObject(parent) {}
 
@@ -31,6 +32,11 @@ void GroupSlices::readyChanged() {
 
 void GroupSlices::cancel() {
     ++m_run;
+    // Letting go of a whole list's groups takes a count from each, scattered over the
+    // result: several milliseconds for a million copies, given a turn of their own rather
+    // than added to the last slice's.
+    if (!m_groups.empty())
+        QTimer::singleShot(0, this, [held = std::make_shared<Groups>(std::move(m_groups))] {});
     m_groups.clear();
     m_next = 0;
     m_step = nullptr;

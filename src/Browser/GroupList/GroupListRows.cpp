@@ -631,11 +631,28 @@ int GroupListRows::rowOfGroup(const DuplicatesGroup* group) const {
     return slot ? m_rowOfEntry[(slot & m_indexMask) - 1] : -1;
 }
 
-std::vector<std::shared_ptr<DuplicatesGroup>> GroupListRows::listedGroups() const {
-    std::vector<std::shared_ptr<DuplicatesGroup>> groups;
+std::vector<std::shared_ptr<DuplicatesGroup>>
+GroupListRows::listedGroups(std::size_t sliceGroups) const {
+    std::vector<std::uint32_t> listed;
+    listed.reserve(m_entries.size());
     for (std::int32_t row : m_rows)
         if (row >= 0)
-            groups.push_back(m_entries[std::size_t(row)].group);
+            listed.push_back(std::uint32_t(row));
+    // Each copy takes a count that lies with its group, scattered over the result, and
+    // waits for it: a whole list of a million copies took about 20 ms of a command's first
+    // turn one at a time. Here in slices beside helpers, each asking a few entries ahead for
+    // the entry and then for its count.
+    std::vector<std::shared_ptr<DuplicatesGroup>> groups(listed.size());
+    constexpr std::size_t kAhead = 16;
+    Dispatch::applyInSlices(listed.size(), sliceGroups, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + 2 * kAhead < end)
+                __builtin_prefetch(&m_entries[listed[i + 2 * kAhead]]);
+            if (i + kAhead < end)
+                Dispatch::prefetchSharedCount(m_entries[listed[i + kAhead]].group);
+            groups[i] = m_entries[listed[i]].group;
+        }
+    });
     return groups;
 }
 

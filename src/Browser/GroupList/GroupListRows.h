@@ -93,8 +93,11 @@ public:
     const QString& typeTitleOf(const GroupListEntry& entry) const;
     // The row of |group|; -1 when it is not listed.
     int rowOfGroup(const DuplicatesGroup* group) const;
-    // The groups of the rows, in row order, headers and the closing row left out.
-    std::vector<std::shared_ptr<DuplicatesGroup>> listedGroups() const;
+    // The groups of the rows, in row order, headers and the closing row left out; copied in
+    // slices of |sliceGroups| on several threads, the result the same.
+    static constexpr std::size_t kListedSlice = 16384;
+    std::vector<std::shared_ptr<DuplicatesGroup>>
+    listedGroups(std::size_t sliceGroups = kListedSlice) const;
     // The first group row at or after (step 1) or at or before (step -1) |row|; -1 if none.
     int groupRowFrom(int row, int step) const;
 

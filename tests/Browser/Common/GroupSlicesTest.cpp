@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,31 @@ TEST(GroupSlicesTest, AShortListIsDoneBeforeRunReturns) {
     EXPECT_EQ(groups, 500);
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(slices.isRunning());
+}
+
+// The run holds its groups, so one that leaves the result meanwhile stays safe to touch;
+// they are let go once the run ends (a turn later), or with the owner.
+TEST(GroupSlicesTest, TheGroupsAreHeldForTheRunAndLetGoAfter) {
+    for (const bool ownerGoes : {false, true}) {
+        auto owner = std::make_unique<QObject>();
+        auto* slices = new GroupSlices(owner.get());
+        auto group = std::make_shared<DuplicatesGroup>(QList<FileSystemItem*>{},
+                                                       std::weak_ptr<DuplicatesGroupListener>{});
+        const std::weak_ptr<DuplicatesGroup> watched = group;
+        SlowSteps steps;
+        slices->run(GroupSlices::Groups{group, group}, [&](const auto& slice) { steps(slice); });
+        group.reset();
+        EXPECT_FALSE(watched.expired());
+        if (ownerGoes) {
+            owner.reset();
+        } else {
+            turnUntilIdle(*slices);
+            EXPECT_EQ(steps.groups, 2);
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(watched.expired()) << (ownerGoes ? "owner gone" : "run ended");
+    }
 }
 
 // A new command, or a cancel, ends the run under way where it stands, without its end.

@@ -152,7 +152,14 @@ TEST_F(SortFixture, RowsAnswerTheirKindAndNeighbours) {
     EXPECT_EQ(rows.groupRowFrom(0, -1), -1);
     const auto g2 = container->getAllFilesGroups()[1];
     EXPECT_EQ(rows.rowOfGroup(g2.get()), 6);
-    EXPECT_EQ(rows.listedGroups().size(), 5u);
+    // The listed groups are the group rows in order, however many threads copy them.
+    for (std::size_t slice :
+         {std::size_t(1), std::size_t(2), std::size_t(3), GroupListRows::kListedSlice}) {
+        QStringList listed;
+        for (const auto& group : rows.listedGroups(slice))
+            listed << labels.value(group.get(), QStringLiteral("?"));
+        EXPECT_EQ(listed, (L{"G3", "G1", "G4", "G2", "G5"})) << "slices of " << slice;
+    }
     EXPECT_GT(rows.memoryUsage(), 5 * sizeof(GroupListEntry));
 }
 
