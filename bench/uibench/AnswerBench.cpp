@@ -15,10 +15,14 @@
 // Each prints the longest time the main thread's event loop did not turn (a 2 ms
 // heartbeat) from the command until two seconds after the work is done, and the time
 // until the work was done (the selection made, the list shown): "longest stall X ms,
-// done in Y ms, machine held Z ms". The last is the longest time a thread of the bench that
-// only wakes every millisecond, at real-time priority when the bench may set it, went
-// without waking: a virtual machine's pauses hold every thread, the window's included, and
-// a stall about that long is the machine's rather than the window's.
+// main thread ran W ms of it, longest work between answers V ms, done in Y ms, machine held
+// Z ms". A virtual machine's processors may be taken away by its host for tens of
+// milliseconds, so the stall's own figures tell the window's share: the main thread's own
+// processor time in the longest stall (time the host took is not counted), and the most
+// processor time the main thread spent between two answers anywhere in the figure, what the
+// window's work alone would have held it. Machine held is the longest time a thread of the
+// bench that only wakes every millisecond, at real-time priority when the bench may set it,
+// went without waking.
 #include "BigResult.h"
 #include "UiBench.h"
 
@@ -44,7 +48,9 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -56,6 +62,13 @@ namespace {
 
 constexpr int kHeartbeatMs = 2;
 constexpr int kAfterMs = 2000;
+
+// The processor time the calling thread has run, in microseconds.
+qint64 threadRanUs() {
+    timespec ran{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ran);
+    return qint64(ran.tv_sec) * 1000000 + ran.tv_nsec / 1000;
+}
 
 // A thread that wakes every millisecond until destroyed and keeps the longest time it went
 // without waking. At real-time priority (when allowed) nothing in the process holds it up,
@@ -106,12 +119,21 @@ bool measure(const char* name, const std::function<void()>& action,
     qint64 longest = 0;
     // Where the longest stall ended, in the monotonic clock UIBENCH_STAMPS prints.
     qint64 longestEnded = 0;
+    // The main thread's processor time at the last answer, in the longest stall, and the
+    // most between two answers.
+    qint64 lastRanUs = threadRanUs();
+    qint64 longestRanUs = 0;
+    qint64 mostRanUs = 0;
     const auto note = [&](qint64 now) {
+        const qint64 ranUs = threadRanUs();
         if (now - last > longest) {
             longest = now - last;
             longestEnded = clock.msecsSinceReference();
+            longestRanUs = ranUs - lastRanUs;
         }
+        mostRanUs = std::max(mostRanUs, ranUs - lastRanUs);
         last = now;
+        lastRanUs = ranUs;
     };
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
@@ -131,8 +153,10 @@ bool measure(const char* name, const std::function<void()>& action,
             break;
     }
     machine.stop();
-    std::printf("%s: longest stall %lld ms, done in %lld ms, machine held %lld ms%s", name,
-                static_cast<long long>(longest), static_cast<long long>(doneAt),
+    std::printf("%s: longest stall %lld ms, main thread ran %lld ms of it, longest work between "
+                "answers %lld ms, done in %lld ms, machine held %lld ms%s",
+                name, static_cast<long long>(longest), static_cast<long long>(longestRanUs / 1000),
+                static_cast<long long>(mostRanUs / 1000), static_cast<long long>(doneAt),
                 static_cast<long long>(machine.longestMs()),
                 machine.realTime() ? "" : " (not real-time)");
     if (qEnvironmentVariableIsSet("UIBENCH_STAMPS"))
