@@ -638,10 +638,10 @@ GroupListRows::listedGroups(std::size_t sliceGroups) const {
     for (std::int32_t row : m_rows)
         if (row >= 0)
             listed.push_back(std::uint32_t(row));
-    // Each copy takes a count that lies with its group, scattered over the result, and
-    // waits for it: a whole list of a million copies took about 20 ms of a command's first
-    // turn one at a time. Here in slices beside helpers, each asking a few entries ahead for
-    // the entry and then for its count.
+    // Holding a group takes a step on its reference count, which lies with the group,
+    // scattered over the result, and waits for that memory: one group at a time, the list of a
+    // million copies took about 20 ms of a command's first turn. Here in slices beside
+    // helpers, each asking a few entries ahead for the entry and then for its count.
     std::vector<std::shared_ptr<DuplicatesGroup>> groups(listed.size());
     constexpr std::size_t kAhead = 16;
     Dispatch::applyInSlices(listed.size(), sliceGroups, [&](std::size_t begin, std::size_t end) {
