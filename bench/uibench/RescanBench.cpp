@@ -15,7 +15,8 @@
 // code and fonts, which the first screen of results pages in and later scans find there. Heap is
 // what malloc hands out, held what it holds from the system; a line before the first scan gives the
 // baseline. Last, the figures once the All Files list is shown. Compare with
-// `/usr/bin/time -v build/bench/dupscan DIR` on the same tree.
+// `/usr/bin/time -v build/bench/dupscan DIR` on the same tree. UIBENCH_RESCAN_WARMUP=DIR2 first
+// scans and rescans DIR2, and the first scan's peak is then counted from its end.
 //
 // The rescan is the second scan of a fresh settings folder with more than a thousand
 // candidates, so it also opens the promotion panel (a window of its own, which the first scan
@@ -164,6 +165,42 @@ int run(const QStringList& args, int argc, char** argv) {
                             double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
             }
             QElapsedTimer started;
+            // A warm-up: a scan and a rescan of another tree first, so that the first scan of
+            // DIR is not the process's first (its code, its one-time set-ups, a result
+            // already let go): what is left of the rescan's excess over the first scan is
+            // then what a rescan itself holds.
+            const QString warmUp = qEnvironmentVariable("UIBENCH_RESCAN_WARMUP");
+            if (!warmUp.isEmpty()) {
+                started.start();
+                fromEventLoop(window, [window, warmUp] { window->startScanFolders({warmUp}); });
+                if (!waitFor([&] { return window->scanner() != nullptr; }, 60000) ||
+                    !waitForResults(*window, "warm-up scan", started)) {
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                started.restart();
+                fromEventLoop(window, [window] { window->restartScan(nullptr); });
+                if (!waitFor([&] { return window->scanner() != nullptr; }, 60000) ||
+                    !waitForResults(*window, "warm-up rescan", started)) {
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                // Back to the welcome screen by New Scan, the way a user goes to another
+                // folder, and the first scan of DIR starts from there.
+                Settings::setShowNewScanMessage(false);
+                fromEventLoop(window, [window] { window->newScan(); });
+                if (!waitFor(
+                        [&] {
+                            return window->welcomeScreenController() &&
+                                   !window->selectDuplicatesController();
+                        },
+                        60000)) {
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                waitFor([] { return false; }, 2000);
+                resetPeak();
+            }
             started.start();
             fromEventLoop(window, [window, tree] { window->startScanFolders({tree}); });
             // The screen of a scan before (on its way out) is not this scan's: the wait for
