@@ -3,6 +3,7 @@
 #include "Platform/MountInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -24,10 +25,17 @@
 //   itself), however it is reached. A mount that shows all of the file system holding the
 //   system folders (the whole root bound under /var for a container) adds nothing: those
 //   folders are known already, and the rest of it is what it is at its own place;
-// - user content inside it is the content of a home of the password database that belongs
-//   to a person (wherever it lies: /var/home/<user>), and a file system mounted at
-//   /run/media/<user>/<name> (udisks' removable disks). A mount can never make system
-//   content a user's: a bind of /etc/ssh at /run/media/<user>/x stays system content;
+// - a mount that shows content of other places as its own (an overlay shows its layers) is
+//   system content when any of those places is, or holds some, or cannot be told: an
+//   overlay whose upper layer lies in /etc is system content wherever it is mounted;
+// - user content inside it is the content of a person's home, and a file system mounted at
+//   /run/media/<user>/<name> (udisks' removable disks). A home of the password database is a
+//   person's when the folder its path leads to (links followed) is a real folder owned by
+//   that person and lies in no system content, apart from the places where desktops keep
+//   homes (below /home and /var/home, as an atomic desktop does). A home that leads into /etc
+//   (a home at /etc/x, one reached through a link to /etc, a home not made yet that someone
+//   else turned into a link) is no one's. A mount can never make system content a user's: a
+//   bind of /etc/ssh at /run/media/<user>/x stays system content;
 // - where places of both kinds hold an item, the one nearest to it counts; at the same place
 //   system content wins;
 // - never removed: system content; anything directly in / or in /home (as the request's walk
@@ -48,6 +56,28 @@ bool isAtOrBelow(const Place& inner, const Place& outer);
 // `place` with one more component.
 Place child(const Place& place, const std::string& name);
 
+// A mount that shows content of other places as its own (an overlay: its layers), and those
+// places.
+struct StackedMount {
+    std::uint64_t mountId = 0;
+    std::vector<Place> sources;
+    // False when one of them could not be told (a relative path, a path that leads nowhere
+    // now): the mount is then taken for system content.
+    bool known = true;
+};
+
+// The paths of the places `mount` shows as its own, as its options name them (an overlay's
+// lowerdir, lowerdir+, datadir+ and upperdir, escapes undone); nothing for a mount that
+// shows only its own file system. An overlay whose options name no layer answers an empty
+// list.
+std::optional<std::vector<std::string>> sourcePathsOf(const MountInfoEntry& mount);
+
+// The stacked mounts of the table, with the places of their sources: `placeOf` finds the
+// place a path leads to now, nothing when it cannot be told.
+std::vector<StackedMount>
+stackedMounts(const std::vector<MountInfoEntry>& mounts,
+              const std::function<std::optional<Place>(const std::string&)>& placeOf);
+
 // The place of the root of the mount `mountId`; nothing for a mount not in the table.
 std::optional<Place> rootOfMount(const std::vector<MountInfoEntry>& mounts, std::uint64_t mountId);
 
@@ -65,10 +95,17 @@ struct NamedPlaces {
     std::vector<Place> system;
     // "/" and "/home", as a walk reaches them (a separate /home partition: its root).
     std::vector<Place> holders;
-    // Every home of the password database.
+    // Every home of the password database, wherever it leads.
     std::vector<Place> homes;
-    // The homes of people (not of system accounts): their content is user content.
+    // The homes of people (not of system accounts) whose path leads to a real folder of
+    // theirs (SystemPlaces checks the owner): their content is user content unless it lies
+    // in system content outside `desktopHomes`.
     std::vector<Place> userHomes;
+    // /home and /var/home, as a walk reaches them: a person's home below one of them is the
+    // person's even where it lies in system content (/var/home on an atomic desktop).
+    std::vector<Place> desktopHomes;
+    // The mounts that show other places (overlays).
+    std::vector<StackedMount> stacked;
     // /run/media, and the names of the password database: a file system mounted at
     // <that>/<user>/<name> is a removable disk.
     std::optional<Place> removableMedia;
@@ -82,13 +119,18 @@ public:
     struct Region {
         Place place;
         Kind kind;
-        int owner; // the mount that shows it (its index), or -1 for a named place
+        int owner; // the mount that shows it (its index), kNamed or kHome
     };
 
     static Layout make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named);
 
-    // What holds the place: the nearest region at or above it (System at a tie); nothing for
-    // a place in no region.
+    // Who made a region that no mount shows: a named place, or a person's home.
+    static constexpr int kNamed = -1;
+    static constexpr int kHome = -3;
+
+    // What holds the place: the nearest region at or above it (System at a tie), leaving out
+    // the regions of `exceptOwner` (a mount's index, or kHome for every home); nothing for a
+    // place in no region.
     std::optional<Kind> kindOf(const Place& place, int exceptOwner = -2) const;
 
     const std::vector<Region>& regions() const { return m_regions; }
@@ -96,8 +138,14 @@ public:
     const NamedPlaces& named() const { return m_named; }
 
 private:
+    // The layout with the homes of `named.userHomes` that `isPersons` marks.
+    static Layout makeWith(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
+                           const std::vector<bool>& isPersons);
     int indexOf(std::uint64_t mountId) const;
     void addRegion(Region region);
+    // True when a stacked mount shows system content: one of its sources lies in some, holds
+    // some, or is unknown.
+    bool showsSystemContent(const StackedMount& mount, int owner) const;
 
     std::vector<MountInfoEntry> m_mounts;
     std::unordered_map<std::uint64_t, int> m_indexOfId;
