@@ -43,7 +43,10 @@ public:
         : m_mounts(MountInfo::parse(table)), m_accounts(std::move(accounts)),
           m_links(std::move(links)) {}
 
-    Layout layout() const { return Layout::make(m_mounts, named()); }
+    Layout layout() const {
+        return Layout::make(m_mounts, named(),
+                            [&](const std::string& path) { return placeOfName(path, true); });
+    }
 
     // What the tool's walk finds for a request of `path`: links are not followed there.
     ItemFacts factsOf(const std::string& path, bool isFolder) const {
@@ -115,8 +118,6 @@ private:
             if (const std::optional<Place> place = placeOfName(path, true))
                 named.desktopHomes.push_back(*place);
         }
-        named.stacked = ProtectedPlaces::stackedMounts(
-            m_mounts, [&](const std::string& path) { return placeOfName(path, true); });
         for (const Account& account : m_accounts) {
             named.homes.push_back(*placeOfName(account.home, false));
             if (account.person) {

@@ -102,30 +102,20 @@ std::optional<std::vector<std::string>> sourcePathsOf(const MountInfoEntry& moun
     return paths;
 }
 
-std::vector<StackedMount>
-stackedMounts(const std::vector<MountInfoEntry>& mounts,
-              const std::function<std::optional<Place>(const std::string&)>& placeOf) {
-    std::vector<StackedMount> stacked;
-    for (const MountInfoEntry& mount : mounts) {
-        const std::optional<std::vector<std::string>> paths = sourcePathsOf(mount);
-        if (!paths)
-            continue;
-        StackedMount entry;
-        entry.mountId = mount.id;
-        // An overlay with no layer named shows what cannot be told.
-        entry.known = !paths->empty();
-        for (const std::string& path : *paths) {
-            // A relative path was the mounting process's, from a folder no one knows now.
-            std::optional<Place> place =
-                !path.empty() && path[0] == '/' ? placeOf(path) : std::nullopt;
-            if (place)
-                entry.sources.push_back(std::move(*place));
-            else
-                entry.known = false;
-        }
-        stacked.push_back(std::move(entry));
+StackedMount sourcesOf(const std::vector<std::string>& paths, const PlaceFinder& placeOf) {
+    StackedMount mount;
+    // An overlay with no layer named shows what cannot be told.
+    mount.known = !paths.empty() && placeOf;
+    for (const std::string& path : paths) {
+        // A relative path was the mounting process's, from a folder no one knows now.
+        std::optional<Place> place =
+            mount.known && !path.empty() && path[0] == '/' ? placeOf(path) : std::nullopt;
+        if (place)
+            mount.sources.push_back(std::move(*place));
+        else
+            mount.known = false;
     }
-    return stacked;
+    return mount;
 }
 
 bool isAtOrBelow(const Place& inner, const Place& outer) {
@@ -216,7 +206,8 @@ bool Layout::showsSystemContent(const StackedMount& mount, int owner) const {
     return false;
 }
 
-Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named) {
+Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
+                    const PlaceFinder& placeOf) {
     // A home that is or holds a system folder, or that holds all of a top-level one (a home
     // at / or at /var), gives no one that folder's content.
     std::vector<bool> isPersons(named.userHomes.size(), true);
@@ -230,8 +221,9 @@ Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces
     // at /etc/x or reached through a link to /etc. What is system content depends on the
     // homes (a disk mounted in a home is its person's), so the layout is made again without
     // the homes found inside it until none is; homes are few, and such homes rare.
+    std::unordered_map<std::size_t, StackedMount> stacked;
     for (;;) {
-        Layout layout = makeWith(mounts, named, isPersons);
+        Layout layout = makeWith(mounts, named, isPersons, placeOf, &stacked);
         bool dropped = false;
         for (std::size_t i = 0; i < named.userHomes.size(); ++i) {
             const Place& home = named.userHomes[i];
@@ -252,9 +244,9 @@ Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces
 }
 
 Layout Layout::makeWith(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
-                        const std::vector<bool>& isPersons) {
+                        const std::vector<bool>& isPersons, const PlaceFinder& placeOf,
+                        std::unordered_map<std::size_t, StackedMount>* stacked) {
     Layout layout;
-    layout.m_mounts = mounts;
     for (std::size_t i = 0; i < mounts.size(); ++i)
         layout.m_indexOfId.emplace(mounts[i].id, int(i));
     layout.m_named = named;
@@ -269,11 +261,6 @@ Layout Layout::makeWith(const std::vector<MountInfoEntry>& mounts, const NamedPl
     const std::size_t count = mounts.size();
     std::vector<std::optional<Place>> mountedOn(count);
     std::vector<bool> isDisk(count, false);
-    std::vector<const StackedMount*> stacked(count, nullptr);
-    for (const StackedMount& mount : named.stacked) {
-        if (const int index = layout.indexOf(mount.mountId); index >= 0)
-            stacked[std::size_t(index)] = &mount;
-    }
     for (std::size_t i = 0; i < count; ++i) {
         const int parent = layout.indexOf(mounts[i].parentId);
         if (parent < 0 || std::size_t(parent) == i)
@@ -330,9 +317,18 @@ Layout Layout::makeWith(const std::vector<MountInfoEntry>& mounts, const NamedPl
             if (kind == Kind::System && showsSystemFolders)
                 kind.reset();
             // A mount is what it shows: an overlay of a system folder is system content
-            // wherever it is mounted, a removable disk's place or a home too.
-            const bool showsSystem =
-                !showsSystemFolders && stacked[i] && layout.showsSystemContent(*stacked[i], int(i));
+            // wherever it is mounted, a removable disk's place or a home too. Its layers are
+            // looked for only where that can change its kind.
+            bool showsSystem = false;
+            if (!showsSystemFolders && kind != Kind::System) {
+                auto found = stacked->find(i);
+                if (found == stacked->end()) {
+                    if (const auto paths = sourcePathsOf(mounts[i]))
+                        found = stacked->emplace(i, sourcesOf(*paths, placeOf)).first;
+                }
+                showsSystem =
+                    found != stacked->end() && layout.showsSystemContent(found->second, int(i));
+            }
             if (!kind && !showsSystem)
                 continue;
             const Kind regionKind = showsSystem ? Kind::System : *kind;

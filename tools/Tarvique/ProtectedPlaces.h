@@ -56,27 +56,25 @@ bool isAtOrBelow(const Place& inner, const Place& outer);
 // `place` with one more component.
 Place child(const Place& place, const std::string& name);
 
-// A mount that shows content of other places as its own (an overlay: its layers), and those
-// places.
+// Finds the place a path of the system's own leads to now (links followed, as a walk reaches
+// it); nothing when that cannot be told.
+using PlaceFinder = std::function<std::optional<Place>(const std::string&)>;
+
+// The paths of the places `mount` shows as its own, as its options name them (an overlay's
+// lowerdir, lowerdir+, datadir+ and upperdir, escapes undone; an empty path for one that
+// cannot be read); nothing for a mount that shows only its own file system.
+std::optional<std::vector<std::string>> sourcePathsOf(const MountInfoEntry& mount);
+
+// The places a stacked mount (an overlay) shows.
 struct StackedMount {
-    std::uint64_t mountId = 0;
     std::vector<Place> sources;
-    // False when one of them could not be told (a relative path, a path that leads nowhere
-    // now): the mount is then taken for system content.
+    // False when one of them could not be told (no layer named, a relative path, a path
+    // that leads nowhere now): the mount is then taken for system content.
     bool known = true;
 };
 
-// The paths of the places `mount` shows as its own, as its options name them (an overlay's
-// lowerdir, lowerdir+, datadir+ and upperdir, escapes undone); nothing for a mount that
-// shows only its own file system. An overlay whose options name no layer answers an empty
-// list.
-std::optional<std::vector<std::string>> sourcePathsOf(const MountInfoEntry& mount);
-
-// The stacked mounts of the table, with the places of their sources: `placeOf` finds the
-// place a path leads to now, nothing when it cannot be told.
-std::vector<StackedMount>
-stackedMounts(const std::vector<MountInfoEntry>& mounts,
-              const std::function<std::optional<Place>(const std::string&)>& placeOf);
+// The places of the paths `sourcePathsOf` gave, found by `placeOf` (none: not told).
+StackedMount sourcesOf(const std::vector<std::string>& paths, const PlaceFinder& placeOf);
 
 // The place of the root of the mount `mountId`; nothing for a mount not in the table.
 std::optional<Place> rootOfMount(const std::vector<MountInfoEntry>& mounts, std::uint64_t mountId);
@@ -104,8 +102,6 @@ struct NamedPlaces {
     // /home and /var/home, as a walk reaches them: a person's home below one of them is the
     // person's even where it lies in system content (/var/home on an atomic desktop).
     std::vector<Place> desktopHomes;
-    // The mounts that show other places (overlays).
-    std::vector<StackedMount> stacked;
     // /run/media, and the names of the password database: a file system mounted at
     // <that>/<user>/<name> is a removable disk.
     std::optional<Place> removableMedia;
@@ -122,7 +118,11 @@ public:
         int owner; // the mount that shows it (its index), kNamed or kHome
     };
 
-    static Layout make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named);
+    // `placeOf` finds the layers of overlays; it is asked only about those of an overlay that
+    // is not system content already by where it is mounted (a container's, under /var/lib).
+    // Without it every overlay is system content.
+    static Layout make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
+                       const PlaceFinder& placeOf = {});
 
     // Who made a region that no mount shows: a named place, or a person's home.
     static constexpr int kNamed = -1;
@@ -138,16 +138,17 @@ public:
     const NamedPlaces& named() const { return m_named; }
 
 private:
-    // The layout with the homes of `named.userHomes` that `isPersons` marks.
+    // The layout with the homes of `named.userHomes` that `isPersons` marks. `stacked` keeps
+    // the sources of the overlays found so far, by their index in `mounts`.
     static Layout makeWith(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
-                           const std::vector<bool>& isPersons);
+                           const std::vector<bool>& isPersons, const PlaceFinder& placeOf,
+                           std::unordered_map<std::size_t, StackedMount>* stacked);
     int indexOf(std::uint64_t mountId) const;
     void addRegion(Region region);
     // True when a stacked mount shows system content: one of its sources lies in some, holds
     // some, or is unknown.
     bool showsSystemContent(const StackedMount& mount, int owner) const;
 
-    std::vector<MountInfoEntry> m_mounts;
     std::unordered_map<std::uint64_t, int> m_indexOfId;
     NamedPlaces m_named;
     std::vector<Region> m_regions;

@@ -229,11 +229,10 @@ int readLayout(std::vector<MountInfoEntry>* mounts, ProtectedPlaces::Layout* lay
         named.homes.push_back(std::move(*home));
     }
     ::endpwent();
-    // Where the layers of each overlay lie, found as the system's other names are: the paths
+    // Where the layers of an overlay lie, found as the system's other names are: the paths
     // are those its mounter gave.
-    named.stacked = ProtectedPlaces::stackedMounts(
-        *mounts, [&](const std::string& path) { return names.placeOf(path, true); });
-    *layout = ProtectedPlaces::Layout::make(*mounts, named);
+    *layout = ProtectedPlaces::Layout::make(
+        *mounts, named, [&](const std::string& path) { return names.placeOf(path, true); });
     return 0;
 }
 
