@@ -89,8 +89,8 @@ TEST(SkipListScanTest, WhatTheListsExcludeIsNeitherComparedNorCountedAndAChosenO
     write(base + "/backup/x.dat", 4);
     write(base + "/backup/x-copy.dat", 4);
     DefaultSkipLists lists;
-    Settings::setExcludeFolders({QFile::decodeName(base + "/home/cache"),
-                                 QFile::decodeName(base + "/backup/")});
+    Settings::setExcludeFolders(
+        {QFile::decodeName(base + "/home/cache"), QFile::decodeName(base + "/backup/")});
     Settings::setExcludeFiles({QFile::decodeName(base + "/home/photo.db")});
 
     const auto result = scan({base + "/home", base + "/backup"});
@@ -119,9 +119,9 @@ TEST(SkipListScanTest, WhatTheListsExcludeIsNeitherComparedNorCountedAndAChosenO
 // holding a removable disk as udisks mounts it (/run/media/<user>/<label>, a tmpfs of its
 // own), a GVFS folder of a user's runtime folder (another mount) and runtime state.
 TEST(SkipListScanTest, TheDefaultListsCompareTheDesktopsDisksBelowRunAndNothingElseThere) {
-    const TestSupport::ChildTest child = TestSupport::runTestWithMounts(
-        "SkipListScanTest.DISABLED_DesktopMountsInAPrivateNamespace", {{kTreeVariable, "/run"}},
-        {{"tmpfs", "/run", {}}});
+    const TestSupport::ChildTest child =
+        TestSupport::runTestWithMounts("SkipListScanTest.DISABLED_DesktopMountsInAPrivateNamespace",
+                                       {{kTreeVariable, "/run"}}, {{"tmpfs", "/run", {}}});
     if (!child.ran)
         GTEST_SKIP() << child.whyNot.toStdString();
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
@@ -173,8 +173,8 @@ TEST(SkipListScanTest, DISABLED_DesktopMountsInAPrivateNamespace) {
 
     // A list stored from an earlier default holds the same entries and means the same.
     const QString home = QDir::homePath();
-    Settings::setExcludeFolders({"/proc", "/sys", "/dev", "/run", "/usr", home + "/.cache",
-                                 home + "/.local/share/Trash"});
+    Settings::setExcludeFolders(
+        {"/proc", "/sys", "/dev", "/run", "/usr", home + "/.cache", home + "/.local/share/Trash"});
     const auto stored = scan({"/run"});
     ASSERT_TRUE(stored);
     EXPECT_EQ(groupsText(stored->groups, "/run"), groupsText(userDisks, "/run"));

@@ -2,7 +2,6 @@
 // window: a disk the desktop mounted for the user below /run is compared, and a chosen folder
 // of the system's runtime state is said to be left out on the screen that ends the scan and
 // in the results' bottom bar, never reported as free of duplicates.
-#include "Shell/WindowController.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
@@ -13,6 +12,7 @@
 #include "Screens/AttributedText.h"
 #include "Screens/NoDuplicatesVC.h"
 #include "Screens/ScanScreenVC.h"
+#include "Shell/WindowController.h"
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
 
@@ -61,9 +61,9 @@ protected:
 
 TEST_F(SkipListFlowTest, TheDesktopsDiskIsComparedAndAChosenFolderOfTheRuntimeStateIsSaid) {
     // The window of this process is not used: the child shows its own.
-    const TestSupport::ChildTest child = TestSupport::runTestWithMounts(
-        "SkipListFlowTest.DISABLED_InAPrivateNamespace", {{kRunVariable, "/run"}},
-        {{"tmpfs", "/run", {}}});
+    const TestSupport::ChildTest child =
+        TestSupport::runTestWithMounts("SkipListFlowTest.DISABLED_InAPrivateNamespace",
+                                       {{kRunVariable, "/run"}}, {{"tmpfs", "/run", {}}});
     if (!child.ran)
         GTEST_SKIP() << child.whyNot.toStdString();
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
@@ -107,8 +107,8 @@ TEST_F(SkipListFlowTest, DISABLED_InAPrivateNamespace) {
     ASSERT_TRUE(container);
     ASSERT_EQ(container->getAllFilesGroups().size(), 1u);
     EXPECT_EQ(container->getAllFilesGroups().front()->getItems().size(), 2u);
-    const QLabel* note = m_window->selectDuplicatesController()->duplicatesBottombar()
-                             ->unreadableFoldersLabel();
+    const QLabel* note =
+        m_window->selectDuplicatesController()->duplicatesBottombar()->unreadableFoldersLabel();
     ASSERT_TRUE(TestSupport::waitFor([&] { return !note->isHidden(); }));
     EXPECT_EQ(note->text(), QStringLiteral("The skip list left out systemd."));
     EXPECT_TRUE(note->toolTip().contains(QStringLiteral("/run/systemd")));
