@@ -380,6 +380,42 @@ TEST_P(ClaimedRemovalTest, AFolderCopyHoldingALockedFileIsLeftWhole) {
     EXPECT_TRUE(claimNamesIn(path("l")).isEmpty());
 }
 
+// A name of a file that has another name outside what is removed frees nothing: the file
+// stays on disk under that name, the bytes are not counted, and the run says which copies
+// left files behind so.
+TEST_P(ClaimedRemovalTest, ANameOfAFileWithAnotherNameFreesNothing) {
+    QTemporaryDir elsewhere(tempHome() + "/elsewhere-XXXXXX");
+    ASSERT_TRUE(elsewhere.isValid());
+    const QByteArray other = QFile::encodeName(elsewhere.path());
+    write("h/keep.bin", QByteArray(4000, 'h'));
+    write("h/rm.bin", QByteArray(4000, 'h'));
+    writeFolder("f/keep", 3, "page ");
+    writeFolder("f/rm", 3, "page ");
+    write("c/keep.bin", "control");
+    write("c/rm.bin", "control");
+    ASSERT_EQ(::link(path("h/rm.bin").constData(), (other + "/rm-link").constData()), 0);
+    ASSERT_EQ(::link(path("f/rm/f1").constData(), (other + "/f1-link").constData()), 0);
+    realScan();
+    const Items items = choose({"h/rm.bin", "f/rm", "c/rm.bin"});
+    ASSERT_EQ(items.size(), 3u);
+    const auto remover = removePermanently(items);
+
+    EXPECT_FALSE(exists("h/rm.bin"));
+    EXPECT_FALSE(exists("f/rm"));
+    EXPECT_FALSE(exists("c/rm.bin")) << "the control goes";
+    EXPECT_EQ(readAll(other + "/rm-link"), QByteArray(4000, 'h'));
+    EXPECT_EQ(readAll(other + "/f1-link"), "page 1");
+    EXPECT_EQ(m_listener->removedCount(), 3u) << "every name went";
+    EXPECT_TRUE(remover->getNotRemovedInfo()->empty());
+    // The control and the two files of f/rm that had no other name.
+    EXPECT_EQ(remover->getTotalRemovedSize(), 7u + 6u + 6u);
+    QMap<QByteArray, std::uint64_t> linked;
+    const std::vector<LinkedRemovalInfo> infos = remover->getLinkedRemovalInfo().value();
+    for (const LinkedRemovalInfo& info : infos)
+        linked.insert(info.path, info.files);
+    EXPECT_EQ(linked, (QMap<QByteArray, std::uint64_t>{{path("h/rm.bin"), 1}, {path("f/rm"), 1}}));
+}
+
 // The tool this process started (a child named Tarvique); 0 when none runs.
 pid_t runningTool() {
     QDir proc(QStringLiteral("/proc"));
