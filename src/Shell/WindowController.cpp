@@ -282,6 +282,8 @@ void WindowController::askAndTerminate() {
 
 void WindowController::terminate() {
     m_bTerminating = true;
+    // A finished scan waiting to be shown is not shown on the way out.
+    cancelPendingRequests();
     // A scan still running would go on writing into a tree the application tears down.
     if (m_pScanner) {
         m_pScanner->stop();
