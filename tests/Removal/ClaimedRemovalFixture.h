@@ -60,6 +60,26 @@ inline QList<QByteArray> listed(const QByteArray& folder) {
     return names;
 }
 
+// The entries of the folder open at `fd`, in the order the file system lists them.
+inline QList<QByteArray> listedAt(int fd) {
+    const int own = ::dup(fd);
+    DIR* dir = own >= 0 ? ::fdopendir(own) : nullptr;
+    if (!dir) {
+        if (own >= 0)
+            ::close(own);
+        return {};
+    }
+    ::rewinddir(dir);
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
 inline QList<QByteArray> claimNamesIn(const QByteArray& folder) {
     QList<QByteArray> found;
     for (const QByteArray& name : listed(folder))

@@ -120,45 +120,68 @@ TEST_P(ClaimedRemovalTest, AWriterAddingFilesDuringTheDeletionLosesNone) {
 }
 
 TEST_P(ClaimedRemovalTest, AnAppendDuringTheRemovalIsNeverRemoved) {
-    writeFolder("p/keep", 2000, "log ");
-    writeFolder("p/rm", 2000, "log ");
-    write("q/keep.bin", "control");
-    write("q/rm.bin", "control");
-    realScan();
-    const Items items = choose({"p/rm", "q/rm.bin"});
-    ASSERT_EQ(items.size(), 2u);
-    // The entry the removal reaches last.
-    const QByteArray last = listed(path("p/rm")).last();
+    // The append comes from a thread of its own once the first entry has gone. When that
+    // thread runs only after the removal has passed the last entry (a loaded machine), the
+    // round proves nothing and another is played, on copies of its own.
+    constexpr int kRounds = 10;
+    bool decided = false;
+    for (int round = 0; round < kRounds && !decided; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray n = QByteArray::number(round);
+        writeFolder("p" + n + "/keep", 2000, "log " + n + " ");
+        writeFolder("p" + n + "/rm", 2000, "log " + n + " ");
+        const QByteArray control = "control " + n;
+        write("q" + n + "/keep.bin", control);
+        write("q" + n + "/rm.bin", control);
+        const QByteArray copy = path("p" + n + "/rm");
+        realScan();
+        const Items items = choose({"p" + n + "/rm", "q" + n + "/rm.bin"});
+        ASSERT_EQ(items.size(), 2u);
+        // The entry the removal reaches last.
+        const QByteArray last = listed(copy).last();
 
-    std::thread appender;
-    std::atomic<bool> appended{false};
-    m_files.afterAttempt = [&](const QByteArray& attempted) {
-        if (attempted != path("p/rm"))
-            return;
-        const int folder = ::open(path("p/rm").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const int file = ::open(path("p/rm/" + last).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        ASSERT_TRUE(folder >= 0 && file >= 0);
-        const std::int64_t before = modificationNs(folder);
-        appender = std::thread([&, folder, file, before] {
-            // Once the first entry has gone.
-            if (waitForChangeIn(folder, before))
-                appended = ::write(file, " and more", 9) == 9;
-            ::close(file);
-            ::close(folder);
-        });
-    };
-    const auto remover = removePermanently(items);
-    appender.join();
+        std::thread appender;
+        std::atomic<bool> appended{false};
+        // Entries the removal had still to take before the last one when the append was made.
+        std::atomic<int> aheadOfLast{0};
+        m_files.afterAttempt = [&](const QByteArray& attempted) {
+            if (attempted != copy)
+                return;
+            const int folder = ::open(copy.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int file =
+                ::open((copy + "/" + last).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_TRUE(folder >= 0 && file >= 0);
+            const std::int64_t before = modificationNs(folder);
+            appender = std::thread([&, folder, file, before] {
+                // Once the first entry has gone.
+                if (waitForChangeIn(folder, before)) {
+                    appended = ::write(file, " and more", 9) == 9;
+                    // The folder keeps its open descriptor through the claim's rename.
+                    const QList<QByteArray> left = listedAt(folder);
+                    aheadOfLast = left.contains(last) ? int(left.size()) - 1 : 0;
+                }
+                ::close(file);
+                ::close(folder);
+            });
+        };
+        const auto remover = removePermanently(items);
+        appender.join();
+        m_files.afterAttempt = nullptr;
 
-    ASSERT_TRUE(appended);
-    EXPECT_TRUE(readAll(path("p/rm/" + last)).endsWith(" and more"));
-    const NotRemovedInfo* info = infoOf(*remover, path("p/rm"));
-    ASSERT_TRUE(info);
-    EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::ChangedAfterScan);
-    EXPECT_TRUE(info->partlyRemoved);
-    EXPECT_EQ(remover->getTotalRemovedSize(), info->freedBytes + 7);
-    EXPECT_EQ(info->leftEntries, 1u);
-    EXPECT_FALSE(exists("q/rm.bin"));
+        ASSERT_TRUE(appended);
+        EXPECT_FALSE(exists("q" + n + "/rm.bin"));
+        if (aheadOfLast <= 0)
+            continue;
+        decided = true;
+        EXPECT_TRUE(readAll(copy + "/" + last).endsWith(" and more"));
+        const NotRemovedInfo* info = infoOf(*remover, copy);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::ChangedAfterScan);
+        EXPECT_TRUE(info->partlyRemoved);
+        EXPECT_EQ(remover->getTotalRemovedSize(), info->freedBytes + std::uint64_t(control.size()));
+        EXPECT_EQ(info->leftEntries, 1u);
+    }
+    EXPECT_TRUE(decided) << "no round appended before the removal reached the last entry";
 }
 
 TEST_P(ClaimedRemovalTest, AFolderCopyHoldingALockedFileIsLeftWhole) {

@@ -139,8 +139,8 @@ TEST_P(KeptCopyTest, DISABLED_MirrorChild) {
     ASSERT_TRUE(item("ov/merged/photo.jpg"));
     ASSERT_TRUE(item("ov/merged/album"));
     ASSERT_TRUE(item("fm/mirror/notes.txt"));
-    const Items items = choose({"ov/lower/photo.jpg", "ov/lower/album", "fm/backing/notes.txt",
-                                "c/rm.bin"});
+    const Items items =
+        choose({"ov/lower/photo.jpg", "ov/lower/album", "fm/backing/notes.txt", "c/rm.bin"});
     ASSERT_EQ(items.size(), 4u);
     const auto remover = removePermanently(items);
 
