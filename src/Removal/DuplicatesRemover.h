@@ -3,6 +3,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/FileManager.h"
 #include "Removal/DuplicatesRemoverListener.h"
+#include "Removal/LinkedFiles.h"
 #include "Removal/RemovalPlan.h"
 #include "Removal/ScannedCopy.h"
 
@@ -243,6 +244,9 @@ private:
     std::optional<RemoteDisksInfo> m_arrRemoteDisksThatDoesntHaveTrash;
     std::vector<std::size_t> m_arrItemsThatNeedToRetryRemovePermanently;
     QSet<QByteArray> m_arrFoldersThatNeedToBeRemoved;
+    // File-operation queue (one copy at a time): the names of files with several names this
+    // run moved to the Trash.
+    LinkedFiles m_linkedFiles;
     std::vector<QByteArray> m_arrFoldersPreparedForRemove;
     bool m_bHasPreparedFolders = false;
     std::uint64_t m_nCurrentRemovingFolderIndex = 0;
