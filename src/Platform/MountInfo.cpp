@@ -88,6 +88,8 @@ bool parseLine(std::string_view line, MountInfoEntry* entry) {
     while (!line.empty()) {
         if (nextField(&line) == "-") {
             entry->type = unescape(nextField(&line));
+            nextField(&line); // the source
+            entry->superOptions = std::string(nextField(&line));
             return !entry->type.empty();
         }
     }

@@ -358,13 +358,13 @@ void DuplicatesRemover::failUnreadableItem(std::size_t index, bool toTrash, int 
     }
     bool unreadable = false;
     if (isGoneFromDisk(index, &unreadable))
-        onDuplicateItemRemoveSucceed(index);
+        onDuplicateItemRemoveSucceed(index, m_arrItemsForRemove[index].size);
     else
         onDuplicateItemRemoveFailedWithURLWithError(index, {}, error);
 }
 
 void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
-    Planned& planned = m_arrItemsForRemove[index];
+    const Planned& planned = m_arrItemsForRemove[index];
     const QByteArray& path = planned.path;
     // Read before the move: once in the Trash the copy lies under a name of the Trash's.
     const std::vector<LinkedFiles::File> linked = LinkedFiles::filesWithSeveralNames(path);
@@ -378,8 +378,8 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
     }
     // Cleaned is what emptying the Trash will give back: nothing of a file that keeps a
     // name outside it.
-    planned.size = m_linkedFiles.bytesFreedByMoveToTrash(planned.size, linked);
-    onDuplicateItemRemoveSucceed(index);
+    const LinkedFiles::Moved moved = m_linkedFiles.moveToTrash(planned.size, linked);
+    onDuplicateItemRemoveSucceed(index, moved.freedBytes, moved.filesLeftUnderOtherNames);
 }
 
 void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
@@ -425,7 +425,7 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
     remains.leftAt = QByteArray::fromStdString(outcome.leftAt);
     switch (outcome.result) {
     case ClaimedRemoval::Result::Removed:
-        onDuplicateItemRemoveSucceed(index);
+        onDuplicateItemRemoveSucceed(index, outcome.freedBytes, outcome.filesLeftUnderOtherNames);
         return;
     case ClaimedRemoval::Result::Gone:
         onDuplicateItemAlreadyGone(index);
@@ -467,7 +467,12 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index,
     bool unreadable = false;
     if (!remains.partlyRemoved && remains.leftAt.isEmpty() &&
         (isGoneFromDisk(index, &unreadable) || (toolRemoved && unreadable))) {
-        onDuplicateItemRemoveSucceed(index);
+        // Only what the tool says it freed counts: a name of a file with other names frees
+        // nothing.
+        const PrivilegedRemovalProtocol::Answer answer =
+            toolRemoved ? rootRemover().lastReport().answer : PrivilegedRemovalProtocol::Answer();
+        onDuplicateItemRemoveSucceed(index, toolRemoved ? answer.freedBytes : remains.freedBytes,
+                                     answer.filesLeftUnderOtherNames);
         return;
     }
     // The error of the removal itself, unless the tool's own outcome tells more: a copy it
@@ -566,11 +571,17 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
 
 // ---- Outcomes, on the working queue ----
 
-void DuplicatesRemover::onDuplicateItemRemoveSucceed(std::size_t index) {
+void DuplicatesRemover::onDuplicateItemRemoveSucceed(std::size_t index, std::uint64_t freedBytes,
+                                                     std::uint64_t filesLeftUnderOtherNames) {
     auto self = shared_from_this();
-    m_pWorkingQueue->async([self, index] {
+    m_pWorkingQueue->async([self, index, freedBytes, filesLeftUnderOtherNames] {
         const Planned& planned = self->m_arrItemsForRemove[index];
         if (planned.item) {
+            self->m_nFreedSizeOfRemovedItems += freedBytes;
+            if (filesLeftUnderOtherNames != 0)
+                self->m_arrLinkedRemovalInfo.push_back(
+                    {planned.path, planned.scanned && planned.scanned->isFolder,
+                     filesLeftUnderOtherNames});
             if (self->m_bIsNeedRemoveEmptyFolders) {
                 const QByteArray folder = planned.parentPath;
                 self->m_pWorkingQueue->async(
@@ -643,13 +654,11 @@ void DuplicatesRemover::updateContainerForced(bool forced) {
         return;
     m_pLastContainerUpdateDate = m_clock();
     Items batch;
-    std::uint64_t removedSize = 0;
-    for (std::size_t index : m_arrRemovedItems) {
+    for (std::size_t index : m_arrRemovedItems)
         batch.push_back(m_arrItemsForRemove[index].item);
-        removedSize += m_arrItemsForRemove[index].size;
-    }
     m_arrRemovedItems.clear();
-    removedSize += std::exchange(m_nFreedSizeOfPartlyRemoved, 0);
+    const std::uint64_t removedSize = std::exchange(m_nFreedSizeOfRemovedItems, 0) +
+                                      std::exchange(m_nFreedSizeOfPartlyRemoved, 0);
     Items gone;
     for (std::size_t index : m_arrAlreadyGoneItems)
         gone.push_back(m_arrItemsForRemove[index].item);
@@ -744,6 +753,12 @@ std::optional<std::vector<NotRemovedInfo>> DuplicatesRemover::getNotRemovedInfo(
     if (!m_bRemoveFinished)
         return std::nullopt;
     return m_arrNotRemovedInfo;
+}
+
+std::optional<std::vector<LinkedRemovalInfo>> DuplicatesRemover::getLinkedRemovalInfo() const {
+    if (!m_bRemoveFinished)
+        return std::nullopt;
+    return m_arrLinkedRemovalInfo;
 }
 
 std::optional<DuplicatesRemover::Items>

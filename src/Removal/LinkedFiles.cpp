@@ -51,20 +51,21 @@ std::vector<LinkedFiles::File> LinkedFiles::filesWithSeveralNames(const QByteArr
     return found;
 }
 
-std::uint64_t LinkedFiles::bytesFreedByMoveToTrash(std::uint64_t size,
-                                                   const std::vector<File>& files) {
+LinkedFiles::Moved LinkedFiles::moveToTrash(std::uint64_t size, const std::vector<File>& files) {
+    Moved moved;
     std::uint64_t keptElsewhere = 0;
-    std::uint64_t freedNow = 0;
     for (const File& file : files) {
         const auto bytes = std::uint64_t(std::max<std::int64_t>(0, file.size));
         keptElsewhere += bytes * file.namesHere;
-        std::uint64_t& moved = m_namesMoved[{file.device, file.inode}];
-        const std::uint64_t before = moved;
-        moved += file.namesHere;
+        std::uint64_t& names = m_namesMoved[{file.device, file.inode}];
+        const std::uint64_t before = names;
+        names += file.namesHere;
         // Counted once: with the move that takes its last name away.
-        if (before < file.links && moved >= file.links)
-            freedNow += bytes;
+        if (names < file.links)
+            ++moved.filesLeftUnderOtherNames;
+        else if (before < file.links)
+            moved.freedBytes += bytes;
     }
-    const std::uint64_t rest = size > keptElsewhere ? size - keptElsewhere : 0;
-    return rest + freedNow;
+    moved.freedBytes += size > keptElsewhere ? size - keptElsewhere : 0;
+    return moved;
 }

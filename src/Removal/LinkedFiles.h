@@ -34,8 +34,13 @@ public:
 
     // The item whose files are `files` (read just before) went to the Trash; `size` is the
     // size it was scanned with, each name counted. Answers the bytes that no longer have a
-    // name outside the Trash: `size` less the names of files that still have one elsewhere.
-    std::uint64_t bytesFreedByMoveToTrash(std::uint64_t size, const std::vector<File>& files);
+    // name outside the Trash (`size` less the names of files that still have one elsewhere),
+    // and how many of its files still have one.
+    struct Moved {
+        std::uint64_t freedBytes = 0;
+        std::uint64_t filesLeftUnderOtherNames = 0;
+    };
+    Moved moveToTrash(std::uint64_t size, const std::vector<File>& files);
 
 private:
     // The names of each file (device, inode) this run has moved to the Trash.

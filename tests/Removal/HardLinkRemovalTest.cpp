@@ -28,6 +28,8 @@ QByteArray clip() {
 class HardLinkFixture : public RemoverFixture {
 protected:
     bool m_toTrash = true;
+    // The removed copies the last run said stay on disk under other names.
+    std::vector<QByteArray> m_leftUnderOtherNames;
 
     void link(const QByteArray& existing, const QByteArray& relative) {
         ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path(relative)).section('/', 0, -2)));
@@ -123,6 +125,11 @@ protected:
             EXPECT_EQ(resultText(*m_container), resultText(*fresh))
                 << "the result after the removal is not what a new scan shows";
         }
+        m_leftUnderOtherNames.clear();
+        for (const LinkedRemovalInfo& info :
+             remover->getLinkedRemovalInfo().value_or(std::vector<LinkedRemovalInfo>()))
+            m_leftUnderOtherNames.push_back(relative(info.path));
+        std::sort(m_leftUnderOtherNames.begin(), m_leftUnderOtherNames.end());
         const std::uint64_t cleaned = remover->getTotalRemovedSize();
         EXPECT_GE(cleaned, kControl);
         return cleaned - std::min(cleaned, kControl);
@@ -162,6 +169,7 @@ TEST_P(HardLinkRemovalTest, TheListedNameOfAFileWithAnotherNameLeavesItsGroupToT
 
     EXPECT_EQ(removeAndCompare({"Desktop/clip-6 hardlink.mp4"}), 0u)
         << "a name whose file keeps another name frees nothing";
+    EXPECT_EQ(m_leftUnderOtherNames, std::vector<QByteArray>{"Desktop/clip-6 hardlink.mp4"});
     EXPECT_TRUE(exists("Videos/clip-6.mp4"));
     const auto kept = item("Videos/clip-6.mp4");
     ASSERT_TRUE(kept && kept->getGroup());
@@ -180,6 +188,8 @@ struct FolderCase {
     const char* name;
     QList<QByteArray> removed;
     std::uint64_t freed;
+    // The removed copies that keep their file on disk under another name.
+    std::vector<QByteArray> leftUnderOtherNames;
 };
 void PrintTo(const FolderCase& folderCase, std::ostream* out) { *out << folderCase.name; }
 
@@ -199,12 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Bool(),
         ::testing::Values(
             // Its file keeps its name x/else/x.
-            FolderCase{"TheFolderHoldingTheOtherName", {"x/one"}, 0},
+            FolderCase{"TheFolderHoldingTheOtherName", {"x/one"}, 0, {"x/one"}},
             // The name standing for the file goes; x/one/a keeps the file's group.
-            FolderCase{"TheFolderHoldingTheListedName", {"x/else"}, 0},
+            FolderCase{"TheFolderHoldingTheListedName", {"x/else"}, 0, {"x/else"}},
             // The real copy goes, and with it its file: x/one and x/else, which hold one
             // file between them, are no copies of each other.
-            FolderCase{"TheFolderHoldingTheCopy", {"x/two"}, kClip})),
+            FolderCase{"TheFolderHoldingTheCopy", {"x/two"}, kClip, {}})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param) ? "ToTrash_" : "Permanently_") +
                std::get<1>(info.param).name;
@@ -238,6 +248,7 @@ TEST_P(HardLinkFolderRemovalTest, FiguresCountTheFileOnceAndTheResultIsANewScans
 
     const FolderCase& folderCase = std::get<1>(GetParam());
     EXPECT_EQ(removeAndCompare(folderCase.removed), folderCase.freed);
+    EXPECT_EQ(m_leftUnderOtherNames, folderCase.leftUnderOtherNames);
 }
 
 // Moving a name to the Trash keeps its file on disk: the file counts as cleaned with the
@@ -250,6 +261,8 @@ TEST_F(HardLinkFixture, BothNamesOfAFileMovedToTheTrashCountItOnce) {
     writeControl();
     realScan();
     EXPECT_EQ(removeAndCompare({"x/one", "x/else"}), kClip);
+    // The first of the two went while the other still held the file.
+    EXPECT_EQ(m_leftUnderOtherNames, std::vector<QByteArray>{"x/else"});
 }
 
 // A folder holding three names of one file, and a copy of it: each folder holds one file.
