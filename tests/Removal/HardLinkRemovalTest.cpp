@@ -177,8 +177,7 @@ TEST_P(HardLinkRemovalTest, TheListedNameOfAFileWithAnotherNameLeavesItsGroupToT
     for (const auto& copy : kept->getGroup()->getItems())
         paths.push_back(relative(copy->getFileItemPath()));
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths,
-              (std::vector<QByteArray>{"Downloads/clip-6 (copy).mp4", "Videos/clip-6.mp4"}));
+    EXPECT_EQ(paths, (std::vector<QByteArray>{"Downloads/clip-6 (copy).mp4", "Videos/clip-6.mp4"}));
 }
 
 // x/one/a (70,000 bytes) is also named x/else/x; x/two/b is a copy of it. The three folders
@@ -191,7 +190,9 @@ struct FolderCase {
     // The removed copies that keep their file on disk under another name.
     std::vector<QByteArray> leftUnderOtherNames;
 };
-void PrintTo(const FolderCase& folderCase, std::ostream* out) { *out << folderCase.name; }
+void PrintTo(const FolderCase& folderCase, std::ostream* out) {
+    *out << folderCase.name;
+}
 
 class HardLinkFolderRemovalTest
     : public HardLinkFixture,
@@ -205,16 +206,15 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HardLinkFolderRemovalTest,
-    ::testing::Combine(
-        ::testing::Bool(),
-        ::testing::Values(
-            // Its file keeps its name x/else/x.
-            FolderCase{"TheFolderHoldingTheOtherName", {"x/one"}, 0, {"x/one"}},
-            // The name standing for the file goes; x/one/a keeps the file's group.
-            FolderCase{"TheFolderHoldingTheListedName", {"x/else"}, 0, {"x/else"}},
-            // The real copy goes, and with it its file: x/one and x/else, which hold one
-            // file between them, are no copies of each other.
-            FolderCase{"TheFolderHoldingTheCopy", {"x/two"}, kClip, {}})),
+    ::testing::Combine(::testing::Bool(),
+                       ::testing::Values(
+                           // Its file keeps its name x/else/x.
+                           FolderCase{"TheFolderHoldingTheOtherName", {"x/one"}, 0, {"x/one"}},
+                           // The name standing for the file goes; x/one/a keeps the file's group.
+                           FolderCase{"TheFolderHoldingTheListedName", {"x/else"}, 0, {"x/else"}},
+                           // The real copy goes, and with it its file: x/one and x/else, which hold
+                           // one file between them, are no copies of each other.
+                           FolderCase{"TheFolderHoldingTheCopy", {"x/two"}, kClip, {}})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param) ? "ToTrash_" : "Permanently_") +
                std::get<1>(info.param).name;
