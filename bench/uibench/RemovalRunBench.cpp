@@ -70,8 +70,8 @@ constexpr int kPollMs = 5;
 // holds and |afterMs| more; |finished| gets the time until done. A measured step prints its
 // answer figures.
 struct Step {
-    Step(const char* name, std::function<void()> action, std::function<bool()> done,
-         int afterMs, int timeoutMs = 600000, std::function<void(qint64 doneMs)> finished = {})
+    Step(const char* name, std::function<void()> action, std::function<bool()> done, int afterMs,
+         int timeoutMs = 600000, std::function<void(qint64 doneMs)> finished = {})
         : name(name), action(std::move(action)), done(std::move(done)), afterMs(afterMs),
           timeoutMs(timeoutMs), finished(std::move(finished)) {}
 
@@ -93,7 +93,9 @@ public:
         QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
     }
 
-    void start() { QTimer::singleShot(0, [this] { begin(); }); }
+    void start() {
+        QTimer::singleShot(0, [this] { begin(); });
+    }
 
 private:
     void begin() {
@@ -202,7 +204,9 @@ int run(const QStringList& args, int argc, char** argv) {
             QDateTime::currentDateTime().addYears(1));
         WindowController* window = delegate.getMainWindow();
         const auto screen = [window] { return window->selectDuplicatesController(); };
-        const auto container = [] { return DuplicatesManager::sharedManager().duplicateContainer(); };
+        const auto container = [] {
+            return DuplicatesManager::sharedManager().duplicateContainer();
+        };
         auto selected = std::make_shared<std::uint64_t>(0);
         auto resultsPeak = std::make_shared<double>(0);
         auto sampler = std::make_shared<std::unique_ptr<UiBench::ResidentSampler>>();
@@ -211,43 +215,47 @@ int run(const QStringList& args, int argc, char** argv) {
         std::vector<Step> steps;
         steps.emplace_back(Step{nullptr, [] { UiBench::printResident("before the scan"); }, {}, 0});
         steps.emplace_back(Step{nullptr, [window, tree] { window->startScanFolders({tree}); },
-                         [window] { return window->scanner() != nullptr; }, 0});
-        steps.emplace_back(Step{nullptr, {},
-                         [window, screen] {
-                             return !window->scanner() && screen() && screen()->resultsViewShown();
-                         },
-                         3000, 3600000, [resultsPeak, container](qint64 ms) {
-                             *resultsPeak = UiBench::statusMiB("VmHWM:");
-                             std::printf("results: in %.1f s, peak %.1f MiB\n", ms / 1000.0,
-                                         *resultsPeak);
-                             UiBench::printResident("results");
-                             if (const auto result = container())
-                                 std::printf("results: %zu groups, %llu copies\n",
-                                             result->getAllFilesGroups().size(),
-                                             static_cast<unsigned long long>(copiesIn(*result)));
-                         }});
-        steps.emplace_back(Step{nullptr,
-                         [screen] { screen()->performMenuCommand(MenuCommand::ShowAllFiles); },
-                         [screen] {
+                                [window] { return window->scanner() != nullptr; }, 0});
+        steps.emplace_back(
+            Step{nullptr,
+                 {},
+                 [window, screen] {
+                     return !window->scanner() && screen() && screen()->resultsViewShown();
+                 },
+                 3000,
+                 3600000,
+                 [resultsPeak, container](qint64 ms) {
+                     *resultsPeak = UiBench::statusMiB("VmHWM:");
+                     std::printf("results: in %.1f s, peak %.1f MiB\n", ms / 1000.0, *resultsPeak);
+                     UiBench::printResident("results");
+                     if (const auto result = container())
+                         std::printf("results: %zu groups, %llu copies\n",
+                                     result->getAllFilesGroups().size(),
+                                     static_cast<unsigned long long>(copiesIn(*result)));
+                 }});
+        steps.emplace_back(
+            Step{nullptr, [screen] { screen()->performMenuCommand(MenuCommand::ShowAllFiles); },
+                 [screen] {
+                     const FileListVC* list = screen()->fileListVC();
+                     return list && list->isVisible() && list->rows().rowCount() > 0;
+                 },
+                 1000});
+        steps.push_back({nullptr,
+                         [screen] { screen()->performMenuCommand(MenuCommand::SelectAnyCopies); },
+                         [screen, container] {
                              const FileListVC* list = screen()->fileListVC();
-                             return list && list->isVisible() && list->rows().rowCount() > 0;
+                             return list && !list->groupCommandRunning() && container() &&
+                                    container()->getItemsCountInRemoveList() > 0;
                          },
-                         1000});
-        steps.push_back(
-            {nullptr, [screen] { screen()->performMenuCommand(MenuCommand::SelectAnyCopies); },
-             [screen, container] {
-                 const FileListVC* list = screen()->fileListVC();
-                 return list && !list->groupCommandRunning() && container() &&
-                        container()->getItemsCountInRemoveList() > 0;
-             },
-             2000, 600000, [selected, resultsPeak, container](qint64) {
-                 *selected = container()->getItemsCountInRemoveList();
-                 *resultsPeak = UiBench::statusMiB("VmHWM:");
-                 std::printf("selected: %llu copies, peak so far %.1f MiB\n",
-                             static_cast<unsigned long long>(*selected), *resultsPeak);
-                 UiBench::printResident("selected");
-                 UiBench::resetPeak();
-             }});
+                         2000, 600000,
+                         [selected, resultsPeak, container](qint64) {
+                             *selected = container()->getItemsCountInRemoveList();
+                             *resultsPeak = UiBench::statusMiB("VmHWM:");
+                             std::printf("selected: %llu copies, peak so far %.1f MiB\n",
+                                         static_cast<unsigned long long>(*selected), *resultsPeak);
+                             UiBench::printResident("selected");
+                             UiBench::resetPeak();
+                         }});
         steps.push_back(
             {"answer: open review panel",
              [screen] { screen()->duplicatesBottombar()->removeSelectedButtonPressed(); },
@@ -255,48 +263,48 @@ int run(const QStringList& args, int argc, char** argv) {
                  const SelectedFilesVC* panel = screen()->selectedFilesVC();
                  return panel && !panel->animating() && panel->removeList().size() == *selected;
              },
-             2000, 600000, [](qint64) {
+             2000, 600000,
+             [](qint64) {
                  std::printf("review panel: peak %.1f MiB\n", UiBench::statusMiB("VmHWM:"));
                  UiBench::printResident("review panel");
                  UiBench::resetPeak();
              }});
-        steps.emplace_back(Step{"answer: removal run",
-                         [screen, sampler] {
-                             *sampler = std::make_unique<UiBench::ResidentSampler>();
-                             screen()->selectedFilesVC()->removeButton()->click();
-                         },
-                         [screen] {
-                             return !RemovalSession::current() &&
-                                    screen()->congratulationsController();
-                         },
-                         3000, 600000, [sampler, resultsPeak](qint64 ms) {
-                             (*sampler)->stop();
-                             const double peak = UiBench::statusMiB("VmHWM:");
-                             std::printf("removal run: in %.1f s, peak %.1f MiB, %.2f times the "
-                                         "results' peak (%.1f MiB); highest resident %.1f MiB "
-                                         "seen %.1f s after Remove\n",
-                                         ms / 1000.0, peak, peak / *resultsPeak, *resultsPeak,
-                                         (*sampler)->highestMiB(),
-                                         (*sampler)->highestAtMs() / 1000.0);
-                             std::printf("removal run: %llu copies cleaned\n",
-                                         static_cast<unsigned long long>(
-                                             Settings::cleanedFileCount()));
-                             UiBench::printResident("after the run (3 s)");
-                         }});
+        steps.emplace_back(
+            Step{"answer: removal run",
+                 [screen, sampler] {
+                     *sampler = std::make_unique<UiBench::ResidentSampler>();
+                     screen()->selectedFilesVC()->removeButton()->click();
+                 },
+                 [screen] {
+                     return !RemovalSession::current() && screen()->congratulationsController();
+                 },
+                 3000, 600000,
+                 [sampler, resultsPeak](qint64 ms) {
+                     (*sampler)->stop();
+                     const double peak = UiBench::statusMiB("VmHWM:");
+                     std::printf("removal run: in %.1f s, peak %.1f MiB, %.2f times the "
+                                 "results' peak (%.1f MiB); highest resident %.1f MiB "
+                                 "seen %.1f s after Remove\n",
+                                 ms / 1000.0, peak, peak / *resultsPeak, *resultsPeak,
+                                 (*sampler)->highestMiB(), (*sampler)->highestAtMs() / 1000.0);
+                     std::printf("removal run: %llu copies cleaned\n",
+                                 static_cast<unsigned long long>(Settings::cleanedFileCount()));
+                     UiBench::printResident("after the run (3 s)");
+                 }});
         steps.emplace_back(Step{nullptr, {}, {}, 7000, 600000, [](qint64) {
-                             UiBench::printResident("after the run (10 s)");
-                         }});
+                                    UiBench::printResident("after the run (10 s)");
+                                }});
         steps.emplace_back(Step{"answer: rescan from the congratulations screen",
-                         [window, previous, container] {
-                             *previous = container();
-                             window->restartScan(nullptr);
-                         },
-                         [window] { return window->scanner() != nullptr; }, 2000, 600000,
-                         [previous](qint64) {
-                             std::printf("rescan: the old result %s\n",
-                                         previous->expired() ? "released" : "still held");
-                             UiBench::printResident("rescan running");
-                         }});
+                                [window, previous, container] {
+                                    *previous = container();
+                                    window->restartScan(nullptr);
+                                },
+                                [window] { return window->scanner() != nullptr; }, 2000, 600000,
+                                [previous](qint64) {
+                                    std::printf("rescan: the old result %s\n",
+                                                previous->expired() ? "released" : "still held");
+                                    UiBench::printResident("rescan running");
+                                }});
         // The rescan is not measured further: it is stopped (a stop during the walk abandons
         // it without a report), and the application ends.
         steps.emplace_back(Step{nullptr,
@@ -305,7 +313,8 @@ int run(const QStringList& args, int argc, char** argv) {
                                     if (window->scanner())
                                         window->scanner()->stop();
                                 },
-                                {}, 1000});
+                                {},
+                                1000});
         auto* road = new Road(std::move(steps));
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [road] { delete road; });
         road->start();
