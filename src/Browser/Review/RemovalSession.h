@@ -106,4 +106,5 @@ private:
     // result, and their names with it).
     std::uint64_t m_goneCount = 0;
     QString m_firstGoneName;
+    bool m_firstGoneIsFolder = false;
 };
