@@ -15,6 +15,9 @@ packages=(
     fonts-liberation fonts-inter locales
     qt6-image-formats-plugins libpoppler-qt6-dev libffmpegthumbnailer-dev
     ffmpeg  # the preview tests make their short video fixture with it
+    # The window's moves are tested in an X session of their own with a window manager,
+    # the pointer and keys played through XTest.
+    xvfb openbox libxcb-xtest0-dev
     # The desktop files are checked by the install test; `make package` builds and checks
     # the Debian package (CPack finds the libraries' packages with dpkg-shlibdeps and file).
     desktop-file-utils appstream dpkg-dev file lintian

@@ -22,9 +22,14 @@ Profiles:
   similar  N folders of F shared files (--copies N, default 800; --shared F, default 50)
         plus one file of each folder's own: every pair of folders is similar, as a few
         hundred dated backups of one folder are.
+  chain --copies N (default 2) copies of one chain of --depth D nested folders (default
+        1,000), one small file of its own content on every level: every level of the copies
+        is an identical folder inside the identical folders above it. Paths pass the
+        system's 4,096-byte limit from about 2,000 levels on; the tree is written through
+        folder descriptors.
 
-Usage: make_tree.py TARGET [--profile many|small|big|home|scale|similar] [--files N]
-                    [--sets N] [--copies N] [--shared F] [--seed N]
+Usage: make_tree.py TARGET [--profile many|small|big|home|scale|similar|chain] [--files N]
+                    [--sets N] [--copies N] [--shared F] [--depth D] [--seed N]
 """
 import argparse
 import math
@@ -105,6 +110,29 @@ def make_similar(target, copies, shared, rng):
         write_file(os.path.join(folder, "own.dat"), c.to_bytes(8, "little") + rng.randbytes(992))
         count += shared + 1
     return count, copies
+
+
+def make_chain(target, copies, depth, rng):
+    # One level's content, the same in every copy.
+    levels = [rng.randbytes(200 + i % 50) for i in range(depth)]
+    os.makedirs(target, exist_ok=True)
+    for c in range(copies):
+        name = f"chain-{c}"
+        os.mkdir(os.path.join(target, name))
+        fd = os.open(os.path.join(target, name), os.O_RDONLY | os.O_DIRECTORY)
+        # Each level entered through its parent's descriptor: the paths grow past PATH_MAX.
+        for data in levels:
+            file_fd = os.open("f.dat", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644, dir_fd=fd)
+            try:
+                os.write(file_fd, data)
+            finally:
+                os.close(file_fd)
+            os.mkdir("d", dir_fd=fd)
+            below = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+            os.close(fd)
+            fd = below
+        os.close(fd)
+    return copies * depth, copies * (depth + 1)
 
 
 # --- the home profile -------------------------------------------------------------------
@@ -316,11 +344,13 @@ def content(pool, seed, size, offset):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("target")
-    parser.add_argument("--profile", choices=("many", "small", "big", "home", "scale", "similar"),
+    parser.add_argument("--profile", choices=("many", "small", "big", "home", "scale", "similar",
+                                                      "chain"),
                         default="many")
     parser.add_argument("--files", type=int)
     parser.add_argument("--sets", type=int)
-    parser.add_argument("--copies", type=int, default=800)
+    parser.add_argument("--copies", type=int)
+    parser.add_argument("--depth", type=int, default=1000)
     parser.add_argument("--shared", type=int, default=50)
     parser.add_argument("--seed", type=int, default=6)
     args = parser.parse_args()
@@ -331,7 +361,9 @@ def main():
     elif args.profile == "scale":
         count, folders = make_scale(args.target, args.files or 1000000, rng)
     elif args.profile == "similar":
-        count, folders = make_similar(args.target, args.copies, args.shared, rng)
+        count, folders = make_similar(args.target, args.copies or 800, args.shared, rng)
+    elif args.profile == "chain":
+        count, folders = make_chain(args.target, args.copies or 2, args.depth, rng)
     elif args.profile == "home":
         count, folders = make_home(args.target, args.files or 400000, rng)
     else:

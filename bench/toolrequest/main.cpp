@@ -4,7 +4,10 @@
 // makes a mount namespace of its own (nothing it mounts is seen outside, and all is gone when it
 // ends) and runs the real tool directly.
 //
-//     build/bench/toolrequest [--mounts N] [--requests R]
+//     build/bench/toolrequest [--mounts N] [--requests R] [--overlays K]
+//
+// --overlays K: K of the N mounts are overlays (their layers in the bench's own folder) in
+// place of binds, so that the cost of finding the places each one shows can be seen.
 //
 // Prints, for each table: its size, the time of one read of /proc/self/mountinfo, of the
 // whole look at the system (table, named places, accounts, the layout) and of its last part
@@ -19,6 +22,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,9 +126,12 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     int extraMounts = 300;
     int requests = 500;
+    int overlays = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--mounts") == 0)
             extraMounts = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--overlays") == 0)
+            overlays = std::max(0, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--requests") == 0)
             requests = std::max(1, std::atoi(argv[i + 1]));
     }
@@ -164,9 +171,19 @@ int main(int argc, char** argv) {
         const std::string at = i % 2 == 0 ? "/run/credentials/m" + std::to_string(i)
                                           : folder + "/m" + std::to_string(i);
         ::mkdir(at.c_str(), 0755);
-        const bool made = i % 2 == 0
-                              ? ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") == 0
-                              : ::mount(data.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        bool made = false;
+        if (i % 2 == 0) {
+            made = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") == 0;
+        } else if (i / 2 < overlays) {
+            const std::string layers = folder + "/layers" + std::to_string(i);
+            for (const char* part : {"", "/lower", "/upper", "/work"})
+                ::mkdir((layers + part).c_str(), 0755);
+            const std::string options = "lowerdir=" + layers + "/lower,upperdir=" + layers +
+                                        "/upper,workdir=" + layers + "/work";
+            made = ::mount("overlay", at.c_str(), "overlay", 0, options.c_str()) == 0;
+        } else {
+            made = ::mount(data.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        }
         if (!made) {
             std::perror("mount");
             return 1;

@@ -115,7 +115,10 @@ void saveArrayValueForKey(const QStringList& value, const QString& key) {
 QStringList createDefaultExcludeFoldersArray() {
     // The system's own trees: kernel interfaces, devices, runtime state and installed
     // software take the place of the macOS "/System" and "/Library"; in the home, the
-    // applications' caches and the Trash hold copies nobody means to keep.
+    // applications' caches and the Trash hold copies nobody means to keep. "/run" stands for
+    // the runtime state only: the disks, phones and shares the desktop mounts for the user
+    // below it (/run/media, /run/user/<uid>/gvfs) are compared like the macOS "/Volumes"
+    // (ExcludeChecker). A list stored with "/run" from an earlier default means the same.
     QStringList list{QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"),
                      QStringLiteral("/run"), QStringLiteral("/usr")};
     list += inHome({".cache", ".local/share/Trash"});

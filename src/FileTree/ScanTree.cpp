@@ -217,6 +217,16 @@ UnreadableItems ScanTree::unreadableItems() const {
     return items;
 }
 
+void ScanTree::addSkippedFolder(const QByteArray& path) {
+    const std::lock_guard lock(m_unreadableMutex);
+    m_skippedFolders.push_back(path);
+}
+
+std::vector<QByteArray> ScanTree::skippedFolders() const {
+    const std::lock_guard lock(m_unreadableMutex);
+    return m_skippedFolders;
+}
+
 void ScanTree::forgetEnteredFolders() {
     std::lock_guard lock(m_enteredMutex);
     decltype(m_enteredFolders)().swap(m_enteredFolders);

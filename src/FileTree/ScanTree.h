@@ -102,6 +102,12 @@ public:
     UnreadableItems unreadableItems() const;
     static constexpr std::size_t kNamedUnreadable = 100;
 
+    // Records a chosen folder that was not walked because it lies in a place the skip lists
+    // exclude (its path bytes, as chosen). Safe from any thread.
+    void addSkippedFolder(const QByteArray& path);
+    // The chosen folders recorded above, in the order they were met. Any thread.
+    std::vector<QByteArray> skippedFolders() const;
+
     // Trims every folder's children list to its entries. Call it once a walk has ended and
     // before anything reads the tree from another thread; the lists stay valid, but may move.
     void trimChildrenLists();
@@ -173,6 +179,7 @@ private:
     mutable std::mutex m_unreadableMutex;
     std::unordered_set<const FileSystemItem*> m_unreadableFileNodes;
     std::vector<const FileSystemItem*> m_namedUnreadable;
+    std::vector<QByteArray> m_skippedFolders;
     // Other names of files, by node, with the name standing for each (hard links are few).
     mutable std::mutex m_otherNamesMutex;
     std::atomic<bool> m_hasOtherNames{false};

@@ -9,15 +9,15 @@
 namespace {
 
 // Kernel and desktop file systems that hold nothing a user keeps: their "files" are views of
-// the system (and reading some of them blocks or changes state), or points that mount
-// something else when entered.
+// the system (and reading some of them blocks or changes state), of files that lie elsewhere
+// (the document portal), or points that mount something else when entered. GVFS's FUSE
+// bridge is none of them: it shows the phones, cameras and network shares the desktop
+// mounted for the user, which are disks like any other.
 constexpr std::string_view kPseudoTypes[] = {
-    "proc",        "sysfs",    "devtmpfs",        "devpts",      "cgroup",
-    "cgroup2",     "tracefs",  "debugfs",         "securityfs",  "pstore",
-    "bpf",         "configfs", "fusectl",         "mqueue",      "hugetlbfs",
-    "binfmt_misc", "autofs",   "rpc_pipefs",      "nsfs",        "efivarfs",
-    "selinuxfs",   "nfsd",     "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs",
-    "fuse.doc",
+    "proc",      "sysfs",       "devtmpfs",   "devpts",     "cgroup",   "cgroup2",  "tracefs",
+    "debugfs",   "securityfs",  "pstore",     "bpf",        "configfs", "fusectl",  "mqueue",
+    "hugetlbfs", "binfmt_misc", "autofs",     "rpc_pipefs", "nsfs",     "efivarfs", "selinuxfs",
+    "nfsd",      "fuse.portal", "fuse.lxcfs", "fuse.doc",
 };
 
 // A table larger than this is not read: the kernel makes it, but nothing here needs to follow
@@ -88,6 +88,8 @@ bool parseLine(std::string_view line, MountInfoEntry* entry) {
     while (!line.empty()) {
         if (nextField(&line) == "-") {
             entry->type = unescape(nextField(&line));
+            nextField(&line); // the source
+            entry->superOptions = std::string(nextField(&line));
             return !entry->type.empty();
         }
     }

@@ -19,6 +19,10 @@ struct MountInfoEntry {
     // Where it is mounted, from this process's root.
     std::string mountPoint;
     std::string type; // "ext4", "tmpfs", "proc", "fuse.sshfs"
+    // The file system's own options, as the kernel writes them: a value keeps its escapes
+    // ("\054" for a comma in an overlay's layer path), so that the commas between options
+    // are the only ones ("rw,lowerdir=/a:/b,upperdir=/c,workdir=/d").
+    std::string superOptions;
 };
 
 namespace MountInfo {

@@ -76,6 +76,9 @@ public:
         return 0;
     }
 
+    // Files of which a name went while another name keeps them on disk.
+    std::uint64_t filesLeftUnderOtherNames() const { return m_linkedLeft.size(); }
+
 private:
     // The same item as the check saw: device, inode and kind; with `times`, its size and
     // modification and change time too.
@@ -107,8 +110,15 @@ private:
         if (::unlinkat(dirFd, name, 0) != 0)
             return errno;
         ++m_outcome.removedEntries;
-        if (m_unlinkedFiles.insert(entry.inode).second)
+        m_unlinkedFiles.insert(entry.inode);
+        // Another name keeps the file, and its bytes, on disk; unless that name is one this
+        // removal takes later, which then frees them.
+        if (st.st_nlink > 1) {
+            m_linkedLeft.insert(entry.inode);
+        } else {
+            m_linkedLeft.erase(entry.inode);
             m_outcome.freedBytes += std::uint64_t(st.st_size);
+        }
         return 0;
     }
 
@@ -116,6 +126,7 @@ private:
     ClaimedRemoval::Outcome& m_outcome;
     std::size_t m_next = 0;
     std::unordered_set<std::uint64_t> m_unlinkedFiles;
+    std::unordered_set<std::uint64_t> m_linkedLeft;
 };
 
 std::string parentPathOf(const std::string& path) {
@@ -247,7 +258,11 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
             return finish(Result::Refused, errno);
         outcome.result = Result::Removed;
         outcome.removedEntries = 1;
-        outcome.freedBytes = std::uint64_t(st.st_size);
+        // A name of a file that has others frees nothing: the file stays under them.
+        if (st.st_nlink > 1)
+            outcome.filesLeftUnderOtherNames = 1;
+        else
+            outcome.freedBytes = std::uint64_t(st.st_size);
         return outcome;
     }
 
@@ -260,6 +275,7 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         return finish(Result::Changed, ESTALE);
     Remover remover(seen, outcome);
     int failure = remover.removeBelow(folder.get(), std::string());
+    outcome.filesLeftUnderOtherNames = remover.filesLeftUnderOtherNames();
     struct stat st {};
     if (failure == 0 && !sameAsClaimed(&st))
         failure = ESTALE;

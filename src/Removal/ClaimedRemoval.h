@@ -20,7 +20,8 @@
 //    removed then.
 // 4. Only the entries the check saw are removed, each at its own unlink still the same item
 //    (device, inode, kind, and for a file its size, modification and change time); a folder
-//    only once empty. Whatever appeared or changed stays.
+//    only once empty. Whatever appeared or changed stays. A file's bytes count as freed only
+//    when its last name goes.
 // 5. What is left goes back under the item's name (never replacing what took the name
 //    meanwhile: it then keeps the private name, and the outcome says where it lies).
 namespace ClaimedRemoval {
@@ -38,7 +39,12 @@ struct Outcome {
     int error = 0; // the errno value of a refusal or a failure
     // An entry carries the immutable or append-only attribute: no one may remove it as it is.
     bool locked = false;
-    std::uint64_t freedBytes = 0;     // the sizes of the files unlinked (each file once)
+    // The sizes of the files whose last name went: a name of a file that has others frees
+    // nothing (the link count at its unlink tells).
+    std::uint64_t freedBytes = 0;
+    // Files of which a name went while another name, outside what was removed, keeps them on
+    // disk: their bytes were not freed.
+    std::uint64_t filesLeftUnderOtherNames = 0;
     std::uint64_t removedEntries = 0; // entries below the item unlinked, and the item itself
     std::uint64_t leftEntries = 0;    // entries the check saw that are still there
     // Where what is left lies when it could not go back under its own name; empty when it

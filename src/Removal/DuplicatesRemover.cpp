@@ -366,7 +366,7 @@ void DuplicatesRemover::failUnreadableItem(std::size_t index, bool toTrash, int 
     }
     bool unreadable = false;
     if (isGoneFromDisk(index, &unreadable))
-        onDuplicateItemRemoveSucceed(index);
+        onDuplicateItemRemoveSucceed(index, m_arrItemsForRemove[index].size);
     else
         onDuplicateItemRemoveFailedWithURLWithError(index, {}, error);
 }
@@ -381,7 +381,7 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
         onDuplicateItemRemoveFailedWithURLWithError(index, path, error);
         return;
     }
-    onDuplicateItemRemoveSucceed(index);
+    onDuplicateItemRemoveSucceed(index, m_arrItemsForRemove[index].size);
 }
 
 void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
@@ -427,7 +427,7 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
     remains.leftAt = QByteArray::fromStdString(outcome.leftAt);
     switch (outcome.result) {
     case ClaimedRemoval::Result::Removed:
-        onDuplicateItemRemoveSucceed(index);
+        onDuplicateItemRemoveSucceed(index, outcome.freedBytes, outcome.filesLeftUnderOtherNames);
         return;
     case ClaimedRemoval::Result::Gone:
         onDuplicateItemAlreadyGone(index);
@@ -469,7 +469,12 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index,
     bool unreadable = false;
     if (!remains.partlyRemoved && remains.leftAt.isEmpty() &&
         (isGoneFromDisk(index, &unreadable) || (toolRemoved && unreadable))) {
-        onDuplicateItemRemoveSucceed(index);
+        // Only what the tool says it freed counts: a name of a file with other names frees
+        // nothing.
+        const PrivilegedRemovalProtocol::Answer answer =
+            toolRemoved ? rootRemover().lastReport().answer : PrivilegedRemovalProtocol::Answer();
+        onDuplicateItemRemoveSucceed(index, toolRemoved ? answer.freedBytes : remains.freedBytes,
+                                     answer.filesLeftUnderOtherNames);
         return;
     }
     // The error of the removal itself, unless the tool's own outcome tells more: a copy it
@@ -568,11 +573,17 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
 
 // ---- Outcomes, on the working queue ----
 
-void DuplicatesRemover::onDuplicateItemRemoveSucceed(std::size_t index) {
+void DuplicatesRemover::onDuplicateItemRemoveSucceed(std::size_t index, std::uint64_t freedBytes,
+                                                     std::uint64_t filesLeftUnderOtherNames) {
     auto self = shared_from_this();
-    m_pWorkingQueue->async([self, index] {
+    m_pWorkingQueue->async([self, index, freedBytes, filesLeftUnderOtherNames] {
         const Planned& planned = self->m_arrItemsForRemove[index];
         if (planned.item) {
+            self->m_nFreedSizeOfRemovedItems += freedBytes;
+            if (filesLeftUnderOtherNames != 0)
+                self->m_arrLinkedRemovalInfo.push_back(
+                    {planned.path, planned.scanned && planned.scanned->isFolder,
+                     filesLeftUnderOtherNames});
             if (self->m_bIsNeedRemoveEmptyFolders) {
                 const QByteArray folder = planned.parentPath;
                 self->m_pWorkingQueue->async(
@@ -645,13 +656,11 @@ void DuplicatesRemover::updateContainerForced(bool forced) {
         return;
     m_pLastContainerUpdateDate = m_clock();
     Items batch;
-    std::uint64_t removedSize = 0;
-    for (std::size_t index : m_arrRemovedItems) {
+    for (std::size_t index : m_arrRemovedItems)
         batch.push_back(m_arrItemsForRemove[index].item);
-        removedSize += m_arrItemsForRemove[index].size;
-    }
     m_arrRemovedItems.clear();
-    removedSize += std::exchange(m_nFreedSizeOfPartlyRemoved, 0);
+    const std::uint64_t removedSize = std::exchange(m_nFreedSizeOfRemovedItems, 0) +
+                                      std::exchange(m_nFreedSizeOfPartlyRemoved, 0);
     Items gone;
     for (std::size_t index : m_arrAlreadyGoneItems)
         gone.push_back(m_arrItemsForRemove[index].item);
@@ -746,6 +755,12 @@ std::optional<std::vector<NotRemovedInfo>> DuplicatesRemover::getNotRemovedInfo(
     if (!m_bRemoveFinished)
         return std::nullopt;
     return m_arrNotRemovedInfo;
+}
+
+std::optional<std::vector<LinkedRemovalInfo>> DuplicatesRemover::getLinkedRemovalInfo() const {
+    if (!m_bRemoveFinished)
+        return std::nullopt;
+    return m_arrLinkedRemovalInfo;
 }
 
 std::optional<DuplicatesRemover::Items>

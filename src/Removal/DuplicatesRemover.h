@@ -41,6 +41,15 @@ struct NotRemovedInfo {
     QByteArray leftAt;
 };
 
+// A copy removed for good (its path, as it was) whose names were not all its files' last:
+// other names, outside what was removed, keep `files` of its files on disk, and their bytes
+// were not freed.
+struct LinkedRemovalInfo {
+    QByteArray path;
+    bool isFolder = false;
+    std::uint64_t files = 0;
+};
+
 // Volumes met without a Trash: the mount point followed by "/" -> the volume's name
 // ("Unknown disk" when it cannot be read).
 using RemoteDisksInfo = QMap<QByteArray, QString>;
@@ -127,6 +136,8 @@ public:
     // Main thread.
     void updateCountOfProcessedItemsAndAddRemovedSize(std::uint64_t processed,
                                                       std::uint64_t removedSize);
+    // Bytes the run cleaned: the copies moved to the Trash, and of the copies deleted for good
+    // the files whose last name went (a copy removed in part included).
     std::uint64_t getTotalRemovedSize() const { return m_nTotalRemovedSize; }
     std::uint64_t getCountOfProcessedItems() const { return m_nCountOfProcessedItems; }
     std::uint64_t getCountOfItems() const { return m_nCountOfItems; }
@@ -135,6 +146,9 @@ public:
     bool isRemoveFinished() const { return m_bRemoveFinished; }
     // Nothing until the run has finished.
     std::optional<std::vector<NotRemovedInfo>> getNotRemovedInfo() const;
+    // The copies removed for good that left files on disk under other names. Nothing until
+    // the run has finished.
+    std::optional<std::vector<LinkedRemovalInfo>> getLinkedRemovalInfo() const;
     // Nothing until the run has finished, and nothing after a stopped run.
     std::optional<Items> getItemsThatNeedToRetryRemovePermanently() const;
     // Nothing until the run has finished, after a stopped run, or when every volume had a
@@ -175,7 +189,11 @@ private:
     void failUnreadableItem(std::size_t index, bool toTrash, int readError);
     void recycleDuplicateItem(std::size_t index);
     void deleteDuplicateItem(std::size_t index);
-    void onDuplicateItemRemoveSucceed(std::size_t index);
+    // `freedBytes`: what the removal freed (a name of a file with other names frees
+    // nothing); `filesLeftUnderOtherNames`: files of the copy that stay on disk under another
+    // name.
+    void onDuplicateItemRemoveSucceed(std::size_t index, std::uint64_t freedBytes,
+                                      std::uint64_t filesLeftUnderOtherNames = 0);
     void onDuplicateItemAlreadyGone(std::size_t index);
     // `remains`: what is known of a copy removed in part (its item and error are not used).
     void onDuplicateItemRemoveFailedWithURLWithError(std::size_t index, const QByteArray& url,
@@ -239,6 +257,9 @@ private:
     int m_nCountOfRemoveQueues = 1;
     int m_nCountOfRemoveQueuesThatFinishWork = 0;
     std::vector<std::size_t> m_arrRemovedItems;
+    // Bytes the removed copies since the last container update freed.
+    std::uint64_t m_nFreedSizeOfRemovedItems = 0;
+    std::vector<LinkedRemovalInfo> m_arrLinkedRemovalInfo;
     // Copies found gone before their turn since the last container update.
     std::vector<std::size_t> m_arrAlreadyGoneItems;
     std::vector<NotRemovedInfo> m_arrNotRemovedInfo;

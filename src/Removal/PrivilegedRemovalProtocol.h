@@ -26,8 +26,10 @@
 // Answer:   'Y' when the path was removed, else 'N'; then, all numbers big-endian: the errno
 //           value of the refusal or failure (0 with 'Y') as 4 bytes; a byte of flags
 //           (kAnswerLocked: an entry is immutable or append-only; kAnswerPartly: part of it
-//           was removed before the removal stopped); the bytes freed and the
-//           entries left of what the check saw, 8 bytes each (a removal stopped part-way);
+//           was removed before the removal stopped); the bytes freed (only files whose last
+//           name went), the entries left of what the check saw (a removal stopped part-way)
+//           and the files of which a name went while another name keeps them on disk, 8
+//           bytes each;
 //           the length of where what is left lies as 4 bytes and that path (empty when it is
 //           back under its own name or nothing is left).
 //
@@ -53,7 +55,7 @@
 namespace PrivilegedRemovalProtocol {
 
 inline constexpr char kServerNamePrefix[] = "com.velquor.duplicates.cleaner";
-inline constexpr char kGreeting[] = "TARVIQUE/4\n";
+inline constexpr char kGreeting[] = "TARVIQUE/5\n";
 inline constexpr std::size_t kGreetingLength = sizeof(kGreeting) - 1;
 inline constexpr char kRemoveRequest = 'R';
 inline constexpr char kPutBackRequest = 'P';
@@ -62,8 +64,9 @@ inline constexpr char kAnswerNo = 'N';
 inline constexpr char kClaimedNotice = 'C';
 inline constexpr unsigned char kAnswerLocked = 1;
 inline constexpr unsigned char kAnswerPartly = 2;
-// 'Y' or 'N', the errno value, the flags, the bytes freed and the entries left.
-inline constexpr std::size_t kAnswerFixedLength = 1 + 4 + 1 + 8 + 8;
+// 'Y' or 'N', the errno value, the flags, the bytes freed, the entries left and the files
+// left under other names.
+inline constexpr std::size_t kAnswerFixedLength = 1 + 4 + 1 + 8 + 8 + 8;
 // The longest path a notice or an answer carries.
 inline constexpr std::uint32_t kMaxAnswerPathLength = 8192;
 inline constexpr std::uint32_t kMaxPathLength = 4096;
@@ -204,6 +207,7 @@ struct Answer {
     bool partly = false;
     std::uint64_t freedBytes = 0;
     std::uint64_t leftEntries = 0;
+    std::uint64_t filesLeftUnderOtherNames = 0;
     std::string leftAt;
 };
 
@@ -216,8 +220,9 @@ inline std::string encodeAnswer(const Answer& answer) {
                                           (answer.partly ? kAnswerPartly : 0));
     putUint64(bytes + 6, answer.freedBytes);
     putUint64(bytes + 14, answer.leftEntries);
+    putUint64(bytes + 22, answer.filesLeftUnderOtherNames);
     const std::size_t length = std::min<std::size_t>(answer.leftAt.size(), kMaxAnswerPathLength);
-    putUint32(bytes + 22, std::uint32_t(length));
+    putUint32(bytes + kAnswerFixedLength, std::uint32_t(length));
     out.append(answer.leftAt, 0, length);
     return out;
 }
@@ -257,6 +262,7 @@ inline bool readAnswerAfter(int fd, unsigned char first, Answer* answer, int tim
     answer->partly = (bytes[4] & kAnswerPartly) != 0;
     answer->freedBytes = getUint64(bytes + 5);
     answer->leftEntries = getUint64(bytes + 13);
+    answer->filesLeftUnderOtherNames = getUint64(bytes + 21);
     return readText(fd, &answer->leftAt, timeoutMs);
 }
 

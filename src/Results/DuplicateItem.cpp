@@ -642,21 +642,25 @@ void DuplicateItem::deselectItem() {
 }
 
 void DuplicateItem::updateAssociatedDuplicateFolderTo(DuplicateItem* folder) {
-    const bool hadFolder = hasAssociatedDuplicateFolder();
     if (folder == this) {
         folder = nullptr;
     }
-    m_pAssociatedDuplicateFolder =
-        folder ? folder->weak_from_this() : std::weak_ptr<DuplicateItem>();
     if (m_pNode && !folder) {
         // The topmost ancestor that carries a copy wins.
         for (const FolderSystemItem* ancestor = m_pNode->parent(); ancestor;
              ancestor = ancestor->parent()) {
             if (DuplicateItem* ancestorItem = ancestor->getDuplicateItem()) {
-                m_pAssociatedDuplicateFolder = ancestorItem->weak_from_this();
+                folder = ancestorItem;
             }
         }
     }
+    setAssociatedDuplicateFolder(folder);
+}
+
+void DuplicateItem::setAssociatedDuplicateFolder(DuplicateItem* folder) {
+    const bool hadFolder = hasAssociatedDuplicateFolder();
+    m_pAssociatedDuplicateFolder =
+        folder && folder != this ? folder->weak_from_this() : std::weak_ptr<DuplicateItem>();
     const bool hasFolder = hasAssociatedDuplicateFolder();
     // A change from one folder to another does not change the group's counts.
     if (hadFolder != hasFolder && m_bIsInited) {

@@ -64,6 +64,10 @@ public:
     // none, looks for the topmost ancestor that carries a copy. The group is told when the
     // copy gains or loses a folder.
     void updateAssociatedDuplicateFolderTo(DuplicateItem* folder);
+    // Takes `folder` as the associated duplicate folder as given (none when null or this
+    // copy), without looking at the ancestors: for a pass over a whole subtree that already
+    // knows the outermost duplicate folder above each copy. The group is told as above.
+    void setAssociatedDuplicateFolder(DuplicateItem* folder);
     std::shared_ptr<DuplicateItem> getAssociatedDuplicateFolder() const {
         return m_pAssociatedDuplicateFolder.lock();
     }

@@ -69,6 +69,12 @@ UnreadableItems DuplicatesContainer::getUnreadableItems() const {
                : m_arrRoots.front()->scanTree().unreadableItems();
 }
 
+std::vector<QByteArray> DuplicatesContainer::getSkippedFolders() const {
+    return m_arrRoots.isEmpty() || !m_arrRoots.front()
+               ? std::vector<QByteArray>{}
+               : m_arrRoots.front()->scanTree().skippedFolders();
+}
+
 void DuplicatesContainer::saveRoots(const QList<FileSystemItem*>& roots) {
     std::vector<std::shared_ptr<ScanTree>> trees;
     for (FileSystemItem* root : roots) {

@@ -57,6 +57,8 @@ public:
     uint64_t getCountOfUnreadableFolders() const;
     // The folders and files the scan could not read, with the first few named.
     UnreadableItems getUnreadableItems() const;
+    // The chosen folders of the scan that lie in places the skip lists exclude, not walked.
+    std::vector<QByteArray> getSkippedFolders() const;
 
     // The nodes that stand for `path`: every root at or under it, or the one node inside a
     // root that the path names. Empty when there is none. A final "/" makes no difference.

@@ -85,11 +85,41 @@ void FileSystemItem::updateAssociatedDuplicateFolderTo(DuplicateItem* folder) {
         }
         return;
     }
-    forSubtree(this, [folder](FileSystemItem* node) {
-        if (DuplicateItem* item = node->getDuplicateItem()) {
-            item->updateAssociatedDuplicateFolderTo(folder);
+    if (folder) {
+        forSubtree(this, [folder](FileSystemItem* node) {
+            if (DuplicateItem* item = node->getDuplicateItem()) {
+                item->updateAssociatedDuplicateFolderTo(folder);
+            }
+        });
+        return;
+    }
+    // Every copy below looks for the outermost duplicate folder around it. Asking each its
+    // ancestors would cost the subtree times its depth, once for every folder of a chain of
+    // nested duplicate folders whose link is cleared: cubic in the depth. The copies above
+    // this folder are the same for the whole subtree and are looked for once; below it, the
+    // outermost is the first copy met on the way down. A copy read on the way down is read
+    // after its own step, which may have replaced it (a group that moves makes new copies).
+    DuplicateItem* above = nullptr;
+    for (const FolderSystemItem* ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
+        if (DuplicateItem* item = ancestor->getDuplicateItem()) {
+            above = item;
         }
-    });
+    }
+    std::vector<std::pair<FileSystemItem*, DuplicateItem*>> pending{{this, above}};
+    while (!pending.empty()) {
+        const auto [node, outermost] = pending.back();
+        pending.pop_back();
+        if (DuplicateItem* item = node->getDuplicateItem()) {
+            item->setAssociatedDuplicateFolder(outermost);
+        }
+        if (const FolderSystemItem* folderNode = node->asFolder()) {
+            DuplicateItem* below = outermost ? outermost : node->getDuplicateItem();
+            const auto children = folderNode->childrenArray();
+            for (auto child = children.rbegin(); child != children.rend(); ++child) {
+                pending.emplace_back(*child, below);
+            }
+        }
+    }
 }
 
 void FileSystemItem::updateDuplicateItemSelection() {

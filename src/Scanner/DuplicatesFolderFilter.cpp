@@ -56,12 +56,19 @@ DuplicatesFolderFilter::setWithFoldersTreeInfoOfFolders(const std::vector<Folder
                 continue;
             if (folder->logicalSize() < 0 || uint64_t(folder->logicalSize()) < m_nMinimalFileSize)
                 continue;
-            if (excludeChecker && excludeChecker->isFileItemExcluded(folder))
-                continue;
-            if (SimpleFolderInfo(folder).isCanBeDuplicate())
+            if (excludeChecker && excludeChecker->isFileItemExcluded(folder)) {
+                // A folder of the runtime state on the way to the desktop's mounts of the
+                // user's disks is no candidate, but the folders on those disks are.
+                QByteArray path = folder->path();
+                if (!path.endsWith('/'))
+                    path.append('/');
+                if (!excludeChecker->holdsPlacesNotExcluded(path))
+                    continue;
+            } else if (SimpleFolderInfo(folder).isCanBeDuplicate()) {
                 candidates.push_back(folder);
-            else
+            } else {
                 folder->setIsCheckedForDuplicates(true);
+            }
             for (FileSystemItem* child : folder->childrenArray()) {
                 if (FolderSystemItem* sub = child->asFolder())
                     next.push_back(sub);

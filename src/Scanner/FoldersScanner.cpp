@@ -590,3 +590,7 @@ uint64_t FoldersScanner::getCountOfUnreadableFolders() const {
 UnreadableItems FoldersScanner::getUnreadableItems() const {
     return m_pTree ? m_pTree->unreadableItems() : UnreadableItems{};
 }
+
+std::vector<QByteArray> FoldersScanner::getSkippedFolders() const {
+    return m_pTree ? m_pTree->skippedFolders() : std::vector<QByteArray>{};
+}

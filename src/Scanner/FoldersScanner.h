@@ -108,6 +108,9 @@ public:
     uint64_t getCountOfUnreadableFolders() const;
     // The folders and files the scan could not read so far, the first few named; any thread.
     UnreadableItems getUnreadableItems() const;
+    // The chosen folders that lie in places the skip lists exclude, which the scan did not
+    // walk (path bytes); any thread.
+    std::vector<QByteArray> getSkippedFolders() const;
     uint64_t getCountOfCheckedFolders() const { return m_counters.getCountOfCheckedFolders(); }
     uint64_t getCountOfPossibleDuplicates() const {
         return m_counters.m_nCountOfPossibleDuplicates.load();

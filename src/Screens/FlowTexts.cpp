@@ -137,14 +137,54 @@ QString unreadableToolTip(const UnreadableItems& items) {
     return ShownText::richText(lines.join(QLatin1Char('\n')));
 }
 
-QString noDuplicatesOutcomeLine(bool scanStopped, bool allSkipped, int folderCount,
-                                std::uint64_t unreadableFolders, std::uint64_t unreadableFiles) {
+QString noDuplicatesHeading(bool allSkipped) {
+    return allSkipped ? QStringLiteral("Nothing was compared")
+                      : QStringLiteral("No duplicates found");
+}
+
+namespace {
+
+// "the skip list leaves out <name>" or "... <count> of these folders", for some of the
+// chosen folders.
+QString someSkipped(const QStringList& skippedFolders) {
+    return skippedFolders.size() == 1
+               ? QStringLiteral("the skip list leaves out %1")
+                     .arg(folderName(skippedFolders.first()))
+               : QStringLiteral("the skip list leaves out %1 of these folders")
+                     .arg(skippedFolders.size());
+}
+
+QString capitalised(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+} // namespace
+
+QString noDuplicatesOutcomeLine(bool scanStopped, int folderCount, std::uint64_t unreadableFolders,
+                                std::uint64_t unreadableFiles, const QStringList& skippedFolders) {
     const std::uint64_t unreadable = unreadableFolders + unreadableFiles;
     if (scanStopped && unreadable > 0)
         return QStringLiteral("The scan was stopped, and ") +
                unreadableLine(unreadableFolders, unreadableFiles);
     if (scanStopped)
         return QStringLiteral("The scan was stopped before every file was compared.");
+    const bool allSkipped = !skippedFolders.isEmpty() && skippedFolders.size() >= folderCount;
+    if (allSkipped && unreadable == 0)
+        return skippedFolders.size() == 1
+                   ? QStringLiteral("The skip list leaves this folder out: none of its files "
+                                    "was compared.")
+                   : QStringLiteral("The skip list leaves these folders out: none of their "
+                                    "files was compared.");
+    if (!skippedFolders.isEmpty() && unreadable > 0)
+        return unreadableLine(unreadableFolders, unreadableFiles).chopped(1) +
+               QStringLiteral(", and ") + someSkipped(skippedFolders) +
+               QStringLiteral(": they were not compared.");
+    if (!skippedFolders.isEmpty())
+        return capitalised(someSkipped(skippedFolders)) +
+               (skippedFolders.size() == 1 ? QStringLiteral(": its files were not compared.")
+                                           : QStringLiteral(": their files were not compared."));
     if (unreadableFiles == 0 && unreadableFolders > 0)
         return unreadableFoldersLine(unreadableFolders).chopped(1) +
                (unreadableFolders == 1 ? QStringLiteral(": its files were not compared.")
@@ -153,13 +193,23 @@ QString noDuplicatesOutcomeLine(bool scanStopped, bool allSkipped, int folderCou
         return unreadableLine(unreadableFolders, unreadableFiles).chopped(1) +
                (unreadable == 1 ? QStringLiteral(": it was not compared.")
                                 : QStringLiteral(": they were not compared."));
-    if (allSkipped)
-        return folderCount == 1
-                   ? QStringLiteral("This folder is on the skip list: none of its files was "
-                                    "compared.")
-                   : QStringLiteral("These folders are on the skip list: none of their files "
-                                    "was compared.");
     return QStringLiteral("Every file in these folders is unique.");
+}
+
+QString skippedFoldersLine(const QStringList& skippedFolders) {
+    if (skippedFolders.isEmpty())
+        return {};
+    return skippedFolders.size() == 1 ? QStringLiteral("The skip list left out %1.")
+                                            .arg(folderName(skippedFolders.first()))
+                                      : QStringLiteral("The skip list left out %1 chosen folders.")
+                                            .arg(skippedFolders.size());
+}
+
+QString skippedFoldersToolTip(const QStringList& skippedFolders) {
+    if (skippedFolders.isEmpty())
+        return {};
+    return ShownText::richText(QStringLiteral("Left out by the skip list:\n") +
+                               skippedFolders.join(QLatin1Char('\n')));
 }
 
 QString noDuplicatesRescanQuestion(bool scanStopped) {

@@ -36,16 +36,26 @@ AttributedText noDuplicatesFolderSentence(const QStringList& folders);
 QString getStringWithSpacesFromNumber(std::uint64_t number);
 // "<count> files checked." ("file" for 1).
 QString filesCheckedLine(std::uint64_t filesCount);
+// The heading: "No duplicates found", or, when every chosen folder lies in a place the skip
+// lists exclude (|allSkipped|), "Nothing was compared".
+QString noDuplicatesHeading(bool allSkipped);
 // The line under the count. Only a scan that ran to its end may say every file is unique; a
-// stopped one says it stopped before comparing everything, and one whose |folderCount|
-// folders all lie on the skip list (|allSkipped|) says none of their files was compared. One
-// that could not read |unreadableFolders| folders says how many, as their files may have
-// copies.
+// stopped one says it stopped before comparing everything. Of its |folderCount| chosen
+// folders, those that lie in places the skip lists exclude (|skippedFolders|, paths) were not
+// compared, and the line says which (by name, or how many of them). One that could not read
+// |unreadableFolders| folders says how many, as their files may have copies.
 // Unreadable files are said with the folders ("1 folder and 2 files could not be read: they
 // were not compared.").
-QString noDuplicatesOutcomeLine(bool scanStopped, bool allSkipped = false, int folderCount = 1,
+QString noDuplicatesOutcomeLine(bool scanStopped, int folderCount = 1,
                                 std::uint64_t unreadableFolders = 0,
-                                std::uint64_t unreadableFiles = 0);
+                                std::uint64_t unreadableFiles = 0,
+                                const QStringList& skippedFolders = {});
+// The results' note on chosen folders the skip lists left out: "The skip list left out
+// <name>." or "The skip list left out <count> chosen folders."; empty for none.
+QString skippedFoldersLine(const QStringList& skippedFolders);
+// The paths of the chosen folders the skip lists left out, one a line after "Left out by the
+// skip list:", as a tool tip's text that shows every name as plain text. Empty for none.
+QString skippedFoldersToolTip(const QStringList& skippedFolders);
 // "1 folder could not be read." or "<count> folders could not be read.", the count written
 // as by getStringWithSpacesFromNumber().
 QString unreadableFoldersLine(std::uint64_t unreadableFolders);

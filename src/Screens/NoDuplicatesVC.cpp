@@ -12,10 +12,7 @@
 #include "Toolkit/NoDupsUnderlineButton.h"
 #include "Toolkit/Palette.h"
 #include "Toolkit/ScreenAnimation.h"
-#include "Walker/ExcludeChecker.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPropertyAnimation>
 
 #include <algorithm>
@@ -42,7 +39,7 @@ AttributedLabel* makeLabel(QWidget* parent, qreal size, const QString& text = {}
 NoDuplicatesVC::NoDuplicatesVC(QWidget* parent) : ViewWithCommonBackground(parent) {
     setObjectName(QLatin1String(kInterfaceName));
     m_label1 = makeLabel(this, kHeadingSize);
-    m_label1->setAttributedText({{QStringLiteral("No duplicates found"), true}});
+    m_label1->setAttributedText({{FlowTexts::noDuplicatesHeading(false), true}});
     m_label2 = makeLabel(this, kTextSize);
     m_label3 = makeLabel(this, kLineSize);
     m_label4 = makeLabel(this, kLineSize, FlowTexts::noDuplicatesOutcomeLine(false));
@@ -78,20 +75,23 @@ void NoDuplicatesVC::awakeFromNib() {
 
 void NoDuplicatesVC::showViewAnimatiedWithFoldersArrayAndScannedFiles(
     const QStringList& folders, quint64 filesCount, bool scanStopped,
-    const UnreadableItems& unreadable) {
+    const UnreadableItems& unreadable, const QStringList& skippedFolders) {
     m_scanStopped = scanStopped;
-    // Folders the skip list keeps out of every comparison are walked and counted, but none
-    // of their files is compared: "unique" would say more than the scan found.
-    const ExcludeChecker skipList;
+    m_skippedFolders = skippedFolders;
+    // Chosen folders in places the skip lists exclude were not compared: the view says so
+    // and never calls them free of duplicates.
     const bool allSkipped =
-        !folders.isEmpty() && std::all_of(folders.begin(), folders.end(), [&](const QString& f) {
-            const QByteArray path = QFile::encodeName(f);
-            const QByteArray name = QFile::encodeName(QFileInfo(f).fileName());
-            return skipList.exclusionForPath(path, name) == ExcludeChecker::Exclusion::Path;
-        });
+        !scanStopped && !skippedFolders.isEmpty() && skippedFolders.size() >= folders.size();
+    m_label1->setAttributedText({{FlowTexts::noDuplicatesHeading(allSkipped), true}});
     m_label4->setPlainString(FlowTexts::noDuplicatesOutcomeLine(
-        scanStopped, allSkipped, int(folders.size()), unreadable.folders, unreadable.files));
-    m_label4->setToolTip(FlowTexts::unreadableToolTip(unreadable));
+        scanStopped, int(folders.size()), unreadable.folders, unreadable.files, skippedFolders));
+    QStringList tips;
+    for (const QString& tip : {FlowTexts::unreadableToolTip(unreadable),
+                               FlowTexts::skippedFoldersToolTip(skippedFolders)}) {
+        if (!tip.isEmpty())
+            tips << tip;
+    }
+    m_label4->setToolTip(tips.join(QString()));
     m_label6_1->setPlainString(FlowTexts::noDuplicatesRescanQuestion(scanStopped));
     layoutFixedViews();
     show();

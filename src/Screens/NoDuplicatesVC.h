@@ -34,11 +34,15 @@ public:
     // Slides the view down into place from just above it, then fills the labels.
     // |scanStopped|: the user stopped the scan before it had compared every file, so the view
     // claims no uniqueness; nor does it when folders or files could not be read
-    // (|unreadable|): it says how many, and its tool tip names them.
+    // (|unreadable|): it says how many, and its tool tip names them. |skippedFolders|: the
+    // chosen folders that lie in places the skip lists exclude, which were not compared:
+    // the view says which, and when they are all the chosen folders its heading says that
+    // nothing was compared.
     void showViewAnimatiedWithFoldersArrayAndScannedFiles(const QStringList& folders,
                                                           quint64 filesCount,
                                                           bool scanStopped = false,
-                                                          const UnreadableItems& unreadable = {});
+                                                          const UnreadableItems& unreadable = {},
+                                                          const QStringList& skippedFolders = {});
     void updateAllLabels();
 
     // Posts "NoDuplicatesMore" then "BackToWelcomeScreen", once.
@@ -52,6 +56,7 @@ public:
     QStringList foldersArray() const { return m_foldersArray; }
     quint64 filesCount() const { return m_filesCount; }
     bool scanStopped() const { return m_scanStopped; }
+    QStringList skippedFolders() const { return m_skippedFolders; }
     AttributedLabel* label1() const { return m_label1; }
     AttributedLabel* label2() const { return m_label2; }
     AttributedLabel* label3() const { return m_label3; }
@@ -87,6 +92,7 @@ private:
     QStringList m_foldersArray;
     quint64 m_filesCount = 0;
     bool m_scanStopped = false;
+    QStringList m_skippedFolders;
     bool m_newScanSent = false;
     QPointer<PreferencesWC> m_preferencesController;
 };

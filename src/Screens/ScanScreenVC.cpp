@@ -419,6 +419,7 @@ void ScanScreenVC::showNoDuplicatesView() {
     uint64_t files = 0;
     bool stopped = false;
     UnreadableItems unreadable;
+    QStringList skipped;
     if (const auto running = scanner()) {
         for (const QByteArray& folder : running->getFolderArray())
             folders << QString::fromLocal8Bit(folder);
@@ -426,6 +427,9 @@ void ScanScreenVC::showNoDuplicatesView() {
         // A scan stopped after its walk still reports, with what it had compared by then.
         stopped = running->wasStopped();
         unreadable = running->getUnreadableItems();
+        for (const QByteArray& folder : running->getSkippedFolders())
+            skipped << QString::fromLocal8Bit(folder);
     }
-    view->showViewAnimatiedWithFoldersArrayAndScannedFiles(folders, files, stopped, unreadable);
+    view->showViewAnimatiedWithFoldersArrayAndScannedFiles(folders, files, stopped, unreadable,
+                                                           skipped);
 }

@@ -22,6 +22,7 @@
 #include "Toolkit/Alert.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
+#include "Toolkit/DraggableWindow.h"
 #include "Toolkit/WindowPlacement.h"
 
 #include <QApplication>
@@ -281,6 +282,8 @@ void WindowController::askAndTerminate() {
 
 void WindowController::terminate() {
     m_bTerminating = true;
+    // A finished scan waiting to be shown is not shown on the way out.
+    cancelPendingRequests();
     // A scan still running would go on writing into a tree the application tears down.
     if (m_pScanner) {
         m_pScanner->stop();
@@ -441,10 +444,26 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_contentView && type == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton && windowHandle() && !inFullScreenMode()) {
-            windowHandle()->startSystemMove();
+            m_backgroundPress = press->globalPosition().toPoint();
             return true;
         }
         return false;
+    }
+    if (watched == m_contentView && type == QEvent::MouseButtonRelease)
+        m_backgroundPress.reset();
+    if (watched == m_contentView && type == QEvent::MouseMove && m_backgroundPress) {
+        // The window manager's move begun while the button is already up (a tap, a click
+        // that trembled a pixel) leaves the window following the pointer and takes the next
+        // key: the move starts only once the pointer has gone a drag's distance, held.
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (!move->buttons().testFlag(Qt::LeftButton)) {
+            m_backgroundPress.reset();
+        } else if (DraggableWindow::isDrag(*m_backgroundPress, move->globalPosition().toPoint())) {
+            m_backgroundPress.reset();
+            if (windowHandle() && !inFullScreenMode())
+                windowHandle()->startSystemMove();
+        }
+        return true;
     }
     if (type == QEvent::ShortcutOverride && isActiveWindow()) {
         // Before the shortcut is looked up: the item it would trigger follows the menu's

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AboutWC;
 class ButtonWithTrackingArea;
@@ -267,6 +268,9 @@ private:
     // The menu bar and its commands; a child of this window, made with it.
     MainMenu* m_mainMenu = nullptr;
     QSizeGrip* m_sizeGrip = nullptr;
+    // Where the left button went down on the background (global), while it is held and the
+    // pointer has not yet gone a drag's distance.
+    std::optional<QPoint> m_backgroundPress;
     // The minimum the current screen asks for before it is fitted to a screen, and whether
     // the window may grow past it.
     QSize m_wantedMinimum = kWelcomeSize;

@@ -22,8 +22,10 @@ void WindowController::requestQuit(bool windowIsKey) {
             return;
         }
     }
-    // A running scan is as much work to lose as results on screen.
-    if (resultsOnScreen || m_pScanner) {
+    // A running scan is as much work to lose as results on screen, and so is a finished one
+    // waiting to be shown: between "Done" and the results screen the scanner is let go and
+    // the screen not made yet, but the result is found.
+    if (resultsOnScreen || m_pScanner || isShowResultsPending()) {
         // One question at a time, however often the window manager asks to close.
         const auto asked = findChildren<QMessageBox*>(QStringLiteral("quitConfirmation"));
         const bool open = std::any_of(asked.cbegin(), asked.cend(),

@@ -1,7 +1,9 @@
 #include "Toolkit/DraggableWindow.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWindow>
 
 DraggableWindow::DraggableWindow(QWidget* parent)
@@ -24,15 +26,21 @@ QRect DraggableWindow::constrainFrameRect(const QRect& frame, const QRect& visib
     return result;
 }
 
+bool DraggableWindow::isDrag(QPoint pressed, QPoint now) {
+    return (now - pressed).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance();
+}
+
 void DraggableWindow::mousePressEvent(QMouseEvent* event) {
     m_initialLocation = event->position().toPoint();
     if (m_initialLocation.isNull())
         m_initialLocation = QPoint(0, 1); // a press at the very corner still starts a drag
+    m_dragging = false;
     event->accept();
 }
 
 void DraggableWindow::mouseReleaseEvent(QMouseEvent* event) {
     m_initialLocation = QPoint();
+    m_dragging = false;
     event->accept();
 }
 
@@ -40,6 +48,15 @@ void DraggableWindow::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     if (inFullScreenMode() || m_initialLocation.isNull())
         return;
+    // A window system's move begun while the button is already up (a tap, a click that
+    // trembled a pixel) leaves the window following the pointer and swallows the next key:
+    // nothing moves until the pointer has gone a drag's distance with the button held.
+    if (!m_dragging) {
+        if (!event->buttons().testFlag(Qt::LeftButton) ||
+            !isDrag(m_initialLocation, event->position().toPoint()))
+            return;
+        m_dragging = true;
+    }
     QWidget* moved = m_mainWindow ? m_mainWindow.data() : this;
     const QPoint delta = event->position().toPoint() - m_initialLocation;
     // Let the window system move the window when it can (Wayland allows no other way);

@@ -7,8 +7,10 @@
 
 // A borderless top-level window with a shadow that is moved by dragging its background
 // (any place whose widget lets the press through). mainWindow(), when set, is the window
-// that moves instead. Nothing moves in full screen. A window taller than its screen's
-// available area is clamped to it vertically, and a drag in progress ends.
+// that moves instead. A press becomes a move only once the pointer has gone the platform's
+// drag distance with the button held: a click or a touchpad tap leaves the window where it
+// is. Nothing moves in full screen. A window taller than its screen's available area is
+// clamped to it vertically, and a drag in progress ends.
 class DraggableWindow : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DraggableWindow)
@@ -25,6 +27,9 @@ public:
     // |frame| kept within |visible| vertically when it is taller (Qt coordinates; the
     // y-up rule of keeping y and height of the visible frame is the same rectangle).
     static QRect constrainFrameRect(const QRect& frame, const QRect& visible);
+    // Whether the pointer, pressed at |pressed| and now at |now| (one coordinate system),
+    // has gone far enough for a drag to begin: the platform's drag distance.
+    static bool isDrag(QPoint pressed, QPoint now);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -38,4 +43,6 @@ private:
 
     QPointer<QWidget> m_mainWindow;
     QPoint m_initialLocation;
+    // The pointer has gone the drag distance since the press: the window follows it.
+    bool m_dragging = false;
 };

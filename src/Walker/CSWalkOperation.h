@@ -23,8 +23,10 @@ struct WalkShared;
 // told the end on the main queue after every batch was delivered.
 //
 // Symbolic links, FIFOs, sockets and devices get no node, and neither does a Trash (the
-// home one, and ".Trash" or ".Trash-$uid" at a volume's top). Below the top folder the walk
-// enters mounted disks but never a pseudo file system nor a mount the skip lists exclude;
+// home one, and ".Trash" or ".Trash-$uid" at a volume's top), and neither does a file the
+// skip lists exclude by its path; a folder they exclude keeps its node but is not entered, and
+// a top folder lying in such a place is not walked (ScanTree::skippedFolders names it). Below
+// the top folder the walk enters mounted disks but never a pseudo file system;
 // each folder (by device and inode) is entered once, so a bind mount cycle or a folder
 // mounted twice is walked once. A folder holding what got no node, or that was not entered
 // or not wholly read, is marked not wholly seen (FolderSystemItem::markNotWhollySeen). Cancelling

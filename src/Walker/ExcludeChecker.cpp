@@ -6,6 +6,28 @@
 
 #include <QFile>
 
+namespace {
+
+// The listed folder that stands for the system's runtime state, as kept (ending in "/").
+constexpr QByteArrayView kRuntimeStateFolder = "/run/";
+
+bool isDigits(QByteArrayView text) {
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// Whether `path` is `place` or lies inside it.
+bool isAtOrBelow(QByteArrayView path, QByteArrayView place) {
+    return path.startsWith(place) && (path.size() == place.size() || path[place.size()] == '/');
+}
+
+} // namespace
+
 ExcludeChecker::ExcludeChecker()
     : ExcludeChecker(Settings::scanInHiddenFolders(), Settings::excludeExtensions(),
                      Settings::excludeFiles(), Settings::excludeFolders()) {}
@@ -49,6 +71,7 @@ ExcludeChecker::ExcludeChecker(bool scanInHiddenFolders, const QStringList& excl
             bare.chop(1);
         }
         m_arrExcludeFiles.insert(bare);
+        m_bRunIsRuntimeState = m_bRunIsRuntimeState || path == kRuntimeStateFolder;
         m_arrExcludeFolders.push_back(std::move(path));
     }
 }
@@ -77,11 +100,36 @@ ExcludeChecker::Exclusion ExcludeChecker::exclusionForPath(QByteArrayView path,
         return Exclusion::Path;
     }
     for (const QByteArray& folder : m_arrExcludeFolders) {
-        if (path.startsWith(folder)) {
+        if (path.startsWith(folder) &&
+            !(folder == kRuntimeStateFolder && isDesktopMountPlace(path))) {
             return Exclusion::Path;
         }
     }
     return exclusionForName(name);
+}
+
+bool ExcludeChecker::isDesktopMountPlace(QByteArrayView path) {
+    if (isAtOrBelow(path, "/run/media"))
+        return true;
+    // /run/user/<uid>/gvfs
+    constexpr QByteArrayView users = "/run/user/";
+    if (!path.startsWith(users))
+        return false;
+    const QByteArrayView rest = path.sliced(users.size());
+    const qsizetype slash = rest.indexOf('/');
+    return slash > 0 && isDigits(rest.first(slash)) && isAtOrBelow(rest.sliced(slash + 1), "gvfs");
+}
+
+bool ExcludeChecker::holdsPlacesNotExcluded(QByteArrayView folderPath) const {
+    if (!m_bRunIsRuntimeState)
+        return false;
+    // The folders on the way to the desktop's mounts: /run/, /run/user/ and /run/user/<uid>/
+    // (/run/media/ is one of the places itself).
+    if (folderPath == kRuntimeStateFolder || folderPath == "/run/user/")
+        return true;
+    constexpr QByteArrayView users = "/run/user/";
+    return folderPath.startsWith(users) && folderPath.endsWith('/') &&
+           isDigits(folderPath.sliced(users.size()).chopped(1));
 }
 
 bool ExcludeChecker::hasPathRulesInside(QByteArrayView folderPath) const {
@@ -92,8 +140,11 @@ bool ExcludeChecker::hasPathRulesInside(QByteArrayView folderPath) const {
     }
     for (const QByteArray& folder : m_arrExcludeFolders) {
         // Listed folders end in "/": one holding the folder is a prefix of its path, one
-        // inside it starts with its path (and is in the list above as well).
-        if (folderPath.startsWith(folder) || folder.startsWith(folderPath)) {
+        // inside it starts with its path (and is in the list above as well). The runtime
+        // state reaches nothing inside the desktop's mounts of the user's disks.
+        if ((folderPath.startsWith(folder) &&
+             !(folder == kRuntimeStateFolder && isDesktopMountPlace(folderPath.chopped(1)))) ||
+            folder.startsWith(folderPath)) {
             return true;
         }
     }

@@ -18,6 +18,12 @@ class FileSystemItem;
 //
 // Paths are compared as raw bytes: the settings' paths are encoded with the file-name
 // encoding and compared, case-sensitively, with the item's path bytes.
+//
+// The entry "/run" stands for the system's runtime state, which is all of /run but the
+// places where the desktop mounts the user's disks: udisks' removable disks under
+// /run/media and GVFS's phones, cameras and network shares under /run/user/<uid>/gvfs. Those
+// are compared like any folder, whatever else lies in /run; an entry naming one of them, or
+// a place inside one, still excludes it.
 class ExcludeChecker final {
 public:
     // Why an item is excluded.
@@ -54,6 +60,15 @@ public:
     // The extension rule alone: Extension or None.
     Exclusion exclusionForName(QByteArrayView name) const;
 
+    // Whether the folder whose path, ending in "/", is `folderPath` holds, below it, a place
+    // the entry "/run" leaves to be compared (a folder of the runtime state that leads to the
+    // desktop's mounts of the user's disks). Such a folder is excluded itself, but a walk
+    // passes through it to those places.
+    bool holdsPlacesNotExcluded(QByteArrayView folderPath) const;
+    // Whether `path` is, or lies inside, a place where the desktop mounts the user's disks
+    // (/run/media, /run/user/<uid>/gvfs).
+    static bool isDesktopMountPlace(QByteArrayView path);
+
 private:
     bool m_bScanInHiddenFolders = false;
     // Lower-case extensions without their first character.
@@ -65,4 +80,6 @@ private:
     // Excluded file paths and excluded folder paths as listed, plus each listed folder
     // without its trailing "/".
     QSet<QByteArray> m_arrExcludeFiles;
+    // Whether "/run" is listed, so the desktop's mounts below it are left to be compared.
+    bool m_bRunIsRuntimeState = false;
 };

@@ -61,6 +61,10 @@ bool isTopOfVolume(const QByteArray& path, dev_t device, ino_t inode) {
     return parent.st_dev != device || parent.st_ino == inode;
 }
 
+QByteArray slashed(const QByteArray& folder) {
+    return folder.endsWith('/') ? folder : folder + '/';
+}
+
 QByteArray childPath(const QByteArray& folder, QByteArrayView name) {
     QByteArray path;
     path.reserve(folder.size() + name.size() + 1);
@@ -185,6 +189,19 @@ void TWalker::IterateFolderStack() {
         offerWaitingFolder();
         const bool isTopFolder = first && top;
         first = false;
+        const ExcludeChecker* skipList = m_shared.skipList.get();
+        // A chosen folder that lies in a place the skip lists exclude is not walked: none of
+        // its files would be compared, and none is counted as checked. The scan says so.
+        if (isTopFolder && skipList &&
+            skipList->exclusionForPath(item.path, item.path) == ExcludeChecker::Exclusion::Path &&
+            !skipList->holdsPlacesNotExcluded(slashed(item.path))) {
+            if (item.folderItem)
+                item.folderItem->markNotWhollySeen();
+            m_shared.tree->addSkippedFolder(item.path);
+            continue;
+        }
+        // Where no path rule reaches inside the folder, its entries' paths are never made.
+        m_folderHasPathRules = skipList && skipList->hasPathRulesInside(slashed(item.path));
         if (!m_reader.open(item.path, isTopFolder)) {
             // A folder that cannot be opened keeps its node, empty; it and the folders above
             // it were not wholly seen. One that went away meanwhile is not a folder that
@@ -282,16 +299,21 @@ bool TWalker::isMountPoint(const CatalogReader::Entry& entry) const {
     return entry.device != m_reader.device();
 }
 
-bool TWalker::isEntered(const CatalogReader::Entry& entry, const StackItem_Folder& item,
-                        const QByteArray& path) const {
+bool TWalker::isEntered(const CatalogReader::Entry& entry, const StackItem_Folder& item) const {
     if (entry.device == item.device)
         return true;
-    // A mount point: a disk is entered, a pseudo file system is not, and neither is a mount
-    // the user's skip lists exclude (their defaults name /proc, /sys, /dev and /run).
-    if (m_shared.mounts && MountTable::isPseudoType(m_shared.mounts->typeOfDevice(entry.device)))
+    // A mount point: a disk is entered, a pseudo file system is not. What the skip lists
+    // exclude was left out before (their defaults name /proc, /sys, /dev and /run).
+    return !m_shared.mounts ||
+           !MountTable::isPseudoType(m_shared.mounts->typeOfDevice(entry.device));
+}
+
+bool TWalker::isLeftOutBySkipList(const CatalogReader::Entry& entry, const QByteArray& path) const {
+    if (m_shared.skipList->exclusionForPath(path, entry.name) != ExcludeChecker::Exclusion::Path)
         return false;
-    return !m_shared.skipList ||
-           m_shared.skipList->exclusionForPath(path, entry.name) != ExcludeChecker::Exclusion::Path;
+    // A folder of the runtime state on the way to the desktop's mounts of the user's disks is
+    // walked through; only those places below it are compared.
+    return !entry.isDirectory || !m_shared.skipList->holdsPlacesNotExcluded(path + '/');
 }
 
 std::int64_t TWalker::ProcesFileSystemElement(const CatalogReader::Entry& entry,
@@ -305,6 +327,19 @@ std::int64_t TWalker::ProcesFileSystemElement(const CatalogReader::Entry& entry,
     if (entry.kind == CatalogReader::Kind::Unreadable) {
         unreadable = true;
         return entry.physicalSize;
+    }
+    // What the skip lists exclude by its path is never read: a file gets no node, and a
+    // folder keeps its node but is not entered (below). The folder holding either was not
+    // wholly seen.
+    QByteArray path;
+    bool leftOut = false;
+    if (m_folderHasPathRules) {
+        path = childPath(item.path, name);
+        leftOut = isLeftOutBySkipList(entry, path);
+        if (leftOut && !entry.isDirectory) {
+            item.folderItem->markNotWhollySeen();
+            return entry.physicalSize;
+        }
     }
     if (entry.isDirectory) {
         // Every Trash is left out, whatever the hidden-files setting: what was thrown away
@@ -331,11 +366,13 @@ std::int64_t TWalker::ProcesFileSystemElement(const CatalogReader::Entry& entry,
         } else {
             found.folders.push_back(folder);
         }
-        QByteArray path = childPath(item.path, name);
-        // A mount point not entered, and a folder already entered in this scan (a bind mount
-        // of it, a loop), keep their node but are not read again: their content was not seen
-        // here.
-        if (!isEntered(entry, item, path) || !tree.markFolderEntered(entry.device, entry.inode)) {
+        if (path.isEmpty())
+            path = childPath(item.path, name);
+        // A folder the skip lists leave out, a mount point not entered, and a folder already
+        // entered in this scan (a bind mount of it, a loop), keep their node but are not read
+        // (again): their content was not seen here.
+        if (leftOut || !isEntered(entry, item) ||
+            !tree.markFolderEntered(entry.device, entry.inode)) {
             folder->markNotWhollySeen();
             return entry.physicalSize;
         }

@@ -37,7 +37,8 @@ struct WalkShared {
     std::atomic<int> pendingWork{0};
     // What a mount point below the top folder holds, to leave pseudo file systems out.
     std::shared_ptr<MountTable> mounts;
-    // The user's skip lists: a mount point they exclude is not entered.
+    // The user's skip lists: what they exclude by its path is not walked (a chosen folder
+    // among it is recorded in the tree as skipped).
     std::shared_ptr<const ExcludeChecker> skipList;
     // The home Trash folder (0, 0 when there is none); never walked.
     std::uint64_t homeTrashDevice = 0;
@@ -111,10 +112,12 @@ private:
                                          bool& unreadable);
     // Whether the entry of the folder being read lies on another mount than the folder.
     bool isMountPoint(const CatalogReader::Entry& entry) const;
-    // Whether the folder entry of `item` named `name` is entered: not a Trash, not a
-    // pseudo file system or a mount point the skip lists exclude.
-    bool isEntered(const CatalogReader::Entry& entry, const StackItem_Folder& item,
-                   const QByteArray& path) const;
+    // Whether the folder entry of `item` is entered, as far as mounts go: not a pseudo file
+    // system.
+    bool isEntered(const CatalogReader::Entry& entry, const StackItem_Folder& item) const;
+    // Whether the entry at `path` is left out by the skip lists' path rules: excluded, and not
+    // a folder that leads to places they leave to be compared.
+    bool isLeftOutBySkipList(const CatalogReader::Entry& entry, const QByteArray& path) const;
     void queueNewNodes(NewNodes& found);
     // Notes the extension of a file's name; one this walker has not met before is handed to
     // the file types (queueNewNodes) to be worked out while the walk goes on, not when the
@@ -140,6 +143,8 @@ private:
     CatalogReader m_reader;
     std::vector<CatalogReader::Entry> m_entries;
     StackCollection m_stackCollection;
+    // Whether a path rule of the skip lists reaches inside the folder being read.
+    bool m_folderHasPathRules = false;
     // The extensions met last, those handed on (at most kExtensionsHandedOn, so a tree of
     // countless made-up extensions costs bounded memory), and those not yet handed on.
     RecentExtensions<bool> m_metExtensions;

@@ -18,8 +18,10 @@ TEST(MountInfoTest, ReadsEveryFieldTheRulesNeedAndDropsLinesOfAnotherForm) {
         "41 29 8:x / /srv rw - ext4 /dev/sda1 rw\n"  // a device that is no number
         "42 29 8:1 / /srv rw shared:3\n"             // no type
         "43 29 8:1 relative /srv rw - ext4 /dev/x\n" // a root that is no path
-        "44 40 259:65537 / /mnt/x rw - fuse.sshfs host: rw");
-    ASSERT_EQ(entries.size(), 3u);
+        "44 40 259:65537 / /mnt/x rw - fuse.sshfs host: rw\n"
+        // A file system's own options keep their escapes.
+        "45 29 0:41 / /srv/ov rw - overlay overlay rw,lowerdir=/l\\134\\0541:/l2,upperdir=/u");
+    ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].id, 29u);
     EXPECT_EQ(entries[0].parentId, 1u);
     EXPECT_EQ(entries[0].device, makedev(0, 26));
@@ -31,6 +33,10 @@ TEST(MountInfoTest, ReadsEveryFieldTheRulesNeedAndDropsLinesOfAnotherForm) {
     EXPECT_EQ(entries[1].type, "vfat");
     EXPECT_EQ(entries[2].device, makedev(259, 65537));
     EXPECT_EQ(entries[2].type, "fuse.sshfs");
+    EXPECT_EQ(entries[2].superOptions, "rw");
+    EXPECT_EQ(entries[0].superOptions, "rw,ssd");
+    EXPECT_EQ(entries[3].type, "overlay");
+    EXPECT_EQ(entries[3].superOptions, "rw,lowerdir=/l\\134\\0541:/l2,upperdir=/u");
 }
 
 // The live table: the root's mount is in it with the id statx gives, and the device that

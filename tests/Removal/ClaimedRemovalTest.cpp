@@ -58,6 +58,26 @@ QList<QByteArray> listed(const QByteArray& folder) {
     return names;
 }
 
+// The entries of the folder open at `fd`, in the order the file system lists them.
+QList<QByteArray> listedAt(int fd) {
+    const int own = ::dup(fd);
+    DIR* dir = own >= 0 ? ::fdopendir(own) : nullptr;
+    if (!dir) {
+        if (own >= 0)
+            ::close(own);
+        return {};
+    }
+    ::rewinddir(dir);
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
 QList<QByteArray> claimNamesIn(const QByteArray& folder) {
     QList<QByteArray> found;
     for (const QByteArray& name : listed(folder))
@@ -267,45 +287,68 @@ TEST_P(ClaimedRemovalTest, AWriterAddingFilesDuringTheDeletionLosesNone) {
 }
 
 TEST_P(ClaimedRemovalTest, AnAppendDuringTheRemovalIsNeverRemoved) {
-    writeFolder("p/keep", 2000, "log ");
-    writeFolder("p/rm", 2000, "log ");
-    write("q/keep.bin", "control");
-    write("q/rm.bin", "control");
-    realScan();
-    const Items items = choose({"p/rm", "q/rm.bin"});
-    ASSERT_EQ(items.size(), 2u);
-    // The entry the removal reaches last.
-    const QByteArray last = listed(path("p/rm")).last();
+    // The append comes from a thread of its own once the first entry has gone. When that
+    // thread runs only after the removal has passed the last entry (a loaded machine), the
+    // round proves nothing and another is played, on copies of its own.
+    constexpr int kRounds = 10;
+    bool decided = false;
+    for (int round = 0; round < kRounds && !decided; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray n = QByteArray::number(round);
+        writeFolder("p" + n + "/keep", 2000, "log " + n + " ");
+        writeFolder("p" + n + "/rm", 2000, "log " + n + " ");
+        const QByteArray control = "control " + n;
+        write("q" + n + "/keep.bin", control);
+        write("q" + n + "/rm.bin", control);
+        const QByteArray copy = path("p" + n + "/rm");
+        realScan();
+        const Items items = choose({"p" + n + "/rm", "q" + n + "/rm.bin"});
+        ASSERT_EQ(items.size(), 2u);
+        // The entry the removal reaches last.
+        const QByteArray last = listed(copy).last();
 
-    std::thread appender;
-    std::atomic<bool> appended{false};
-    m_files.afterAttempt = [&](const QByteArray& attempted) {
-        if (attempted != path("p/rm"))
-            return;
-        const int folder = ::open(path("p/rm").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const int file = ::open(path("p/rm/" + last).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        ASSERT_TRUE(folder >= 0 && file >= 0);
-        const std::int64_t before = modificationNs(folder);
-        appender = std::thread([&, folder, file, before] {
-            // Once the first entry has gone.
-            if (waitForChangeIn(folder, before))
-                appended = ::write(file, " and more", 9) == 9;
-            ::close(file);
-            ::close(folder);
-        });
-    };
-    const auto remover = removePermanently(items);
-    appender.join();
+        std::thread appender;
+        std::atomic<bool> appended{false};
+        // Entries the removal had still to take before the last one when the append was made.
+        std::atomic<int> aheadOfLast{0};
+        m_files.afterAttempt = [&](const QByteArray& attempted) {
+            if (attempted != copy)
+                return;
+            const int folder = ::open(copy.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int file =
+                ::open((copy + "/" + last).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_TRUE(folder >= 0 && file >= 0);
+            const std::int64_t before = modificationNs(folder);
+            appender = std::thread([&, folder, file, before] {
+                // Once the first entry has gone.
+                if (waitForChangeIn(folder, before)) {
+                    appended = ::write(file, " and more", 9) == 9;
+                    // The folder keeps its open descriptor through the claim's rename.
+                    const QList<QByteArray> left = listedAt(folder);
+                    aheadOfLast = left.contains(last) ? int(left.size()) - 1 : 0;
+                }
+                ::close(file);
+                ::close(folder);
+            });
+        };
+        const auto remover = removePermanently(items);
+        appender.join();
+        m_files.afterAttempt = nullptr;
 
-    ASSERT_TRUE(appended);
-    EXPECT_TRUE(readAll(path("p/rm/" + last)).endsWith(" and more"));
-    const NotRemovedInfo* info = infoOf(*remover, path("p/rm"));
-    ASSERT_TRUE(info);
-    EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::ChangedAfterScan);
-    EXPECT_TRUE(info->partlyRemoved);
-    EXPECT_EQ(remover->getTotalRemovedSize(), info->freedBytes + 7);
-    EXPECT_EQ(info->leftEntries, 1u);
-    EXPECT_FALSE(exists("q/rm.bin"));
+        ASSERT_TRUE(appended);
+        EXPECT_FALSE(exists("q" + n + "/rm.bin"));
+        if (aheadOfLast <= 0)
+            continue;
+        decided = true;
+        EXPECT_TRUE(readAll(copy + "/" + last).endsWith(" and more"));
+        const NotRemovedInfo* info = infoOf(*remover, copy);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::ChangedAfterScan);
+        EXPECT_TRUE(info->partlyRemoved);
+        EXPECT_EQ(remover->getTotalRemovedSize(), info->freedBytes + std::uint64_t(control.size()));
+        EXPECT_EQ(info->leftEntries, 1u);
+    }
+    EXPECT_TRUE(decided) << "no round appended before the removal reached the last entry";
 }
 
 TEST_P(ClaimedRemovalTest, AFolderCopyHoldingALockedFileIsLeftWhole) {
@@ -335,6 +378,42 @@ TEST_P(ClaimedRemovalTest, AFolderCopyHoldingALockedFileIsLeftWhole) {
     EXPECT_EQ(remover->getTotalRemovedSize(), 7u) << "only the control";
     EXPECT_FALSE(exists("m/rm.bin"));
     EXPECT_TRUE(claimNamesIn(path("l")).isEmpty());
+}
+
+// A name of a file that has another name outside what is removed frees nothing: the file
+// stays on disk under that name, the bytes are not counted, and the run says which copies
+// left files behind so.
+TEST_P(ClaimedRemovalTest, ANameOfAFileWithAnotherNameFreesNothing) {
+    QTemporaryDir elsewhere(tempHome() + "/elsewhere-XXXXXX");
+    ASSERT_TRUE(elsewhere.isValid());
+    const QByteArray other = QFile::encodeName(elsewhere.path());
+    write("h/keep.bin", QByteArray(4000, 'h'));
+    write("h/rm.bin", QByteArray(4000, 'h'));
+    writeFolder("f/keep", 3, "page ");
+    writeFolder("f/rm", 3, "page ");
+    write("c/keep.bin", "control");
+    write("c/rm.bin", "control");
+    ASSERT_EQ(::link(path("h/rm.bin").constData(), (other + "/rm-link").constData()), 0);
+    ASSERT_EQ(::link(path("f/rm/f1").constData(), (other + "/f1-link").constData()), 0);
+    realScan();
+    const Items items = choose({"h/rm.bin", "f/rm", "c/rm.bin"});
+    ASSERT_EQ(items.size(), 3u);
+    const auto remover = removePermanently(items);
+
+    EXPECT_FALSE(exists("h/rm.bin"));
+    EXPECT_FALSE(exists("f/rm"));
+    EXPECT_FALSE(exists("c/rm.bin")) << "the control goes";
+    EXPECT_EQ(readAll(other + "/rm-link"), QByteArray(4000, 'h'));
+    EXPECT_EQ(readAll(other + "/f1-link"), "page 1");
+    EXPECT_EQ(m_listener->removedCount(), 3u) << "every name went";
+    EXPECT_TRUE(remover->getNotRemovedInfo()->empty());
+    // The control and the two files of f/rm that had no other name.
+    EXPECT_EQ(remover->getTotalRemovedSize(), 7u + 6u + 6u);
+    QMap<QByteArray, std::uint64_t> linked;
+    const std::vector<LinkedRemovalInfo> infos = remover->getLinkedRemovalInfo().value();
+    for (const LinkedRemovalInfo& info : infos)
+        linked.insert(info.path, info.files);
+    EXPECT_EQ(linked, (QMap<QByteArray, std::uint64_t>{{path("h/rm.bin"), 1}, {path("f/rm"), 1}}));
 }
 
 // The tool this process started (a child named Tarvique); 0 when none runs.

@@ -43,6 +43,24 @@ bool bind(const char* from, const char* to) {
     return QDir().mkpath(to) && ::mount(from, to, nullptr, MS_BIND, nullptr) == 0;
 }
 
+// An overlay at `at` of `lower` with `upper` (and its work folder beside it) on top.
+bool overlay(const char* at, const QByteArray& lower, const QByteArray& upper,
+             const QByteArray& work) {
+    const QByteArray options = "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work;
+    return QDir().mkpath(at) && QDir().mkpath(QFile::decodeName(lower)) &&
+           QDir().mkpath(QFile::decodeName(upper)) && QDir().mkpath(QFile::decodeName(work)) &&
+           ::mount("overlay", at, "overlay", 0, options.constData()) == 0;
+}
+
+// Gives the folders to the people of the test's password database.
+bool giveAway(const std::vector<std::pair<const char*, uid_t>>& folders) {
+    for (const auto& [folder, uid] : folders) {
+        if (!QDir().mkpath(folder) || ::chown(folder, uid, uid) != 0)
+            return false;
+    }
+    return true;
+}
+
 // A request, what the tool must answer, and the file that tells whether the item is still
 // there with its bytes (the item itself, or a file inside a folder).
 struct Case {
@@ -109,6 +127,8 @@ TEST_F(PrivilegedRemovalPlacesTest, SystemContentIsKnownByWhereItLiesOnTheMounts
         QByteArray passwd = contents("/etc/passwd");
         passwd += "alice:x:1001:1001::/var/home/alice:/bin/sh\n"
                   "bob:x:1002:1002::/home/bob:/bin/sh\n";
+        if (!giveAway({{"/var/home/alice", 1001}, {"/home/bob", 1002}}))
+            skip("cannot make the homes");
         const std::vector<std::pair<QByteArray, QByteArray>> files = {
             {"/etc/passwd", passwd},
             {"/etc/canary", "canary"},
@@ -208,6 +228,122 @@ TEST_F(PrivilegedRemovalPlacesTest, SystemContentIsKnownByWhereItLiesOnTheMounts
         if (::stat("/opt/sys/file", &st) != 0 || st.st_nlink != 1 ||
             contents("/opt/sys/file") != "a library")
             out += "the system file behind the hard link changed\n";
+        return out;
+    });
+    if (!run.made)
+        GTEST_SKIP() << "this test needs a private mount namespace: " << run.out.constData();
+    EXPECT_EQ(run.exitCode, 0) << run.out.constData();
+    EXPECT_EQ(run.out, QByteArray()) << run.out.constData();
+}
+
+// A person's home counts only where the folder it leads to is the person's own and lies in no
+// system content, but below /home and /var/home: a home not made yet that someone else turns
+// into a link to /etc/sys1 (or to a folder in /var/home that is no one's), a home at
+// /etc/sys3 and one reached through a link to /etc give no way into /etc. An overlay is what
+// its layers are: one with a layer in /etc is refused in a home, on a removable disk's place
+// and anywhere else. Controls: real homes under /home and /var/home, a home reached through
+// a link (to /srv/vh and, as on an atomic desktop, into /var/home), a removable disk, and an
+// overlay whose layers lie in a home.
+TEST_F(PrivilegedRemovalPlacesTest, HomesAndOverlaysThatLeadIntoSystemContentAreNoWayIn) {
+    const QByteArray system = m_root + "/system";
+    const PrivateMountsRun run = inPrivateMounts([&](const auto& skip) {
+        if (!enterSystemOfItsOwn(system, m_toolFolder))
+            skip("cannot build a system of the test's own");
+        if (!mountTmpfs("/var") || !mountTmpfs("/run") || !mountTmpfs("/boot"))
+            skip("cannot put tmpfs over /var, /run and /boot");
+        QByteArray passwd = contents("/etc/passwd");
+        passwd += "alice:x:1001:1001::/var/home/alice:/bin/sh\n"
+                  "bob:x:1002:1002::/home/bob:/bin/sh\n"
+                  "carol:x:1003:1003::/srv/homelink/carol:/bin/sh\n"
+                  "dave:x:1004:1004::/home/dave:/bin/sh\n"
+                  // Homes not made yet.
+                  "guest:x:1005:1005::/tmp/guest-x:/bin/sh\n"
+                  "guest2:x:1006:1006::/tmp/guest-y:/bin/sh\n"
+                  "etcuser:x:1007:1007::/etc/sys3:/bin/sh\n"
+                  "linkuser:x:1008:1008::/srv/etclink/sys2:/bin/sh\n"
+                  "mallory:x:1009:1009::/home/mallory:/bin/sh\n";
+        const std::vector<std::pair<QByteArray, QByteArray>> files = {
+            {"/etc/passwd", passwd},
+            {"/etc/sys1/other", "system 1"},
+            {"/etc/sys2/other", "system 2"},
+            {"/etc/sys3/other", "system 3"},
+            {"/var/home/alice/copy", "alice's copy"},
+            {"/var/home/alice/kept", "alice's kept copy"},
+            {"/var/home/ghost/x", "no one's"},
+            {"/var/home/dave/copy", "dave's copy"},
+            {"/var/home/dave/kept", "dave's kept copy"},
+            {"/home/bob/copy", "bob's copy"},
+            {"/srv/vh/carol/copy", "carol's copy"},
+            {"/srv/data/first", "the first request"},
+            // The layers of the overlays.
+            {"/srv/ovlow/lowfile", "a lower layer"},
+            {"/etc/ovup/upfile", "an upper layer in /etc"},
+            {"/etc/ovup2/sub/x", "an upper layer in /etc"},
+            {"/etc/ovlow3/lowfile3", "a lower layer in /etc"},
+            {"/etc/ovup5/file5", "an upper layer in /etc"},
+            {"/var/home/alice/low4/lowfile4", "alice's lower layer"},
+            {"/var/home/alice/up4/upfile4", "alice's upper layer"},
+            {"/var/home/alice/up4/sub4/x", "alice's upper layer"},
+        };
+        for (const auto& [file, bytes] : files) {
+            if (!TestSupport::writeFile(file, bytes))
+                skip("cannot write in the system of the test's own");
+        }
+        if (!giveAway({{"/var/home/alice", 1001},
+                       {"/home/bob", 1002},
+                       {"/srv/vh/carol", 1003},
+                       {"/var/home/dave", 1004},
+                       {"/etc/sys3", 1007},
+                       {"/etc/sys2", 1008},
+                       {"/home/mallory", 1009}}) ||
+            !QDir().mkpath("/srv/homelink") ||
+            ::symlink("/srv/vh/carol", "/srv/homelink/carol") != 0 ||
+            ::symlink("/var/home/dave", "/home/dave") != 0 ||
+            ::symlink("/etc", "/srv/etclink") != 0)
+            skip("cannot make the homes");
+        if (!mountTmpfs("/run/media/alice/USB") ||
+            !TestSupport::writeFile("/run/media/alice/USB/copy", "on the disk") ||
+            !overlay("/var/home/alice/ov", "/srv/ovlow", "/etc/ovup", "/etc/ovwork") ||
+            !overlay("/run/media/alice/OV", "/srv/ovlow", "/etc/ovup2", "/etc/ovwork2") ||
+            !overlay("/var/home/alice/ov3", "/etc/ovlow3", "/var/home/alice/up3",
+                     "/var/home/alice/work3") ||
+            !overlay("/var/home/alice/ov4", "/var/home/alice/low4", "/var/home/alice/up4",
+                     "/var/home/alice/work4") ||
+            !overlay("/srv/ov5", "/srv/ovlow", "/etc/ovup5", "/etc/ovwork5"))
+            skip("cannot mount in the system of the test's own");
+
+        DuplicatesRootRemover remover("/app/Tarvique");
+        QByteArray out = askAll(remover, {{"/srv/data/first", 0, ""}});
+        // Another user puts links where the guests' homes will be, once the tool runs.
+        if (::symlink("/etc/sys1", "/tmp/guest-x") != 0 ||
+            ::lchown("/tmp/guest-x", 1009, 1009) != 0 ||
+            ::symlink("/var/home/ghost", "/tmp/guest-y") != 0 ||
+            ::lchown("/tmp/guest-y", 1009, 1009) != 0)
+            skip("cannot make the links");
+
+        out += askAll(remover, {
+                                   // Homes that lead into system content.
+                                   {"/etc/sys1/other", EPERM, "/etc/sys1/other"},
+                                   {"/var/home/ghost/x", EPERM, "/var/home/ghost/x"},
+                                   {"/etc/sys3/other", EPERM, "/etc/sys3/other"},
+                                   {"/etc/sys2/other", EPERM, "/etc/sys2/other"},
+                                   // Overlays with a layer in /etc.
+                                   {"/var/home/alice/ov/upfile", EPERM, "/etc/ovup/upfile"},
+                                   {"/run/media/alice/OV/sub", EPERM, "/etc/ovup2/sub/x"},
+                                   {"/var/home/alice/ov3/lowfile3", EPERM, "/etc/ovlow3/lowfile3"},
+                                   {"/srv/ov5/file5", EPERM, "/etc/ovup5/file5"},
+                                   // The homes themselves stay.
+                                   {"/var/home/alice", EPERM, "/var/home/alice/kept"},
+                                   {"/var/home/dave", EPERM, "/var/home/dave/kept"},
+                                   // Controls.
+                                   {"/var/home/alice/copy", 0, ""},
+                                   {"/home/bob/copy", 0, ""},
+                                   {"/srv/vh/carol/copy", 0, ""},
+                                   {"/var/home/dave/copy", 0, ""},
+                                   {"/run/media/alice/USB/copy", 0, ""},
+                                   {"/var/home/alice/ov4/upfile4", 0, ""},
+                                   {"/var/home/alice/ov4/sub4", 0, ""},
+                               });
         return out;
     });
     if (!run.made)

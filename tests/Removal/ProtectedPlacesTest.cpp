@@ -43,7 +43,10 @@ public:
         : m_mounts(MountInfo::parse(table)), m_accounts(std::move(accounts)),
           m_links(std::move(links)) {}
 
-    Layout layout() const { return Layout::make(m_mounts, named()); }
+    Layout layout() const {
+        return Layout::make(m_mounts, named(),
+                            [&](const std::string& path) { return placeOfName(path, true); });
+    }
 
     // What the tool's walk finds for a request of `path`: links are not followed there.
     ItemFacts factsOf(const std::string& path, bool isFolder) const {
@@ -111,6 +114,10 @@ private:
             named.system.push_back(*placeOfName(path, false));
         named.holders = {*placeOfName("/", true), *placeOfName("/home", true)};
         named.removableMedia = placeOfName("/run/media", true);
+        for (const char* path : {"/home", "/var/home"}) {
+            if (const std::optional<Place> place = placeOfName(path, true))
+                named.desktopHomes.push_back(*place);
+        }
         for (const Account& account : m_accounts) {
             named.homes.push_back(*placeOfName(account.home, false));
             if (account.person) {
@@ -321,6 +328,128 @@ TEST(ProtectedPlacesTest, AtomicDesktopWithHomesUnderVar) {
             {"/var/lib/flatpak/x", File, Answer::SystemContent},
             {"/run/media/bob/USB/x", File, Answer::Allowed},
         });
+}
+
+// A home is a person's only where it lies in no system content, but below /home and
+// /var/home: homes that lead into /etc (at /etc/sys1, through a link to /etc, a home not
+// made yet that someone turned into a link to /etc/sys1), into /boot or /var/lib give
+// nothing, and neither does one that would take all of /var/home. A home reached through a
+// link elsewhere, one on a removable disk and those on a /var/home subvolume stay.
+// (Whether the folder is the person's own is read from the disk: PrivilegedRemovalPlacesTest.)
+TEST(ProtectedPlacesTest, HomesThatLeadIntoSystemContentAreNoOnes) {
+    const MountLayout system("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                             "21 20 8:2 / /boot rw - ext4 /dev/sda2 rw\n"
+                             "22 20 0:25 / /run rw - tmpfs tmpfs rw\n"
+                             "23 22 8:17 / /run/media/alice/USB rw - vfat /dev/sdb1 rw\n"
+                             "24 20 0:30 /@home /var/home rw - btrfs /dev/sda3 rw\n",
+                             {
+                                 {"alice", "/home/alice", true},
+                                 {"guest", "/tmp/guest-x", true},
+                                 {"etcuser", "/etc/sys1", true},
+                                 {"linkuser", "/srv/etclink/sys2", true},
+                                 {"carol", "/srv/homelink/carol", true},
+                                 {"bob", "/var/home/bob", true},
+                                 {"dave", "/home/dave", true},
+                                 {"erin", "/boot/erin", true},
+                                 {"frank", "/var/lib/frank", true},
+                                 {"gina", "/run/media/alice/USB/gina", true},
+                                 {"hank", "/var/home", true},
+                             },
+                             {
+                                 {"/tmp/guest-x", "/etc/sys1"},
+                                 {"/srv/etclink", "/etc"},
+                                 {"/srv/homelink", "/srv/vh"},
+                                 {"/home/dave", "/var/home/dave"},
+                             });
+    expectAnswers(system, {
+                              {"/etc/sys1/other", File, Answer::SystemContent},
+                              {"/etc/sys1/sub", Folder, Answer::SystemContent},
+                              {"/etc/sys1", Folder, Answer::Home},
+                              {"/etc/sys2/other", File, Answer::SystemContent},
+                              {"/boot/erin/x", File, Answer::SystemContent},
+                              {"/var/lib/frank/x", File, Answer::SystemContent},
+                              {"/var/home/x", File, Answer::SystemContent},
+                              // Controls.
+                              {"/srv/vh/carol/x", File, Answer::Allowed},
+                              {"/srv/vh/carol", Folder, Answer::Home},
+                              {"/var/home/bob/x", File, Answer::Allowed},
+                              {"/var/home/bob/docs", Folder, Answer::Allowed},
+                              {"/var/home/bob", Folder, Answer::Home},
+                              {"/var/home/dave/x", File, Answer::Allowed},
+                              {"/run/media/alice/USB/gina/x", File, Answer::Allowed},
+                              {"/home/alice/x", File, Answer::Allowed},
+                          });
+}
+
+// Overlays are what their layers are: an overlay with a layer in /etc or /usr, one of the
+// whole root, one whose layers cannot be told (relative paths, none named, a backslash in
+// upperdir) or that lies on such an overlay is system content wherever it is mounted; one
+// whose layers lie in a home or on the removable disk is not.
+TEST(ProtectedPlacesTest, OverlaysAreJudgedByTheirLayers) {
+    const MountLayout system(
+        "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "21 20 0:25 / /run rw - tmpfs tmpfs rw\n"
+        "22 21 8:17 / /run/media/alice/USB rw - vfat /dev/sdb1 rw\n"
+        "30 20 0:60 / /home/alice/ov rw - overlay overlay "
+        "rw,lowerdir=/srv/low,upperdir=/etc/ovup,workdir=/etc/ovwork\n"
+        "31 21 0:61 / /run/media/alice/OV rw - overlay overlay "
+        "rw,lowerdir=/srv/low,upperdir=/etc/ovup2,workdir=/etc/ovwork2\n"
+        "32 20 0:62 / /home/alice/ro rw - overlay overlay ro,lowerdir=/home/alice/low:/usr/share\n"
+        "33 20 0:63 / /home/alice/ok rw - overlay overlay "
+        "rw,lowerdir=/home/alice/low,upperdir=/home/alice/up,workdir=/home/alice/work\n"
+        "34 21 0:64 / /run/media/alice/OK rw - overlay overlay "
+        "rw,lowerdir=/run/media/alice/USB/low,upperdir=/run/media/alice/USB/up,"
+        "workdir=/run/media/alice/USB/work\n"
+        "35 20 0:65 / /srv/ov rw - overlay overlay "
+        "rw,lowerdir=/srv/low,upperdir=/etc/ovup5,workdir=/etc/w5\n"
+        "36 20 0:66 / /srv/wholeroot rw - overlay overlay "
+        "rw,lowerdir=/,upperdir=/srv/up,workdir=/srv/work\n"
+        "37 20 0:67 / /home/alice/rel rw - overlay overlay rw,lowerdir=low,upperdir=up,workdir=w\n"
+        "38 20 0:68 / /home/alice/esc rw - overlay overlay "
+        "rw,lowerdir=/home/alice/a\\134:b\\134\\134c::/home/alice/d\\054e,"
+        "upperdir=/home/alice/u\\040v,workdir=/home/alice/w\n"
+        // "\\" then a colon: /etc/ovlow is a layer of its own.
+        "39 20 0:69 / /home/alice/hidden rw - overlay overlay "
+        "ro,lowerdir=/home/alice/x\\134\\134:/etc/ovlow\n"
+        "40 20 0:70 / /home/alice/plus rw - overlay overlay "
+        "ro,lowerdir+=/home/alice/low,datadir+=/etc/data\n"
+        "41 20 0:71 / /home/alice/nested rw - overlay overlay ro,lowerdir=/srv/ov/sub\n"
+        "42 20 0:72 / /home/alice/none rw - overlay overlay rw\n"
+        "43 20 0:73 / /home/alice/bs rw - overlay overlay "
+        "rw,lowerdir=/home/alice/low,upperdir=/home/alice/u\\134v,workdir=/home/alice/w\n",
+        {{"alice", "/home/alice", true}});
+    expectAnswers(system, {
+                              {"/home/alice/ov/upfile", File, Answer::SystemContent},
+                              {"/home/alice/ov/sub", Folder, Answer::SystemContent},
+                              {"/home/alice/ov", Folder, Answer::MountPoint},
+                              {"/run/media/alice/OV/sub", Folder, Answer::SystemContent},
+                              {"/home/alice/ro/x", File, Answer::SystemContent},
+                              {"/srv/ov/file", File, Answer::SystemContent},
+                              {"/srv/wholeroot/etc/passwd", File, Answer::SystemContent},
+                              {"/srv/wholeroot/x", File, Answer::SystemContent},
+                              {"/home/alice/rel/x", File, Answer::SystemContent},
+                              {"/home/alice/hidden/x", File, Answer::SystemContent},
+                              {"/home/alice/plus/x", File, Answer::SystemContent},
+                              {"/home/alice/nested/x", File, Answer::SystemContent},
+                              {"/home/alice/none/x", File, Answer::SystemContent},
+                              {"/home/alice/bs/x", File, Answer::SystemContent},
+                              // Controls.
+                              {"/home/alice/ok/x", File, Answer::Allowed},
+                              {"/home/alice/ok/sub", Folder, Answer::Allowed},
+                              {"/run/media/alice/OK/x", File, Answer::Allowed},
+                              {"/home/alice/esc/x", File, Answer::Allowed},
+                              {"/home/alice/doc", File, Answer::Allowed},
+                          });
+    const std::vector<MountInfoEntry> escaped =
+        MountInfo::parse("38 20 0:68 / /home/alice/esc rw - overlay overlay "
+                         "rw,lowerdir=/home/alice/a\\134:b\\134\\134c::/home/alice/d\\054e,"
+                         "upperdir=/home/alice/u\\040v,workdir=/home/alice/w\n");
+    ASSERT_EQ(escaped.size(), 1u);
+    EXPECT_EQ(
+        ProtectedPlaces::sourcePathsOf(escaped[0]),
+        (std::vector<std::string>{"/home/alice/a:b\\c", "/home/alice/d,e", "/home/alice/u v"}));
+    EXPECT_FALSE(ProtectedPlaces::sourcePathsOf(
+        MountInfo::parse("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n")[0]));
 }
 
 // Homes that would give away a whole system folder give nothing; a table that does not know

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -387,6 +388,71 @@ TEST_F(ContainerTest, CopyInsideNestedDuplicateFoldersFollowsTheOuterOne) {
     EXPECT_EQ(groupOf(inner1)->getCategory(), category(DuplicatesCategoryTypeFolder));
     EXPECT_EQ(copyOf(f1)->getAssociatedDuplicateFolder().get(), copyOf(inner1));
     EXPECT_EQ(groupOf(f1)->getCategory(), container->getHiddenCategoryOfDuplicates());
+}
+
+// Two copies of a chain of nested folders, one file on each level, grouped as a scan groups
+// them (files, then folders inner first). Whichever level's group goes, every copy below is
+// tied again to the outermost duplicate folder left around it, as its ancestors say.
+TEST_F(ContainerTest, ClearingAnyLevelOfAChainTiesEveryCopyBelowToTheOutermostFolderLeft) {
+    constexpr int kDepth = 6;
+    std::vector<FolderSystemItem*> levels[2];
+    std::vector<FileSystemItem*> files[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        FolderSystemItem* at = folder(root, copy == 0 ? "one" : "two");
+        for (int level = 0; level < kDepth; ++level) {
+            at = folder(at, "d");
+            levels[copy].push_back(at);
+            files[copy].push_back(file(at, "f.txt", 10 + level, char('a' + level)));
+        }
+    }
+    root->calctotalsize();
+    for (int level = 0; level < kDepth; ++level)
+        ASSERT_TRUE(container->addGroupWithItems({files[0][level], files[1][level]}));
+    for (int level = kDepth - 1; level >= 0; --level)
+        ASSERT_TRUE(container->addGroupWithItems({levels[0][level], levels[1][level]}));
+
+    // Every copy's folder is the copy of its outermost ancestor that has one.
+    const auto expectTiesAsTheAncestorsSay = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int copy = 0; copy < 2; ++copy) {
+            std::vector<FileSystemItem*> nodes(levels[copy].begin(), levels[copy].end());
+            nodes.insert(nodes.end(), files[copy].begin(), files[copy].end());
+            for (const FileSystemItem* node : nodes) {
+                const DuplicateItem* item = copyOf(node);
+                if (!item)
+                    continue;
+                const DuplicateItem* outermost = nullptr;
+                for (const FolderSystemItem* up = node->parent(); up; up = up->parent()) {
+                    if (copyOf(up))
+                        outermost = copyOf(up);
+                }
+                EXPECT_EQ(item->getAssociatedDuplicateFolder().get(), outermost)
+                    << node->path().toStdString();
+            }
+        }
+    };
+    expectTiesAsTheAncestorsSay("grouped");
+    EXPECT_EQ(copyOf(files[0][kDepth - 1])->getAssociatedDuplicateFolder().get(),
+              copyOf(levels[0][0]));
+
+    // A middle level goes: what lies below keeps the outermost folder above it.
+    category(DuplicatesCategoryTypeFolder)->removeGroup(groupOf(levels[0][0]));
+    container->validateEmptyDataAfterRemoveWithListener(nullptr);
+    ASSERT_NE(copyOf(levels[0][3]), nullptr);
+    groupOf(levels[0][3])->getCategory()->removeGroup(groupOf(levels[0][3]));
+    EXPECT_EQ(copyOf(levels[0][3]), nullptr);
+    expectTiesAsTheAncestorsSay("a middle level removed");
+    EXPECT_EQ(copyOf(files[1][kDepth - 1])->getAssociatedDuplicateFolder().get(),
+              copyOf(levels[1][1]));
+
+    // The outermost level left goes: each copy below is tied to the next one down.
+    groupOf(levels[1][1])->getCategory()->removeGroup(groupOf(levels[1][1]));
+    expectTiesAsTheAncestorsSay("the outermost removed");
+    EXPECT_FALSE(copyOf(levels[0][2])->hasAssociatedDuplicateFolder());
+    EXPECT_EQ(copyOf(files[0][kDepth - 1])->getAssociatedDuplicateFolder().get(),
+              copyOf(levels[0][2]));
+    container->validateEmptyDataAfterRemoveWithListener(nullptr);
+    expectTiesAsTheAncestorsSay("after the clean-up");
 }
 
 TEST_F(ContainerTest, FindsNodesByPath) {

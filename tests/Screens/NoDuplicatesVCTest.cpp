@@ -77,36 +77,67 @@ TEST_F(NoDuplicatesVCTest, SlidesIntoPlaceAndFillsItsLabels) {
     EXPECT_LE(std::abs(view->label2()->geometry().center().x() - view->width() / 2), 1);
 }
 
-TEST_F(NoDuplicatesVCTest, FoldersOnTheSkipListAreNotCalledUnique) {
-    const QStringList skipList = Settings::excludeFolders();
-    Settings::setExcludeFolders({QStringLiteral("/usr"), QStringLiteral("/srv/backup/")});
+// Chosen folders that lie in places the skip lists exclude were not compared: the view says
+// which, never calls them unique, and when no folder was compared its heading says so.
+TEST_F(NoDuplicatesVCTest, ChosenFoldersTheSkipListsLeftOutAreSaidNeverCalledUnique) {
     struct Case {
         QStringList folders;
+        QStringList skipped;
+        UnreadableItems unreadable;
+        QString heading;
         QString line;
     };
+    const QString found = QStringLiteral("No duplicates found");
+    const QString nothing = QStringLiteral("Nothing was compared");
     const Case cases[] = {
-        {{QStringLiteral("/usr")},
-         QStringLiteral("This folder is on the skip list: none of its files was compared.")},
-        {{QStringLiteral("/usr/share"), QStringLiteral("/srv/backup")},
-         QStringLiteral("These folders are on the skip list: none of their files was compared.")},
-        // One folder outside the list was compared whole.
-        {{QStringLiteral("/usr/share"), QStringLiteral("/home/u")},
-         QStringLiteral("Every file in these folders is unique.")},
-        {{QStringLiteral("/usrlocal")}, QStringLiteral("Every file in these folders is unique.")},
+        {{"/run/systemd"},
+         {"/run/systemd"},
+         {},
+         nothing,
+         "The skip list leaves this folder out: none of its files was compared."},
+        {{"/usr/share", "/srv/backup"},
+         {"/usr/share", "/srv/backup"},
+         {},
+         nothing,
+         "The skip list leaves these folders out: none of their files was compared."},
+        {{"/usr/share", "/home/u"},
+         {"/usr/share"},
+         {},
+         found,
+         "The skip list leaves out share: its files were not compared."},
+        {{"/a", "/b", "/c"},
+         {"/b", "/c"},
+         {},
+         found,
+         "The skip list leaves out 2 of these folders: their files were not compared."},
+        {{"/usr/share", "/home/u"},
+         {"/usr/share"},
+         {1, 0, {"/home/u/locked"}},
+         found,
+         "1 folder could not be read, and the skip list leaves out share: they were not "
+         "compared."},
+        {{"/home/u"}, {}, {}, found, "Every file in these folders is unique."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.folders.join(' ').toStdString());
         NoDuplicatesVC* view = makeView();
-        view->showViewAnimatiedWithFoldersArrayAndScannedFiles(c.folders, 10);
-        EXPECT_EQ(view->label4()->plainString(), c.line) << c.folders.join(' ').toStdString();
+        view->showViewAnimatiedWithFoldersArrayAndScannedFiles(c.folders, 10, false, c.unreadable,
+                                                               c.skipped);
+        EXPECT_EQ(view->label1()->plainString(), c.heading);
+        EXPECT_EQ(view->label4()->plainString(), c.line);
+        // The tool tip names each folder left out, by its whole path.
+        for (const QString& skipped : c.skipped)
+            EXPECT_TRUE(view->label4()->toolTip().contains(skipped));
         delete view;
     }
     // A stopped scan says so first.
     NoDuplicatesVC* view = makeView();
-    view->showViewAnimatiedWithFoldersArrayAndScannedFiles({QStringLiteral("/usr")}, 10, true);
+    view->showViewAnimatiedWithFoldersArrayAndScannedFiles({QStringLiteral("/usr")}, 10, true, {},
+                                                           {QStringLiteral("/usr")});
     EXPECT_EQ(view->label4()->plainString(),
               QStringLiteral("The scan was stopped before every file was compared."));
+    EXPECT_EQ(view->label1()->plainString(), found);
     delete view;
-    Settings::setExcludeFolders(skipList);
 }
 
 TEST_F(NoDuplicatesVCTest, MinimalSizeNoteShowsOnlyForAManualSize) {

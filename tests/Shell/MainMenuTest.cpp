@@ -141,7 +141,9 @@ protected:
         return nullptr;
     }
 
-    // As the user does: opens the item's menu, then picks the item when it is enabled.
+    // As the user does: opens the item's menu, then picks the item when it is enabled. A
+    // command over the group list works through it a slice at a time, as many turns as the
+    // machine needs: it is waited for, as the user waits for the list to show the change.
     bool choose(MenuCommand command) {
         QAction* action = item(command);
         if (!action)
@@ -150,6 +152,10 @@ protected:
         if (!action->isEnabled() || !action->isVisible())
             return false;
         action->trigger();
+        EXPECT_TRUE(TestSupport::waitFor([&] {
+            const FileListVC* list = results() ? results()->fileListVC() : nullptr;
+            return !list || !list->groupCommandRunning();
+        })) << "the list's command ends";
         return true;
     }
 

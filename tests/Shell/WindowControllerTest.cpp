@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -550,8 +551,8 @@ TEST_F(WindowControllerTest, TheAutomaticPanelComesAfterAScanThatFoundNothing) {
 }
 
 // A close from outside the window (the window manager's close, as Alt+F4 or the task bar
-// send it) and the window's own close button.
-enum class CloseBy { Button, WindowManager };
+// send it), the window's own close button and Quit of the menu (Ctrl+Q).
+enum class CloseBy { Button, WindowManager, Menu };
 
 class WindowCloseTest : public WindowControllerTest, public ::testing::WithParamInterface<CloseBy> {
 protected:
@@ -559,6 +560,19 @@ protected:
     bool close() {
         if (GetParam() == CloseBy::Button) {
             m_window->tryToQuitApplication();
+            return false;
+        }
+        if (GetParam() == CloseBy::Menu) {
+            // As the user picks it: the menu is opened (its items follow the rules of that
+            // moment), and Quit is chosen when it is enabled. Ctrl+Q reaches the same item
+            // after the same rules (the offscreen platform binds no key to Quit).
+            QAction* quit = m_window->mainMenu()->mainMenuQuitSorvanta;
+            auto* menu = qobject_cast<QMenu*>(quit->parent());
+            EXPECT_NE(menu, nullptr);
+            if (menu)
+                m_window->validateMenu(menu);
+            if (quit->isEnabled())
+                quit->trigger();
             return false;
         }
         return m_window->windowHandle()->close();
@@ -636,8 +650,62 @@ TEST_P(WindowCloseTest, WithResultsAsksThatTheyWillBeLost) {
     EXPECT_EQ(m_terminated, 1);
 }
 
+// Between "Done" and the results screen the scan is over and its scanner let go, but the
+// result is found and about to be shown: it is asked about as results on screen are, and
+// on Cancel it comes to the screen.
+TEST_P(WindowCloseTest, BetweenDoneAndTheResultsScreenAsksAndKeepsTheFinishedScan) {
+    AnimationClock::instance().setMode(AnimationClock::Mode::Manual);
+    m_window->startScanFolders({makeFolder(QStringLiteral("copies"), true)});
+    // Moves the clock until |done|, letting the scan's threads report between steps.
+    const auto settle = [&](const std::function<bool()>& done) {
+        for (int step = 0; step < 400 && !done(); ++step) {
+            AnimationClock::instance().advance(50);
+            TestSupport::spinFor(5);
+        }
+        return done();
+    };
+    // The scan ends; the hand-over waits its 3 s, which the clock gives in small steps.
+    ASSERT_TRUE(settle([&] { return m_window->isShowResultsPending(); }));
+    EXPECT_EQ(m_window->scanner(), nullptr);
+    EXPECT_EQ(m_window->selectDuplicatesController(), nullptr);
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(TestSupport::waitFor([&] { return m_window->isActiveWindow(); }));
+
+    EXPECT_FALSE(close());
+    EXPECT_EQ(m_terminated, 0);
+    QMessageBox* box = sheet(QStringLiteral("quitConfirmation"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Current scan results will be lost."));
+    box->button(QMessageBox::Cancel)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(m_terminated, 0);
+    ASSERT_TRUE(settle([&] {
+        return m_window->selectDuplicatesController() && !m_window->isShowResultsPending();
+    }));
+    EXPECT_NE(DuplicatesManager::sharedManager().duplicateContainer(), nullptr);
+
+    // Asked again in the same moment of another scan, OK quits, and the waiting hand-over
+    // does not run on the way out.
+    const int started = m_window->scansStarted();
+    m_window->startScanFolders({makeFolder(QStringLiteral("more"), true)});
+    ASSERT_TRUE(settle(
+        [&] { return m_window->scansStarted() > started && m_window->isShowResultsPending(); }));
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(TestSupport::waitFor([&] { return m_window->isActiveWindow(); }));
+    EXPECT_FALSE(close());
+    box = nullptr;
+    for (QMessageBox* open :
+         m_window->findChildren<QMessageBox*>(QStringLiteral("quitConfirmation")))
+        if (open->isVisible())
+            box = open;
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_EQ(m_terminated, 1);
+    EXPECT_FALSE(m_window->isShowResultsPending());
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, WindowCloseTest,
-                         ::testing::Values(CloseBy::Button, CloseBy::WindowManager));
+                         ::testing::Values(CloseBy::Button, CloseBy::WindowManager, CloseBy::Menu));
 
 TEST_F(WindowControllerTest, WindowManagerCloseOfAnInactiveWindowStillAsks) {
     // The button can only be pressed in the key window; the window manager's close comes

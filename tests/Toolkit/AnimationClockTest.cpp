@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,22 @@ public:
     }
 };
 
+// Counts its own timer's events: a measure of the periods an event loop went through,
+// which no filter on QTimer objects sees.
+class Periods : public QObject {
+public:
+    explicit Periods(int ms) { startTimer(ms, Qt::PreciseTimer); }
+    int count = 0;
+    std::function<void()> onPeriod;
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        ++count;
+        if (onPeriod)
+            onPeriod();
+    }
+};
+
 TEST_F(AnimationClockTest, ACancelledTickStopsAtOnceEvenUnderANestedLoop) {
     // A cancel made from an event handler while the handler then waits in a loop of its own
     // (a dialog, a wait for work) is the case where the timer's deferred delete never comes.
@@ -113,34 +130,48 @@ TEST_F(AnimationClockTest, ACancelledTickStopsAtOnceEvenUnderANestedLoop) {
     ASSERT_TRUE(TestSupport::waitFor([&] { return ticks >= 2; }, 2000));
     StepTimerEvents events;
     int ticksAfterCancel = -1;
+    int periodsUnderTheLoop = 0;
     QEventLoop outer;
     QTimer::singleShot(0, &outer, [&] {
         clock().cancel(tick);
         EXPECT_FALSE(clock().isPending(tick));
         const int ticksAtCancel = ticks;
         QCoreApplication::instance()->installEventFilter(&events);
+        // Sixteen of the tick's periods, as the nested loop itself goes through them: a timer
+        // left running is due at each and shows here, however slowly the machine runs.
         QEventLoop nested;
-        QTimer::singleShot(80, &nested, &QEventLoop::quit);
+        Periods periods(5);
+        periods.onPeriod = [&] {
+            if (periods.count == 16)
+                nested.quit();
+        };
         nested.exec();
+        periodsUnderTheLoop = periods.count;
         QCoreApplication::instance()->removeEventFilter(&events);
         ticksAfterCancel = ticks - ticksAtCancel;
         outer.quit();
     });
     outer.exec();
+    EXPECT_EQ(periodsUnderTheLoop, 16);
     EXPECT_EQ(ticksAfterCancel, 0);
-    // Sixteen periods passed under the nested loop: a timer left running shows here.
     EXPECT_EQ(events.count, 0);
 
     // The control: a tick not cancelled keeps waking its timer under the same kind of loop.
-    const AnimationClock::Handle running = clock().every(5, &owner, [] {});
-    StepTimerEvents control;
-    QCoreApplication::instance()->installEventFilter(&control);
+    int running = 0;
+    const AnimationClock::Handle control = clock().every(5, &owner, [&] { ++running; });
+    StepTimerEvents controlEvents;
+    QCoreApplication::instance()->installEventFilter(&controlEvents);
     QEventLoop wait;
-    QTimer::singleShot(80, &wait, &QEventLoop::quit);
+    Periods periods(5);
+    periods.onPeriod = [&] {
+        if (controlEvents.count > 3 || periods.count >= 2000)
+            wait.quit();
+    };
     wait.exec();
-    QCoreApplication::instance()->removeEventFilter(&control);
-    clock().cancel(running);
-    EXPECT_GT(control.count, 3);
+    QCoreApplication::instance()->removeEventFilter(&controlEvents);
+    clock().cancel(control);
+    EXPECT_GT(controlEvents.count, 3);
+    EXPECT_GT(running, 3);
 }
 
 } // namespace

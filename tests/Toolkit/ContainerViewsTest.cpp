@@ -6,8 +6,12 @@
 #include "Toolkit/UMViewWithIgnoreDrag.h"
 #include "Toolkit/ViewMasks.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -214,6 +218,40 @@ TEST(DraggableWindowTest, ADragFromAViewThatIgnoresDragsNeverStarts) {
     EXPECT_EQ(window.initialLocation(), QPoint(150, 150));
     QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(150, 150));
     EXPECT_TRUE(window.initialLocation().isNull());
+}
+
+// Where the window system has no move of its own (here the offscreen platform), the window
+// follows the pointer itself, and also only once the pointer has gone a drag's distance.
+TEST(DraggableWindowTest, TheWindowFollowsOnlyPastTheDragDistanceAndThenAllTheWay) {
+    const int distance = QGuiApplication::styleHints()->startDragDistance();
+    ASSERT_GT(distance, 2);
+    DraggableWindow window;
+    window.setGeometry(200, 150, 300, 200);
+    window.show();
+    const QPoint start = window.pos();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, window.mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&window, &event);
+    };
+    const QPoint pressed(100, 100);
+    send(QEvent::MouseButtonPress, pressed, Qt::LeftButton);
+    send(QEvent::MouseMove, pressed + QPoint(distance - 1, 0), Qt::LeftButton);
+    EXPECT_EQ(window.pos(), start) << "a tremble short of a drag";
+    send(QEvent::MouseMove, pressed + QPoint(distance, 0), Qt::LeftButton);
+    EXPECT_EQ(window.pos(), start + QPoint(distance, 0));
+    // The pointer goes on by less than a drag's distance: the window keeps following.
+    send(QEvent::MouseMove, pressed + QPoint(2, 1), Qt::LeftButton);
+    EXPECT_EQ(window.pos(), start + QPoint(distance + 2, 1));
+    send(QEvent::MouseButtonRelease, pressed, Qt::NoButton);
+
+    // A move without the button held moves nothing.
+    const QPoint released = window.pos();
+    send(QEvent::MouseButtonPress, pressed, Qt::LeftButton);
+    send(QEvent::MouseMove, pressed + QPoint(3 * distance, 0), Qt::NoButton);
+    EXPECT_EQ(window.pos(), released);
+    send(QEvent::MouseButtonRelease, pressed, Qt::NoButton);
 }
 
 TEST(DraggableWindowTest, AWindowTallerThanTheScreenIsClampedVertically) {

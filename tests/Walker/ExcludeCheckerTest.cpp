@@ -81,6 +81,63 @@ TEST(ExcludeCheckerTest, PathRulesReachInsideTheFoldersTheyHoldOrLieIn) {
     EXPECT_EQ(checker.exclusionForName("a.txt"), Exclusion::None);
 }
 
+// "/run" is the system's runtime state: everything below it but the places where the
+// desktop mounts the user's disks (udisks' /run/media, GVFS's /run/user/<uid>/gvfs), which a
+// walk reaches through the folders on their way. Any other entry means what it says.
+TEST(ExcludeCheckerTest, TheRuntimeStateLeavesTheDesktopsMountsOfTheUsersDisksToBeCompared) {
+    const ExcludeChecker runtime(false, {}, {}, {"/proc", "/run", "/run/media/bob/Secret/"});
+    expectVerdicts(runtime, {
+                                {"/run", Exclusion::Path},
+                                {"/run/", Exclusion::Path},
+                                {"/run/utmp", Exclusion::Path},
+                                {"/run/systemd/journal/socket", Exclusion::Path},
+                                {"/run/mediax/a.jpg", Exclusion::Path},
+                                {"/run/media", Exclusion::None},
+                                {"/run/media/alice", Exclusion::None},
+                                {"/run/media/alice/STICK", Exclusion::None},
+                                {"/run/media/alice/STICK/DCIM/a.jpg", Exclusion::None},
+                                // A place inside one that is listed itself stays out.
+                                {"/run/media/bob/Secret", Exclusion::Path},
+                                {"/run/media/bob/Secret/a.jpg", Exclusion::Path},
+                                {"/run/media/bob/Public/a.jpg", Exclusion::None},
+                                {"/run/user", Exclusion::Path},
+                                {"/run/user/1000", Exclusion::Path},
+                                {"/run/user/1000/bus", Exclusion::Path},
+                                {"/run/user/1000/doc/a.jpg", Exclusion::Path},
+                                {"/run/user/1000/gvfsx/a.jpg", Exclusion::Path},
+                                {"/run/user/alice/gvfs/a.jpg", Exclusion::Path},
+                                {"/run/user/1000/gvfs", Exclusion::None},
+                                {"/run/user/1000/gvfs/mtp:host=Phone/DCIM/a.jpg", Exclusion::None},
+                                {"/proc/1/status", Exclusion::Path},
+                                {"/home/u/a.jpg", Exclusion::None},
+                            });
+    const std::pair<QByteArray, bool> through[] = {
+        {"/run/", true},
+        {"/run/user/", true},
+        {"/run/user/1000/", true},
+        {"/run/systemd/", false},
+        {"/run/user/1000/doc/", false},
+        {"/run/user/x/", false},
+        {"/proc/", false},
+        {"/", false},
+    };
+    for (const auto& [folder, holds] : through)
+        EXPECT_EQ(runtime.holdsPlacesNotExcluded(folder), holds) << folder.toStdString();
+
+    // Without "/run" in the list nothing is walked through; listed as "/run/", it is the
+    // same entry. A list naming the places themselves, or a folder above "/run", excludes
+    // them like any other folder.
+    EXPECT_FALSE(ExcludeChecker(false, {}, {}, {"/proc"}).holdsPlacesNotExcluded("/run/"));
+    expectVerdicts(ExcludeChecker(false, {}, {}, {"/run/"}),
+                   {{"/run/lock/x", Exclusion::Path}, {"/run/media/a/S/x", Exclusion::None}});
+    expectVerdicts(ExcludeChecker(false, {}, {}, {"/run/media"}),
+                   {{"/run/media/alice/STICK/a.jpg", Exclusion::Path}});
+    expectVerdicts(ExcludeChecker(false, {}, {}, {"/run/user/1000/gvfs"}),
+                   {{"/run/user/1000/gvfs/a.jpg", Exclusion::Path}});
+    expectVerdicts(ExcludeChecker(false, {}, {}, {"/"}),
+                   {{"/run/media/alice/STICK/a.jpg", Exclusion::Path}});
+}
+
 TEST(ExcludeCheckerTest, FileEntriesMatchTheExactPathOnly) {
     const ExcludeChecker checker(false, {}, {"/home/u/Pictures/Photo Booth Library", "/tmp/a.bin"},
                                  {});
@@ -214,6 +271,9 @@ TEST_F(ExcludeCheckerItemTest, DefaultSettingsAreSnapshotAtCreation) {
                                 {home + "/src/Info.plist", Exclusion::Extension},
                                 {home + "/src/Qt.framework", Exclusion::Extension},
                                 {home + "/Documents/report.pdf", Exclusion::None},
+                                {"/run/systemd/notify", Exclusion::Path},
+                                {"/run/media/u/STICK/a.jpg", Exclusion::None},
+                                {"/run/user/1000/gvfs/smb-share:server=nas/a.jpg", Exclusion::None},
                             });
 
     // Later changes reach the next checker only.

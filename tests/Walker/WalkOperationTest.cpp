@@ -408,13 +408,15 @@ TEST_F(WalkTest, CancellingMidWalkReportsNoAndKeepsWhatWasFound) {
         for (int i = 0; i < kFiles; ++i)
             quickFile(folder + "/file" + QByteArray::number(i));
     }
-    std::shared_ptr<CSWalkOperation> op;
+    // The operation exists before it is queued: its first batch may come before the queue
+    // call returns.
+    const auto op = std::make_shared<CSWalkOperation>(recorder, recorder, base, tree);
     std::atomic<bool> cancelled{false};
     recorder->onBatch = [&] {
         if (!recorder->batches.back().empty() && !cancelled.exchange(true))
             op->cancel();
     };
-    op = walk(base);
+    queue.addOperation(op);
     ASSERT_TRUE(TestSupport::waitFor([&] { return !recorder->results.empty(); }, 30000));
     EXPECT_EQ(recorder->results, std::vector<bool>{false});
     const auto delivered = recorder->delivered();

@@ -93,6 +93,27 @@ SORVANTA_SHOT_AREA(flow) {
         session.saveToolTip(QStringLiteral("noduplicates-unreadable-tooltip"), view->label4());
     }
     {
+        // Two sticks chosen, both in places the skip lists exclude: nothing was compared.
+        Host host(kScanScreen);
+        auto* view = new NoDuplicatesVC(&host);
+        view->setGeometry(host.rect());
+        const QStringList sticks{QStringLiteral("/run/media/user/KINGSTON"),
+                                 QStringLiteral("/run/media/user/SANDISK")};
+        view->showViewAnimatiedWithFoldersArrayAndScannedFiles(sticks, 0, false, {}, sticks);
+        session.save(QStringLiteral("noduplicates-skipped-folders"), &host);
+        session.saveToolTip(QStringLiteral("noduplicates-skipped-tooltip"), view->label4());
+    }
+    {
+        // One of two chosen folders left out; the other compared whole.
+        Host host(kScanScreen);
+        auto* view = new NoDuplicatesVC(&host);
+        view->setGeometry(host.rect());
+        view->showViewAnimatiedWithFoldersArrayAndScannedFiles(
+            {QStringLiteral("/home/user/Documents"), QStringLiteral("/home/user/.cache")}, 1204,
+            false, {}, {QStringLiteral("/home/user/.cache")});
+        session.save(QStringLiteral("noduplicates-one-folder-skipped"), &host);
+    }
+    {
         Settings::setDefineMinimalDuplicatesFileSizeAutomatically(false);
         Settings::setMinDuplicatesFileSize(1048576);
         Host host(kScanScreen);

@@ -184,6 +184,13 @@ SORVANTA_SHOT_AREA(results) {
         settle();
         session.save(QStringLiteral("pictures-cleaned-unreadable-folders"), &background);
         session.saveToolTip(QStringLiteral("unreadable-tooltip"), bar->unreadableFoldersLabel());
+        // A chosen folder in a place the skip lists exclude is said beside them.
+        tree.addSkippedFolder("/run/systemd");
+        bar->updatesButtonsTitles();
+        settle();
+        session.save(QStringLiteral("pictures-cleaned-unreadable-and-skipped"), &background);
+        session.saveToolTip(QStringLiteral("unreadable-and-skipped-tooltip"),
+                            bar->unreadableFoldersLabel());
         toolbar->heapsButtonPressed(toolbar->heapsButton());
         settle();
         session.save(QStringLiteral("similars-unreadable-folders"), &background);

@@ -1,6 +1,7 @@
 #include "ProtectedPlaces.h"
 
 #include <cerrno>
+#include <string_view>
 
 namespace ProtectedPlaces {
 
@@ -37,7 +38,85 @@ std::optional<Place> mountedOnPlace(const MountInfoEntry& mount, const MountInfo
     return Place{std::uint64_t(parent.device), joined(parent.root, rest)};
 }
 
+// The kernel writes a comma, space, tab, newline and backslash in an option's value as "\"
+// and three octal digits.
+std::string unescapeOctal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
+            text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
+            out.push_back(
+                char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0')));
+            i += 3;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// An overlay's lowerdir as it was given: layers between unescaped colons, "\x" standing for
+// x (a colon in a name is "\:"); the empty piece of "::" (before the data-only layers) is
+// no layer.
+void addLowerLayers(const std::string& value, std::vector<std::string>* paths) {
+    std::string layer;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i == value.size() || value[i] == ':') {
+            if (!layer.empty())
+                paths->push_back(std::move(layer));
+            layer.clear();
+        } else if (value[i] == '\\' && i + 1 < value.size()) {
+            layer.push_back(value[++i]);
+        } else {
+            layer.push_back(value[i]);
+        }
+    }
+}
+
 } // namespace
+
+std::optional<std::vector<std::string>> sourcePathsOf(const MountInfoEntry& mount) {
+    if (mount.type != "overlay")
+        return std::nullopt;
+    std::vector<std::string> paths;
+    std::string_view options = mount.superOptions;
+    while (!options.empty()) {
+        const std::size_t comma = options.find(',');
+        const std::string_view option = options.substr(0, comma);
+        options.remove_prefix(comma == std::string_view::npos ? options.size() : comma + 1);
+        const std::size_t equals = option.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view key = option.substr(0, equals);
+        const std::string value = unescapeOctal(option.substr(equals + 1));
+        if (key == "lowerdir") {
+            addLowerLayers(value, &paths);
+        } else if (key == "upperdir" || key == "lowerdir+" || key == "datadir+") {
+            // One path each. Kernels before 6.5 show upperdir with its "\x" escapes undone,
+            // later ones as it was given: a backslash could be read either way, so such a path
+            // is one that cannot be told (an empty one).
+            paths.push_back(value.find('\\') == std::string::npos ? value : std::string());
+        }
+    }
+    return paths;
+}
+
+StackedMount sourcesOf(const std::vector<std::string>& paths, const PlaceFinder& placeOf) {
+    StackedMount mount;
+    // An overlay with no layer named shows what cannot be told.
+    mount.known = !paths.empty() && placeOf;
+    for (const std::string& path : paths) {
+        // A relative path was the mounting process's, from a folder no one knows now.
+        std::optional<Place> place =
+            mount.known && !path.empty() && path[0] == '/' ? placeOf(path) : std::nullopt;
+        if (place)
+            mount.sources.push_back(std::move(*place));
+        else
+            mount.known = false;
+    }
+    return mount;
+}
 
 bool isAtOrBelow(const Place& inner, const Place& outer) {
     return inner.device == outer.device && isAtOrBelowPath(inner.path, outer.path);
@@ -107,24 +186,75 @@ void Layout::addRegion(Region region) {
     m_regions.push_back(std::move(region));
 }
 
-Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named) {
+bool Layout::showsSystemContent(const StackedMount& mount, int owner) const {
+    if (!mount.known)
+        return true;
+    for (const Place& source : mount.sources) {
+        if (kindOf(source, owner) == Kind::System)
+            return true;
+        // An overlay of the whole root shows /etc as its own /etc.
+        if (const auto onDevice = m_regionsOfDevice.find(source.device);
+            onDevice != m_regionsOfDevice.end()) {
+            for (const std::size_t index : onDevice->second) {
+                const Region& region = m_regions[index];
+                if (region.owner != owner && region.kind == Kind::System &&
+                    isAtOrBelow(region.place, source))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
+                    const PlaceFinder& placeOf) {
+    // A home that is or holds a system folder, or that holds all of a top-level one (a home
+    // at / or at /var), gives no one that folder's content.
+    std::vector<bool> isPersons(named.userHomes.size(), true);
+    for (std::size_t i = 0; i < named.userHomes.size(); ++i) {
+        for (const Place& place : named.system)
+            isPersons[i] = isPersons[i] && !isAtOrBelow(place, named.userHomes[i]);
+        for (const Place& holder : named.holders)
+            isPersons[i] = isPersons[i] && !isAtOrBelow(holder, named.userHomes[i]);
+    }
+    // Nor does a home that lies in system content, unless below /home or /var/home: a home
+    // at /etc/x or reached through a link to /etc. What is system content depends on the
+    // homes (a disk mounted in a home is its person's), so the layout is made again without
+    // the homes found inside it until none is; homes are few, and such homes rare.
+    std::unordered_map<std::size_t, StackedMount> stacked;
+    for (;;) {
+        Layout layout = makeWith(mounts, named, isPersons, placeOf, &stacked);
+        bool dropped = false;
+        for (std::size_t i = 0; i < named.userHomes.size(); ++i) {
+            const Place& home = named.userHomes[i];
+            if (!isPersons[i] || layout.kindOf(home, kHome) != Kind::System)
+                continue;
+            bool belowDesktopHomes = false;
+            for (const Place& place : named.desktopHomes)
+                belowDesktopHomes =
+                    belowDesktopHomes || (home != place && isAtOrBelow(home, place));
+            if (!belowDesktopHomes) {
+                isPersons[i] = false;
+                dropped = true;
+            }
+        }
+        if (!dropped)
+            return layout;
+    }
+}
+
+Layout Layout::makeWith(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
+                        const std::vector<bool>& isPersons, const PlaceFinder& placeOf,
+                        std::unordered_map<std::size_t, StackedMount>* stacked) {
     Layout layout;
-    layout.m_mounts = mounts;
     for (std::size_t i = 0; i < mounts.size(); ++i)
         layout.m_indexOfId.emplace(mounts[i].id, int(i));
     layout.m_named = named;
     for (const Place& place : named.system)
-        layout.addRegion({place, Kind::System, -1});
-    // A home that is or holds a system folder, or that holds all of a top-level one (a home
-    // at / or at /var), gives no one that folder's content.
-    for (const Place& home : named.userHomes) {
-        bool holdsSystem = false;
-        for (const Place& place : named.system)
-            holdsSystem = holdsSystem || isAtOrBelow(place, home);
-        for (const Place& holder : named.holders)
-            holdsSystem = holdsSystem || isAtOrBelow(holder, home);
-        if (!holdsSystem)
-            layout.addRegion({home, Kind::User, -1});
+        layout.addRegion({place, Kind::System, kNamed});
+    for (std::size_t i = 0; i < named.userHomes.size(); ++i) {
+        if (isPersons[i])
+            layout.addRegion({named.userHomes[i], Kind::User, kHome});
     }
 
     // Where each mount is mounted, and which are removable disks.
@@ -183,15 +313,30 @@ Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces
             // A second view of the file system holding the system folders (all of the root
             // bound under /var for a container) shows them, and they are known already; the
             // rest of it is what it is at its own place.
-            if (kind == Kind::System && holdsSystemFolder(root))
+            const bool showsSystemFolders = holdsSystemFolder(root);
+            if (kind == Kind::System && showsSystemFolders)
                 kind.reset();
-            if (!kind)
+            // A mount is what it shows: an overlay of a system folder is system content
+            // wherever it is mounted, a removable disk's place or a home too. Its layers are
+            // looked for only where that can change its kind.
+            bool showsSystem = false;
+            if (!showsSystemFolders && kind != Kind::System) {
+                auto found = stacked->find(i);
+                if (found == stacked->end()) {
+                    if (const auto paths = sourcePathsOf(mounts[i]))
+                        found = stacked->emplace(i, sourcesOf(*paths, placeOf)).first;
+                }
+                showsSystem =
+                    found != stacked->end() && layout.showsSystemContent(found->second, int(i));
+            }
+            if (!kind && !showsSystem)
                 continue;
+            const Kind regionKind = showsSystem ? Kind::System : *kind;
             if (regionOf[i] < 0) {
                 regionOf[i] = int(layout.m_regions.size());
-                layout.addRegion({root, *kind, int(i)});
+                layout.addRegion({root, regionKind, int(i)});
                 changed = true;
-            } else if (*kind == Kind::System &&
+            } else if (regionKind == Kind::System &&
                        layout.m_regions[std::size_t(regionOf[i])].kind != Kind::System) {
                 layout.m_regions[std::size_t(regionOf[i])].kind = Kind::System;
                 changed = true;

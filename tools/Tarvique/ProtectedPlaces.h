@@ -3,6 +3,7 @@
 #include "Platform/MountInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -24,10 +25,17 @@
 //   itself), however it is reached. A mount that shows all of the file system holding the
 //   system folders (the whole root bound under /var for a container) adds nothing: those
 //   folders are known already, and the rest of it is what it is at its own place;
-// - user content inside it is the content of a home of the password database that belongs
-//   to a person (wherever it lies: /var/home/<user>), and a file system mounted at
-//   /run/media/<user>/<name> (udisks' removable disks). A mount can never make system
-//   content a user's: a bind of /etc/ssh at /run/media/<user>/x stays system content;
+// - a mount that shows content of other places as its own (an overlay shows its layers) is
+//   system content when any of those places is, or holds some, or cannot be told: an
+//   overlay whose upper layer lies in /etc is system content wherever it is mounted;
+// - user content inside it is the content of a person's home, and a file system mounted at
+//   /run/media/<user>/<name> (udisks' removable disks). A home of the password database is a
+//   person's when the folder its path leads to (links followed) is a real folder owned by
+//   that person and lies in no system content, apart from the places where desktops keep
+//   homes (below /home and /var/home, as an atomic desktop does). A home that leads into /etc
+//   (a home at /etc/x, one reached through a link to /etc, a home not made yet that someone
+//   else turned into a link) is no one's. A mount can never make system content a user's: a
+//   bind of /etc/ssh at /run/media/<user>/x stays system content;
 // - where places of both kinds hold an item, the one nearest to it counts; at the same place
 //   system content wins;
 // - never removed: system content; anything directly in / or in /home (as the request's walk
@@ -48,6 +56,26 @@ bool isAtOrBelow(const Place& inner, const Place& outer);
 // `place` with one more component.
 Place child(const Place& place, const std::string& name);
 
+// Finds the place a path of the system's own leads to now (links followed, as a walk reaches
+// it); nothing when that cannot be told.
+using PlaceFinder = std::function<std::optional<Place>(const std::string&)>;
+
+// The paths of the places `mount` shows as its own, as its options name them (an overlay's
+// lowerdir, lowerdir+, datadir+ and upperdir, escapes undone; an empty path for one that
+// cannot be read); nothing for a mount that shows only its own file system.
+std::optional<std::vector<std::string>> sourcePathsOf(const MountInfoEntry& mount);
+
+// The places a stacked mount (an overlay) shows.
+struct StackedMount {
+    std::vector<Place> sources;
+    // False when one of them could not be told (no layer named, a relative path, a path
+    // that leads nowhere now): the mount is then taken for system content.
+    bool known = true;
+};
+
+// The places of the paths `sourcePathsOf` gave, found by `placeOf` (none: not told).
+StackedMount sourcesOf(const std::vector<std::string>& paths, const PlaceFinder& placeOf);
+
 // The place of the root of the mount `mountId`; nothing for a mount not in the table.
 std::optional<Place> rootOfMount(const std::vector<MountInfoEntry>& mounts, std::uint64_t mountId);
 
@@ -65,10 +93,15 @@ struct NamedPlaces {
     std::vector<Place> system;
     // "/" and "/home", as a walk reaches them (a separate /home partition: its root).
     std::vector<Place> holders;
-    // Every home of the password database.
+    // Every home of the password database, wherever it leads.
     std::vector<Place> homes;
-    // The homes of people (not of system accounts): their content is user content.
+    // The homes of people (not of system accounts) whose path leads to a real folder of
+    // theirs (SystemPlaces checks the owner): their content is user content unless it lies
+    // in system content outside `desktopHomes`.
     std::vector<Place> userHomes;
+    // /home and /var/home, as a walk reaches them: a person's home below one of them is the
+    // person's even where it lies in system content (/var/home on an atomic desktop).
+    std::vector<Place> desktopHomes;
     // /run/media, and the names of the password database: a file system mounted at
     // <that>/<user>/<name> is a removable disk.
     std::optional<Place> removableMedia;
@@ -82,13 +115,22 @@ public:
     struct Region {
         Place place;
         Kind kind;
-        int owner; // the mount that shows it (its index), or -1 for a named place
+        int owner; // the mount that shows it (its index), kNamed or kHome
     };
 
-    static Layout make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named);
+    // `placeOf` finds the layers of overlays; it is asked only about those of an overlay that
+    // is not system content already by where it is mounted (a container's, under /var/lib).
+    // Without it every overlay is system content.
+    static Layout make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
+                       const PlaceFinder& placeOf = {});
 
-    // What holds the place: the nearest region at or above it (System at a tie); nothing for
-    // a place in no region.
+    // Who made a region that no mount shows: a named place, or a person's home.
+    static constexpr int kNamed = -1;
+    static constexpr int kHome = -3;
+
+    // What holds the place: the nearest region at or above it (System at a tie), leaving out
+    // the regions of `exceptOwner` (a mount's index, or kHome for every home); nothing for a
+    // place in no region.
     std::optional<Kind> kindOf(const Place& place, int exceptOwner = -2) const;
 
     const std::vector<Region>& regions() const { return m_regions; }
@@ -96,10 +138,17 @@ public:
     const NamedPlaces& named() const { return m_named; }
 
 private:
+    // The layout with the homes of `named.userHomes` that `isPersons` marks. `stacked` keeps
+    // the sources of the overlays found so far, by their index in `mounts`.
+    static Layout makeWith(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
+                           const std::vector<bool>& isPersons, const PlaceFinder& placeOf,
+                           std::unordered_map<std::size_t, StackedMount>* stacked);
     int indexOf(std::uint64_t mountId) const;
     void addRegion(Region region);
+    // True when a stacked mount shows system content: one of its sources lies in some, holds
+    // some, or is unknown.
+    bool showsSystemContent(const StackedMount& mount, int owner) const;
 
-    std::vector<MountInfoEntry> m_mounts;
     std::unordered_map<std::uint64_t, int> m_indexOfId;
     NamedPlaces m_named;
     std::vector<Region> m_regions;

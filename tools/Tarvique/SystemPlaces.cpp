@@ -68,8 +68,10 @@ public:
 
     // `enterLast`: a mount at the last component is entered (the place a walk reaches);
     // otherwise the place is the folder it is mounted on (a mount there lies inside it).
-    // Nothing when the path leads nowhere.
-    std::optional<Place> placeOf(const std::string& path, bool enterLast) {
+    // Nothing when the path leads nowhere. `leadsTo` gets what the path leads to, a mount on
+    // it entered.
+    std::optional<Place> placeOf(const std::string& path, bool enterLast,
+                                 struct stat* leadsTo = nullptr) {
         std::vector<std::string> parts = componentsOf(path);
         for (int links = 0; links <= kMaxLinks; ++links) {
             const Folder* folder = folderAt("/", nullptr, std::string());
@@ -104,13 +106,19 @@ public:
                     restarted = true;
                     continue;
                 }
-                if (last && !enterLast)
+                if (last && !enterLast) {
+                    if (leadsTo)
+                        *leadsTo = st;
                     return ProtectedPlaces::child(folder->place, parts[i]);
+                }
                 at += "/" + parts[i];
                 folder = folderAt(at, folder, parts[i]);
             }
-            if (!restarted)
-                return folder ? std::optional<Place>(folder->place) : std::nullopt;
+            if (!restarted) {
+                if (!folder || (leadsTo && ::fstat(folder->fd, leadsTo) != 0))
+                    return std::nullopt;
+                return folder->place;
+            }
         }
         return std::nullopt;
     }
@@ -197,6 +205,10 @@ int readLayout(std::vector<MountInfoEntry>* mounts, ProtectedPlaces::Layout* lay
             named.holders.push_back(std::move(*place));
     }
     named.removableMedia = names.placeOf("/run/media", true);
+    for (const char* path : {"/home", "/var/home"}) {
+        if (std::optional<Place> place = names.placeOf(path, true))
+            named.desktopHomes.push_back(std::move(*place));
+    }
     uid_t firstUser = 0, lastUser = 0;
     readUserIds(&firstUser, &lastUser);
     ::setpwent();
@@ -206,15 +218,21 @@ int readLayout(std::vector<MountInfoEntry>* mounts, ProtectedPlaces::Layout* lay
         const bool isPerson = entry->pw_uid >= firstUser && entry->pw_uid <= lastUser;
         if (isPerson && entry->pw_name && entry->pw_name[0])
             named.userNames.emplace_back(entry->pw_name);
-        std::optional<Place> home = names.placeOf(entry->pw_dir, false);
+        struct stat leadsTo {};
+        std::optional<Place> home = names.placeOf(entry->pw_dir, false, &leadsTo);
         if (!home)
             continue;
-        if (isPerson)
+        // A home not made yet may be a link someone else put in its place, or a folder of
+        // theirs: only a folder of the person's own holds what is theirs.
+        if (isPerson && S_ISDIR(leadsTo.st_mode) && leadsTo.st_uid == entry->pw_uid)
             named.userHomes.push_back(*home);
         named.homes.push_back(std::move(*home));
     }
     ::endpwent();
-    *layout = ProtectedPlaces::Layout::make(*mounts, named);
+    // Where the layers of an overlay lie, found as the system's other names are: the paths
+    // are those its mounter gave.
+    *layout = ProtectedPlaces::Layout::make(
+        *mounts, named, [&](const std::string& path) { return names.placeOf(path, true); });
     return 0;
 }
 

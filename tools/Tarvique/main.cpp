@@ -121,6 +121,7 @@ bool serveRequest(int client) {
     answer.partly = !answer.removed && outcome.anythingRemoved();
     answer.freedBytes = outcome.freedBytes;
     answer.leftEntries = outcome.leftEntries;
+    answer.filesLeftUnderOtherNames = outcome.filesLeftUnderOtherNames;
     answer.leftAt = outcome.leftAt;
     if (!outcome.leftAt.empty())
         std::fprintf(stderr, "Tarvique: %s left as %s\n", copy->path.c_str(),

@@ -120,15 +120,32 @@ void DuplicateBottombarVC::updatesButtonsTitles() {
     ++m_refreshCount;
     auto container = DuplicatesManager::sharedManager().duplicateContainer();
     // Said once, here, where every view of the result shows it: the scan may have missed
-    // copies in the folders it could not read.
+    // copies in the folders it could not read, and compared nothing in the chosen folders
+    // that lie in places the skip lists exclude.
     const UnreadableItems unreadable =
         container ? container->getUnreadableItems() : UnreadableItems{};
-    m_unreadableFoldersLabel->setVisible(unreadable.count() > 0);
-    if (unreadable.count() > 0) {
-        m_unreadableFoldersLabel->setText(
-            FlowTexts::unreadableLine(unreadable.folders, unreadable.files));
+    QStringList skipped;
+    if (container) {
+        for (const QByteArray& folder : container->getSkippedFolders())
+            skipped << QString::fromLocal8Bit(folder);
+    }
+    const bool notCompared = unreadable.count() > 0 || !skipped.isEmpty();
+    m_unreadableFoldersLabel->setVisible(notCompared);
+    if (notCompared) {
+        QStringList lines;
+        QStringList tips;
+        if (unreadable.count() > 0) {
+            lines << FlowTexts::unreadableLine(unreadable.folders, unreadable.files);
+            tips << FlowTexts::unreadableToolTip(unreadable);
+        }
+        if (!skipped.isEmpty()) {
+            lines << FlowTexts::skippedFoldersLine(skipped);
+            tips << FlowTexts::skippedFoldersToolTip(skipped);
+        }
+        m_unreadableFoldersLabel->setText(lines.join(QLatin1Char(' ')));
         // Which they are, as the user points at the line.
-        m_unreadableFoldersLabel->setToolTip(FlowTexts::unreadableToolTip(unreadable));
+        tips.removeAll(QString());
+        m_unreadableFoldersLabel->setToolTip(tips.join(QString()));
         m_unreadableFoldersLabel->adjustSize();
         m_unreadableFoldersLabel->move(16, (height() - m_unreadableFoldersLabel->height()) / 2);
         if (!m_sharingView->isHidden() && m_sharingView->x() < sharingViewLeft())

@@ -156,6 +156,7 @@ void RemovalSession::onRemoveFinished() {
     // Kept alive to the end of this call, and beyond by any sheet it opens.
     const auto self = shared_from_this();
     const std::uint64_t removed = m_remover->getTotalRemovedSize();
+    m_linked = m_remover->getLinkedRemovalInfo().value_or(std::vector<LinkedRemovalInfo>());
 
     if (m_panel)
         m_panel->removalDidFinish(removed);
@@ -182,6 +183,11 @@ void RemovalSession::onRemoveFinished() {
             if (CongratulationsVC* congratulations = m_screen->congratulationsController())
                 congratulations->setAlreadyGoneCount(gone);
         }
+        // A name that went while its file stays under another freed nothing: said even here.
+        if (const QStringList linked = takeLinkedRemovalLines(); !linked.isEmpty())
+            openSheet(QStringLiteral("linkedRemovalReport"),
+                      SelectedFilesTexts::linkedRemovalMessage(), linked.join(QLatin1Char('\n')),
+                      false, QString(), {});
         return;
     }
 
@@ -275,10 +281,13 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
                 QFile::decodeName(info.leftAt)));
         }
     }
+    const QStringList linked = takeLinkedRemovalLines();
     const auto withGone = [&](const QString& text) {
         QString out = text;
         if (!remains.isEmpty())
             out += QStringLiteral("\n\n") + remains.join(QLatin1Char('\n'));
+        if (!linked.isEmpty())
+            out += QStringLiteral("\n\n") + linked.join(QLatin1Char('\n'));
         return goneLine.isEmpty() ? out : out + QStringLiteral("\n\n") + goneLine;
     };
     if (count == 1 && first) {
@@ -337,7 +346,10 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
                   gone == 1 ? SelectedFilesTexts::alreadyGoneOneMessage(m_firstGoneName,
                                                                         m_firstGoneIsFolder)
                             : SelectedFilesTexts::alreadyGoneSeveralMessage(),
-                  goneLine, false, QString(), {});
+                  withGone(QString()).trimmed(), false, QString(), {});
+    } else if (!linked.isEmpty()) {
+        openSheet(QStringLiteral("linkedRemovalReport"), SelectedFilesTexts::linkedRemovalMessage(),
+                  linked.join(QLatin1Char('\n')), false, QString(), {});
     }
     // What was reported is no longer ticked: it stays listed, and the user ticks it again
     // to try once more. A copy a newer result no longer holds is left alone.
@@ -357,6 +369,19 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
         m_panel->updateAllButtonsAndLabels();
         m_panel->reloadTable();
     }
+}
+
+QStringList RemovalSession::takeLinkedRemovalLines() {
+    // A long list is cut short: the first few say what happened, the count the rest.
+    constexpr std::size_t kShown = 10;
+    const std::vector<LinkedRemovalInfo> linked = std::exchange(m_linked, {});
+    QStringList lines;
+    for (std::size_t i = 0; i < linked.size() && i < kShown; ++i)
+        lines.append(SelectedFilesTexts::linkedRemovalLine(
+            FileManager::displayNameAtPath(linked[i].path), linked[i].isFolder, linked[i].files));
+    if (linked.size() > kShown)
+        lines.append(SelectedFilesTexts::linkedRemovalMoreLine(linked.size() - kShown));
+    return lines;
 }
 
 QMessageBox* RemovalSession::openSheet(const QString& objectName, const QString& message,

@@ -88,6 +88,9 @@ private:
     void continueRemoveItemsPermanentlyFromRemoteDisks();
     void removeItemsPermanently(const Items& items);
     void showAlertWithDescriptionAboutNotRemovedItems();
+    // The lines that say which removed copies left files on disk under other names; empty
+    // when none did (then and after they are taken).
+    QStringList takeLinkedRemovalLines();
     // A window-modal question or report on the session's window, deleted when closed; null
     // when the window is gone. |answered| runs with the button and the check box's state.
     QMessageBox* openSheet(const QString& objectName, const QString& message,
@@ -107,4 +110,6 @@ private:
     std::uint64_t m_goneCount = 0;
     QString m_firstGoneName;
     bool m_firstGoneIsFolder = false;
+    // Copies removed for good that left files on disk under other names, told once.
+    std::vector<LinkedRemovalInfo> m_linked;
 };

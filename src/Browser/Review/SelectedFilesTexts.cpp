@@ -286,6 +286,29 @@ QString alreadyGoneLine(std::uint64_t count) {
                             .arg(count);
 }
 
+QString linkedRemovalLine(const QString& name, bool isFolder, std::uint64_t files) {
+    if (!isFolder)
+        return QStringLiteral("\"%1\" was removed, but its file stays on disk under another name: "
+                              "its space was not freed.")
+            .arg(name);
+    if (files == 1)
+        return QStringLiteral("\"%1\" was removed, but 1 of its files stays on disk under another "
+                              "name: its space was not freed.")
+            .arg(name);
+    return QStringLiteral("\"%1\" was removed, but %2 of its files stay on disk under other "
+                          "names: their space was not freed.")
+        .arg(name)
+        .arg(files);
+}
+
+QString linkedRemovalMoreLine(std::uint64_t more) {
+    return QStringLiteral("And %1 more removed items stay on disk under other names.").arg(more);
+}
+
+QString linkedRemovalMessage() {
+    return QStringLiteral("Some removed items are still on disk");
+}
+
 QString alreadyGoneOneMessage(const QString& name, bool folder) {
     return (folder ? QStringLiteral("Folder \"%1\" was already gone")
                    : QStringLiteral("File \"%1\" was already gone"))

@@ -84,6 +84,12 @@ QString notRemovedReasonSentence(int reason, bool folder = false);
 QString remainsLine(const QString& name, bool partly, const QString& freed,
                     std::uint64_t leftEntries, const QString& leftAt);
 QString alreadyGoneLine(std::uint64_t count);
+// A copy deleted for good whose name was not its file's last (a file) or not the last of
+// `files` of its files (a folder): the name went, the file stays on disk under another name,
+// and its space was not freed. The title of a report of such copies alone.
+QString linkedRemovalLine(const QString& name, bool isFolder, std::uint64_t files);
+QString linkedRemovalMoreLine(std::uint64_t more);
+QString linkedRemovalMessage();
 QString alreadyGoneOneMessage(const QString& name, bool folder = false);
 QString alreadyGoneSeveralMessage();
 

@@ -37,6 +37,12 @@ namespace {
 
 using L = QStringList;
 
+// A command works through its groups a slice at a time, over as many turns as the machine
+// needs: what it chose is read once it has ended.
+bool commandEnds(const FileListVC& list) {
+    return TestSupport::waitFor([&] { return !list.groupCommandRunning(); }, 20000);
+}
+
 struct Recorder final : FileListProtocol {
     std::vector<std::shared_ptr<DuplicatesGroup>> reports;
     void groupSelected(const std::shared_ptr<DuplicatesGroup>& group) override {
@@ -325,6 +331,7 @@ TEST_F(FileListVCTest, MainMenuCommandsRespectTheSearchAndTheMenuItsRow) {
 
     const int before = selectionPosts;
     l.selectAny(); // the main menu: every listed group
+    ASSERT_TRUE(commandEnds(l));
     ASSERT_TRUE(TestSupport::waitFor([&] { return selectionPosts > before; }));
     EXPECT_EQ(labelled("note")->getSelectedCountWithDuplicatesFolderContent(), 2u);
     EXPECT_EQ(labelled("plan")->getSelectedCountWithDuplicatesFolderContent(), 3u);
@@ -343,6 +350,7 @@ TEST_F(FileListVCTest, MainMenuCommandsRespectTheSearchAndTheMenuItsRow) {
                          "-", "Remove from Duplicates List"}));
     EXPECT_EQ(menu->actions()[6]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
     menu->actions()[6]->trigger();
+    ASSERT_TRUE(commandEnds(l));
     EXPECT_EQ(labelled("plan")->getSelectedCountWithDuplicatesFolderContent(), 0u);
     EXPECT_EQ(labelled("note")->getSelectedCountWithDuplicatesFolderContent(), 2u);
 
@@ -379,6 +387,7 @@ TEST_F(FileListVCTest, SelectNewestKeepsEveryOldestCopy) {
     Settings::setAutoNeverSelectFolders({QFile::decodeName(root->path()) + "/D/"});
 
     l.selectNewest();
+    ASSERT_TRUE(commandEnds(l));
     EXPECT_TRUE(plan[0]->isSelected());
     EXPECT_FALSE(plan[1]->isSelected());
     EXPECT_FALSE(plan[2]->isSelected());
@@ -388,6 +397,7 @@ TEST_F(FileListVCTest, SelectNewestKeepsEveryOldestCopy) {
 
     // Select Oldest keeps the newest copy of each group.
     l.selectOldest();
+    ASSERT_TRUE(commandEnds(l));
     EXPECT_FALSE(plan[0]->isSelected());
     EXPECT_TRUE(plan[1]->isSelected() && plan[2]->isSelected());
     EXPECT_TRUE(note[0]->isSelected() && note[1]->isSelected());
@@ -424,6 +434,7 @@ TEST_F(GroupListFixture, AutoSelectThatSelectsNothingSaysSo) {
     list->searchTextField()->setText(QStringLiteral("memo"));
     list->controlTextDidChange();
     list->autoSelectPressed(nullptr);
+    ASSERT_TRUE(commandEnds(*list));
     EXPECT_EQ(selectedCopies(), 0u);
     EXPECT_EQ(notices(), 1);
     for (auto* box : window.findChildren<QMessageBox*>())
@@ -432,11 +443,13 @@ TEST_F(GroupListFixture, AutoSelectThatSelectsNothingSaysSo) {
     // The control: the report's copy is selected, and no notice comes.
     list->clearSearchTextPressed();
     list->autoSelectPressed(nullptr);
+    ASSERT_TRUE(commandEnds(*list));
     EXPECT_EQ(selectedCopies(), 1u);
     EXPECT_EQ(notices(), 0);
 
     // Again: the rules still find that copy (already selected), so no notice either.
     list->autoSelectPressed(nullptr);
+    ASSERT_TRUE(commandEnds(*list));
     EXPECT_EQ(selectedCopies(), 1u);
     EXPECT_EQ(notices(), 0);
 }

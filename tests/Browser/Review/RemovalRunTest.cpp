@@ -32,9 +32,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <condition_variable>
 #include <fcntl.h>
@@ -763,6 +765,36 @@ TEST_F(RemovalRunTest, ACopyGoneBeforeTheRunIsSaidAndNeverCleaned) {
     EXPECT_EQ(QDir(trashFolder() + "/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList());
     EXPECT_FALSE(item("b/one.txt")) << "it left the result";
+    expectEachGroupKeepsACopy();
+}
+
+// A name of a file that has another name outside the result goes for good but frees nothing:
+// only the bytes that left the disk are cleaned, and the run says the file stays.
+TEST_F(RemovalRunTest, ANameWhoseFileStaysUnderAnotherNameCleansNothingAndIsSaid) {
+    makeGroups({{"a/one.txt", "b/one.txt"}, {"k/k.txt", "l/k.txt"}, {"m/m.txt", "n/m.txt"}});
+    QTemporaryDir elsewhere(tempHome() + "/elsewhere-XXXXXX");
+    const QByteArray link = QFile::encodeName(elsewhere.path()) + "/one-link";
+    ASSERT_EQ(::link(path("b/one.txt").constData(), link.constData()), 0);
+    realScan();
+    select({"b/one.txt", "l/k.txt"});
+    Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
+    Settings::setShowRemovePermanentlyMessage(false);
+    SelectedFilesVC* panel = openPanel();
+    panel->removeButton()->click();
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+    EXPECT_FALSE(exists("b/one.txt"));
+    EXPECT_FALSE(exists("l/k.txt")) << "the control goes";
+    EXPECT_EQ(QFileInfo(QFile::decodeName(link)).size(), 1000);
+    QMessageBox* report = sheet(QStringLiteral("linkedRemovalReport"));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text(), QStringLiteral("Some removed items are still on disk"));
+    EXPECT_EQ(report->informativeText(),
+              QStringLiteral("\"one.txt\" was removed, but its file stays on disk under another "
+                             "name: its space was not freed."));
+    EXPECT_FALSE(sheet(QStringLiteral("notRemovedReport")));
+    EXPECT_EQ(Settings::cleanedFileCount(), 2u);
+    EXPECT_EQ(Settings::cleanedFileSize(), 1500u) << "l/k.txt alone";
+    EXPECT_EQ(m_screen->duplicatesBottombar()->deletedSize(), 1500u);
     expectEachGroupKeepsACopy();
 }
 

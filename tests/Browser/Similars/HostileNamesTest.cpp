@@ -1,7 +1,9 @@
 // File and folder names made to hurt, shown everywhere the results screen names them: in tool
 // tips, in the questions about last copies and in menu titles. A name is whatever bytes
 // another user chose; each must show as its own characters (never laid out as markup, never
-// losing an '&' to a shortcut letter), and showing it must not hold the main thread.
+// losing an '&' to a shortcut letter). Laid out as markup, a chain of tables in a name held
+// the main thread about 20 s per tool tip and as long for a question: the tests find any
+// table, list, picture or heading in what a widget lays out, whatever the machine's speed.
 #include "ScanScreenFixture.h"
 
 #include "Browser/Copies/DuplicateSelectionVC.h"
@@ -23,21 +25,17 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
 #include <QToolTip>
 
 namespace {
-
-// A table chain laid out as markup held the main thread about 20 s per tool tip and as long
-// for a question. A tool tip or a menu takes a millisecond or two; a question opens a window
-// of its own, which on a loaded machine alone can take a good part of a second.
-constexpr qint64 kMainThreadLimitMs = 50;
-constexpr qint64 kWindowLimitMs = 1000;
 
 QByteArray times(const QByteArray& piece, int count) {
     QByteArray out;
@@ -73,6 +71,33 @@ QString shown(const QString& text, Qt::TextFormat format) {
 }
 
 // What a menu shows of a title: "&&" is an '&', any other '&' marks the next letter.
+// What a widget that reads `text` in `format` lays out beyond plain paragraphs (tables,
+// lists, pictures, headings), one word each; empty when nothing.
+QString markupLaidOut(const QString& text, Qt::TextFormat format) {
+    if (format == Qt::PlainText ||
+        (format != Qt::RichText && format != Qt::MarkdownText && !Qt::mightBeRichText(text)))
+        return {};
+    QTextDocument document;
+    if (format == Qt::MarkdownText)
+        document.setMarkdown(text);
+    else
+        document.setHtml(text);
+    QStringList found;
+    if (!document.rootFrame()->childFrames().isEmpty())
+        found << QStringLiteral("table");
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.textList())
+            found << QStringLiteral("list");
+        if (block.blockFormat().headingLevel() > 0)
+            found << QStringLiteral("heading");
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                found << QStringLiteral("picture");
+    }
+    found.removeDuplicates();
+    return found.join(QLatin1Char(' '));
+}
+
 QString shownTitle(const QString& title) {
     QString out;
     for (qsizetype i = 0; i < title.size(); ++i) {
@@ -97,18 +122,28 @@ QString shownInformativeText(const QMessageBox* box) {
 }
 
 // Asks `widget` for its tool tip at `at` (its own coordinates), as the pointer resting there
-// does; answers the main thread's time.
-qint64 hover(QWidget* widget, QPoint at) {
+// does.
+void hover(QWidget* widget, QPoint at) {
     QToolTip::hideText();
     QHelpEvent event(QEvent::ToolTip, at, widget->mapToGlobal(at));
-    QElapsedTimer timer;
-    timer.start();
     QApplication::sendEvent(widget, &event);
-    return timer.elapsed();
 }
 
 QString shownToolTip() {
     return QToolTip::isVisible() ? shown(QToolTip::text(), Qt::AutoText) : QString();
+}
+
+// What the tool tip shown lays out beyond plain text (a tool tip guesses its format).
+QString toolTipMarkup() {
+    return QToolTip::isVisible() ? markupLaidOut(QToolTip::text(), Qt::AutoText) : QString();
+}
+
+// The same of the question's message and informative text.
+QString questionMarkup(const QMessageBox* box) {
+    QString found;
+    for (const QLabel* label : box->findChildren<QLabel*>())
+        found += markupLaidOut(label->text(), label->textFormat());
+    return found;
 }
 
 // For each name N, folders "N" and "o<i>" share the file "N" and "s.bin" and each holds a
@@ -173,7 +208,8 @@ TEST_F(HostileNamesTest, ToolTipsShowNamesLiterally) {
         const FolderListCellView::Layout layout =
             FolderListCellView::layoutFor(heapTable->visualRect(first), 0);
         const QPoint onSize(int(layout.size.right()) - 2, int(layout.size.center().y()));
-        EXPECT_LT(hover(heapTable->viewport(), onSize), kMainThreadLimitMs);
+        hover(heapTable->viewport(), onSize);
+        EXPECT_EQ(toolTipMarkup().toStdString(), "");
         const QString sizeTip =
             heaps.list()->cellView()->tipsFor(heaps.workingArray().front()).size;
         EXPECT_TRUE(sizeTip.contains(shownName));
@@ -189,7 +225,8 @@ TEST_F(HostileNamesTest, ToolTipsShowNamesLiterally) {
         }));
         HeapFilesSelectorView* band = screen->heapFilesSelectorVC()->headerView();
         ASSERT_TRUE(band);
-        EXPECT_LT(hover(band, QPoint(band->width() / 4, 8)), kMainThreadLimitMs);
+        hover(band, QPoint(band->width() / 4, 8));
+        EXPECT_EQ(toolTipMarkup().toStdString(), "");
         const QString bandTip = shownToolTip();
         EXPECT_EQ(bandTip, QFile::decodeName(root() + '/' + name.bytes));
 
@@ -206,7 +243,8 @@ TEST_F(HostileNamesTest, ToolTipsShowNamesLiterally) {
         const QPoint onLeftName(int(HeapFilesCellView::halfWidth(pairTable->viewport()->width())) /
                                     2,
                                 rowRect.center().y());
-        EXPECT_LT(hover(pairTable->viewport(), onLeftName), kMainThreadLimitMs);
+        hover(pairTable->viewport(), onLeftName);
+        EXPECT_EQ(toolTipMarkup().toStdString(), "");
         EXPECT_EQ(shownToolTip(), shownName);
     }
 
@@ -234,7 +272,8 @@ TEST_F(HostileNamesTest, ToolTipsShowNamesLiterally) {
         const QRect rect = table->visualRect(table->model()->index(row, 0));
         const auto badge =
             FileListCellView::layoutGroupRow(rect, FileListCellView::badgeFor(0, 2)).badge;
-        EXPECT_LT(hover(table->viewport(), centreOf(badge)), kMainThreadLimitMs);
+        hover(table->viewport(), centreOf(badge));
+        EXPECT_EQ(toolTipMarkup().toStdString(), "");
         EXPECT_EQ(shownToolTip(), FileListCellView::badgeToolTip(0, 2, named->getGroupName()));
         EXPECT_TRUE(shownToolTip().contains(displayName(name.bytes)));
     }
@@ -257,13 +296,11 @@ TEST_F(HostileNamesTest, QuestionsAboutLastCopiesShowNamesLiterally) {
         QCoreApplication::processEvents();
         ASSERT_FALSE(folders.lastCopiesAlert());
         folders.list()->selectTableRow(folderRow(shownName));
-        QElapsedTimer timer;
-        timer.start();
         folders.checkBoxForSelectedFolderPressed();
         QMessageBox* alert = folders.lastCopiesAlert();
         ASSERT_TRUE(alert);
         (void)alert->grab();
-        EXPECT_LT(timer.elapsed(), kWindowLimitMs);
+        EXPECT_EQ(questionMarkup(alert).toStdString(), "");
         EXPECT_EQ(shownInformativeText(alert), PickerTexts::lastCopiesQuestion.arg(shownName));
         alert->reject();
         ASSERT_TRUE(TestSupport::waitFor([&] { return !folders.lastCopiesAlert(); }));
@@ -292,13 +329,11 @@ TEST_F(HostileNamesTest, QuestionsAboutLastCopiesShowNamesLiterally) {
             if (copies.getFileForRow(r) == last->getFileSystemItem())
                 row = r;
         ASSERT_GE(row, 0);
-        QElapsedTimer timer;
-        timer.start();
         copies.checkboxPressed(row, true);
         QMessageBox* alert = copies.lastCopyAlert();
         ASSERT_TRUE(alert);
         (void)alert->grab();
-        EXPECT_LT(timer.elapsed(), kWindowLimitMs);
+        EXPECT_EQ(questionMarkup(alert).toStdString(), "");
         EXPECT_EQ(shownInformativeText(alert), alert->informativeText());
         EXPECT_TRUE(shownInformativeText(alert).contains(displayName(name.bytes)));
         alert->reject();
@@ -399,13 +434,11 @@ TEST_F(HostileNamesTest, TheReviewPanelsQuestionShowsNamesLiterally) {
             copy("o" + QByteArray::number(i++) + '/' + name.bytes)->selectItemForced(false));
         TestSupport::spinFor(1);
         panel->reloadTable();
-        QElapsedTimer timer;
-        timer.start();
         panel->checkboxPressed(row);
         auto* sheet = screen->findChild<QMessageBox*>(QStringLiteral("removeLastCopyConfirmation"));
         ASSERT_TRUE(sheet);
         (void)sheet->grab();
-        EXPECT_LT(timer.elapsed(), kWindowLimitMs);
+        EXPECT_EQ(questionMarkup(sheet).toStdString(), "");
         EXPECT_EQ(shownInformativeText(sheet), sheet->informativeText());
         EXPECT_TRUE(shownInformativeText(sheet).contains(displayName(name.bytes)));
         sheet->button(QMessageBox::Cancel)->click();
