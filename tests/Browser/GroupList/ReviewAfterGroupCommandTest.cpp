@@ -56,8 +56,7 @@ struct ReviewAfterGroupCommandTest : GroupListFixture {
         screen->pressOverviewButton();
         screen->duplicatesToolbar()->pressButtonForCategoryType(DuplicatesCategoryTypeImage);
         ASSERT_TRUE(TestSupport::waitFor([&] { return screen->fileListVC() != nullptr; }));
-        ASSERT_EQ(screen->fileListVC()->rows().listedGroups().size(),
-                  std::size_t(kPictureGroups));
+        ASSERT_EQ(screen->fileListVC()->rows().listedGroups().size(), std::size_t(kPictureGroups));
     }
     void TearDown() override {
         screen.reset();
@@ -81,9 +80,9 @@ TEST_F(ReviewAfterGroupCommandTest, ReviewAskedDuringACommandListsWhatTheCommand
     FileListVC* list = screen->fileListVC();
     for (const Command command : {Command::SelectAny, Command::DeselectAll}) {
         for (const Way way : {Way::Menu, Way::BottomBar}) {
-            SCOPED_TRACE(testing::Message() << (command == Command::SelectAny ? "select any"
-                                                                              : "deselect all")
-                                            << (way == Way::Menu ? ", menu" : ", bottom bar"));
+            SCOPED_TRACE(testing::Message()
+                         << (command == Command::SelectAny ? "select any" : "deselect all")
+                         << (way == Way::Menu ? ", menu" : ", bottom bar"));
             // Select Any starts from no picture selected; Deselect All from two of each.
             DuplicatesGroup::BeginSelectionGroup();
             for (const auto& picture : pictures) {
@@ -97,9 +96,8 @@ TEST_F(ReviewAfterGroupCommandTest, ReviewAskedDuringACommandListsWhatTheCommand
             }
             DuplicatesGroup::EndSelectionGroup();
             // The bottom bar has seen the selection (its button is enabled).
-            ASSERT_TRUE(TestSupport::waitFor([&] {
-                return screen->duplicatesBottombar()->removeButton()->isEnabled();
-            }));
+            ASSERT_TRUE(TestSupport::waitFor(
+                [&] { return screen->duplicatesBottombar()->removeButton()->isEnabled(); }));
 
             if (command == Command::SelectAny)
                 list->selectAny(nullptr);
