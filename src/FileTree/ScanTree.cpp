@@ -43,6 +43,8 @@ thread_local LocalChunk t_local;
 
 } // namespace
 
+std::atomic<int> ScanTree::s_treesWithOtherNames{0};
+
 struct ScanTree::ChunkHeader {
     ScanTree* tree;
     // Folders made in this chunk, linked through FolderSystemItem::m_nextInChunk. Written only
@@ -58,6 +60,8 @@ std::shared_ptr<ScanTree> ScanTree::create() {
 ScanTree::ScanTree() : m_id(g_nextTreeId.fetch_add(1)) {}
 
 ScanTree::~ScanTree() {
+    if (m_hasOtherNames.load(std::memory_order_acquire))
+        s_treesWithOtherNames.fetch_sub(1, std::memory_order_acq_rel);
     for (auto& [object, deleter] : m_adopted)
         deleter(object);
     for (ChunkHeader* chunk : m_chunks) {
@@ -232,27 +236,157 @@ void ScanTree::forgetEnteredFolders() {
     decltype(m_enteredFolders)().swap(m_enteredFolders);
 }
 
-void ScanTree::addOtherName(const FileSystemItem* other, FileSystemItem* standing) {
+void ScanTree::addOtherName(FileSystemItem* other, FileSystemItem* standing) {
     if (!other || !standing || other == standing)
         return;
     std::lock_guard lock(m_otherNamesMutex);
-    m_otherNames[other] = standing;
-    m_hasOtherNames.store(true, std::memory_order_release);
+    FileSystemItem* kept = standingNameLocked(standing);
+    FileSystemItem* joined = standingNameLocked(other);
+    if (kept == joined)
+        return;
+    // Two stages may each have met only some names of one file: the first name in byte
+    // order among all of them stands for it, as one stage meeting them all would choose.
+    // (A name met for the first time is joined as the caller chose.)
+    const bool merging = joined != other || kept != standing || m_namesOfStanding.count(joined);
+    if (merging && joined->path() < kept->path())
+        std::swap(kept, joined);
+    std::vector<FileSystemItem*>& names = m_namesOfStanding[kept];
+    const auto moved = m_namesOfStanding.find(joined);
+    if (moved != m_namesOfStanding.end()) {
+        for (FileSystemItem* name : moved->second) {
+            m_otherNames[name] = kept;
+            names.push_back(name);
+        }
+        m_namesOfStanding.erase(moved);
+    }
+    m_otherNames[joined] = kept;
+    names.push_back(joined);
+    markFoldersAbove(other);
+    markFoldersAbove(standing);
+    if (!m_hasOtherNames.exchange(true, std::memory_order_acq_rel))
+        s_treesWithOtherNames.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void ScanTree::markFoldersAbove(const FileSystemItem* name) {
+    for (const FileSystemItem* folder = name->parent(); folder; folder = folder->parent()) {
+        if (!m_foldersWithOtherNames.insert(folder).second)
+            break;
+    }
+}
+
+FileSystemItem* ScanTree::standingNameLocked(FileSystemItem* node) const {
+    const auto found = m_otherNames.find(node);
+    return found == m_otherNames.end() ? node : found->second;
 }
 
 FileSystemItem* ScanTree::standingName(FileSystemItem* node) const {
     if (!m_hasOtherNames.load(std::memory_order_acquire))
         return node;
     std::lock_guard lock(m_otherNamesMutex);
-    // A name standing for a file may itself have been found another name later (a later
-    // stage that met more names): follow the links, never round a loop.
-    for (std::size_t step = 0; step < m_otherNames.size(); ++step) {
-        const auto found = m_otherNames.find(node);
-        if (found == m_otherNames.end())
-            break;
-        node = found->second;
+    return standingNameLocked(node);
+}
+
+std::vector<FileSystemItem*> ScanTree::otherNamesOf(const FileSystemItem* name) const {
+    std::vector<FileSystemItem*> names;
+    if (!name || !m_hasOtherNames.load(std::memory_order_acquire))
+        return names;
+    {
+        std::lock_guard lock(m_otherNamesMutex);
+        FileSystemItem* standing = standingNameLocked(const_cast<FileSystemItem*>(name));
+        const auto found = m_namesOfStanding.find(standing);
+        if (found == m_namesOfStanding.end())
+            return names;
+        names.reserve(found->second.size());
+        if (standing != name)
+            names.push_back(standing);
+        for (FileSystemItem* other : found->second) {
+            if (other != name)
+                names.push_back(other);
+        }
     }
-    return node;
+    std::vector<std::pair<QByteArray, FileSystemItem*>> byPath;
+    byPath.reserve(names.size());
+    for (FileSystemItem* other : names)
+        byPath.emplace_back(other->path(), other);
+    std::sort(byPath.begin(), byPath.end());
+    for (std::size_t i = 0; i < byPath.size(); ++i)
+        names[i] = byPath[i].second;
+    return names;
+}
+
+std::vector<ScanTree::LinkedName> ScanTree::linkedNamesAt(const FileSystemItem* node) const {
+    std::vector<LinkedName> found;
+    if (!node || !m_hasOtherNames.load(std::memory_order_acquire))
+        return found;
+    std::lock_guard lock(m_otherNamesMutex);
+    const auto take = [&](const FileSystemItem* name) {
+        auto* file = const_cast<FileSystemItem*>(name);
+        FileSystemItem* standing = standingNameLocked(file);
+        if (standing != file || m_namesOfStanding.count(file))
+            found.emplace_back(file, standing);
+    };
+    const FolderSystemItem* top = node->asFolder();
+    if (!top) {
+        take(node);
+        return found;
+    }
+    std::vector<const FolderSystemItem*> folders;
+    if (m_foldersWithOtherNames.count(top))
+        folders.push_back(top);
+    while (!folders.empty()) {
+        const FolderSystemItem* folder = folders.back();
+        folders.pop_back();
+        for (const FileSystemItem* child : folder->childrenArray()) {
+            if (const FolderSystemItem* sub = child->asFolder()) {
+                if (m_foldersWithOtherNames.count(sub))
+                    folders.push_back(sub);
+            } else {
+                take(child);
+            }
+        }
+    }
+    return found;
+}
+
+void ScanTree::forgetName(const FileSystemItem* name, FileSystemItem* successor) {
+    if (!name || !m_hasOtherNames.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(m_otherNamesMutex);
+    const auto other = m_otherNames.find(name);
+    if (other != m_otherNames.end()) {
+        const auto list = m_namesOfStanding.find(other->second);
+        if (list != m_namesOfStanding.end()) {
+            std::erase(list->second, name);
+            if (list->second.empty())
+                m_namesOfStanding.erase(list);
+        }
+        m_otherNames.erase(other);
+        return;
+    }
+    const auto list = m_namesOfStanding.find(name);
+    if (list == m_namesOfStanding.end())
+        return;
+    std::vector<FileSystemItem*> names = std::move(list->second);
+    m_namesOfStanding.erase(list);
+    // The name stood for the file: another of its names takes its place (the first in byte
+    // order unless the caller chose), and the rest become its other names.
+    if (!successor || std::find(names.begin(), names.end(), successor) == names.end()) {
+        successor = nullptr;
+        QByteArray first;
+        for (FileSystemItem* left : names) {
+            QByteArray path = left->path();
+            if (!successor || path < first) {
+                successor = left;
+                first = std::move(path);
+            }
+        }
+    }
+    m_otherNames.erase(successor);
+    std::erase(names, successor);
+    for (FileSystemItem* left : names)
+        m_otherNames[left] = successor;
+    if (!names.empty())
+        m_namesOfStanding[successor] = std::move(names);
 }
 
 void ScanTree::addChildrenBytes(std::ptrdiff_t delta) {

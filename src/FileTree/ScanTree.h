@@ -74,14 +74,35 @@ public:
 
     // Hard links: the names of one file are one file, and only one name stands for it in
     // the results. Records that `other` is another name of the file `standing` stands for
-    // (both nodes of this tree); the folder holding `other` still holds that file. Any thread.
-    void addOtherName(const FileSystemItem* other, FileSystemItem* standing);
+    // (both nodes of this tree); the folder holding `other` still holds that file. Names
+    // recorded of one file under two standing names (two stages that each met some of its
+    // names) become one file, the first of the two in byte order standing for it. Any
+    // thread.
+    void addOtherName(FileSystemItem* other, FileSystemItem* standing);
     // The name standing for the file `node` is another name of, or `node` itself when it is
     // no such name. Any thread; costs nothing while the scan has met no other name.
     FileSystemItem* standingName(FileSystemItem* node) const;
     const FileSystemItem* standingName(const FileSystemItem* node) const {
         return standingName(const_cast<FileSystemItem*>(node));
     }
+    bool hasOtherNames() const { return m_hasOtherNames.load(std::memory_order_acquire); }
+    // Whether any tree of the process has met another name of a file: what the result
+    // model does for files with several names costs nothing while none has. Any thread.
+    static bool anyTreeHasOtherNames() {
+        return s_treesWithOtherNames.load(std::memory_order_acquire) != 0;
+    }
+    // Every other name this tree knows of the file `name` is a name of (standing or not), in
+    // byte order of their paths; empty for a file with one name. Any thread.
+    std::vector<FileSystemItem*> otherNamesOf(const FileSystemItem* name) const;
+    // Each name at or below `node` of a file with several names here, with the name standing
+    // for that file; folders holding none are passed over without being read. Any thread,
+    // while nobody changes the tree's shape.
+    using LinkedName = std::pair<FileSystemItem*, FileSystemItem*>;
+    std::vector<LinkedName> linkedNamesAt(const FileSystemItem* node) const;
+    // `name` leaves the tree (removed or excluded) and is no longer a name of its file. When
+    // it stood for the file, `successor` (one of its other names; the first of them in byte
+    // order when none is given) stands for it from now on. Any thread.
+    void forgetName(const FileSystemItem* name, FileSystemItem* successor = nullptr);
 
     // Counts a folder whose content a walk of this scan could not read (wholly or in part:
     // no permission, an I/O error), and keeps it to be named when it is among the first
@@ -180,10 +201,17 @@ private:
     std::unordered_set<const FileSystemItem*> m_unreadableFileNodes;
     std::vector<const FileSystemItem*> m_namedUnreadable;
     std::vector<QByteArray> m_skippedFolders;
-    // Other names of files, by node, with the name standing for each (hard links are few).
+    // Other names of files, by node, with the name standing for each, and the other names
+    // of each standing name (hard links are few); the folders that hold such names at some
+    // depth, so that a walk for them passes every other folder over.
     mutable std::mutex m_otherNamesMutex;
     std::atomic<bool> m_hasOtherNames{false};
     std::unordered_map<const FileSystemItem*, FileSystemItem*> m_otherNames;
+    std::unordered_map<const FileSystemItem*, std::vector<FileSystemItem*>> m_namesOfStanding;
+    std::unordered_set<const FileSystemItem*> m_foldersWithOtherNames;
+    static std::atomic<int> s_treesWithOtherNames;
+    FileSystemItem* standingNameLocked(FileSystemItem* node) const;
+    void markFoldersAbove(const FileSystemItem* name);
     std::mutex m_enteredMutex;
     std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> m_enteredFolders;
 };

@@ -8,6 +8,7 @@
 #include "Platform/PathAtNoFollow.h"
 #include "Removal/ClaimedRemoval.h"
 #include "Removal/DuplicatesRootRemover.h"
+#include "Removal/LinkedFiles.h"
 #include "Removal/RemovalPlan.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
@@ -372,7 +373,10 @@ void DuplicatesRemover::failUnreadableItem(std::size_t index, bool toTrash, int 
 }
 
 void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
-    const QByteArray& path = m_arrItemsForRemove[index].path;
+    const Planned& planned = m_arrItemsForRemove[index];
+    const QByteArray& path = planned.path;
+    // Read before the move: once in the Trash the copy lies under a name of the Trash's.
+    const std::vector<LinkedFiles::File> linked = LinkedFiles::filesWithSeveralNames(path);
     FileError error;
     bool unreadable = false;
     // A failed move counts only when the copy is seen gone: one that cannot be read any
@@ -381,7 +385,10 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
         onDuplicateItemRemoveFailedWithURLWithError(index, path, error);
         return;
     }
-    onDuplicateItemRemoveSucceed(index, m_arrItemsForRemove[index].size);
+    // Cleaned is what emptying the Trash will give back: nothing of a file that keeps a
+    // name outside it.
+    const LinkedFiles::Moved moved = m_linkedFiles.moveToTrash(planned.size, linked);
+    onDuplicateItemRemoveSucceed(index, moved.freedBytes, moved.filesLeftUnderOtherNames);
 }
 
 void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {

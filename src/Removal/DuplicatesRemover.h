@@ -3,6 +3,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/FileManager.h"
 #include "Removal/DuplicatesRemoverListener.h"
+#include "Removal/LinkedFiles.h"
 #include "Removal/RemovalPlan.h"
 #include "Removal/ScannedCopy.h"
 
@@ -41,9 +42,9 @@ struct NotRemovedInfo {
     QByteArray leftAt;
 };
 
-// A copy removed for good (its path, as it was) whose names were not all its files' last:
-// other names, outside what was removed, keep `files` of its files on disk, and their bytes
-// were not freed.
+// A copy removed (its path, as it was) whose names were not all its files' last: other
+// names, outside what was removed (and, for a copy moved to the Trash, outside the Trash),
+// keep `files` of its files on disk, and their bytes were not freed.
 struct LinkedRemovalInfo {
     QByteArray path;
     bool isFolder = false;
@@ -136,8 +137,9 @@ public:
     // Main thread.
     void updateCountOfProcessedItemsAndAddRemovedSize(std::uint64_t processed,
                                                       std::uint64_t removedSize);
-    // Bytes the run cleaned: the copies moved to the Trash, and of the copies deleted for good
-    // the files whose last name went (a copy removed in part included).
+    // Bytes the run cleaned: of the copies deleted for good the files whose last name went
+    // (a copy removed in part included), and of the copies moved to the Trash the files that
+    // have no name left outside it, which emptying the Trash frees.
     std::uint64_t getTotalRemovedSize() const { return m_nTotalRemovedSize; }
     std::uint64_t getCountOfProcessedItems() const { return m_nCountOfProcessedItems; }
     std::uint64_t getCountOfItems() const { return m_nCountOfItems; }
@@ -146,8 +148,8 @@ public:
     bool isRemoveFinished() const { return m_bRemoveFinished; }
     // Nothing until the run has finished.
     std::optional<std::vector<NotRemovedInfo>> getNotRemovedInfo() const;
-    // The copies removed for good that left files on disk under other names. Nothing until
-    // the run has finished.
+    // The copies removed that left files on disk under other names. Nothing until the run
+    // has finished.
     std::optional<std::vector<LinkedRemovalInfo>> getLinkedRemovalInfo() const;
     // Nothing until the run has finished, and nothing after a stopped run.
     std::optional<Items> getItemsThatNeedToRetryRemovePermanently() const;
@@ -268,6 +270,9 @@ private:
     std::optional<RemoteDisksInfo> m_arrRemoteDisksThatDoesntHaveTrash;
     std::vector<std::size_t> m_arrItemsThatNeedToRetryRemovePermanently;
     QSet<QByteArray> m_arrFoldersThatNeedToBeRemoved;
+    // File-operation queue (one copy at a time): the names of files with several names this
+    // run moved to the Trash.
+    LinkedFiles m_linkedFiles;
     std::vector<QByteArray> m_arrFoldersPreparedForRemove;
     bool m_bHasPreparedFolders = false;
     std::uint64_t m_nCurrentRemovingFolderIndex = 0;

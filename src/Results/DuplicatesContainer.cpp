@@ -193,12 +193,15 @@ void DuplicatesContainer::removeDuplicateItemsFromLogicalStructure(
         // Noted first: leaving the group detaches both from the copy.
         FileSystemItem* node = item->getFileSystemItem();
         const auto tree = node ? node->tree() : nullptr;
+        const std::vector<NameSuccession> successions =
+            node ? takeLeavingNames(node) : std::vector<NameSuccession>();
         if (const auto group = item->getGroup()) {
             group->removeDuplicateItemFromLogicalStructure(item.get());
         }
         if (node && node->parent()) {
             node->parent()->removeChildAndRecalc(node);
         }
+        giveGroupsToSuccessors(successions);
     }
 }
 
@@ -214,6 +217,14 @@ public:
     // False once everything is done.
     bool step() {
         switch (m_phase) {
+        case Phase::UniqueFiles:
+            if (walk([this] { return m_container->fileGroupsLeftWithOneCopy(); }, false,
+                     [this](const std::shared_ptr<DuplicatesGroup>& group) {
+                         m_container->dropFolderCopiesHoldingUniqueFile(*group);
+                     }))
+                return true;
+            m_phase = Phase::FolderPasses;
+            return true;
         case Phase::FolderPasses:
             // Removing a folder group can leave groups of the folders around it empty, so
             // the folders category is passed over until a pass removes nothing.
@@ -278,7 +289,16 @@ public:
     }
 
 private:
-    enum class Phase { FolderPasses, OtherGroups, Restore, Hide, Heaps, Retired, Done };
+    enum class Phase {
+        UniqueFiles,
+        FolderPasses,
+        OtherGroups,
+        Restore,
+        Hide,
+        Heaps,
+        Retired,
+        Done
+    };
     static constexpr std::size_t kGroupsPerStep = 128;
     static constexpr std::size_t kRetiredPerStep = 4;
 
@@ -324,7 +344,7 @@ private:
     std::shared_ptr<DuplicatesContainer> m_container;
     bool m_complete;
     HeapsValidateProgressListener* m_listener;
-    Phase m_phase = Phase::FolderPasses;
+    Phase m_phase = Phase::UniqueFiles;
     int m_type = 0;
     int m_removedInPass = 0;
     std::vector<std::shared_ptr<DuplicatesGroup>> m_snapshot;

@@ -102,7 +102,10 @@ public:
     uint64_t getRemoveListTotalSize() const;
 
     // Takes removed or excluded copies out of their groups and their nodes out of the tree.
-    // Groups that fall below two copies stay until the next clean-up.
+    // Groups that fall below two copies stay until the next clean-up. A file with several
+    // names (hard links) whose name in a group leaves while another of its names stays, the
+    // same file on disk, keeps its place in the group under that name, as a new scan would
+    // show it (DuplicatesContainerNames.cpp).
     void removeDuplicateItemsFromLogicalStructure(
         const std::vector<std::shared_ptr<DuplicateItem>>& items);
 
@@ -143,6 +146,27 @@ public:
 
 private:
     class Cleanup;
+
+    // A name standing for a file in a group, leaving while another name of the file stays.
+    struct NameSuccession {
+        std::shared_ptr<DuplicatesGroup> group;
+        // Another copy of the group that stays, through which the group is found again
+        // when it was remade meanwhile (a move to or from the hidden category).
+        FileSystemItem* sibling = nullptr;
+        FileSystemItem* successor = nullptr;
+    };
+    // The names of files with several names that leave the tree with `node`: each is
+    // forgotten as a name of its file, and where it stood for a file in a group, the
+    // answer names the other name that takes its place there.
+    std::vector<NameSuccession> takeLeavingNames(FileSystemItem* node);
+    void giveGroupsToSuccessors(const std::vector<NameSuccession>& successions);
+    // The clean-up's first step. Folders may be alike only through names of one file (a
+    // hard link in each): once that file has no copy left, no folder holding one of its
+    // names is a copy any more, as a new scan would find. The file groups (hidden ones too)
+    // down to one copy; none while no tree has met another name of a file.
+    std::vector<std::shared_ptr<DuplicatesGroup>> fileGroupsLeftWithOneCopy() const;
+    // The folder copies above each name of the one file left in `group` leave their groups.
+    void dropFolderCopiesHoldingUniqueFile(const DuplicatesGroup& group);
 
     // One group of the clean-up: back to its typed category when it no longer lies wholly
     // inside duplicate folders; into the hidden category when it now does.

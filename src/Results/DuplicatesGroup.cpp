@@ -206,6 +206,34 @@ void DuplicatesGroup::removeDuplicateItemFromLogicalStructureWithSubItems(Duplic
     removeDuplicateItem(item);
 }
 
+std::shared_ptr<DuplicateItem> DuplicatesGroup::addCopyOfOtherName(FileSystemItem* node) {
+    if (!node || node->getDuplicateItem() || !m_pContent || !getCategory()) {
+        return nullptr;
+    }
+    const auto keepSelf = shared_from_this();
+    notifyListenerThatGroupWillChange();
+    s_nContentGeneration.fetch_add(1, std::memory_order_relaxed);
+    if (m_pAside) {
+        m_pAside->name.reset();
+    }
+    const auto content = m_pContent;
+    content->addItem(*this, node);
+    DuplicateItem* added = node->getDuplicateItem();
+    const auto copy = added && content->containsItem(added) ? added->shared_from_this() : nullptr;
+    notifyListenerThatGroupDidChanged();
+    if (!copy) {
+        return nullptr;
+    }
+    if (const auto container = getContainer(); container && container->getHeaps()) {
+        container->getHeaps()->copyDidJoinGroup(copy);
+    }
+    if (const auto folder = copy->getAssociatedDuplicateFolder(); folder && folder->isSelected()) {
+        selectItemForced(copy.get(), true);
+    }
+    recalculateIsFullyInDuplicatesFolders();
+    return copy;
+}
+
 bool DuplicatesGroup::calculateIsFullyInDuplicatesFolders() const {
     if (m_bIsPackageContent || !m_pContent) {
         return true;
@@ -343,6 +371,14 @@ void DuplicatesGroup::notifyListenerThatGroupDidChanged() {
         return;
     }
     if (--m_nNotificationDeep == 0) {
+        // The copies' sizes were added whole; where a file has several names among them,
+        // the sizes now count it once, before the category adds them.
+        if (ScanTree::anyTreeHasOtherNames()) {
+            if (m_pContent)
+                m_pContent->countEachFileOnce();
+            if (m_pSelection)
+                m_pSelection->countEachFileOnce();
+        }
         if (const auto listener = m_pListener.lock()) {
             listener->onGroupDidChanged(this);
         }

@@ -63,6 +63,12 @@ public:
     void removeDuplicateItemFromLogicalStructure(DuplicateItem* item);
     void removeDuplicateItemFromLogicalStructureWithSubItems(DuplicateItem* item, bool subItems);
 
+    // Another name of a file whose copy left the group (a hard link) becomes a copy in its
+    // place, unselected unless it lies inside a selected duplicate folder, which it then
+    // follows. Nothing for a group that left its category or a node that has a copy.
+    // Answers the new copy, or null.
+    std::shared_ptr<DuplicateItem> addCopyOfOtherName(FileSystemItem* node);
+
     bool isFullyInDuplicatesFolders() const { return m_bIsFullyInDuplicatesFolders; }
     bool calculateIsFullyInDuplicatesFolders() const;
     // Recomputes the flag and moves the group between a typed and the hidden category when it

@@ -41,20 +41,32 @@ void DuplicatesHeaps::updateDataOfFolders(const std::vector<QByteArray>& paths) 
 void DuplicatesHeaps::addGroup(const std::shared_ptr<DuplicatesGroup>& group) {
     if (!group)
         return;
-    for (const auto& copy : group->getItems()) {
-        const QByteArray path = copy->getParentFolderItemPath();
-        std::shared_ptr<HeapsFolderData>& folder = m_arrFoldersData[path];
-        if (!folder) {
-            FileSystemItem* node = copy->getFileSystemItem();
-            folder = std::make_shared<HeapsFolderData>(node ? node->parent() : nullptr);
-        }
-        // Only this group's copies are new in the folder: take them in directly. Reading
-        // every child again for every group that joins would be quadratic in a folder with
-        // many files and many groups; every folder is read whole again when validated.
-        folder->addDuplicateItem(copy);
-        if (hasTwoLearnedGroups(*folder))
-            m_nPossibleHeapsSize += copy->getFileItemSize();
+    for (const auto& copy : group->getItems())
+        addCopy(copy);
+    m_bNeedRecalculateTotalHeapsSize = true;
+    forgetParticipation();
+}
+
+void DuplicatesHeaps::addCopy(const std::shared_ptr<DuplicateItem>& copy) {
+    const QByteArray path = copy->getParentFolderItemPath();
+    std::shared_ptr<HeapsFolderData>& folder = m_arrFoldersData[path];
+    if (!folder) {
+        FileSystemItem* node = copy->getFileSystemItem();
+        folder = std::make_shared<HeapsFolderData>(node ? node->parent() : nullptr);
     }
+    // Only this group's copies are new in the folder: take them in directly. Reading every
+    // child again for every group that joins would be quadratic in a folder with many files
+    // and many groups; every folder is read whole again when validated.
+    folder->addDuplicateItem(copy);
+    if (hasTwoLearnedGroups(*folder))
+        m_nPossibleHeapsSize += copy->getFileItemSize();
+}
+
+void DuplicatesHeaps::copyDidJoinGroup(const std::shared_ptr<DuplicateItem>& copy) {
+    const auto group = copy ? copy->getGroup() : nullptr;
+    if (!group || !isLearnedGroup(*group))
+        return;
+    addCopy(copy);
     m_bNeedRecalculateTotalHeapsSize = true;
     forgetParticipation();
 }

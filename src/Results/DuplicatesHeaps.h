@@ -65,6 +65,9 @@ public:
     // A copy is about to leave its group (removed or excluded) while the group stays: its
     // folder lets go of it, and of the group when no other copy of the group lies there.
     void copyWillLeaveGroup(const DuplicateItem& copy, const DuplicatesGroup& group);
+    // A copy joined a group of a typed category that was already there (another name of a
+    // file that left it): its folder takes it in.
+    void copyDidJoinGroup(const std::shared_ptr<DuplicateItem>& copy);
 
     // The paths of the folders holding copies of the folder's groups (its own included).
     std::vector<QByteArray>
@@ -150,6 +153,8 @@ private:
     void prepareForSharedReads();
     void removeNotValidPathsWithListener(HeapsValidateProgressListener* listener);
     void removeFolderDataWithPath(const QByteArray& path);
+    // addGroup's step for one copy.
+    void addCopy(const std::shared_ptr<DuplicateItem>& copy);
     // The folder data of `path`, shown or hidden; null for none.
     HeapsFolderData* folderDataWithPath(const QByteArray& path) const;
     // Whether `group` is one the heaps learn, one of a typed category: the groups of a

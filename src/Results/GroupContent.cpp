@@ -4,8 +4,12 @@
 #include "DuplicatesCategory.h"
 #include "DuplicatesGroup.h"
 #include "ResultBlocks.h"
+#include "SharedFileBytes.h"
 
 #include "FileTree/FileSystemItem.h"
+#include "FileTree/ScanTree.h"
+
+#include <algorithm>
 
 // One per group of a scan (see the class): 56 bytes and the shared count fill an 80-byte block.
 static_assert(sizeof(void*) != 8 || sizeof(GroupContent) <= 56);
@@ -79,6 +83,30 @@ void GroupContent::updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(Duplica
     updateDataAfterRemoveItemWithSizeInDuplicatesFolder(size, !inside);
     updateDataAfterAddItemWithSizeInDuplicatesFolder(size, inside);
     group.onGroupDidChanged(&group);
+}
+
+void GroupContent::countEachFileOnce() {
+    const auto first = m_arrItems.first();
+    const FileSystemItem* firstNode = first ? first->getFileSystemItem() : nullptr;
+    if (!firstNode || !firstNode->isDir() || !firstNode->scanTree().hasOtherNames())
+        return;
+    std::vector<const FileSystemItem*> outside;
+    uint64_t total = 0;
+    for (const auto& item : m_arrItems.items()) {
+        if (item->hasAssociatedDuplicateFolder())
+            continue;
+        if (const FileSystemItem* node = item->getFileSystemItem()) {
+            outside.push_back(node);
+            total += item->getFileItemSize();
+        }
+    }
+    const SharedFileBytes::Repeated repeated = SharedFileBytes::repeatedBytes(outside);
+    m_nTotalSize = total > repeated.total ? total - repeated.total : 0;
+    // The kept size is 0 while a copy lies inside a duplicate folder, and so it stays.
+    if (m_nNotRemovedSize != 0 && !outside.empty()) {
+        const uint64_t kept = uint64_t(std::max<int64_t>(0, outside.front()->logicalSize()));
+        m_nNotRemovedSize = kept > repeated.inFirst ? kept - repeated.inFirst : 0;
+    }
 }
 
 void GroupContent::updateDataAfterAddItem(const DuplicateItem* item) {

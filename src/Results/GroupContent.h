@@ -62,6 +62,13 @@ public:
     void updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(DuplicatesGroup& group,
                                                                DuplicateItem* item);
 
+    // Folder copies may hold several names of one file (hard links): the total and the
+    // kept size then count each file once, the kept copy being the first copy outside
+    // duplicate folders. Worked out anew from the copies whenever the group's change ends
+    // (the counting rules above add whole copies); nothing for copies that are files, which
+    // are one name of a file each.
+    void countEachFileOnce();
+
     void updateDataAfterAddItem(const DuplicateItem* item);
     void updateDataAfterRemoveItem(const DuplicateItem* item);
     void updateDataAfterAddItemWithSizeInDuplicatesFolder(uint64_t size, bool inDuplicatesFolder);

@@ -2,6 +2,12 @@
 
 #include "DuplicateItem.h"
 #include "DuplicatesGroup.h"
+#include "SharedFileBytes.h"
+
+#include "FileTree/FileSystemItem.h"
+#include "FileTree/ScanTree.h"
+
+#include <vector>
 
 void GroupSelection::addItem(DuplicateItem* item) {
     if (!item) {
@@ -59,4 +65,20 @@ void GroupSelection::updateAfterItemMovedToOrFromFolderDuplicates(DuplicateItem*
         m_nTotalSize += size;
     }
     m_pGroup->onGroupDidChanged(m_pGroup);
+}
+
+void GroupSelection::countEachFileOnce() {
+    std::vector<const FileSystemItem*> counted;
+    uint64_t total = 0;
+    for (const auto& item : m_arrSelectedItems.items()) {
+        const FileSystemItem* node = item->getFileSystemItem();
+        if (!node || !node->isDir() || !node->scanTree().hasOtherNames())
+            return;
+        if (!item->hasAssociatedDuplicateFolder()) {
+            counted.push_back(node);
+            total += item->getFileItemSize();
+        }
+    }
+    const uint64_t repeated = SharedFileBytes::repeatedBytes(counted).total;
+    m_nTotalSize = total > repeated ? total - repeated : 0;
 }

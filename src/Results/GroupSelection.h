@@ -33,6 +33,10 @@ public:
     // behind, or take away another copy's share). Nothing when `item` is not selected.
     void updateAfterItemMovedToOrFromFolderDuplicates(DuplicateItem* item);
 
+    // Selected folder copies may hold several names of one file (hard links): the size then
+    // counts each file once. Worked out anew whenever the group's change ends.
+    void countEachFileOnce();
+
     const std::vector<std::shared_ptr<DuplicateItem>>& getItems() const {
         return m_arrSelectedItems.items();
     }

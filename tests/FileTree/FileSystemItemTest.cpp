@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -456,3 +457,37 @@ TEST_F(FileSystemItemTest, NamesOfEveryLengthStayIntactBesideTheirNodes) {
 }
 
 } // namespace
+
+// Hard links: the names of one file met by two stages become one file under the first name in
+// byte order; when a standing name leaves, another takes its place.
+TEST(ScanTreeTest, NamesOfOneFileStandUnderTheFirstAndHandOverWhenItLeaves) {
+    auto tree = ScanTree::create();
+    VolumeSystemItem* root = VolumeSystemItem::initWithPath(*tree, "/r", 0, 0);
+    std::map<QByteArray, FileSystemItem*> names;
+    for (const QByteArray folder : {"a", "b", "c", "d", "e"}) {
+        auto* sub = FolderSystemItem::initWithPathSize(*tree, folder, root, 0, false, 0, false, 0);
+        names[folder] = FileSystemItem::initWithPathSize(*tree, "f", sub, 8, 0, false, 8);
+    }
+    EXPECT_FALSE(tree->hasOtherNames());
+    EXPECT_TRUE(tree->linkedNamesAt(root).empty());
+    tree->addOtherName(names["c"], names["b"]);
+    tree->addOtherName(names["d"], names["a"]);
+    EXPECT_EQ(tree->standingName(names["c"]), names["b"]);
+    // A later stage meets "b" beside "a": both files are one, under "a".
+    tree->addOtherName(names["b"], names["a"]);
+    for (const QByteArray folder : {"a", "b", "c", "d"})
+        EXPECT_EQ(tree->standingName(names[folder]), names["a"]) << folder.constData();
+    EXPECT_EQ(tree->otherNamesOf(names["c"]),
+              (std::vector<FileSystemItem*>{names["a"], names["b"], names["d"]}));
+    EXPECT_EQ(tree->linkedNamesAt(root).size(), 4u);
+    EXPECT_TRUE(tree->linkedNamesAt(names["e"]->parent()).empty());
+    EXPECT_TRUE(tree->otherNamesOf(names["e"]).empty());
+
+    tree->forgetName(names["a"]);
+    EXPECT_EQ(tree->standingName(names["d"]), names["b"]) << "the first in byte order";
+    tree->forgetName(names["b"], names["d"]);
+    EXPECT_EQ(tree->standingName(names["c"]), names["d"]) << "the one the caller chose";
+    tree->forgetName(names["c"]);
+    EXPECT_TRUE(tree->otherNamesOf(names["d"]).empty());
+    EXPECT_TRUE(tree->linkedNamesAt(root).empty());
+}

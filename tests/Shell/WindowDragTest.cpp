@@ -48,8 +48,8 @@ public:
         m_probe = xcb_generate_id(m_connection);
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_probe, m_root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_EVENT_MASK, &mask);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &mask);
         xcb_flush(m_connection);
     }
     ~XSide() {
@@ -62,14 +62,15 @@ public:
     bool hasXTest() const {
         if (xcb_connection_has_error(m_connection))
             return false;
-        const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(m_connection, &xcb_test_id);
+        const xcb_query_extension_reply_t* xtest =
+            xcb_get_extension_data(m_connection, &xcb_test_id);
         return xtest && xtest->present;
     }
 
     // Sees the window manager's grabs while the pointer or the focus is in `window`.
     void watch(xcb_window_t window) {
-        const uint32_t mask = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
-                              XCB_EVENT_MASK_FOCUS_CHANGE;
+        const uint32_t mask =
+            XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_FOCUS_CHANGE;
         xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_connection);
     }
@@ -89,8 +90,7 @@ public:
     // Where `window`'s top left corner lies on the screen.
     QPoint positionOf(xcb_window_t window) {
         xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0),
-            nullptr);
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
         const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
         std::free(reply);
         return at;
@@ -116,8 +116,7 @@ public:
         request.window = m_probe;
         request.type = m_requestFrameExtents;
         xcb_send_event(m_connection, 0, m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
-                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&request));
         xcb_flush(m_connection);
         return TestSupport::waitFor(
@@ -131,8 +130,7 @@ public:
 private:
     xcb_atom_t atom(const char* name) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name),
-            nullptr);
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name), nullptr);
         const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return found;
@@ -296,10 +294,12 @@ protected:
             m_background = m_window.get();
         }
         // Managed and in front: framed by the window manager, active, and laid out.
-        ASSERT_TRUE(TestSupport::waitFor([&] {
-            return m_window->windowHandle() && m_window->windowHandle()->isExposed() &&
-                   m_window->isActiveWindow();
-        }, kGuardMs));
+        ASSERT_TRUE(TestSupport::waitFor(
+            [&] {
+                return m_window->windowHandle() && m_window->windowHandle()->isExposed() &&
+                       m_window->isActiveWindow();
+            },
+            kGuardMs));
         m_x.watch(xcb_window_t(m_window->winId()));
         ASSERT_TRUE(m_x.syncWithWindowManager()) << "the window manager answers";
         m_arrivals = std::make_unique<Arrivals>(m_window->windowHandle(), m_background);
@@ -317,8 +317,8 @@ protected:
             m_x.button(false);
         if (m_x.grabsBegun() > m_x.grabsEnded()) {
             m_x.key(kEscapeKey);
-            EXPECT_TRUE(TestSupport::waitFor(
-                [&] { return m_x.grabsBegun() == m_x.grabsEnded(); }, kGuardMs));
+            EXPECT_TRUE(TestSupport::waitFor([&] { return m_x.grabsBegun() == m_x.grabsEnded(); },
+                                             kGuardMs));
         }
         m_arrivals.reset();
         m_window.reset();
@@ -343,7 +343,8 @@ protected:
         if (!x11)
             return false;
         xcb_connection_t* application = x11->connection();
-        std::free(xcb_get_input_focus_reply(application, xcb_get_input_focus(application), nullptr));
+        std::free(
+            xcb_get_input_focus_reply(application, xcb_get_input_focus(application), nullptr));
         return m_x.syncWithWindowManager();
     }
 
@@ -410,10 +411,12 @@ TEST_P(WindowDragTest, ADragOfTwentyPixelsMovesTheWindow) {
         m_x.pointerTo(to);
         // The window sees the pointer until the window manager has it; from then on the
         // window follows the pointer.
-        ASSERT_TRUE(TestSupport::waitFor([&] {
-            return (m_arrivals->moves > moves && m_arrivals->lastMove == to) ||
-                   m_x.positionOf(xWindow()) != last;
-        }, kGuardMs));
+        ASSERT_TRUE(TestSupport::waitFor(
+            [&] {
+                return (m_arrivals->moves > moves && m_arrivals->lastMove == to) ||
+                       m_x.positionOf(xWindow()) != last;
+            },
+            kGuardMs));
         last = m_x.positionOf(xWindow());
         if (step == distance) {
             ASSERT_TRUE(TestSupport::waitFor([&] { return m_x.grabsBegun() > 0; }, kGuardMs))

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+// A file with several names (hard links) leaves the disk only with its last name. Moving a
+// name to the Trash keeps its file on disk; emptying the Trash frees the file only when every
+// one of its names lies there. So what a run that moves copies to the Trash counts as
+// cleaned is, for each copy, the bytes of its files that have no name left outside the
+// Trash once it is there: a file with one name, or one whose other names the run moved
+// before (counted with the last of them), but never a file that keeps a name elsewhere.
+//
+// One object serves one run; its calls come one after the other (the remover's one copy in
+// work at a time).
+class LinkedFiles final {
+public:
+    // A file with more than one name, as it stood before a move.
+    struct File {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t links = 0;     // its names on disk (st_nlink)
+        std::uint64_t namesHere = 0; // how many of them lie at or below the item
+        std::int64_t size = 0;
+    };
+
+    // The files at or below `path` (a file, or a folder and everything below it) that have
+    // more than one name, each once. Never follows a symbolic link, neither on the way nor
+    // below. Empty when nothing there can be read. Any thread.
+    static std::vector<File> filesWithSeveralNames(const QByteArray& path);
+
+    // The item whose files are `files` (read just before) went to the Trash; `size` is the
+    // size it was scanned with, each name counted. Answers the bytes that no longer have a
+    // name outside the Trash (`size` less the names of files that still have one elsewhere),
+    // and how many of its files still have one.
+    struct Moved {
+        std::uint64_t freedBytes = 0;
+        std::uint64_t filesLeftUnderOtherNames = 0;
+    };
+    Moved moveToTrash(std::uint64_t size, const std::vector<File>& files);
+
+private:
+    // The names of each file (device, inode) this run has moved to the Trash.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> m_namesMoved;
+};

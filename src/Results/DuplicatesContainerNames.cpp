@@ -1,0 +1,123 @@
+// The copies of files with several names (hard links) when a copy leaves the result: only
+// one name of a file stands for it in the groups, and when that name goes (removed,
+// excluded, deleted by hand) while another name of the file stays, the file keeps its place
+// in its group under the other name.
+
+#include "DuplicatesContainer.h"
+
+#include "DuplicateItem.h"
+#include "DuplicatesCategory.h"
+#include "DuplicatesGroup.h"
+
+#include "FileTree/FileSystemItem.h"
+#include "FileTree/FolderSystemItem.h"
+#include "FileTree/ScanTree.h"
+#include "Platform/PathAt.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+bool isAtOrBelow(const FileSystemItem* name, const FileSystemItem* top) {
+    for (const FileSystemItem* at = name; at; at = at->parent()) {
+        if (at == top)
+            return true;
+    }
+    return false;
+}
+
+// Whether the name still stands on disk for the file the copy recorded: a name deleted by
+// hand, or another file put in its place, is nothing a new scan would group with the copies.
+bool namesTheFile(const FileSystemItem* name, const DuplicateItem::ScannedIdentity& file) {
+    struct stat st {};
+    return file.inode != 0 && PathAt::stat(name->path(), &st) && S_ISREG(st.st_mode) &&
+           std::uint64_t(st.st_dev) == file.device && std::uint64_t(st.st_ino) == file.inode;
+}
+
+} // namespace
+
+std::vector<DuplicatesContainer::NameSuccession>
+DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
+    std::vector<NameSuccession> successions;
+    ScanTree& tree = node->scanTree();
+    if (!tree.hasOtherNames())
+        return successions;
+    for (const auto& [name, standing] : tree.linkedNamesAt(node)) {
+        DuplicateItem* copy = name->getDuplicateItem();
+        const auto group = copy ? copy->getGroup() : nullptr;
+        FileSystemItem* successor = nullptr;
+        if (group) {
+            // The first other name in byte order that stays, as a new scan would choose.
+            const DuplicateItem::ScannedIdentity file = copy->getScannedIdentity();
+            for (FileSystemItem* other : tree.otherNamesOf(name)) {
+                if (!isAtOrBelow(other, node) && !other->getDuplicateItem() &&
+                    namesTheFile(other, file)) {
+                    successor = other;
+                    break;
+                }
+            }
+        }
+        tree.forgetName(name, successor);
+        if (!successor)
+            continue;
+        NameSuccession succession{group, nullptr, successor};
+        for (const auto& sibling : group->itemsView()) {
+            FileSystemItem* siblingNode = sibling ? sibling->getFileSystemItem() : nullptr;
+            if (siblingNode && !isAtOrBelow(siblingNode, node)) {
+                succession.sibling = siblingNode;
+                break;
+            }
+        }
+        successions.push_back(std::move(succession));
+    }
+    return successions;
+}
+
+void DuplicatesContainer::giveGroupsToSuccessors(const std::vector<NameSuccession>& successions) {
+    for (const NameSuccession& succession : successions) {
+        std::shared_ptr<DuplicatesGroup> group = succession.group;
+        // The group may have been remade since (it fell wholly inside duplicate folders, or
+        // out of them): the copies that stay are in the new one.
+        if (!group->getCategory() && succession.sibling) {
+            const DuplicateItem* sibling = succession.sibling->getDuplicateItem();
+            group = sibling ? sibling->getGroup() : nullptr;
+        }
+        if (group)
+            group->addCopyOfOtherName(succession.successor);
+    }
+}
+
+std::vector<std::shared_ptr<DuplicatesGroup>>
+DuplicatesContainer::fileGroupsLeftWithOneCopy() const {
+    std::vector<std::shared_ptr<DuplicatesGroup>> groups;
+    if (!ScanTree::anyTreeHasOtherNames())
+        return groups;
+    for (const auto& category : m_arrCategories) {
+        if (category->getType() == DuplicatesCategoryTypeFolder)
+            continue;
+        for (const auto& group : category->groupsView()) {
+            if (group->getTotalCount() == 1)
+                groups.push_back(group);
+        }
+    }
+    return groups;
+}
+
+void DuplicatesContainer::dropFolderCopiesHoldingUniqueFile(const DuplicatesGroup& group) {
+    const auto copy = group.getFirstItem();
+    FileSystemItem* node = copy && group.getTotalCount() == 1 ? copy->getFileSystemItem() : nullptr;
+    if (!node || node->isDir() || !node->scanTree().hasOtherNames())
+        return;
+    std::vector<FileSystemItem*> names = node->scanTree().otherNamesOf(node);
+    if (names.empty())
+        return;
+    names.push_back(node);
+    for (const FileSystemItem* name : names) {
+        for (FolderSystemItem* folder = name->parent(); folder; folder = folder->parent()) {
+            DuplicateItem* folderCopy = folder->getDuplicateItem();
+            const auto folderGroup = folderCopy ? folderCopy->getGroup() : nullptr;
+            if (folderGroup)
+                folderGroup->removeDuplicateItemFromLogicalStructureWithSubItems(folderCopy, false);
+        }
+    }
+}

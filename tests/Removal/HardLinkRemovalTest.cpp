@@ -1,0 +1,286 @@
+// Removal runs over real scans of trees that hold hard links: the names of one file are one
+// file. After a run the result is what a new scan of the tree shows (a file whose listed name
+// went while another name stays keeps its group under that name), and the sizes count each
+// file once, whatever its names: the groups' totals, the selected size, and what the run
+// counts as cleaned, to the Trash and permanently alike.
+#include "RemoverFixture.h"
+#include "ScanResultListener.h"
+
+#include "Results/DuplicatesCategory.h"
+#include "Results/DuplicatesManager.h"
+#include "Scanner/FoldersScanner.h"
+
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kClip = 70000;
+constexpr std::uint64_t kControl = 3000;
+
+QByteArray clip() {
+    QByteArray bytes(int(kClip), 'v');
+    bytes[100] = 'x';
+    return bytes;
+}
+
+class HardLinkFixture : public RemoverFixture {
+protected:
+    bool m_toTrash = true;
+    // The removed copies the last run said stay on disk under other names.
+    std::vector<QByteArray> m_leftUnderOtherNames;
+
+    void link(const QByteArray& existing, const QByteArray& relative) {
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path(relative)).section('/', 0, -2)));
+        ASSERT_EQ(::link(path(existing).constData(), path(relative).constData()), 0);
+    }
+    // A pair of its own, one copy selected in every run: what must go does go.
+    void writeControl() {
+        write("control/a.bin", QByteArray(int(kControl), 'c'));
+        write("control/b.bin", QByteArray(int(kControl), 'c'));
+    }
+
+    std::shared_ptr<DuplicatesContainer> scanTree() {
+        waitPastTheFileClockTick();
+        auto listener = std::make_shared<ScanResultListener>();
+        auto scanner = FoldersScanner::create({m_root}, listener);
+        scanner->enableSearchDuplicatesFoldersAndSimilars(true);
+        scanner->includeHiddenFiles(true);
+        scanner->startScanAndUseMinimalFileSize(1);
+        EXPECT_TRUE(TestSupport::waitFor([&] { return listener->told == 1; }, 30000));
+        return listener->container;
+    }
+    void realScan() {
+        m_container = scanTree();
+        ASSERT_TRUE(m_container);
+        // As in the application: the result on screen is the manager's.
+        DuplicatesManager::sharedManager().setDuplicateContainer(m_container);
+    }
+    void TearDown() override { DuplicatesManager::sharedManager().setDuplicateContainer(nullptr); }
+
+    std::shared_ptr<DuplicateItem> item(const QByteArray& relative) const {
+        const auto nodes = m_container->findSystemItemWithPath(path(relative));
+        DuplicateItem* copy = nodes.isEmpty() ? nullptr : nodes.front()->getDuplicateItem();
+        return copy ? copy->shared_from_this() : nullptr;
+    }
+    QByteArray relative(const QByteArray& full) const { return full.mid(m_root.size() + 1); }
+
+    // The result as text: a line per group (its category, its copies below the root in byte
+    // order, its total, kept and removable sizes), lines sorted; then the sum of the typed
+    // categories. Selection is left out: a new scan selects nothing.
+    std::string resultText(const DuplicatesContainer& container) const {
+        std::vector<std::string> lines;
+        const auto add = [&](const std::shared_ptr<DuplicatesCategory>& category, int type) {
+            for (const auto& group : category->getGroups()) {
+                std::vector<QByteArray> paths;
+                for (const auto& copy : group->getItems())
+                    paths.push_back(relative(copy->getFileItemPath()));
+                std::sort(paths.begin(), paths.end());
+                std::string line = std::to_string(type) + ":";
+                for (const QByteArray& p : paths)
+                    line += " [" + p.toStdString() + "]";
+                line += " total " + std::to_string(group->getTotalSize()) + " kept " +
+                        std::to_string(group->getNotRemovedSize()) + " removable " +
+                        std::to_string(group->getSizeThatCanBeRemoved());
+                lines.push_back(line);
+            }
+        };
+        for (int type = 0; type <= 6; ++type)
+            add(container.getCategoryWithType(type), type);
+        add(container.getHiddenCategoryOfDuplicates(), -1);
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text + "all files " + std::to_string(container.getAllFilesSize()) + "\n";
+    }
+
+    // Selects the copies at `relatives` and the control's copy, runs the remover and checks
+    // that the result then equals a new scan's. Answers the bytes counted as cleaned beyond
+    // the control's.
+    std::uint64_t removeAndCompare(const QList<QByteArray>& relatives) {
+        for (const QByteArray& r : relatives) {
+            const auto copy = item(r);
+            EXPECT_TRUE(copy && copy->selectItemForced(false)) << r.constData();
+            // The copies of a folder group hold their file under other names: what must be
+            // left of the group is the file's content, under any name.
+            const auto group = copy ? copy->getGroup() : nullptr;
+            if (group && copy->getFileSystemItem()->isDir())
+                m_groupContents.insert(QString::number(group->getGroupID()), "file:" + clip());
+        }
+        const auto control = item("control/b.bin");
+        EXPECT_TRUE(control && control->selectItemForced(false));
+        auto remover = DuplicatesRemover::create();
+        auto listener = std::make_shared<RecordingListener>();
+        run(remover, m_container->buildRemoveList(), listener, m_toTrash, false);
+        EXPECT_TRUE(remover->getNotRemovedInfo() && remover->getNotRemovedInfo()->empty());
+        EXPECT_FALSE(exists("control/b.bin")) << "the control's copy must go";
+        for (const QByteArray& r : relatives)
+            EXPECT_FALSE(exists(r)) << r.constData();
+
+        const auto fresh = scanTree();
+        EXPECT_TRUE(fresh);
+        if (fresh) {
+            EXPECT_EQ(resultText(*m_container), resultText(*fresh))
+                << "the result after the removal is not what a new scan shows";
+        }
+        m_leftUnderOtherNames.clear();
+        for (const LinkedRemovalInfo& info :
+             remover->getLinkedRemovalInfo().value_or(std::vector<LinkedRemovalInfo>()))
+            m_leftUnderOtherNames.push_back(relative(info.path));
+        std::sort(m_leftUnderOtherNames.begin(), m_leftUnderOtherNames.end());
+        const std::uint64_t cleaned = remover->getTotalRemovedSize();
+        EXPECT_GE(cleaned, kControl);
+        return cleaned - std::min(cleaned, kControl);
+    }
+};
+
+class HardLinkRemovalTest : public HardLinkFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        HardLinkFixture::SetUp();
+        m_toTrash = GetParam();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(TrashOrPermanently, HardLinkRemovalTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ToTrash" : "Permanently"; });
+
+// Videos/clip-6.mp4 and "Desktop/clip-6 hardlink.mp4" are one file; the Downloads copy is a
+// file of its own. The group lists the Desktop name (first in byte order); removing it frees
+// nothing, and the Videos name and the Downloads copy are still a pair.
+TEST_P(HardLinkRemovalTest, TheListedNameOfAFileWithAnotherNameLeavesItsGroupToThatName) {
+    write("Videos/clip-6.mp4", clip());
+    link("Videos/clip-6.mp4", "Desktop/clip-6 hardlink.mp4");
+    write("Downloads/clip-6 (copy).mp4", clip());
+    // Files of their own, so that the three folders are no copies of each other.
+    write("Videos/trip.txt", "videos");
+    write("Desktop/todo.txt", "desktop");
+    write("Downloads/setup.txt", "downloads");
+    writeControl();
+    realScan();
+    const auto listed = item("Desktop/clip-6 hardlink.mp4");
+    ASSERT_TRUE(listed);
+    const auto group = listed->getGroup();
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->getTotalCount(), 2u);
+    EXPECT_EQ(group->getTotalSize(), 2 * kClip);
+
+    EXPECT_EQ(removeAndCompare({"Desktop/clip-6 hardlink.mp4"}), 0u)
+        << "a name whose file keeps another name frees nothing";
+    EXPECT_EQ(m_leftUnderOtherNames, std::vector<QByteArray>{"Desktop/clip-6 hardlink.mp4"});
+    EXPECT_TRUE(exists("Videos/clip-6.mp4"));
+    const auto kept = item("Videos/clip-6.mp4");
+    ASSERT_TRUE(kept && kept->getGroup());
+    std::vector<QByteArray> paths;
+    for (const auto& copy : kept->getGroup()->getItems())
+        paths.push_back(relative(copy->getFileItemPath()));
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<QByteArray>{"Downloads/clip-6 (copy).mp4", "Videos/clip-6.mp4"}));
+}
+
+// x/one/a (70,000 bytes) is also named x/else/x; x/two/b is a copy of it. The three folders
+// are alike, yet only 140,000 bytes lie on disk, and a run frees only what loses its last
+// name.
+struct FolderCase {
+    const char* name;
+    QList<QByteArray> removed;
+    std::uint64_t freed;
+    // The removed copies that keep their file on disk under another name.
+    std::vector<QByteArray> leftUnderOtherNames;
+};
+void PrintTo(const FolderCase& folderCase, std::ostream* out) {
+    *out << folderCase.name;
+}
+
+class HardLinkFolderRemovalTest
+    : public HardLinkFixture,
+      public ::testing::WithParamInterface<std::tuple<bool, FolderCase>> {
+protected:
+    void SetUp() override {
+        HardLinkFixture::SetUp();
+        m_toTrash = std::get<0>(GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HardLinkFolderRemovalTest,
+    ::testing::Combine(::testing::Bool(),
+                       ::testing::Values(
+                           // Its file keeps its name x/else/x.
+                           FolderCase{"TheFolderHoldingTheOtherName", {"x/one"}, 0, {"x/one"}},
+                           // The name standing for the file goes; x/one/a keeps the file's group.
+                           FolderCase{"TheFolderHoldingTheListedName", {"x/else"}, 0, {"x/else"}},
+                           // The real copy goes, and with it its file: x/one and x/else, which hold
+                           // one file between them, are no copies of each other.
+                           FolderCase{"TheFolderHoldingTheCopy", {"x/two"}, kClip, {}})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) ? "ToTrash_" : "Permanently_") +
+               std::get<1>(info.param).name;
+    });
+
+TEST_P(HardLinkFolderRemovalTest, FiguresCountTheFileOnceAndTheResultIsANewScans) {
+    write("x/one/a", clip());
+    link("x/one/a", "x/else/x");
+    write("x/two/b", clip());
+    writeControl();
+    realScan();
+    const auto folder = item("x/one");
+    ASSERT_TRUE(folder);
+    const auto group = folder->getGroup();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->getTotalCount(), 3u);
+    EXPECT_EQ(group->getTotalSize(), 2 * kClip) << "one file under two names is counted once";
+    EXPECT_EQ(group->getNotRemovedSize(), kClip);
+    EXPECT_EQ(group->getSizeThatCanBeRemoved(), kClip);
+    EXPECT_EQ(m_container->getCategoryWithType(6)->getTotalSize(), 2 * kClip);
+    EXPECT_EQ(m_container->getAllFilesSize(), 2 * kClip + 2 * kControl);
+
+    // Both names selected: the selection holds the file once.
+    ASSERT_TRUE(item("x/one")->selectItemForced(false));
+    ASSERT_TRUE(item("x/else")->selectItemForced(false));
+    EXPECT_EQ(group->getSelectedSize(), kClip);
+    EXPECT_EQ(m_container->getRemoveListTotalSize(), kClip);
+    item("x/one")->deselectItem();
+    item("x/else")->deselectItem();
+    EXPECT_EQ(group->getSelectedSize(), 0u);
+
+    const FolderCase& folderCase = std::get<1>(GetParam());
+    EXPECT_EQ(removeAndCompare(folderCase.removed), folderCase.freed);
+    EXPECT_EQ(m_leftUnderOtherNames, folderCase.leftUnderOtherNames);
+}
+
+// Moving a name to the Trash keeps its file on disk: the file counts as cleaned with the
+// move of its last name, when the Trash holds all of them (moving a folder leaves the change
+// times of what it holds alone, so both names go in one run).
+TEST_F(HardLinkFixture, BothNamesOfAFileMovedToTheTrashCountItOnce) {
+    write("x/one/a", clip());
+    link("x/one/a", "x/else/x");
+    write("x/two/b", clip());
+    writeControl();
+    realScan();
+    EXPECT_EQ(removeAndCompare({"x/one", "x/else"}), kClip);
+    // The first of the two went while the other still held the file.
+    EXPECT_EQ(m_leftUnderOtherNames, std::vector<QByteArray>{"x/else"});
+}
+
+// A folder holding three names of one file, and a copy of it: each folder holds one file.
+TEST_F(HardLinkFixture, AFolderHoldingSeveralNamesOfOneFileCountsItOnce) {
+    for (const QByteArray folder : {"1", "2"}) {
+        write(folder + "/a", clip());
+        link(folder + "/a", folder + "/link1");
+        link(folder + "/a", folder + "/link2");
+    }
+    m_container = scanTree();
+    ASSERT_TRUE(m_container);
+    const auto folder = item("1");
+    ASSERT_TRUE(folder && folder->getGroup());
+    EXPECT_EQ(folder->getGroup()->getTotalSize(), 2 * kClip);
+    EXPECT_EQ(folder->getGroup()->getSizeThatCanBeRemoved(), kClip);
+    ASSERT_TRUE(folder->selectItemForced(false));
+    EXPECT_EQ(folder->getGroup()->getSelectedSize(), kClip);
+    EXPECT_EQ(m_container->getRemoveListTotalSize(), kClip);
+}
+
+} // namespace
