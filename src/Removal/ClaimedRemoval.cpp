@@ -1,5 +1,6 @@
 #include "Removal/ClaimedRemoval.h"
 
+#include "Platform/ReadProgress.h"
 #include "Platform/UniqueFd.h"
 
 #include <cerrno>
@@ -34,13 +35,15 @@ bool isLockedAt(int dirFd, const char* name) {
 // Removes the seen entries of one claimed folder, at most once each.
 class Remover {
 public:
-    Remover(const std::vector<ScannedCopy::SeenEntry>& seen, ClaimedRemoval::Outcome& outcome)
-        : m_seen(seen), m_outcome(outcome) {}
+    Remover(const std::vector<ScannedCopy::SeenEntry>& seen, ClaimedRemoval::Outcome& outcome,
+            const std::atomic<bool>* stop)
+        : m_seen(seen), m_outcome(outcome), m_stop(stop) {}
 
     // Removes the entries of `seen` from `m_next` on that lie below `prefix` (the folder open
     // at `dirFd`); the check listed them parents first, each folder's entries right after
     // it. Answers 0, ESTALE at the first entry that is not what the check saw (or a folder
-    // that holds more than it saw), or the errno value of a failed removal; it stops there.
+    // that holds more than it saw), ECANCELED once told to stop, or the errno value of a
+    // failed removal; it stops there.
     int removeBelow(int dirFd, const std::string& prefix) {
         while (m_next < m_seen.size() &&
                m_seen[m_next].relativePath.compare(0, prefix.size(), prefix) == 0) {
@@ -69,8 +72,11 @@ public:
             // a folder that gained an entry meanwhile is not empty and stays.
             if (!isSame(dirFd, name.c_str(), entry, false))
                 return ESTALE;
+            if (stopped())
+                return ECANCELED;
             if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
                 return errno == ENOTEMPTY || errno == EEXIST ? ESTALE : errno;
+            ReadProgress::note();
             ++m_outcome.removedEntries;
         }
         return 0;
@@ -107,8 +113,11 @@ private:
         struct stat st {};
         if (!isSame(dirFd, name, entry, true, &st))
             return ESTALE;
+        if (stopped())
+            return ECANCELED;
         if (::unlinkat(dirFd, name, 0) != 0)
             return errno;
+        ReadProgress::note();
         ++m_outcome.removedEntries;
         m_unlinkedFiles.insert(entry.inode);
         // Another name keeps the file, and its bytes, on disk; unless that name is one this
@@ -122,8 +131,11 @@ private:
         return 0;
     }
 
+    bool stopped() const { return m_stop && m_stop->load(); }
+
     const std::vector<ScannedCopy::SeenEntry>& m_seen;
     ClaimedRemoval::Outcome& m_outcome;
+    const std::atomic<bool>* m_stop;
     std::size_t m_next = 0;
     std::unordered_set<std::uint64_t> m_unlinkedFiles;
     std::unordered_set<std::uint64_t> m_linkedLeft;
@@ -190,7 +202,36 @@ int putBack(int parentFd, const std::string& claimedName, const std::string& nam
 Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& copy,
                    const Hooks& hooks) {
     Outcome outcome;
+    const auto stopped = [&] { return hooks.stop && hooks.stop->load(); };
+    const auto refused = [&](Result result, int error) {
+        outcome.result = result;
+        outcome.error = error;
+        return outcome;
+    };
+    if (stopped())
+        return refused(Result::Stopped, ECANCELED);
+    // The item as the scan recorded it, its own change time included, right before the claim
+    // changes that time: a rewrite since the caller's checks, even with its times put back,
+    // shows here and nowhere later.
+    int readError = 0;
+    switch (copy.itemStateAt(parentFd, name.c_str(), &readError)) {
+    case ScannedCopy::DiskState::Unchanged:
+        break;
+    case ScannedCopy::DiskState::Gone:
+        return refused(Result::Gone, ENOENT);
+    case ScannedCopy::DiskState::DiskNotReachable:
+        return refused(Result::Refused, ENODEV);
+    case ScannedCopy::DiskState::Unreadable:
+        return refused(Result::Refused, readError ? readError : EIO);
+    case ScannedCopy::DiskState::Changed:
+        return refused(Result::Changed, ESTALE);
+    }
+    ReadProgress::note();
     const std::string claimed = privateName();
+    if (hooks.beforeClaim) {
+        if (const int refusal = hooks.beforeClaim(claimed); refusal != 0)
+            return refused(Result::Refused, refusal);
+    }
     if (::renameat2(parentFd, name.c_str(), parentFd, claimed.c_str(), RENAME_NOREPLACE) != 0) {
         outcome.error = errno;
         if (outcome.error == ENOENT) {
@@ -219,8 +260,9 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
     if (hooks.claimed && !hooks.claimed(claimed))
         return finish(Result::Refused, ECONNABORTED);
 
+    ReadProgress::note();
+
     std::vector<ScannedCopy::SeenEntry> seen;
-    int readError = 0;
     switch (copy.stateAt(parentFd, claimed.c_str(), &readError, true, &seen)) {
     case ScannedCopy::DiskState::Unchanged:
         break;
@@ -241,6 +283,20 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         outcome.locked = true;
         return finish(Result::Refused, EPERM);
     }
+    // A copy that stays must still hold the bytes, now that the item is claimed: a mirror of
+    // it lost it with the claim.
+    if (hooks.keptCopy) {
+        switch (hooks.keptCopy()) {
+        case KeptCopy::Stands:
+            break;
+        case KeptCopy::Missing:
+            return finish(Result::LastCopy, 0);
+        case KeptCopy::NotChecked:
+            return finish(Result::KeptCopyNotChecked, 0);
+        }
+    }
+    if (stopped())
+        return finish(Result::Stopped, ECANCELED);
 
     const auto sameAsClaimed = [&](struct stat* st) {
         return ::fstatat(parentFd, claimed.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -256,6 +312,7 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
             return finish(Result::Changed, ESTALE);
         if (::unlinkat(parentFd, claimed.c_str(), 0) != 0)
             return finish(Result::Refused, errno);
+        ReadProgress::note();
         outcome.result = Result::Removed;
         outcome.removedEntries = 1;
         // A name of a file that has others frees nothing: the file stays under them.
@@ -273,12 +330,14 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         return finish(Result::Refused, errno);
     if (folderSt.st_dev != claimedSt.st_dev || folderSt.st_ino != claimedSt.st_ino)
         return finish(Result::Changed, ESTALE);
-    Remover remover(seen, outcome);
+    Remover remover(seen, outcome, hooks.stop);
     int failure = remover.removeBelow(folder.get(), std::string());
     outcome.filesLeftUnderOtherNames = remover.filesLeftUnderOtherNames();
     struct stat st {};
     if (failure == 0 && !sameAsClaimed(&st))
         failure = ESTALE;
+    if (failure == 0 && stopped())
+        failure = ECANCELED;
     if (failure == 0) {
         if (::unlinkat(parentFd, claimed.c_str(), AT_REMOVEDIR) == 0) {
             ++outcome.removedEntries;
@@ -288,9 +347,10 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         failure = errno == ENOTEMPTY || errno == EEXIST ? ESTALE : errno;
     }
     outcome.leftEntries = countLeft(parentFd, claimed, seen);
-    const Result result = failure == ESTALE           ? Result::Changed
-                          : outcome.anythingRemoved() ? Result::PartlyRemoved
-                                                      : Result::Refused;
+    const Result result = failure == ESTALE                   ? Result::Changed
+                          : failure == ECANCELED && stopped() ? Result::Stopped
+                          : outcome.anythingRemoved()         ? Result::PartlyRemoved
+                                                              : Result::Refused;
     return finish(result, failure);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Removal/ScannedCopy.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,13 +11,18 @@
 // The one way a copy is deleted for good, by the application and by the privileged tool
 // alike: both link this file (plain C++ over the C library, no Qt).
 //
-// 1. The claim: the item is renamed to a private name in the same folder, never replacing
-//    anything. From then on nobody else reaches it by its name: an editor saving under the
-//    name, or a program writing into the folder by its path, makes a new item there.
+// 1. The claim: the item itself is checked against the scan (its change time included,
+//    which the claim then changes) and renamed to a private name in the same folder, never
+//    replacing anything. From then on nobody else reaches it by its name: an editor saving
+//    under the name, or a program writing into the folder by its path, makes a new item
+//    there.
 // 2. What stands under the private name is checked again against the scan (ScannedCopy);
 //    that check lists every entry it saw, with its identity and times.
 // 3. Before the first unlink, whatever can stop the removal half-way is looked at: an
-//    immutable or append-only entry (nobody may remove it, not even root). Nothing is
+//    immutable or append-only entry (nobody may remove it, not even root). And a copy of its
+//    group that stays must still stand as the scan recorded it: a mirror of the item (an
+//    overlay's merged view of its lower folder, a FUSE mirror) went away with the claim, and
+//    a kept copy rewritten since the caller's checks no longer holds the bytes. Nothing is
 //    removed then.
 // 4. Only the entries the check saw are removed, each at its own unlink still the same item
 //    (device, inode, kind, and for a file its size, modification and change time); a folder
@@ -32,6 +38,16 @@ enum class Result {
     Changed,       // not the scanned copy, or it changed while being removed (see Outcome)
     Refused,       // nothing removed: `error` says why (the claim refused, a locked entry, ...)
     PartlyRemoved, // a removal failed part-way (`error`); the rest is left
+    LastCopy,      // nothing removed: no copy of its group that stays stood as recorded
+    KeptCopyNotChecked, // nothing removed: no kept copy stood, and one could not be read
+    Stopped,            // stopped from outside (`Hooks::stop`); what is left is put back
+};
+
+// What the copies of a group that stay are found to be, right before the first unlink.
+enum class KeptCopy {
+    Stands,     // one of them is still there with its whole recorded identity
+    Missing,    // none is
+    NotChecked, // none was seen standing, and one could not be read
 };
 
 struct Outcome {
@@ -55,14 +71,26 @@ struct Outcome {
 };
 
 struct Hooks {
+    // Told the private name the item is about to be claimed as, before the claim: so that the
+    // claim can be found again should this process end half-way. An errno value other than 0
+    // refuses the removal, with nothing touched.
+    std::function<int(const std::string& claimedName)> beforeClaim;
     // Told the private name right after the claim, before anything under it is removed.
     // False puts the item back and refuses it (ECONNABORTED).
     std::function<bool(const std::string& claimedName)> claimed;
+    // Asked after the claim and its check, right before the first unlink: whether a copy of
+    // the group that stays still stands. Without it no copy needs to stay.
+    std::function<KeptCopy()> keptCopy;
+    // Once set (by another thread), nothing more is removed: what is left goes back under
+    // the item's name, and the outcome is Stopped. Looked at before the claim and before
+    // every unlink.
+    const std::atomic<bool>* stop = nullptr;
 };
 
-// Removes the copy `copy` that stands as `name` in the open folder `parentFd`. The caller
-// has checked it under that name just before (the claim changes its change time, which is
-// not compared again). `copy.path` names where it lies, for the outcome's `leftAt`.
+// Removes the copy `copy` that stands as `name` in the open folder `parentFd`. The item
+// itself is checked right before its claim; a folder's entries are checked after it.
+// `copy.path` names where it lies, for the outcome's `leftAt`. Every step that answers
+// counts as progress of the calling thread (ReadProgress).
 Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& copy,
                    const Hooks& hooks = {});
 

@@ -264,7 +264,8 @@ void DuplicatesRemover::stopMoveDuplicateItemToTrashOnRemoteDisk(std::size_t ind
 // ---- One copy, on the file-operation queue ----
 
 DuplicatesRemover::Check DuplicatesRemover::checkBeforeRemove(const Planned& planned,
-                                                              int* readError) const {
+                                                              int* readError,
+                                                              std::size_t* standingKeeper) const {
     if (planned.path.isEmpty() || !planned.scanned)
         return Check::Changed;
     bool unreadable = false;
@@ -287,21 +288,35 @@ DuplicatesRemover::Check DuplicatesRemover::checkBeforeRemove(const Planned& pla
     if (!planned.allCopiesAllowed) {
         bool keeperUnknown = false;
         bool keeperChanged = false;
-        const bool kept =
-            std::any_of(planned.keepers.begin(), planned.keepers.end(), [&](const auto& keeper) {
+        const auto kept =
+            std::find_if(planned.keepers.begin(), planned.keepers.end(), [&](const auto& keeper) {
                 const auto state = keeper->stateOnDisk();
                 keeperUnknown = keeperUnknown || state == ScannedCopy::DiskState::Unreadable ||
                                 state == ScannedCopy::DiskState::DiskNotReachable;
                 keeperChanged = keeperChanged || state == ScannedCopy::DiskState::Changed;
                 return state == ScannedCopy::DiskState::Unchanged;
             });
-        if (!kept) {
+        if (kept == planned.keepers.end()) {
             if (keeperUnknown)
                 return Check::KeptCopyUnreadable;
             return keeperChanged ? Check::KeptCopyChanged : Check::NoOtherCopy;
         }
+        *standingKeeper = std::size_t(kept - planned.keepers.begin());
     }
     return unreadable ? Check::Unreadable : Check::Ready;
+}
+
+ClaimedRemoval::KeptCopy DuplicatesRemover::keptCopyOf(const Planned& planned, std::size_t first) {
+    bool keeperUnknown = false;
+    for (std::size_t i = 0; i < planned.keepers.size(); ++i) {
+        const std::size_t at = (first + i) % planned.keepers.size();
+        const auto state = planned.keepers[at]->stateOnDisk(nullptr, true);
+        if (state == ScannedCopy::DiskState::Unchanged)
+            return ClaimedRemoval::KeptCopy::Stands;
+        keeperUnknown = keeperUnknown || state == ScannedCopy::DiskState::Unreadable ||
+                        state == ScannedCopy::DiskState::DiskNotReachable;
+    }
+    return keeperUnknown ? ClaimedRemoval::KeptCopy::NotChecked : ClaimedRemoval::KeptCopy::Missing;
 }
 
 bool DuplicatesRemover::isGoneFromDisk(std::size_t index, bool* unreadable) const {
@@ -317,7 +332,8 @@ bool DuplicatesRemover::isGoneFromDisk(std::size_t index, bool* unreadable) cons
 void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTrash) {
     const Planned& planned = m_arrItemsForRemove[index];
     int readError = 0;
-    switch (checkBeforeRemove(planned, &readError)) {
+    m_nStandingKeeper = 0;
+    switch (checkBeforeRemove(planned, &readError, &m_nStandingKeeper)) {
     case Check::Vanished:
         onDuplicateItemAlreadyGone(index);
         return;
@@ -426,7 +442,15 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
             index, {}, makeError(DiskNotReachableError, "The disk is not reachable"));
         return;
     }
-    const ClaimedRemoval::Outcome outcome = ClaimedRemoval::removeCopy(at.dirFd(), at.name(), copy);
+    ClaimedRemoval::Hooks hooks;
+    // Once the copy is claimed, a copy that stays must still hold the bytes: one rewritten
+    // since the checks above, or a mirror of this very copy, does not.
+    if (!planned.allCopiesAllowed)
+        hooks.keptCopy = [&planned, first = m_nStandingKeeper] {
+            return keptCopyOf(planned, first);
+        };
+    const ClaimedRemoval::Outcome outcome =
+        ClaimedRemoval::removeCopy(at.dirFd(), at.name(), copy, hooks);
     NotRemovedInfo remains;
     remains.partlyRemoved = outcome.anythingRemoved();
     remains.freedBytes = outcome.freedBytes;
@@ -461,6 +485,21 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
         onDuplicateItemRemoveFailedWithURLWithError(
             index, {}, FileManager::errorForErrno(outcome.error, true, path), remains);
         return;
+    case ClaimedRemoval::Result::LastCopy:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, makeError(NoOtherCopyLeftError, "No other copy is left"), remains);
+        return;
+    case ClaimedRemoval::Result::KeptCopyNotChecked:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {},
+            makeError(KeptCopyNotCheckedError,
+                      "Not checked: the other copies could not be read from their disk"),
+            remains);
+        return;
+    case ClaimedRemoval::Result::Stopped:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, FileManager::errorForErrno(ECANCELED, true, path), remains);
+        return;
     }
 }
 
@@ -469,7 +508,14 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index,
     const QByteArray& path = m_arrItemsForRemove[index].path;
     const auto& scanned = m_arrItemsForRemove[index].scanned;
     NotRemovedInfo remains;
-    const bool toolRemoved = usingRootRemovePathWithPrevRemoveError(path, error, scanned, &remains);
+    // The tool checks the copies that stay too, once it has claimed the copy: the one found
+    // standing first.
+    const Planned& planned = m_arrItemsForRemove[index];
+    std::vector<const ScannedCopy*> keepers;
+    for (std::size_t i = 0; i < planned.keepers.size(); ++i)
+        keepers.push_back(planned.keepers[(m_nStandingKeeper + i) % planned.keepers.size()].get());
+    const bool toolRemoved = usingRootRemovePathWithPrevRemoveError(
+        path, error, scanned, &remains, planned.allCopiesAllowed ? nullptr : &keepers);
     // Whatever the tool answered, the disk has the last word: a copy seen gone was
     // removed, one still there was not; one that cannot be seen went only if the tool said
     // so.
@@ -519,7 +565,8 @@ void measureRemains(const ScannedCopy& copy, const QByteArray& base, NotRemovedI
 
 bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
     const QByteArray& path, const std::optional<FileError>& error,
-    const std::shared_ptr<const ScannedCopy>& copy, NotRemovedInfo* remains) {
+    const std::shared_ptr<const ScannedCopy>& copy, NotRemovedInfo* remains,
+    const std::vector<const ScannedCopy*>* keepers) {
     // The tool removes only what the copy's whole recorded identity proves; a copy that
     // recorded none is never handed to it.
     if (!error || !copy || copy->inode == 0 ||
@@ -529,7 +576,7 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
     if (FileManagerUtils::isFileLocked(parentOf(path)))
         return false;
     DuplicatesRootRemover& tool = rootRemover();
-    const bool removed = tool.removeFileAtPath(path, *copy);
+    const bool removed = tool.removeFileAtPath(path, *copy, keepers);
     NotRemovedInfo unused;
     if (!remains)
         remains = &unused;
@@ -568,7 +615,13 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
         remains->leftEntries = report.answer.leftEntries;
         remains->partlyRemoved = report.answer.partly;
         remains->leftAt = QByteArray::fromStdString(report.answer.leftAt);
-        if (report.answer.locked)
+        if (report.answer.lastCopy)
+            remains->error = makeError(NoOtherCopyLeftError, "No other copy is left");
+        else if (report.answer.keptCopyNotChecked)
+            remains->error =
+                makeError(KeptCopyNotCheckedError,
+                          "Not checked: the other copies could not be read from their disk");
+        else if (report.answer.locked)
             remains->error =
                 makeError(LockedItemError, "It holds a locked item (immutable or append-only)");
         else if (report.answer.error == ESTALE)

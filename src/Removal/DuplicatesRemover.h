@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch.h"
 #include "Platform/FileManager.h"
+#include "Removal/ClaimedRemoval.h"
 #include "Removal/DuplicatesRemoverListener.h"
 #include "Removal/LinkedFiles.h"
 #include "Removal/RemovalPlan.h"
@@ -184,7 +185,12 @@ private:
     void removeNextItem();
     bool isCanPerformRemoveItemToTrash(const Planned& planned, bool toTrash) const;
     void stopMoveDuplicateItemToTrashOnRemoteDisk(std::size_t index);
-    Check checkBeforeRemove(const Planned& planned, int* readError) const;
+    // `standingKeeper` gets the place among the copy's keepers of the one found standing.
+    Check checkBeforeRemove(const Planned& planned, int* readError,
+                            std::size_t* standingKeeper) const;
+    // Whether a copy of the group that stays still stands with its whole recorded identity,
+    // each asked of its file system afresh, the one at `first` first.
+    static ClaimedRemoval::KeptCopy keptCopyOf(const Planned& planned, std::size_t first);
     // What the disk shows of a copy after an attempt to remove it.
     bool isGoneFromDisk(std::size_t index, bool* unreadable) const;
     void removeDuplicateItemToTrash(std::size_t index, bool toTrash);
@@ -222,10 +228,12 @@ private:
     // `copy`: what the tool must find at the path; without one the tool is not asked.
     // `remains`, when given, gets what the tool left of a copy it removed in part, or after
     // it ended half-way (what was left is then put back under its name, or its place said).
-    bool usingRootRemovePathWithPrevRemoveError(const QByteArray& path,
-                                                const std::optional<FileError>& error,
-                                                const std::shared_ptr<const ScannedCopy>& copy,
-                                                NotRemovedInfo* remains = nullptr);
+    // `keepers`: the copies of its group that stay, one of which must still stand when the
+    // tool has claimed the copy (none given: no copy needs to stay).
+    bool usingRootRemovePathWithPrevRemoveError(
+        const QByteArray& path, const std::optional<FileError>& error,
+        const std::shared_ptr<const ScannedCopy>& copy, NotRemovedInfo* remains = nullptr,
+        const std::vector<const ScannedCopy*>* keepers = nullptr);
     // The copy's permanent removal was refused for lack of permission (`error`): the
     // privileged tool may take it, and the disk has the last word.
     void handOverToRootRemover(std::size_t index, const std::optional<FileError>& error);
@@ -249,6 +257,10 @@ private:
     Dispatch::SlicedMainWork m_mainWork;
     // Ends the plan early; the working queue's own flag then stops the run.
     std::atomic<bool> m_bStopRequested{false};
+
+    // File-operation queue: the place among its keepers of the copy that stays found
+    // standing by the check of the copy in hand, asked first again after the claim.
+    std::size_t m_nStandingKeeper = 0;
 
     // Working queue (read on the main thread only once the run has finished).
     std::vector<Planned> m_arrItemsForRemove;

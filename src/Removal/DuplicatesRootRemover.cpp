@@ -93,17 +93,28 @@ DuplicatesRootRemover::Report DuplicatesRootRemover::lastReport() const {
     return m_lastReport;
 }
 
-bool DuplicatesRootRemover::removeFileAtPath(const QByteArray& path, const ScannedCopy& copy) {
-    return removeAsRootFileAtPath(path, copy);
+bool DuplicatesRootRemover::removeFileAtPath(const QByteArray& path, const ScannedCopy& copy,
+                                             const std::vector<const ScannedCopy*>* keepers) {
+    return removeAsRootFileAtPath(path, copy, keepers);
 }
 
-bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path,
-                                                   const ScannedCopy& copy) {
+bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const ScannedCopy& copy,
+                                                   const std::vector<const ScannedCopy*>* keepers) {
     std::lock_guard lock(m_mutex);
     m_lastReport = {};
     ScannedCopy request = copy;
     request.path.assign(path.constData(), std::size_t(path.size()));
-    const std::string body = request.encode();
+    const std::string encoded = request.encode();
+    std::vector<std::string> records;
+    std::size_t size = encoded.size() + 16;
+    for (std::size_t i = 0; keepers && i < keepers->size(); ++i) {
+        std::string record = (*keepers)[i]->encode();
+        size += record.size() + 4;
+        if (i > 0 && size > Protocol::kMaxCopyLength)
+            break;
+        records.push_back(std::move(record));
+    }
+    const std::string body = Protocol::encodeRemoval(encoded, keepers != nullptr, records);
     if (path.isEmpty() || body.size() > Protocol::kMaxCopyLength)
         return false;
     const int fd = getRootRemover();

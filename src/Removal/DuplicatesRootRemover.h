@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 struct ScannedCopy;
 
@@ -42,9 +43,14 @@ public:
     // True when the tool reports that it removed the path. The tool removes only the copy
     // `copy` describes, as the scan saw it, running the same re-check as the application
     // (ScannedCopy) to the end; anything else found at the path is refused. `copy`'s own
-    // path is not used: `path` is the one removed.
-    bool removeFileAtPath(const QByteArray& path, const ScannedCopy& copy);
-    bool removeAsRootFileAtPath(const QByteArray& path, const ScannedCopy& copy);
+    // path is not used: `path` is the one removed. `keepers`, when given, are the copies of
+    // its group that stay, in the order to look at them: one must still stand when the tool
+    // has claimed the copy (those that do not fit the request are left out, the first
+    // always sent).
+    bool removeFileAtPath(const QByteArray& path, const ScannedCopy& copy,
+                          const std::vector<const ScannedCopy*>* keepers = nullptr);
+    bool removeAsRootFileAtPath(const QByteArray& path, const ScannedCopy& copy,
+                                const std::vector<const ScannedCopy*>* keepers = nullptr);
 
     // Gives the item a tool claimed as `claimedName` in the folder of `path` its name back,
     // after that tool ended half-way and this process may not rename it itself. True when

@@ -11,9 +11,12 @@
 // greeting below. The application checks the same way that the socket's owner is the
 // process it launched, so a squatter on the name cannot answer in the tool's place.
 //
-// Request:  'R', the length of the copy that follows as 4 bytes, then the copy: the
-//           item's path and its whole recorded identity as the scan saw it, as
-//           ScannedCopy::encode() writes it.
+// Request:  'R', the length of the body as 4 bytes, then the body (encodeRemoval): the copy
+//           (the item's path and its whole recorded identity as the scan saw it, as
+//           ScannedCopy::encode() writes it), whether a copy of its group that stays must
+//           still stand when it is claimed, and those copies' records the same way. The tool
+//           checks them right before its first unlink, and removes nothing unless one still
+//           stands as recorded (a mirror of the item went away with its claim).
 // Put back: 'P', the length of the body as 4 bytes, then the item's path and the private
 //           name an earlier tool claimed it as (encodePutBack): what that tool left, after it
 //           ended half-way, is given its name back, never replacing anything. Answered like
@@ -26,12 +29,12 @@
 // Answer:   'Y' when the path was removed, else 'N'; then, all numbers big-endian: the errno
 //           value of the refusal or failure (0 with 'Y') as 4 bytes; a byte of flags
 //           (kAnswerLocked: an entry is immutable or append-only; kAnswerPartly: part of it
-//           was removed before the removal stopped); the bytes freed (only files whose last
-//           name went), the entries left of what the check saw (a removal stopped part-way)
-//           and the files of which a name went while another name keeps them on disk, 8
-//           bytes each;
-//           the length of where what is left lies as 4 bytes and that path (empty when it is
-//           back under its own name or nothing is left).
+//           was removed before the removal stopped; kAnswerLastCopy: no copy that stays
+//           stood; kAnswerKeptCopyNotChecked: none stood and one could not be read); the bytes
+//           freed (only files whose last name went), the entries left of what the check saw (a
+//           removal stopped part-way) and the files of which a name went while another name keeps
+//           them on disk, 8 bytes each; the length of where what is left lies as 4 bytes and that
+//           path (empty when it is back under its own name or nothing is left).
 //
 // A request whose copy cannot be read (too long a path, a malformed list) is answered 'N'
 // with its reason; the tool keeps serving. Only a broken channel ends it.
@@ -48,14 +51,16 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace PrivilegedRemovalProtocol {
 
 inline constexpr char kServerNamePrefix[] = "com.velquor.duplicates.cleaner";
-inline constexpr char kGreeting[] = "TARVIQUE/5\n";
+inline constexpr char kGreeting[] = "TARVIQUE/6\n";
 inline constexpr std::size_t kGreetingLength = sizeof(kGreeting) - 1;
 inline constexpr char kRemoveRequest = 'R';
 inline constexpr char kPutBackRequest = 'P';
@@ -64,6 +69,8 @@ inline constexpr char kAnswerNo = 'N';
 inline constexpr char kClaimedNotice = 'C';
 inline constexpr unsigned char kAnswerLocked = 1;
 inline constexpr unsigned char kAnswerPartly = 2;
+inline constexpr unsigned char kAnswerLastCopy = 4;
+inline constexpr unsigned char kAnswerKeptCopyNotChecked = 8;
 // 'Y' or 'N', the errno value, the flags, the bytes freed, the entries left and the files
 // left under other names.
 inline constexpr std::size_t kAnswerFixedLength = 1 + 4 + 1 + 8 + 8 + 8;
@@ -172,6 +179,62 @@ inline bool getRequestHeader(const unsigned char* in, std::uint32_t* length, cha
     return *length > 0 && *length <= kMaxCopyLength;
 }
 
+// The body of a removal request: the copy, whether a copy that stays must still stand, and
+// the records of the copies that stay, each record as a length and its bytes.
+inline std::string encodeRemoval(const std::string& copy, bool keptCopyNeeded,
+                                 const std::vector<std::string>& keepers) {
+    std::string out;
+    const auto put = [&](std::uint32_t value) {
+        unsigned char bytes[4];
+        putUint32(bytes, value);
+        out.append(reinterpret_cast<const char*>(bytes), 4);
+    };
+    put(std::uint32_t(copy.size()));
+    out += copy;
+    out.push_back(char(keptCopyNeeded ? 1 : 0));
+    put(std::uint32_t(keepers.size()));
+    for (const std::string& keeper : keepers) {
+        put(std::uint32_t(keeper.size()));
+        out += keeper;
+    }
+    return out;
+}
+
+// What a removal request's body holds; the views point into the bytes read.
+struct Removal {
+    std::string_view copy;
+    bool keptCopyNeeded = false;
+    std::vector<std::string_view> keepers;
+};
+
+inline bool decodeRemoval(const unsigned char* in, std::size_t size, Removal* removal) {
+    const auto take = [&](std::string_view* part) {
+        if (size < 4)
+            return false;
+        const std::uint32_t length = getUint32(in);
+        if (length > size - 4)
+            return false;
+        *part = std::string_view(reinterpret_cast<const char*>(in + 4), length);
+        in += 4 + length;
+        size -= 4 + length;
+        return true;
+    };
+    if (!take(&removal->copy) || size < 5 || in[0] > 1)
+        return false;
+    removal->keptCopyNeeded = in[0] == 1;
+    const std::uint32_t count = getUint32(in + 1);
+    in += 5;
+    size -= 5;
+    // Each record takes at least its length: a count larger than the bytes is malformed.
+    if (count > size / 4)
+        return false;
+    removal->keepers.resize(count);
+    for (std::string_view& keeper : removal->keepers)
+        if (!take(&keeper))
+            return false;
+    return size == 0;
+}
+
 // The body of a put-back request: the item's path and the private name it was claimed as,
 // each as a length and its bytes.
 inline std::string encodePutBack(const std::string& path, const std::string& claimedName) {
@@ -205,6 +268,8 @@ struct Answer {
     int error = 0;
     bool locked = false;
     bool partly = false;
+    bool lastCopy = false;
+    bool keptCopyNotChecked = false;
     std::uint64_t freedBytes = 0;
     std::uint64_t leftEntries = 0;
     std::uint64_t filesLeftUnderOtherNames = 0;
@@ -216,8 +281,10 @@ inline std::string encodeAnswer(const Answer& answer) {
     auto* bytes = reinterpret_cast<unsigned char*>(out.data());
     bytes[0] = static_cast<unsigned char>(answer.removed ? kAnswerYes : kAnswerNo);
     putUint32(bytes + 1, std::uint32_t(answer.error));
-    bytes[5] = static_cast<unsigned char>((answer.locked ? kAnswerLocked : 0) |
-                                          (answer.partly ? kAnswerPartly : 0));
+    bytes[5] = static_cast<unsigned char>(
+        (answer.locked ? kAnswerLocked : 0) | (answer.partly ? kAnswerPartly : 0) |
+        (answer.lastCopy ? kAnswerLastCopy : 0) |
+        (answer.keptCopyNotChecked ? kAnswerKeptCopyNotChecked : 0));
     putUint64(bytes + 6, answer.freedBytes);
     putUint64(bytes + 14, answer.leftEntries);
     putUint64(bytes + 22, answer.filesLeftUnderOtherNames);
@@ -260,6 +327,8 @@ inline bool readAnswerAfter(int fd, unsigned char first, Answer* answer, int tim
     answer->error = int(getUint32(bytes));
     answer->locked = (bytes[4] & kAnswerLocked) != 0;
     answer->partly = (bytes[4] & kAnswerPartly) != 0;
+    answer->lastCopy = (bytes[4] & kAnswerLastCopy) != 0;
+    answer->keptCopyNotChecked = (bytes[4] & kAnswerKeptCopyNotChecked) != 0;
     answer->freedBytes = getUint64(bytes + 5);
     answer->leftEntries = getUint64(bytes + 13);
     answer->filesLeftUnderOtherNames = getUint64(bytes + 21);

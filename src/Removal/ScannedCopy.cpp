@@ -1,6 +1,7 @@
 #include "Removal/ScannedCopy.h"
 
 #include "Platform/DirectoryEntries.h"
+#include "Platform/ReadProgress.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,10 +35,13 @@ std::uint64_t mountIdOf(int fd) {
 }
 
 // One look at an entry, never following a link: what lstat gives, and whether it carries
-// the immutable or append-only attribute (where the file system tells; else not).
-bool statOf(int dirFd, const char* name, struct stat* st, bool* locked) {
+// the immutable or append-only attribute (where the file system tells; else not). `fresh`:
+// asked of the file system itself, past the kernel's cache of it.
+bool statOf(int dirFd, const char* name, struct stat* st, bool* locked, bool fresh = false) {
     struct statx stx {};
-    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &stx) != 0)
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (fresh ? AT_STATX_FORCE_SYNC : 0) |
+                      (*name ? 0 : AT_EMPTY_PATH);
+    if (::statx(dirFd, name, flags, STATX_BASIC_STATS, &stx) != 0)
         return false;
     *st = {};
     st->st_dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);
@@ -76,6 +80,7 @@ struct Walk {
     std::size_t maxEntries;
     std::vector<ScannedCopy::Entry>& found;
     std::vector<ScannedCopy::SeenEntry>* seen;
+    bool fresh = false;
     int readError = 0;
 };
 
@@ -88,11 +93,14 @@ Listing collectOnDisk(int dirFd, const std::string& prefix, Walk& walk) {
     const int failure = DirectoryEntries::forEach(dirFd, [&](int folderFd, const char* name) {
         struct stat st {};
         bool locked = false;
-        if (!statOf(folderFd, name, &st, &locked)) {
+        if (!statOf(folderFd, name, &st, &locked, walk.fresh)) {
             walk.readError = errno;
             result = Listing::Unreadable;
             return false;
         }
+        // Each look that answers is progress: a disk that stops answering is told from a
+        // slow one by it.
+        ReadProgress::note();
         // Rewritten, replaced, renamed or linked since: times put back by hand leave this
         // one. The names never listed must be unchanged too, or anything could hide there.
         if (nanoseconds(st.st_ctim) >= walk.changedFromNs) {
@@ -202,6 +210,7 @@ int ScannedCopy::openStep(int dirFd, const char* name, bool* throughLink) {
     do {
         fd = ::openat(dirFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
+    ReadProgress::note();
     if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
         // O_NOFOLLOW | O_DIRECTORY fails alike on a link and on a file: only a look at the
         // entry tells a redirected path from one that is gone.
@@ -214,7 +223,7 @@ int ScannedCopy::openStep(int dirFd, const char* name, bool* throughLink) {
     return fd;
 }
 
-ScannedCopy::DiskState ScannedCopy::stateOnDisk(int* error) const {
+ScannedCopy::DiskState ScannedCopy::stateOnDisk(int* error, bool fresh) const {
     int parentFd = -1;
     std::string name;
     bool throughLink = false;
@@ -229,22 +238,21 @@ ScannedCopy::DiskState ScannedCopy::stateOnDisk(int* error) const {
             *error = failure;
         return DiskState::Unreadable;
     }
-    const DiskState state = stateAt(parentFd, name.c_str(), error);
+    const DiskState state = stateAt(parentFd, name.c_str(), error, false, nullptr, fresh);
     ::close(parentFd);
     return state;
 }
 
-ScannedCopy::DiskState ScannedCopy::stateAt(int parentFd, const char* name, int* error,
-                                            bool claimed, std::vector<SeenEntry>* seen) const {
-    const auto unreadable = [&](int errnoValue) {
-        if (error)
-            *error = errnoValue ? errnoValue : EIO;
-        return DiskState::Unreadable;
-    };
-    struct stat st {};
-    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT)
-            return unreadable(errno);
+ScannedCopy::DiskState ScannedCopy::itemStateOf(int parentFd, const char* name, int* error,
+                                                bool claimed, bool fresh, struct stat* out) const {
+    struct stat& st = *out;
+    bool locked = false;
+    if (!statOf(parentFd, name, &st, &locked, fresh)) {
+        if (errno != ENOENT) {
+            if (error)
+                *error = errno ? errno : EIO;
+            return DiskState::Unreadable;
+        }
         // Missing from the folder the scan found it in; missing from another folder now at
         // that path (an unmounted disk's mount point) tells nothing.
         struct stat parent {};
@@ -265,8 +273,26 @@ ScannedCopy::DiskState ScannedCopy::stateAt(int parentFd, const char* name, int*
                    ? DiskState::Unchanged
                    : DiskState::Changed;
     }
-    if (!S_ISDIR(st.st_mode) || !recordedAtNs)
-        return DiskState::Changed;
+    return S_ISDIR(st.st_mode) && recordedAtNs ? DiskState::Unchanged : DiskState::Changed;
+}
+
+ScannedCopy::DiskState ScannedCopy::itemStateAt(int parentFd, const char* name, int* error) const {
+    struct stat st {};
+    return itemStateOf(parentFd, name, error, false, false, &st);
+}
+
+ScannedCopy::DiskState ScannedCopy::stateAt(int parentFd, const char* name, int* error,
+                                            bool claimed, std::vector<SeenEntry>* seen,
+                                            bool fresh) const {
+    const auto unreadable = [&](int errnoValue) {
+        if (error)
+            *error = errnoValue ? errnoValue : EIO;
+        return DiskState::Unreadable;
+    };
+    struct stat st {};
+    if (const DiskState item = itemStateOf(parentFd, name, error, claimed, fresh, &st);
+        item != DiskState::Unchanged || !isFolder)
+        return item;
     const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno == ELOOP || errno == ENOTDIR ? DiskState::Changed : unreadable(errno);
@@ -278,7 +304,7 @@ ScannedCopy::DiskState ScannedCopy::stateAt(int parentFd, const char* name, int*
     }
     std::vector<Entry> found;
     found.reserve(entries.size());
-    Walk walk{opened.st_dev, mountIdOf(fd), *recordedAtNs, entries.size(), found, seen};
+    Walk walk{opened.st_dev, mountIdOf(fd), *recordedAtNs, entries.size(), found, seen, fresh};
     switch (collectOnDisk(fd, std::string(), walk)) {
     case Listing::Unreadable:
         return unreadable(walk.readError);

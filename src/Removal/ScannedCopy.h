@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -91,7 +92,9 @@ struct ScannedCopy {
     // could not be recorded is never Unchanged. Never follows a symbolic link, neither at the
     // path nor on the way to it. `error` gets the errno value of an Unreadable answer. Any
     // thread.
-    DiskState stateOnDisk(int* error = nullptr) const;
+    // `fresh`: every look asks the file system itself, past what the kernel keeps of it (a
+    // network or FUSE disk, a mirror of another folder, may answer from its cache).
+    DiskState stateOnDisk(int* error = nullptr, bool fresh = false) const;
     bool isUnchangedOnDisk() const { return stateOnDisk() == DiskState::Unchanged; }
 
     // The same check of the entry `name` in the open folder `parentFd` (an O_PATH descriptor
@@ -100,7 +103,11 @@ struct ScannedCopy {
     // before). `seen` gets every entry below a folder found unchanged, parents before
     // children.
     DiskState stateAt(int parentFd, const char* name, int* error, bool claimed = false,
-                      std::vector<SeenEntry>* seen = nullptr) const;
+                      std::vector<SeenEntry>* seen = nullptr, bool fresh = false) const;
+    // The item itself only, without a folder's entries: the same item (device, inode, kind,
+    // change time), a file of the scanned size and modification time. A folder copy's
+    // entries are checked apart (after its claim, stateAt with `claimed`).
+    DiskState itemStateAt(int parentFd, const char* name, int* error) const;
 
     // The same item as `other` was when both were recorded (device and inode).
     bool isSameItemAs(const ScannedCopy& other) const {
@@ -131,6 +138,9 @@ struct ScannedCopy {
 
 private:
     static int openStep(int dirFd, const char* name, bool* throughLink);
+    // The item's own part of the checks; `out` gets what it found.
+    DiskState itemStateOf(int parentFd, const char* name, int* error, bool claimed, bool fresh,
+                          struct stat* out) const;
 };
 
 template <typename Visit>

@@ -86,13 +86,15 @@ void GroupContent::updateGroupInfoAfterItemMovedToOrFromFolderDuplicates(Duplica
 }
 
 void GroupContent::countEachFileOnce() {
-    const auto first = m_arrItems.first();
-    const FileSystemItem* firstNode = first ? first->getFileSystemItem() : nullptr;
+    // Asked at the end of every change of every group once any tree has met another name:
+    // a file group answers after one look at its first copy.
+    const auto& items = m_arrItems.items();
+    const FileSystemItem* firstNode = items.empty() ? nullptr : items.front()->getFileSystemItem();
     if (!firstNode || !firstNode->isDir() || !firstNode->scanTree().hasOtherNames())
         return;
     std::vector<const FileSystemItem*> outside;
     uint64_t total = 0;
-    for (const auto& item : m_arrItems.items()) {
+    for (const auto& item : items) {
         if (item->hasAssociatedDuplicateFolder())
             continue;
         if (const FileSystemItem* node = item->getFileSystemItem()) {

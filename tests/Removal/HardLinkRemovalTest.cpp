@@ -35,6 +35,28 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path(relative)).section('/', 0, -2)));
         ASSERT_EQ(::link(path(existing).constData(), path(relative).constData()), 0);
     }
+    // Videos/clip-6.mp4 and "Desktop/clip-6 hardlink.mp4" are one file, the Downloads copy
+    // another, with files of their own beside them so that the folders are no copies.
+    void writeClipTree() {
+        write("Videos/clip-6.mp4", clip());
+        link("Videos/clip-6.mp4", "Desktop/clip-6 hardlink.mp4");
+        write("Downloads/clip-6 (copy).mp4", clip());
+        write("Videos/trip.txt", "videos");
+        write("Desktop/todo.txt", "desktop");
+        write("Downloads/setup.txt", "downloads");
+        writeControl();
+    }
+    void expectClipGroupUnderItsOtherName() {
+        EXPECT_TRUE(exists("Videos/clip-6.mp4"));
+        const auto kept = item("Videos/clip-6.mp4");
+        ASSERT_TRUE(kept && kept->getGroup());
+        std::vector<QByteArray> paths;
+        for (const auto& copy : kept->getGroup()->getItems())
+            paths.push_back(relative(copy->getFileItemPath()));
+        std::sort(paths.begin(), paths.end());
+        EXPECT_EQ(paths,
+                  (std::vector<QByteArray>{"Downloads/clip-6 (copy).mp4", "Videos/clip-6.mp4"}));
+    }
     // A pair of its own, one copy selected in every run: what must go does go.
     void writeControl() {
         write("control/a.bin", QByteArray(int(kControl), 'c'));
@@ -151,14 +173,7 @@ INSTANTIATE_TEST_SUITE_P(TrashOrPermanently, HardLinkRemovalTest, ::testing::Boo
 // file of its own. The group lists the Desktop name (first in byte order); removing it frees
 // nothing, and the Videos name and the Downloads copy are still a pair.
 TEST_P(HardLinkRemovalTest, TheListedNameOfAFileWithAnotherNameLeavesItsGroupToThatName) {
-    write("Videos/clip-6.mp4", clip());
-    link("Videos/clip-6.mp4", "Desktop/clip-6 hardlink.mp4");
-    write("Downloads/clip-6 (copy).mp4", clip());
-    // Files of their own, so that the three folders are no copies of each other.
-    write("Videos/trip.txt", "videos");
-    write("Desktop/todo.txt", "desktop");
-    write("Downloads/setup.txt", "downloads");
-    writeControl();
+    writeClipTree();
     realScan();
     const auto listed = item("Desktop/clip-6 hardlink.mp4");
     ASSERT_TRUE(listed);
@@ -170,14 +185,17 @@ TEST_P(HardLinkRemovalTest, TheListedNameOfAFileWithAnotherNameLeavesItsGroupToT
     EXPECT_EQ(removeAndCompare({"Desktop/clip-6 hardlink.mp4"}), 0u)
         << "a name whose file keeps another name frees nothing";
     EXPECT_EQ(m_leftUnderOtherNames, std::vector<QByteArray>{"Desktop/clip-6 hardlink.mp4"});
-    EXPECT_TRUE(exists("Videos/clip-6.mp4"));
-    const auto kept = item("Videos/clip-6.mp4");
-    ASSERT_TRUE(kept && kept->getGroup());
-    std::vector<QByteArray> paths;
-    for (const auto& copy : kept->getGroup()->getItems())
-        paths.push_back(relative(copy->getFileItemPath()));
-    std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (std::vector<QByteArray>{"Downloads/clip-6 (copy).mp4", "Videos/clip-6.mp4"}));
+    expectClipGroupUnderItsOtherName();
+}
+
+// The listed name deleted by hand before the run reaches it: already gone, counted as
+// nothing, and the file keeps its group under its other name all the same.
+TEST_F(HardLinkFixture, AListedNameDeletedByHandLeavesItsGroupToTheOtherName) {
+    writeClipTree();
+    realScan();
+    ASSERT_EQ(::unlink(path("Desktop/clip-6 hardlink.mp4").constData()), 0);
+    EXPECT_EQ(removeAndCompare({"Desktop/clip-6 hardlink.mp4"}), 0u);
+    expectClipGroupUnderItsOtherName();
 }
 
 // x/one/a (70,000 bytes) is also named x/else/x; x/two/b is a copy of it. The three folders

@@ -56,7 +56,8 @@ int checkPath(const std::string& path) {
 }
 
 ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
-                                   const std::function<bool(const std::string&)>& claimed) {
+                                   const std::function<bool(const std::string&)>& claimed,
+                                   const std::vector<ScannedCopy>* keepers) {
     const auto refused = [](int error) {
         ClaimedRemoval::Outcome outcome;
         outcome.error = error;
@@ -101,6 +102,23 @@ ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
     // is found there, put back and refused.
     ClaimedRemoval::Hooks hooks;
     hooks.claimed = claimed;
+    if (keepers) {
+        hooks.keptCopy = [keepers] {
+            bool unknown = false;
+            for (const ScannedCopy& keeper : *keepers) {
+                // Only a path the rules accept is looked at; never through a link.
+                if (checkPath(keeper.path) != 0)
+                    continue;
+                const ScannedCopy::DiskState state = keeper.stateOnDisk(nullptr, true);
+                if (state == ScannedCopy::DiskState::Unchanged)
+                    return ClaimedRemoval::KeptCopy::Stands;
+                unknown = unknown || state == ScannedCopy::DiskState::Unreadable ||
+                          state == ScannedCopy::DiskState::DiskNotReachable;
+            }
+            return unknown ? ClaimedRemoval::KeptCopy::NotChecked
+                           : ClaimedRemoval::KeptCopy::Missing;
+        };
+    }
     ClaimedRemoval::Outcome outcome = ClaimedRemoval::removeCopy(parentFd, name, copy, hooks);
     // Gone or moved away under its private name is a change all the same.
     if (outcome.result == ClaimedRemoval::Result::Gone) {

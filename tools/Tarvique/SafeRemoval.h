@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // How the privileged tool removes a copy. It runs as root for an unprivileged caller, so it
 // trusts nothing in the request and removes only what the request proves:
@@ -28,6 +29,11 @@
 // - it is then claimed: renamed to a private name in the same folder (never replacing
 //   anything), and what stands under that name is checked again, so that an item swapped in
 //   between the check and the removal is put back and refused (ESTALE);
+// - before the first unlink, when the request says a copy of the group must stay, one of the
+//   copies it names must still stand with its whole recorded identity, each asked of its
+//   file system afresh (LastCopy, or KeptCopyNotChecked when none stood and one could not be
+//   read): a mirror of the item (an overlay's merged view, a FUSE mirror) went away with the
+//   claim, and a copy rewritten since the application's checks no longer holds the bytes;
 // - a folder loses only the entries that check saw, each still the same item (device,
 //   inode, kind, size, modification and change time) when it goes; a folder that then holds
 //   anything else stays, with that content, under its own name (ESTALE). An entry that is
@@ -40,10 +46,12 @@ int checkPath(const std::string& path);
 
 // Removes the copy at `copy.path` when it passes every rule above. `claimed` is told the
 // private name right after the claim, before anything is removed; false puts the item back.
-// The outcome says what happened on disk: removed, refused with the errno value, or stopped
-// part-way with what was freed and where the rest lies.
+// `keepers`, when given, are the copies of its group that stay, one of which must still
+// stand (none given: none can). The outcome says what happened on disk: removed, refused
+// with the errno value, or stopped part-way with what was freed and where the rest lies.
 ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
-                                   const std::function<bool(const std::string&)>& claimed = {});
+                                   const std::function<bool(const std::string&)>& claimed = {},
+                                   const std::vector<ScannedCopy>* keepers = nullptr);
 
 // Gives the item an earlier tool claimed as `claimedName` (a private name, in the folder of
 // `path`) its name back, after that tool ended half-way: the path passes the same rules, no

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -93,9 +94,25 @@ bool serveRequest(int client) {
         const std::string out = Protocol::encodeAnswer(answer);
         return Protocol::writeFully(client, out.data(), out.size());
     }
-    int unreadable = 0;
-    const std::optional<ScannedCopy> copy =
-        ScannedCopy::decode(bytes.data(), bytes.size(), &unreadable);
+    int unreadable = EINVAL;
+    Protocol::Removal removal;
+    std::optional<ScannedCopy> copy;
+    std::vector<ScannedCopy> keepers;
+    if (Protocol::decodeRemoval(bytes.data(), bytes.size(), &removal)) {
+        const auto decode = [&](std::string_view record) {
+            return ScannedCopy::decode(reinterpret_cast<const unsigned char*>(record.data()),
+                                       record.size(), &unreadable);
+        };
+        copy = decode(removal.copy);
+        for (std::size_t i = 0; copy && i < removal.keepers.size(); ++i) {
+            std::optional<ScannedCopy> keeper = decode(removal.keepers[i]);
+            if (!keeper) {
+                copy.reset();
+                break;
+            }
+            keepers.push_back(std::move(*keeper));
+        }
+    }
     std::vector<unsigned char>().swap(bytes);
     if (!copy) {
         // The request came whole, so the channel is still in step: the copy is refused with
@@ -107,17 +124,21 @@ bool serveRequest(int client) {
     // The application learns the private name before anything is removed: should this tool
     // end half-way, it knows where the rest lies.
     bool told = true;
-    const ClaimedRemoval::Outcome outcome =
-        SafeRemoval::removeCopy(*copy, [&](const std::string& claimed) {
+    const ClaimedRemoval::Outcome outcome = SafeRemoval::removeCopy(
+        *copy,
+        [&](const std::string& claimed) {
             const std::string notice = Protocol::encodeClaimedNotice(claimed);
             told = Protocol::writeFully(client, notice.data(), notice.size());
             return told;
-        });
+        },
+        removal.keptCopyNeeded ? &keepers : nullptr);
     if (!told)
         return false;
     answer.removed = outcome.result == ClaimedRemoval::Result::Removed;
     answer.error = answer.removed ? 0 : (outcome.error ? outcome.error : EIO);
     answer.locked = outcome.locked;
+    answer.lastCopy = outcome.result == ClaimedRemoval::Result::LastCopy;
+    answer.keptCopyNotChecked = outcome.result == ClaimedRemoval::Result::KeptCopyNotChecked;
     answer.partly = !answer.removed && outcome.anythingRemoved();
     answer.freedBytes = outcome.freedBytes;
     answer.leftEntries = outcome.leftEntries;
