@@ -54,69 +54,85 @@ TEST_P(ClaimedRemovalTest, WhatChangesAfterTheCheckStaysAndTheCopyIsReportedChan
 }
 
 TEST_P(ClaimedRemovalTest, AWriterAddingFilesDuringTheDeletionLosesNone) {
-    writeFolder("w/keep/sub", 3000, "synced ");
-    writeFolder("w/rm/sub", 3000, "synced ");
-    write("x/keep.bin", "control");
-    write("x/rm.bin", "control");
-    realScan();
-    const Items items = choose({"w/rm", "x/rm.bin"});
-    ASSERT_EQ(items.size(), 2u);
+    // The writer is a thread of its own. When it runs only after the removal has taken the
+    // whole folder (a loaded machine), it writes nothing, the round proves nothing, and
+    // another is played, on copies of its own.
+    constexpr int kRounds = 10;
+    bool decided = false;
+    for (int round = 0; round < kRounds && !decided; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray n = QByteArray::number(round);
+        const QByteArray stem = "synced " + n + " ";
+        writeFolder("w" + n + "/keep/sub", 3000, stem);
+        writeFolder("w" + n + "/rm/sub", 3000, stem);
+        const QByteArray control = "control " + n;
+        write("x" + n + "/keep.bin", control);
+        write("x" + n + "/rm.bin", control);
+        const QByteArray copy = path("w" + n + "/rm");
+        realScan();
+        const Items items = choose({"w" + n + "/rm", "x" + n + "/rm.bin"});
+        ASSERT_EQ(items.size(), 2u);
 
-    // A sync client inside the folder: it holds the folder open and adds files to it as soon
-    // as the removal has begun, whatever the folder's name is by then.
-    std::atomic<bool> stop{false};
-    std::vector<QByteArray> written;
-    std::thread writer;
-    m_files.afterAttempt = [&](const QByteArray& attempted) {
-        if (attempted != path("w/rm"))
-            return;
-        const int sub = ::open(path("w/rm/sub").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(sub, 0);
-        const std::int64_t before = modificationNs(sub);
-        writer = std::thread([&, sub, before] {
-            if (waitForChangeIn(sub, before)) {
-                for (int i = 0; !stop && i < 2000; ++i) {
-                    const QByteArray name = "new" + QByteArray::number(i);
-                    const int out = ::openat(sub, name.constData(),
-                                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-                    if (out < 0)
-                        break;
-                    const bool whole =
-                        ::write(out, name.constData(), size_t(name.size())) == name.size();
-                    ::close(out);
-                    if (whole)
-                        written.push_back(name);
+        // A sync client inside the folder: it holds the folder open and adds files to it as
+        // soon as the removal has begun, whatever the folder's name is by then.
+        std::atomic<bool> stop{false};
+        std::vector<QByteArray> written;
+        std::thread writer;
+        m_files.afterAttempt = [&](const QByteArray& attempted) {
+            if (attempted != copy)
+                return;
+            const int sub = ::open((copy + "/sub").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(sub, 0);
+            const std::int64_t before = modificationNs(sub);
+            writer = std::thread([&, sub, before] {
+                if (waitForChangeIn(sub, before)) {
+                    for (int i = 0; !stop && i < 2000; ++i) {
+                        const QByteArray name = "new" + QByteArray::number(i);
+                        const int out = ::openat(sub, name.constData(),
+                                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                        if (out < 0)
+                            break;
+                        const bool whole =
+                            ::write(out, name.constData(), size_t(name.size())) == name.size();
+                        ::close(out);
+                        if (whole)
+                            written.push_back(name);
+                    }
                 }
-            }
-            ::close(sub);
-        });
-    };
-    const auto remover = removePermanently(items);
-    stop = true;
-    writer.join();
+                ::close(sub);
+            });
+        };
+        const auto remover = removePermanently(items);
+        stop = true;
+        writer.join();
+        m_files.afterAttempt = nullptr;
 
-    ASSERT_FALSE(written.empty()) << "the writer never wrote during the removal";
-    for (const QByteArray& name : written)
-        EXPECT_EQ(readAll(path("w/rm/sub/" + name)), name);
-    const NotRemovedInfo* info = infoOf(*remover, path("w/rm"));
-    ASSERT_TRUE(info);
-    EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::ChangedAfterScan);
-    // What went of it is said and counted; nothing left is counted.
-    std::uint64_t left = 0, freed = 0;
-    for (int i = 0; i < 3000; ++i) {
-        const QByteArray name = "w/rm/sub/f" + QByteArray::number(i);
-        if (exists(name))
-            ++left;
-        else
-            freed += std::uint64_t(QByteArray("synced " + QByteArray::number(i)).size());
+        EXPECT_FALSE(exists("x" + n + "/rm.bin"));
+        if (written.empty())
+            continue;
+        decided = true;
+        for (const QByteArray& name : written)
+            EXPECT_EQ(readAll(copy + "/sub/" + name), name);
+        const NotRemovedInfo* info = infoOf(*remover, copy);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::ChangedAfterScan);
+        // What went of it is said and counted; nothing left is counted.
+        std::uint64_t left = 0, freed = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray name = "w" + n + "/rm/sub/f" + QByteArray::number(i);
+            if (exists(name))
+                ++left;
+            else
+                freed += std::uint64_t(QByteArray(stem + QByteArray::number(i)).size());
+        }
+        EXPECT_EQ(info->partlyRemoved, freed != 0);
+        EXPECT_EQ(info->freedBytes, freed);
+        EXPECT_EQ(info->leftEntries, left + 1) << "the folder sub is left too";
+        EXPECT_TRUE(info->leftAt.isEmpty());
+        EXPECT_EQ(remover->getTotalRemovedSize(), freed + std::uint64_t(control.size()));
+        EXPECT_TRUE(claimNamesIn(path("w" + n)).isEmpty());
     }
-    EXPECT_EQ(info->partlyRemoved, freed != 0);
-    EXPECT_EQ(info->freedBytes, freed);
-    EXPECT_EQ(info->leftEntries, left + 1) << "the folder sub is left too";
-    EXPECT_TRUE(info->leftAt.isEmpty());
-    EXPECT_EQ(remover->getTotalRemovedSize(), freed + 7);
-    EXPECT_FALSE(exists("x/rm.bin"));
-    EXPECT_TRUE(claimNamesIn(path("w")).isEmpty());
+    EXPECT_TRUE(decided) << "no round wrote before the removal had taken the whole folder";
 }
 
 TEST_P(ClaimedRemovalTest, AnAppendDuringTheRemovalIsNeverRemoved) {
@@ -265,96 +281,114 @@ TEST_P(InterruptedToolTest, WhatTheToolLeftIsPutBackOrSaidAndNeverCounted) {
         {"killed, its name taken", true, true},
         {"changed, its name taken", false, true},
     };
+    // The interrupter is a thread of its own. When it comes only after the tool has taken the
+    // whole copy (a loaded machine), the round proves nothing, and another is played, on
+    // copies of its own.
+    constexpr int kRounds = 10;
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray base = "k" + QByteArray::number(row++);
-        writeFolder(base + "/keep", 2500, "entry ");
-        writeFolder(base + "/rm", 2500, "entry ");
-        // Taken first (the longer path), by the same tool.
-        write(base + "/control/keep.bin", "control");
-        write(base + "/control/rm.bin", "control");
-        realScan();
-        const Items items = choose({base + "/rm", base + "/control/rm.bin"});
-        ASSERT_EQ(items.size(), 2u);
+        bool decided = false;
+        for (int round = 0; round < kRounds && !decided; ++round) {
+            SCOPED_TRACE(round);
+            const QByteArray base = "k" + QByteArray::number(row) + "-" + QByteArray::number(round);
+            writeFolder(base + "/keep", 2500, "entry ");
+            writeFolder(base + "/rm", 2500, "entry ");
+            // Taken first (the longer path), by the same tool.
+            write(base + "/control/keep.bin", "control");
+            write(base + "/control/rm.bin", "control");
+            realScan();
+            const Items items = choose({base + "/rm", base + "/control/rm.bin"});
+            ASSERT_EQ(items.size(), 2u);
 
-        const QByteArray parent = path(base);
-        std::thread interrupter;
-        std::atomic<bool> acted{false};
-        m_files.afterAttempt = [&](const QByteArray& attempted) {
-            if (attempted != path(base + "/rm"))
-                return;
-            interrupter = std::thread([&] {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                QList<QByteArray> claims;
-                while ((claims = claimNamesIn(parent)).isEmpty() &&
-                       std::chrono::steady_clock::now() < end)
-                    std::this_thread::yield();
-                if (claims.isEmpty())
+            const QByteArray parent = path(base);
+            std::thread interrupter;
+            std::atomic<bool> acted{false};
+            m_files.afterAttempt = [&](const QByteArray& attempted) {
+                if (attempted != path(base + "/rm"))
                     return;
-                if (c.takeName)
-                    ::mkdir(path(base + "/rm").constData(), 0755);
-                const int claimed = ::open((parent + "/" + claims.front()).constData(),
-                                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                if (claimed < 0)
-                    return;
-                const std::int64_t before = modificationNs(claimed);
-                if (!c.kill) {
-                    // Written into the claimed folder: the tool finds it and stops.
-                    const int out = ::openat(claimed, "late", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-                    acted = out >= 0 && ::write(out, "late", 4) == 4;
-                    if (out >= 0)
-                        ::close(out);
-                } else if (waitForChangeIn(claimed, before)) {
-                    const pid_t tool = runningTool();
-                    acted = tool > 0 && ::kill(tool, SIGKILL) == 0;
-                }
-                ::close(claimed);
-            });
-        };
-        const auto remover = removePermanently(items);
-        if (interrupter.joinable())
-            interrupter.join();
-        m_files.afterAttempt = nullptr;
-        ASSERT_TRUE(acted);
-
-        const NotRemovedInfo* info = infoOf(*remover, path(base + "/rm"));
-        ASSERT_TRUE(info) << "never counted as removed";
-        EXPECT_EQ(m_listener->removedCount(), 1u) << "the control alone";
-        EXPECT_FALSE(exists(base + "/control/rm.bin"));
-        EXPECT_EQ(notRemovedReasonOf(info->error),
-                  c.kill ? NotRemovedReason::Interrupted : NotRemovedReason::ChangedAfterScan);
-        // Where the rest lies: under its name, or where the report says.
-        const QList<QByteArray> claims = claimNamesIn(parent);
-        QByteArray rest = path(base + "/rm");
-        if (c.takeName) {
-            ASSERT_EQ(claims.size(), 1);
-            rest = parent + "/" + claims.front();
-            EXPECT_EQ(info->leftAt, rest);
-        } else {
-            EXPECT_TRUE(claims.isEmpty()) << claims.value(0).constData();
-            EXPECT_TRUE(info->leftAt.isEmpty());
-        }
-        // Freed: exactly the bytes of the files no longer there.
-        std::uint64_t freed = 0, left = 0;
-        for (int i = 0; i < 2500; ++i) {
-            const QByteArray at = rest + "/f" + QByteArray::number(i);
-            struct stat st {};
-            if (::lstat(at.constData(), &st) == 0) {
-                ++left;
-                EXPECT_EQ(readAll(at), "entry " + QByteArray::number(i));
-            } else {
-                freed += std::uint64_t(6 + QByteArray::number(i).size());
+                interrupter = std::thread([&] {
+                    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    QList<QByteArray> claims;
+                    while ((claims = claimNamesIn(parent)).isEmpty() &&
+                           std::chrono::steady_clock::now() < end)
+                        std::this_thread::yield();
+                    if (claims.isEmpty())
+                        return;
+                    if (c.takeName)
+                        ::mkdir(path(base + "/rm").constData(), 0755);
+                    const int claimed = ::open((parent + "/" + claims.front()).constData(),
+                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                    if (claimed < 0)
+                        return;
+                    const std::int64_t before = modificationNs(claimed);
+                    if (!c.kill) {
+                        // Written into the claimed folder: the tool finds it and stops.
+                        const int out =
+                            ::openat(claimed, "late", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                        acted = out >= 0 && ::write(out, "late", 4) == 4;
+                        if (out >= 0)
+                            ::close(out);
+                    } else if (waitForChangeIn(claimed, before)) {
+                        // Killed half-way: entries of the copy were still to go (the one
+                        // call in flight as the signal lands may take one more).
+                        const pid_t tool = runningTool();
+                        acted =
+                            tool > 0 && ::kill(tool, SIGKILL) == 0 && listedAt(claimed).size() >= 2;
+                    }
+                    ::close(claimed);
+                });
+            };
+            const auto remover = removePermanently(items);
+            if (interrupter.joinable())
+                interrupter.join();
+            m_files.afterAttempt = nullptr;
+            if (!acted) {
+                TearDown();
+                continue;
             }
+            decided = true;
+
+            const NotRemovedInfo* info = infoOf(*remover, path(base + "/rm"));
+            ASSERT_TRUE(info) << "never counted as removed";
+            EXPECT_EQ(m_listener->removedCount(), 1u) << "the control alone";
+            EXPECT_FALSE(exists(base + "/control/rm.bin"));
+            EXPECT_EQ(notRemovedReasonOf(info->error),
+                      c.kill ? NotRemovedReason::Interrupted : NotRemovedReason::ChangedAfterScan);
+            // Where the rest lies: under its name, or where the report says.
+            const QList<QByteArray> claims = claimNamesIn(parent);
+            QByteArray rest = path(base + "/rm");
+            if (c.takeName) {
+                ASSERT_EQ(claims.size(), 1);
+                rest = parent + "/" + claims.front();
+                EXPECT_EQ(info->leftAt, rest);
+            } else {
+                EXPECT_TRUE(claims.isEmpty()) << claims.value(0).constData();
+                EXPECT_TRUE(info->leftAt.isEmpty());
+            }
+            // Freed: exactly the bytes of the files no longer there.
+            std::uint64_t freed = 0, left = 0;
+            for (int i = 0; i < 2500; ++i) {
+                const QByteArray at = rest + "/f" + QByteArray::number(i);
+                struct stat st {};
+                if (::lstat(at.constData(), &st) == 0) {
+                    ++left;
+                    EXPECT_EQ(readAll(at), "entry " + QByteArray::number(i));
+                } else {
+                    freed += std::uint64_t(6 + QByteArray::number(i).size());
+                }
+            }
+            if (c.kill)
+                EXPECT_GT(left, 0u) << "killed half-way";
+            else
+                EXPECT_EQ(readAll(rest + "/late"), "late");
+            EXPECT_EQ(info->freedBytes, freed);
+            EXPECT_EQ(info->partlyRemoved, freed != 0);
+            EXPECT_EQ(remover->getTotalRemovedSize(), freed + 7);
+            TearDown();
         }
-        if (c.kill)
-            EXPECT_GT(left, 0u) << "killed half-way";
-        else
-            EXPECT_EQ(readAll(rest + "/late"), "late");
-        EXPECT_EQ(info->freedBytes, freed);
-        EXPECT_EQ(info->partlyRemoved, freed != 0);
-        EXPECT_EQ(remover->getTotalRemovedSize(), freed + 7);
-        TearDown();
+        EXPECT_TRUE(decided) << "no round interrupted the tool before it had taken the copy";
+        ++row;
     }
 }
 

@@ -1,6 +1,7 @@
 // The window background's type, the recent-folders menu and the folder bookmarks.
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
+#include "LaidOutMarkup.h"
 #include "Platform/KeyEvent.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGraphicsEffect>
 #include <QImage>
 #include <QLabel>
@@ -309,15 +309,14 @@ TEST(RecentFoldersTest, NamesAreShownAsTheyAreInTheMenuAndTheQuestion) {
         // Each folder is gone: the question names it as it is, at once.
         for (const QString& path : paths) {
             SCOPED_TRACE(path.toStdString());
-            QElapsedTimer timer;
-            timer.start();
             window.pathMenuItemPressed(path);
             auto* sheet = window.findChild<QMessageBox*>(QStringLiteral("recentFolderMissing"));
             ASSERT_NE(sheet, nullptr);
             (void)sheet->grab();
-            // The name laid out as markup held the main thread for seconds; the question's own
-            // window takes far less, if more than a tool tip on a loaded machine.
-            EXPECT_LT(timer.elapsed(), 1000);
+            // The name laid out as markup held the main thread for seconds: none of the
+            // question's texts lays out any.
+            for (const QLabel* text : sheet->findChildren<QLabel*>())
+                EXPECT_EQ(markupLaidOut(text->text(), text->textFormat()).toStdString(), "");
             const auto* label = sheet->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->textFormat(), Qt::PlainText);

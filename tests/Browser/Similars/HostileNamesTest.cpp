@@ -4,6 +4,7 @@
 // losing an '&' to a shortcut letter). Laid out as markup, a chain of tables in a name held
 // the main thread about 20 s per tool tip and as long for a question: the tests find any
 // table, list, picture or heading in what a widget lays out, whatever the machine's speed.
+#include "LaidOutMarkup.h"
 #include "ScanScreenFixture.h"
 
 #include "Browser/Copies/DuplicateSelectionVC.h"
@@ -29,10 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextList>
 #include <QToolTip>
 
 namespace {
@@ -71,33 +69,6 @@ QString shown(const QString& text, Qt::TextFormat format) {
 }
 
 // What a menu shows of a title: "&&" is an '&', any other '&' marks the next letter.
-// What a widget that reads `text` in `format` lays out beyond plain paragraphs (tables,
-// lists, pictures, headings), one word each; empty when nothing.
-QString markupLaidOut(const QString& text, Qt::TextFormat format) {
-    if (format == Qt::PlainText ||
-        (format != Qt::RichText && format != Qt::MarkdownText && !Qt::mightBeRichText(text)))
-        return {};
-    QTextDocument document;
-    if (format == Qt::MarkdownText)
-        document.setMarkdown(text);
-    else
-        document.setHtml(text);
-    QStringList found;
-    if (!document.rootFrame()->childFrames().isEmpty())
-        found << QStringLiteral("table");
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.textList())
-            found << QStringLiteral("list");
-        if (block.blockFormat().headingLevel() > 0)
-            found << QStringLiteral("heading");
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                found << QStringLiteral("picture");
-    }
-    found.removeDuplicates();
-    return found.join(QLatin1Char(' '));
-}
-
 QString shownTitle(const QString& title) {
     QString out;
     for (qsizetype i = 0; i < title.size(); ++i) {
