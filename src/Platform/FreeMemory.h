@@ -5,6 +5,10 @@
 // resident, out of reach of the next stage's threads, unless it is handed back. Costs a few
 // milliseconds over a scan's heap; call it between stages, not per item.
 void returnFreeMemoryToSystem();
+// The same on a thread of the global queue: the caller does not wait for it (a heap of a
+// few hundred megabytes that a large result or removal left full of free room takes the
+// allocator tens of milliseconds to walk).
+void returnFreeMemoryToSystemSoon();
 
 // Lets the allocator keep at most one pool for every two processors instead of its default
 // of eight per processor. A scan runs two dozen threads (walkers, two pools of digest and

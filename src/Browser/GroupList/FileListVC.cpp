@@ -10,6 +10,7 @@
 #include "Browser/GroupList/GroupListModel.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
+#include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
@@ -427,6 +428,15 @@ void FileListVC::onContainerDataChanged() {
         setDuplicatesGroupArrayType(m_type);
         return;
     }
+    // Nothing is left to list: the groups the list held (the removal dissolved them, it holds
+    // their last references) go now, a few thousand a turn, not with the results screen in
+    // one turn, and not kept for as long as the congratulations stand.
+    m_groupWork->cancel();
+    m_model->resetWith([&] { m_rows.releaseInSteps(); });
+    applyRowHeights();
+    m_selectedGroupItem = nullptr;
+    Dispatch::releaseOnMainInSteps(std::move(m_questModeArray));
+    m_questModeArray.clear();
     ResultsFrame* screen = controller();
     if (!screen || screen->reviewPanelOpen())
         return;

@@ -7,6 +7,7 @@
 #include "FileTree/DuplicatesCategoryType.h"
 #include "FileTree/FileSystemItem.h"
 #include "Platform/FileManager.h"
+#include "Platform/FreeMemory.h"
 #include "Removal/NotRemovedReason.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
@@ -166,6 +167,10 @@ void RemovalSession::onRemoveFinished() {
     if (currentSlot() == self)
         currentSlot().reset();
     keepSmallFreedBlocksAside(true);
+    // What the run took and let go (its plan, the copies it removed, the views' lists of
+    // them) is free room in the allocator's pools by now: it goes back to the system, not
+    // kept until the next scan.
+    returnFreeMemoryToSystemSoon();
     // Only what really went: a copy that failed, or waits for a volume without a Trash, is
     // counted by the run that removes it, if any.
     Settings::setCleanedFileCount(Settings::cleanedFileCount() + m_removedCount);
