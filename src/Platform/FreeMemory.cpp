@@ -13,7 +13,7 @@ void returnFreeMemoryToSystem() {
 }
 
 void returnFreeMemoryToSystemSoon() {
-    Dispatch::globalQueue().async([] { returnFreeMemoryToSystem(); });
+    Dispatch::mainQueue().async([] { returnFreeMemoryToSystem(); });
 }
 
 void limitAllocatorPools() {

@@ -298,18 +298,23 @@ DuplicatesRemover::Check DuplicatesRemover::checkBeforeRemove(const Planned& pla
     }
     // Even a copy that cannot be read goes to nobody unless another copy stays. A kept copy
     // that cannot be read, or whose disk cannot be reached, is not known to be gone: its
-    // group was not checked.
+    // group was not checked. One that is there but changed is told apart from none left.
     if (!planned.allCopiesAllowed) {
         bool keeperUnknown = false;
+        bool keeperChanged = false;
         const auto kept =
             std::find_if(planned.keepers.begin(), planned.keepers.end(), [&](const auto& keeper) {
                 const auto state = keeper->stateOnDisk();
                 keeperUnknown = keeperUnknown || state == ScannedCopy::DiskState::Unreadable ||
                                 state == ScannedCopy::DiskState::DiskNotReachable;
+                keeperChanged = keeperChanged || state == ScannedCopy::DiskState::Changed;
                 return state == ScannedCopy::DiskState::Unchanged;
             });
-        if (kept == planned.keepers.end())
-            return keeperUnknown ? Check::KeptCopyUnreadable : Check::NoOtherCopy;
+        if (kept == planned.keepers.end()) {
+            if (keeperUnknown)
+                return Check::KeptCopyUnreadable;
+            return keeperChanged ? Check::KeptCopyChanged : Check::NoOtherCopy;
+        }
         *standingKeeper = std::size_t(kept - planned.keepers.begin());
     }
     return unreadable ? Check::Unreadable : Check::Ready;
@@ -353,6 +358,10 @@ void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTra
     case Check::NoOtherCopy:
         onDuplicateItemRemoveFailedWithURLWithError(
             index, {}, makeError(NoOtherCopyLeftError, "No other copy is left"));
+        return;
+    case Check::KeptCopyChanged:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, makeError(KeptCopyChangedError, "The other copy changed after the scan"));
         return;
     case Check::KeptCopyUnreadable:
         onDuplicateItemRemoveFailedWithURLWithError(

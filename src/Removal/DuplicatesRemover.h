@@ -110,6 +110,9 @@ public:
     static constexpr int LockedItemError = -10005;
     // The privileged tool ended (killed, crashed) in the middle of the copy's removal.
     static constexpr int RemovalInterruptedError = -10006;
+    // No copy of its group that stays was left unchanged, but one is there, changed since the
+    // scan: it may no longer be the same, so this copy is kept.
+    static constexpr int KeptCopyChangedError = -10007;
 
     // `fileManager` must outlive the run; `rootRemover` null means the process-wide one.
     static std::shared_ptr<DuplicatesRemover>
@@ -172,6 +175,7 @@ private:
         Vanished,
         Changed,
         NoOtherCopy,
+        KeptCopyChanged,
         KeptCopyUnreadable,
         DiskNotReachable,
         Unreadable,
