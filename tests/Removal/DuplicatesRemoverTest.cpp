@@ -454,12 +454,13 @@ TEST_F(DuplicatesRemoverTest, CopiesThatChangedOrLostTheirOtherCopiesAreNotRemov
     };
     const int changed = DuplicatesRemover::FileChangedAfterScanError;
     const int noOther = DuplicatesRemover::NoOtherCopyLeftError;
+    const int keptChanged = DuplicatesRemover::KeptCopyChangedError;
     const std::vector<Case> cases = {
         {"untouched", "a/file.txt", "b/file.txt", [](RemoverFixture&) {}, 0},
         {"grown", "a/grown.txt", "b/grown.txt", grow("a/grown.txt"), changed},
         {"touched", "a/touched.txt", "b/touched.txt", touch("a/touched.txt"), changed},
         {"kept copy vanished", "a/lonely.txt", "b/lonely.txt", erasedFile("b/lonely.txt"), noOther},
-        {"kept copy changed", "a/other.txt", "b/other.txt", touch("b/other.txt"), noOther},
+        {"kept copy changed", "a/other.txt", "b/other.txt", touch("b/other.txt"), keptChanged},
         {"folder untouched", "fa/same", "fb/same", [](RemoverFixture&) {}, 0, true},
         {"folder gained a file", "fa/gained", "fb/gained", add("fa/gained/sub/new.txt"), changed,
          true},
@@ -467,7 +468,7 @@ TEST_F(DuplicatesRemoverTest, CopiesThatChangedOrLostTheirOtherCopiesAreNotRemov
          true},
         {"folder lost a file", "fa/lost", "fb/lost", erase("fa/lost/sub"), changed, true},
         {"kept folder changed", "fa/keptchanged", "fb/keptchanged", add("fb/keptchanged/extra.txt"),
-         noOther, true},
+         keptChanged, true},
     };
     for (const Case& c : cases) {
         if (c.isFolder) {
@@ -515,9 +516,11 @@ TEST_F(DuplicatesRemoverTest, CopiesThatChangedOrLostTheirOtherCopiesAreNotRemov
         ASSERT_NE(found, notRemoved.end());
         ASSERT_TRUE(found->error.has_value());
         EXPECT_EQ(found->error->code, c.expectedError);
-        EXPECT_EQ(found->error->description, c.expectedError == changed
-                                                 ? QStringLiteral("The file changed after the scan")
-                                                 : QStringLiteral("No other copy is left"));
+        EXPECT_EQ(found->error->description,
+                  c.expectedError == changed ? QStringLiteral("The file changed after the scan")
+                  : c.expectedError == keptChanged ? QStringLiteral("The other copy changed after "
+                                                                    "the scan")
+                                                   : QStringLiteral("No other copy is left"));
         EXPECT_TRUE(exists(c.removedCopy));
     }
     EXPECT_EQ(listener->removedCount(), 2u);

@@ -78,6 +78,7 @@ void FileListVC::buildView() {
             [this](const QModelIndex& index) { doubleClickOnRow(index.row()); });
 
     m_groupWork = new GroupSlices(this);
+    connect(m_groupWork, &GroupSlices::ended, this, &FileListVC::groupCommandEnded);
     m_textsTimer = new QTimer(this);
     m_textsTimer->setInterval(kTextsIntervalMs);
     connect(m_textsTimer, &QTimer::timeout, this, [this] {
