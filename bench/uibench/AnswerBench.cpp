@@ -24,6 +24,7 @@
 // bench that only wakes every millisecond, at real-time priority when the bench may set it,
 // went without waking.
 #include "BigResult.h"
+#include "StallWatch.h"
 #include "UiBench.h"
 
 #include "Browser/Frame/DuplicateBottombarVC.h"
@@ -44,125 +45,35 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <pthread.h>
-#include <sched.h>
-#include <time.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace {
 
-constexpr int kHeartbeatMs = 2;
 constexpr int kAfterMs = 2000;
-
-// The processor time the calling thread has run, in microseconds.
-qint64 threadRanUs() {
-    timespec ran{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ran);
-    return qint64(ran.tv_sec) * 1000000 + ran.tv_nsec / 1000;
-}
-
-// A thread that wakes every millisecond until destroyed and keeps the longest time it went
-// without waking. At real-time priority (when allowed) nothing in the process holds it up,
-// only the machine.
-class MachineWatch {
-public:
-    MachineWatch() {
-        m_thread = std::thread([this] {
-            sched_param priority{};
-            priority.sched_priority = 1;
-            m_realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
-            auto last = std::chrono::steady_clock::now();
-            while (!m_stop.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                const auto now = std::chrono::steady_clock::now();
-                m_longestUs = std::max<qint64>(
-                    m_longestUs,
-                    std::chrono::duration_cast<std::chrono::microseconds>(now - last).count());
-                last = now;
-            }
-        });
-    }
-    ~MachineWatch() { stop(); }
-    MachineWatch(const MachineWatch&) = delete;
-    MachineWatch& operator=(const MachineWatch&) = delete;
-    void stop() {
-        m_stop.store(true);
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    // After stop().
-    qint64 longestMs() const { return m_longestUs / 1000; }
-    bool realTime() const { return m_realTime; }
-
-private:
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    qint64 m_longestUs = 0;
-    bool m_realTime = false;
-};
 
 // Runs |action|, then the event loop until |done| holds and kAfterMs more; prints the
 // longest stall and the time until done. False when |done| never held within a minute.
 bool measure(const char* name, const std::function<void()>& action,
              const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    // Where the longest stall ended, in the monotonic clock UIBENCH_STAMPS prints.
-    qint64 longestEnded = 0;
-    // The main thread's processor time at the last answer, in the longest stall, and the
-    // most between two answers.
-    qint64 lastRanUs = threadRanUs();
-    qint64 longestRanUs = 0;
-    qint64 mostRanUs = 0;
-    const auto note = [&](qint64 now) {
-        const qint64 ranUs = threadRanUs();
-        if (now - last > longest) {
-            longest = now - last;
-            longestEnded = clock.msecsSinceReference();
-            longestRanUs = ranUs - lastRanUs;
-        }
-        mostRanUs = std::max(mostRanUs, ranUs - lastRanUs);
-        last = now;
-        lastRanUs = ranUs;
-    };
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] { note(clock.elapsed()); });
-    MachineWatch machine;
-    clock.start();
-    heartbeat.start(kHeartbeatMs);
+    UiBench::StallWatch watch;
+    watch.start();
     action();
     // The action itself ran without the loop turning.
-    note(clock.elapsed());
+    watch.note();
     qint64 doneAt = -1;
-    while (clock.elapsed() < 60000) {
+    while (watch.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (doneAt < 0 && done())
-            doneAt = clock.elapsed();
-        if (doneAt >= 0 && clock.elapsed() > doneAt + kAfterMs)
+            doneAt = watch.elapsed();
+        if (doneAt >= 0 && watch.elapsed() > doneAt + kAfterMs)
             break;
     }
-    machine.stop();
-    std::printf("%s: longest stall %lld ms, main thread ran %lld ms of it, longest work between "
-                "answers %lld ms, done in %lld ms, machine held %lld ms%s",
-                name, static_cast<long long>(longest), static_cast<long long>(longestRanUs / 1000),
-                static_cast<long long>(mostRanUs / 1000), static_cast<long long>(doneAt),
-                static_cast<long long>(machine.longestMs()),
-                machine.realTime() ? "" : " (not real-time)");
-    if (qEnvironmentVariableIsSet("UIBENCH_STAMPS"))
-        std::printf(" (the stall ended at %lld.%03lld)", longestEnded / 1000, longestEnded % 1000);
-    std::printf("\n");
-    std::fflush(stdout);
+    watch.stop();
+    watch.print(name, doneAt);
     return doneAt >= 0;
 }
 

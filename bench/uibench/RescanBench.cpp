@@ -22,6 +22,7 @@
 // candidates, so it also opens the promotion panel (a window of its own, which the first scan
 // never opens). With UIBENCH_RESCAN_NO_PROMO=1 the panel is put off as if it had been shown
 // lately, which tells its share of the rescan's figures.
+#include "ProcessMemory.h"
 #include "UiBench.h"
 
 #include "Browser/Frame/DuplicateToolbarVC.h"
@@ -51,24 +52,14 @@
 
 namespace {
 
-double statusMiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toDouble() /
-                   1024.0;
-    return -1;
-}
+using UiBench::statusMiB;
 
 // Whether the high-water mark was reset at the last rescan's request.
 bool g_peakReset = false;
 
 // Resets the process's high-water mark of resident memory to what it holds now.
 void resetPeak() {
-    QFile marks(QStringLiteral("/proc/self/clear_refs"));
-    g_peakReset = marks.open(QIODevice::WriteOnly) && marks.write("5") == 1;
+    g_peakReset = UiBench::resetPeak();
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {

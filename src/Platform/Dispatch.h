@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -89,6 +90,30 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
 };
+
+// Lets go of `values` on the main thread over later turns of its event loop, `perTurn` at a
+// time from the back: for the last references to many objects of a result (thousands of
+// groups and their copies) whose release together would hold the interface. Nothing is let
+// go before this returns, however few the values. Any thread.
+template <typename T>
+void releaseOnMainInSteps(std::vector<T>&& values, std::size_t perTurn = 4096) {
+    if (values.empty())
+        return;
+    auto held = std::make_shared<std::vector<T>>(std::move(values));
+    struct Step {
+        std::shared_ptr<std::vector<T>> held;
+        std::size_t perTurn;
+        void operator()() const {
+            const std::size_t keep = held->size() - std::min(held->size(), perTurn);
+            held->erase(held->begin() + std::ptrdiff_t(keep), held->end());
+            if (keep == 0)
+                std::vector<T>().swap(*held);
+            else
+                mainQueue().async(Step{held, perTurn});
+        }
+    };
+    mainQueue().async(Step{std::move(held), std::max<std::size_t>(1, perTurn)});
+}
 
 // Long work of the main thread cut into short steps, so the interface stays responsive
 // however large the model it walks. Jobs run one after the other in the order they were

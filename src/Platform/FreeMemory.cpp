@@ -1,5 +1,7 @@
 #include "Platform/FreeMemory.h"
 
+#include "Platform/Dispatch.h"
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -8,6 +10,10 @@
 void returnFreeMemoryToSystem() {
     // Not only the top of each pool: glibc also releases the whole free pages inside them.
     ::malloc_trim(0);
+}
+
+void returnFreeMemoryToSystemSoon() {
+    Dispatch::mainQueue().async([] { returnFreeMemoryToSystem(); });
 }
 
 void limitAllocatorPools() {

@@ -5,6 +5,12 @@
 // resident, out of reach of the next stage's threads, unless it is handed back. Costs a few
 // milliseconds over a scan's heap; call it between stages, not per item.
 void returnFreeMemoryToSystem();
+// The same on a later turn of the main thread's event loop, a turn of its own: a heap that a
+// large result or removal left full of free room takes the allocator several milliseconds to
+// walk, which the turn that let it go does not wait for. Not on another thread: the walk
+// holds each pool's lock, and the main thread waited on it for a tenth of a second on a
+// loaded machine.
+void returnFreeMemoryToSystemSoon();
 
 // Lets the allocator keep at most one pool for every two processors instead of its default
 // of eight per processor. A scan runs two dozen threads (walkers, two pools of digest and

@@ -10,6 +10,7 @@
 #include "Removal/DuplicatesRootRemover.h"
 #include "Removal/LinkedFiles.h"
 #include "Removal/RemovalPlan.h"
+#include "Removal/RemovalPlanner.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
@@ -75,85 +76,9 @@ constexpr std::size_t kListenerStep = 4096;
 
 } // namespace
 
-// The model may be read on the main thread only, so everything the plan needs is taken
-// there first, a step at a time: each chosen copy's path and size, what it looked like when
-// scanned, and every copy of its group. The plan itself (RemovalPlan) is then made on the
-// working queue. The model may change between steps: the run's own copies are fixed at the
-// start and a copy outside the run is never removed by it, so what a later step reads only
-// ever has fewer copies to keep, each checked on disk anyway.
-class DuplicatesRemover::Planner {
-public:
-    explicit Planner(const Items& items) : m_items(items) {
-        // Sized once: growing a table of a hundred thousand entries at once would make one
-        // step far longer than the others.
-        m_input.reserve(m_items.size());
-        m_snapshots.reserve(qsizetype(m_items.size()) * 2);
-    }
-
-    // False once everything has been taken.
-    bool step() {
-        const std::size_t end = std::min(m_items.size(), m_next + kPlanStep);
-        for (; m_next < end; ++m_next) {
-            if (m_items[m_next])
-                take(m_items[m_next]);
-        }
-        return m_next < m_items.size();
-    }
-
-    std::vector<RemovalPlan::Item> takeItems() { return std::move(m_input); }
-    std::vector<std::vector<RemovalPlan::Copy>> takeGroups() { return std::move(m_groups); }
-
-private:
-    std::shared_ptr<const ScannedCopy> snapshotOf(const DuplicateItem& item) {
-        auto found = m_snapshots.constFind(&item);
-        if (found != m_snapshots.constEnd())
-            return found.value();
-        auto copy = ScannedCopy::snapshot(item);
-        m_snapshots.insert(&item, copy);
-        return copy;
-    }
-
-    void take(const std::shared_ptr<DuplicateItem>& item) {
-        RemovalPlan::Item input;
-        input.item = item;
-        input.path = item->getFileItemPath();
-        input.parentPath = item->getParentFolderItemPath();
-        input.size = item->getFileItemSize();
-        const FileSystemItem* node = item->getFileSystemItem();
-        input.mayHoldCopies = !node || node->isDir();
-        // A copy that left the result since the run was asked for (an exclusion between
-        // two steps) is no longer the run's to remove, nor to count as removed.
-        if (const auto group = item->getGroup(); group && !input.path.isEmpty()) {
-            input.scanned = snapshotOf(*item);
-            input.group = groupIndex(*group);
-        }
-        m_input.push_back(std::move(input));
-    }
-
-    std::size_t groupIndex(const DuplicatesGroup& group) {
-        auto found = m_groupIndex.constFind(&group);
-        if (found != m_groupIndex.constEnd())
-            return found.value();
-        std::vector<RemovalPlan::Copy> copies;
-        for (const auto& other : group.getItems()) {
-            QByteArray path = other ? other->getFileItemPath() : QByteArray();
-            if (path.isEmpty())
-                continue;
-            copies.push_back({std::move(path), snapshotOf(*other), other->isSelected()});
-        }
-        m_groups.push_back(std::move(copies));
-        m_groupIndex.insert(&group, m_groups.size() - 1);
-        return m_groups.size() - 1;
-    }
-
-    Items m_items;
-    std::size_t m_next = 0;
-    std::vector<RemovalPlan::Item> m_input;
-    std::vector<std::vector<RemovalPlan::Copy>> m_groups;
-    QHash<const DuplicatesGroup*, std::size_t> m_groupIndex;
-    QHash<const DuplicateItem*, std::shared_ptr<const ScannedCopy>> m_snapshots;
-};
-
+// The model may be read on the main thread only, so everything the run needs is taken there
+// (RemovalPlanner), a step at a time: first the order of the run, then the checks of each
+// window of steps as the working queue comes near it, which then go to the working queue.
 void DuplicatesRemover::removeDuplicateItemsFromContainerWithListenerToTrashAndRemoveEmptyFolders(
     const Items& items, std::shared_ptr<DuplicatesContainer> container,
     std::weak_ptr<DuplicatesRemoverListener> listener, bool toTrash, bool removeEmptyFolders) {
@@ -170,30 +95,38 @@ void DuplicatesRemover::removeDuplicateItemsFromContainerWithListenerToTrashAndR
 
     auto self = shared_from_this();
     // The allowance as it is when the user confirmed the run.
-    const bool allowRemovingAllCopies = Settings::allowRemovingAllDuplicateCopies();
-    auto planner = std::make_shared<Planner>(items);
+    m_planner = std::make_shared<RemovalPlanner>(items, removeEmptyFolders,
+                                                 Settings::allowRemovingAllDuplicateCopies());
     // A stop while planning leaves the rest unplanned: the run then ends without removing.
-    m_mainWork.add([self, planner] { return !self->m_bStopRequested && planner->step(); });
-    m_mainWork.addOnce([self, planner, allowRemovingAllCopies, toTrash, removeEmptyFolders] {
-        self->beginRemoveWithPlan(planner->takeItems(), planner->takeGroups(),
-                                  allowRemovingAllCopies, toTrash, removeEmptyFolders);
+    m_mainWork.add(
+        [self] { return !self->m_bStopRequested && self->m_planner->orderStep(kPlanStep); });
+    m_mainWork.addOnce([self, toTrash, removeEmptyFolders] {
+        self->beginRemoveWithSteps(self->m_planner->takeSteps(), toTrash, removeEmptyFolders);
     });
 }
 
-void DuplicatesRemover::beginRemoveWithPlan(std::vector<RemovalPlan::Item> items,
-                                            std::vector<std::vector<RemovalPlan::Copy>> groups,
-                                            bool allowRemovingAllCopies, bool toTrash,
-                                            bool removeEmptyFolders) {
-    m_nCountOfItems = std::uint64_t(std::count_if(items.begin(), items.end(), [](const auto& i) {
-        return !i.path.isEmpty() && i.group.has_value();
-    }));
+void DuplicatesRemover::setCheckWindow(std::size_t steps) {
+    m_nCheckWindow = std::max<std::size_t>(1, steps);
+}
+
+void DuplicatesRemover::beginRemoveWithSteps(std::vector<Planned> steps, bool toTrash,
+                                             bool removeEmptyFolders) {
+    m_nCountOfItems = std::uint64_t(steps.size());
     auto self = shared_from_this();
-    m_pWorkingQueue->async([self, items = std::move(items), groups = std::move(groups),
-                            allowRemovingAllCopies, toTrash, removeEmptyFolders]() mutable {
-        self->m_arrItemsForRemove = RemovalPlan::make(items, groups, allowRemovingAllCopies);
-        // The model's copies go back to the main thread to be let go there.
-        auto release = std::make_shared<std::vector<RemovalPlan::Item>>(std::move(items));
-        Dispatch::mainQueue().async([release] { release->clear(); });
+    m_pWorkingQueue->async([self, steps = std::move(steps), toTrash, removeEmptyFolders]() mutable {
+        // Put in order here, off the main thread; the planner learns the order before the
+        // first checks are asked of it (the main queue keeps its order).
+        RemovalPlan::order(steps);
+        RemovalPlanner::Items order;
+        order.reserve(steps.size());
+        for (const Planned& step : steps)
+            order.push_back(step.item);
+        Dispatch::mainQueue().async([self, order = std::move(order)]() mutable {
+            if (self->m_planner)
+                self->m_planner->setOrder(std::move(order));
+        });
+        self->m_arrItemsForRemove = std::move(steps);
+        self->m_arrLeftResult.assign(self->m_arrItemsForRemove.size(), false);
         self->m_bIsNeedRemoveToTrash = toTrash;
         self->m_bIsNeedRemoveEmptyFolders = removeEmptyFolders;
         self->m_nCurrentRemoveItemIndex = -1;
@@ -204,10 +137,66 @@ void DuplicatesRemover::beginRemoveWithPlan(std::vector<RemovalPlan::Item> items
     });
 }
 
+// Working queue: asks the main thread for the checks of the next window of steps, unless they
+// are asked for already or every step has them.
+void DuplicatesRemover::requestChecks() {
+    const std::size_t count = m_arrItemsForRemove.size();
+    if (m_bChecksRequested || m_nCheckedEnd >= count)
+        return;
+    m_bChecksRequested = true;
+    const std::size_t begin = m_nCheckedEnd;
+    const std::size_t end = std::min(count, begin + m_nCheckWindow);
+    auto self = shared_from_this();
+    Dispatch::mainQueue().async([self, begin, end] {
+        if (!self->m_planner)
+            return;
+        auto checks = std::make_shared<std::vector<RemovalPlanner::Checks>>();
+        checks->reserve(end - begin);
+        self->m_planner->beginWindow();
+        self->m_planner->forgetBefore(begin);
+        self->m_mainWork.add([self, checks, begin, end, next = begin]() mutable {
+            // A stopped run asks for nothing more; the stop itself wakes a waiting queue.
+            if (self->m_bStopRequested || !self->m_planner)
+                return false;
+            if (self->m_planner->checksStep(next, end, kPlanStep, *checks))
+                return true;
+            // The window's records go with the last step that read them.
+            self->m_planner->beginWindow();
+            self->m_pWorkingQueue->async(
+                [self, checks, begin] { self->receiveChecks(begin, std::move(*checks)); });
+            return false;
+        });
+    });
+}
+
+void DuplicatesRemover::receiveChecks(std::size_t begin,
+                                      std::vector<RemovalPlanner::Checks> checks) {
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        Planned& planned = m_arrItemsForRemove[begin + i];
+        planned.scanned = std::move(checks[i].scanned);
+        planned.keepers = std::move(checks[i].keepers);
+        planned.allCopiesAllowed = checks[i].allCopiesAllowed;
+        m_arrLeftResult[begin + i] = checks[i].leftResult;
+    }
+    m_nCheckedEnd = begin + checks.size();
+    m_bChecksRequested = false;
+    if (m_bWaitingForChecks) {
+        m_bWaitingForChecks = false;
+        takeCurrentItem();
+    }
+}
+
 void DuplicatesRemover::stop() {
     m_bStopRequested = true;
     auto self = shared_from_this();
-    m_pWorkingQueue->async([self] { self->m_bRemoveCanceled = true; });
+    m_pWorkingQueue->async([self] {
+        self->m_bRemoveCanceled = true;
+        // A queue waiting for checks that will not come goes on to the end.
+        if (self->m_bWaitingForChecks) {
+            self->m_bWaitingForChecks = false;
+            self->takeCurrentItem();
+        }
+    });
 }
 
 // ---- Items, on the working queue ----
@@ -221,10 +210,35 @@ Dispatch::SerialQueue& DuplicatesRemover::getCurrentRemoveQueue() {
 }
 
 void DuplicatesRemover::removeNextItem() {
+    // The copy in hand is done with: what was taken to check it goes (the run holds the
+    // checks of the steps near it only).
+    if (m_nCurrentRemoveItemIndex >= 0 &&
+        std::size_t(m_nCurrentRemoveItemIndex) < m_arrItemsForRemove.size()) {
+        Planned& done = m_arrItemsForRemove[std::size_t(m_nCurrentRemoveItemIndex)];
+        done.scanned.reset();
+        std::vector<std::shared_ptr<const ScannedCopy>>().swap(done.keepers);
+    }
     ++m_nCurrentRemoveItemIndex;
+    takeCurrentItem();
+}
+
+void DuplicatesRemover::takeCurrentItem() {
     const auto count = int(m_arrItemsForRemove.size());
+    // Copies that left the result since the run started are passed over.
+    while (!m_bRemoveCanceled && m_nCurrentRemoveItemIndex < count &&
+           std::size_t(m_nCurrentRemoveItemIndex) < m_nCheckedEnd &&
+           m_arrLeftResult[std::size_t(m_nCurrentRemoveItemIndex)])
+        ++m_nCurrentRemoveItemIndex;
     if (!m_bRemoveCanceled && m_nCurrentRemoveItemIndex < count) {
         const auto index = std::size_t(m_nCurrentRemoveItemIndex);
+        // The checks of the steps ahead are asked for half a window early, so that the queue
+        // rarely waits for them.
+        if (index + m_nCheckWindow / 2 >= m_nCheckedEnd)
+            requestChecks();
+        if (index >= m_nCheckedEnd) {
+            m_bWaitingForChecks = true;
+            return;
+        }
         if (!isCanPerformRemoveItemToTrash(m_arrItemsForRemove[index], m_bIsNeedRemoveToTrash)) {
             stopMoveDuplicateItemToTrashOnRemoteDisk(index);
             return;
@@ -284,18 +298,23 @@ DuplicatesRemover::Check DuplicatesRemover::checkBeforeRemove(const Planned& pla
     }
     // Even a copy that cannot be read goes to nobody unless another copy stays. A kept copy
     // that cannot be read, or whose disk cannot be reached, is not known to be gone: its
-    // group was not checked.
+    // group was not checked. One that is there but changed is told apart from none left.
     if (!planned.allCopiesAllowed) {
         bool keeperUnknown = false;
+        bool keeperChanged = false;
         const auto kept =
             std::find_if(planned.keepers.begin(), planned.keepers.end(), [&](const auto& keeper) {
                 const auto state = keeper->stateOnDisk();
                 keeperUnknown = keeperUnknown || state == ScannedCopy::DiskState::Unreadable ||
                                 state == ScannedCopy::DiskState::DiskNotReachable;
+                keeperChanged = keeperChanged || state == ScannedCopy::DiskState::Changed;
                 return state == ScannedCopy::DiskState::Unchanged;
             });
-        if (kept == planned.keepers.end())
-            return keeperUnknown ? Check::KeptCopyUnreadable : Check::NoOtherCopy;
+        if (kept == planned.keepers.end()) {
+            if (keeperUnknown)
+                return Check::KeptCopyUnreadable;
+            return keeperChanged ? Check::KeptCopyChanged : Check::NoOtherCopy;
+        }
         *standingKeeper = std::size_t(kept - planned.keepers.begin());
     }
     return unreadable ? Check::Unreadable : Check::Ready;
@@ -339,6 +358,10 @@ void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTra
     case Check::NoOtherCopy:
         onDuplicateItemRemoveFailedWithURLWithError(
             index, {}, makeError(NoOtherCopyLeftError, "No other copy is left"));
+        return;
+    case Check::KeptCopyChanged:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, makeError(KeptCopyChangedError, "The other copy changed after the scan"));
         return;
     case Check::KeptCopyUnreadable:
         onDuplicateItemRemoveFailedWithURLWithError(
@@ -787,6 +810,7 @@ void DuplicatesRemover::onRemoveFinished() {
 
     auto self = shared_from_this();
     Dispatch::mainQueue().async([self, release] {
+        self->m_planner.reset();
         self->m_mainWork.add([release] {
             release->resize(release->size() - std::min(release->size(), kApplyStep));
             return !release->empty();

@@ -6,6 +6,7 @@
 #include "Removal/DuplicatesRemoverListener.h"
 #include "Removal/LinkedFiles.h"
 #include "Removal/RemovalPlan.h"
+#include "Removal/RemovalPlanner.h"
 #include "Removal/ScannedCopy.h"
 
 #include <QByteArray>
@@ -109,6 +110,9 @@ public:
     static constexpr int LockedItemError = -10005;
     // The privileged tool ended (killed, crashed) in the middle of the copy's removal.
     static constexpr int RemovalInterruptedError = -10006;
+    // No copy of its group that stays was left unchanged, but one is there, changed since the
+    // scan: it may no longer be the same, so this copy is kept.
+    static constexpr int KeptCopyChangedError = -10007;
 
     // `fileManager` must outlive the run; `rootRemover` null means the process-wide one.
     static std::shared_ptr<DuplicatesRemover>
@@ -120,10 +124,16 @@ public:
 
     // Replaces the clock that paces the progress calls. Before the start only.
     void setClock(std::function<Clock::time_point()> clock);
+    // How many steps' checks are taken from the model at a time (kCheckWindow unless set).
+    // Before the start only.
+    static constexpr std::size_t kCheckWindow = 2048;
+    void setCheckWindow(std::size_t steps);
 
     // Starts the run, longest paths first. Ignored without a container, or when this
-    // remover has been started before. Main thread; the copies are looked at over the next
-    // turns of the event loop, and the files are touched once all have been.
+    // remover has been started before. Main thread; the copies' paths are read over the next
+    // turns of the event loop, and the files are touched once all have been; what each copy
+    // is checked against (its scanned record, the copies of its group that stay) is read
+    // from the model a window of copies ahead of the removal, and let go after it.
     void removeDuplicateItemsFromContainerWithListenerToTrashAndRemoveEmptyFolders(
         const Items& items, std::shared_ptr<DuplicatesContainer> container,
         std::weak_ptr<DuplicatesRemoverListener> listener, bool toTrash, bool removeEmptyFolders);
@@ -165,20 +175,20 @@ private:
         Vanished,
         Changed,
         NoOtherCopy,
+        KeptCopyChanged,
         KeptCopyUnreadable,
         DiskNotReachable,
         Unreadable,
         Ready
     };
-    class Planner;
-
     DuplicatesRemover(FileManager& fileManager, DuplicatesRootRemover* rootRemover);
-    void beginRemoveWithPlan(std::vector<RemovalPlan::Item> items,
-                             std::vector<std::vector<RemovalPlan::Copy>> groups,
-                             bool allowRemovingAllCopies, bool toTrash, bool removeEmptyFolders);
+    void beginRemoveWithSteps(std::vector<Planned> steps, bool toTrash, bool removeEmptyFolders);
+    void requestChecks();
+    void receiveChecks(std::size_t begin, std::vector<RemovalPlanner::Checks> checks);
 
     Dispatch::SerialQueue& getCurrentRemoveQueue();
     void removeNextItem();
+    void takeCurrentItem();
     bool isCanPerformRemoveItemToTrash(const Planned& planned, bool toTrash) const;
     void stopMoveDuplicateItemToTrashOnRemoteDisk(std::size_t index);
     // `standingKeeper` gets the place among the copy's keepers of the one found standing.
@@ -251,6 +261,8 @@ private:
     // Copies a run that ended wants retried permanently (handed over by the working queue).
     Items m_arrRetryItems;
     Dispatch::SlicedMainWork m_mainWork;
+    // Takes the run's order and the checks of its steps from the model; kept for the run.
+    std::shared_ptr<RemovalPlanner> m_planner;
     // Ends the plan early; the working queue's own flag then stops the run.
     std::atomic<bool> m_bStopRequested{false};
 
@@ -260,6 +272,14 @@ private:
 
     // Working queue (read on the main thread only once the run has finished).
     std::vector<Planned> m_arrItemsForRemove;
+    // The steps before this one have their checks; more are asked for, or awaited by the
+    // step in hand.
+    std::size_t m_nCheckedEnd = 0;
+    std::size_t m_nCheckWindow = kCheckWindow;
+    bool m_bChecksRequested = false;
+    bool m_bWaitingForChecks = false;
+    // Per step: its copy left the result before its checks were taken.
+    std::vector<bool> m_arrLeftResult;
     int m_nCurrentRemoveItemIndex = 0;
     bool m_bIsNeedRemoveToTrash = false;
     bool m_bIsNeedRemoveEmptyFolders = false;

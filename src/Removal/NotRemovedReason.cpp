@@ -30,6 +30,8 @@ NotRemovedReason notRemovedReasonOf(const std::optional<FileError>& error) {
         return NotRemovedReason::ChangedAfterScan;
     case DuplicatesRemover::NoOtherCopyLeftError:
         return NotRemovedReason::LastCopy;
+    case DuplicatesRemover::KeptCopyChangedError:
+        return NotRemovedReason::KeptCopyChanged;
     case DuplicatesRemover::KeptCopyNotCheckedError:
         return NotRemovedReason::NotChecked;
     case DuplicatesRemover::DiskNotReachableError:

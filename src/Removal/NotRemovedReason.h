@@ -10,6 +10,7 @@
 enum class NotRemovedReason {
     ChangedAfterScan, // the copy is not what was scanned any more
     LastCopy,         // no copy of its group that stays is left on disk
+    KeptCopyChanged,  // the copies of its group that stay are there, but changed since the scan
     NotChecked,       // a copy that stays could not be read, so the group could not be checked
     ReadOnly,         // the disk is read-only
     DiskFull,         // no space left, or the user's quota is used up
@@ -23,9 +24,11 @@ enum class NotRemovedReason {
 
 // Every reason, in the order the report names them.
 inline constexpr NotRemovedReason kNotRemovedReasons[] = {
-    NotRemovedReason::ChangedAfterScan, NotRemovedReason::LastCopy, NotRemovedReason::NotChecked,
-    NotRemovedReason::ReadOnly,         NotRemovedReason::DiskFull, NotRemovedReason::NotReachable,
-    NotRemovedReason::NoPermission,     NotRemovedReason::Locked,   NotRemovedReason::Interrupted,
+    NotRemovedReason::ChangedAfterScan, NotRemovedReason::LastCopy,
+    NotRemovedReason::KeptCopyChanged,  NotRemovedReason::NotChecked,
+    NotRemovedReason::ReadOnly,         NotRemovedReason::DiskFull,
+    NotRemovedReason::NotReachable,     NotRemovedReason::NoPermission,
+    NotRemovedReason::Locked,           NotRemovedReason::Interrupted,
     NotRemovedReason::TrashFolder,      NotRemovedReason::Other,
 };
 

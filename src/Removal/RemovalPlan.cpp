@@ -1,52 +1,39 @@
 #include "Removal/RemovalPlan.h"
 
-#include <QSet>
-
 #include <algorithm>
 
-namespace {
+RemovalPlan::RunPaths::RunPaths(const std::vector<Item>& items) {
+    m_paths.reserve(qsizetype(items.size()));
+    for (const Item& item : items)
+        add(item.path, item.mayHoldCopies);
+}
 
-class RunPaths {
-public:
-    explicit RunPaths(const std::vector<RemovalPlan::Item>& items) {
-        m_paths.reserve(qsizetype(items.size()));
-        for (const RemovalPlan::Item& item : items) {
-            if (item.path.isEmpty())
-                continue;
-            m_paths.insert(item.path);
-            if (item.mayHoldCopies)
-                m_folders.insert(item.path);
-        }
-    }
+void RemovalPlan::RunPaths::add(const QByteArray& path, bool mayHoldCopies) {
+    if (path.isEmpty())
+        return;
+    m_paths.insert(path);
+    if (mayHoldCopies)
+        m_folders.insert(path);
+}
 
-    // The path itself or one of its folders is removed by the run.
-    bool removes(QByteArray path) const {
-        if (m_paths.contains(path))
+bool RemovalPlan::RunPaths::removes(QByteArray path) const {
+    if (m_paths.contains(path))
+        return true;
+    while (!m_folders.isEmpty() && !path.isEmpty()) {
+        if (m_folders.contains(path))
             return true;
-        while (!m_folders.isEmpty() && !path.isEmpty()) {
-            if (m_folders.contains(path))
-                return true;
-            const qsizetype slash = path.lastIndexOf('/');
-            path.truncate(slash > 0 ? slash : 0);
-        }
-        return false;
+        const qsizetype slash = path.lastIndexOf('/');
+        path.truncate(slash > 0 ? slash : 0);
     }
+    return false;
+}
 
-private:
-    QSet<QByteArray> m_paths;
-    QSet<QByteArray> m_folders;
-};
-
-struct GroupPlan {
-    std::vector<std::shared_ptr<const ScannedCopy>> keepers;
-    bool anyStays = false;
-};
-
-GroupPlan planGroup(const std::vector<RemovalPlan::Copy>& copies, const RunPaths& run) {
+RemovalPlan::GroupPlan RemovalPlan::planGroup(const std::vector<Copy>& copies,
+                                              const RunPaths& run) {
     GroupPlan plan;
     std::vector<std::shared_ptr<const ScannedCopy>> removed;
     std::vector<std::shared_ptr<const ScannedCopy>> candidates;
-    for (const RemovalPlan::Copy& copy : copies) {
+    for (const Copy& copy : copies) {
         if (copy.path.isEmpty())
             continue;
         const bool goes = copy.selected || run.removes(copy.path);
@@ -62,7 +49,10 @@ GroupPlan planGroup(const std::vector<RemovalPlan::Copy>& copies, const RunPaths
     return plan;
 }
 
-} // namespace
+void RemovalPlan::order(std::vector<Step>& steps) {
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const Step& a, const Step& b) { return a.path.size() > b.path.size(); });
+}
 
 std::vector<RemovalPlan::Step> RemovalPlan::make(const std::vector<Item>& items,
                                                  const std::vector<std::vector<Copy>>& groups,
@@ -87,7 +77,6 @@ std::vector<RemovalPlan::Step> RemovalPlan::make(const std::vector<Item>& items,
         step.allCopiesAllowed = allowRemovingAllCopies && !group->anyStays;
         steps.push_back(std::move(step));
     }
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const Step& a, const Step& b) { return a.path.size() > b.path.size(); });
+    order(steps);
     return steps;
 }

@@ -3,6 +3,7 @@
 #include "Removal/ScannedCopy.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,34 @@ struct Step {
     // to stay.
     bool allCopiesAllowed = false;
 };
+
+// The paths a run removes: a copy of a group stays only when neither its path nor a folder
+// above it is one of them.
+class RunPaths {
+public:
+    RunPaths() = default;
+    explicit RunPaths(const std::vector<Item>& items);
+    // A path the run removes; `mayHoldCopies` when it may take other copies along with it.
+    void add(const QByteArray& path, bool mayHoldCopies);
+    // The path itself or one of its folders is removed by the run.
+    bool removes(QByteArray path) const;
+
+private:
+    QSet<QByteArray> m_paths;
+    QSet<QByteArray> m_folders;
+};
+
+// What the run means for one group: the copies that stay and must still be there unchanged
+// (a copy that is the very file of one the run removes keeps nothing), and whether any copy
+// stays at all.
+struct GroupPlan {
+    std::vector<std::shared_ptr<const ScannedCopy>> keepers;
+    bool anyStays = false;
+};
+GroupPlan planGroup(const std::vector<Copy>& copies, const RunPaths& run);
+
+// Puts `steps` in the run's order: longest path first, equal lengths keeping their order.
+void order(std::vector<Step>& steps);
 
 // The steps for `items`, longest path first (a copy inside a folder is handled before
 // anything higher up; equal lengths keep the items' order). A copy of a group stays when it

@@ -106,8 +106,8 @@ void WindowController::letPreviousResultGo() {
     // on it): when none of its work runs, its idle threads end now rather than in 30 s.
     QThreadPool::globalInstance()->waitForDone(0);
     // What it held goes back to the system, not only to the main thread's pool, where the
-    // scan's threads could not reuse it.
-    returnFreeMemoryToSystem();
+    // scan's threads could not reuse it; the window does not wait for that.
+    returnFreeMemoryToSystemSoon();
 }
 
 void WindowController::startScanFolders(const QStringList& paths, bool allOut) {

@@ -267,6 +267,63 @@ TEST_F(DuplicatesRemoverTest, ACopyThatLeavesTheResultBeforeItIsPlannedIsLeftAlo
     EXPECT_EQ(remover->getNotRemovedInfo().value_or(std::vector<NotRemovedInfo>()).size(), 0u);
 }
 
+// The checks of a copy (its record, the copies of its group that stay) are taken from the
+// result only as the run gets near it: a copy that leaves the result while the run is under
+// way, before its turn, is left alone, and one whose kept copy was chosen meanwhile is not
+// removed without another copy that stays.
+TEST_F(DuplicatesRemoverTest, ACopyIsCheckedAgainstTheResultAsTheRunGetsToIt) {
+    Items selected;
+    Items kept;
+    // Longest paths first: the copies go in the order 0, 1, 2, 3.
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        write("keep/" + n, "data " + n);
+        write("copies/" + QByteArray(std::size_t(4 - i), 'd') + "/" + n, "data " + n);
+    }
+    scan();
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const Items items =
+            group({"keep/" + n, "copies/" + QByteArray(std::size_t(4 - i), 'd') + "/" + n});
+        select(items[1]);
+        selected.push_back(items[1]);
+        kept.push_back(items[0]);
+    }
+    // The first copy's removal waits until the result has changed under the run.
+    std::atomic<bool> firstAttempt{false};
+    std::atomic<bool> changed{false};
+    RecordingFileManager fileManager;
+    fileManager.afterAttempt = [&](const QByteArray&) {
+        if (firstAttempt.exchange(true))
+            return;
+        // The file-operation queue's own thread: no event loop to run here.
+        for (int ms = 0; ms < 20000 && !changed.load(); ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    auto remover = DuplicatesRemover::create(fileManager);
+    remover->setCheckWindow(1);
+    auto listener = std::make_shared<RecordingListener>();
+    allowAllCopiesToGo();
+    start(remover, selected, listener, true, false);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return firstAttempt.load(); }));
+    m_container->removeDuplicateItemsFromLogicalStructure({selected[2]});
+    kept[3]->selectItemForced(true);
+    changed = true;
+    ASSERT_TRUE(TestSupport::waitFor([&] { return listener->finished; }));
+
+    EXPECT_FALSE(exists("copies/dddd/0"));
+    EXPECT_FALSE(exists("copies/ddd/1"));
+    EXPECT_TRUE(exists("copies/dd/2"));
+    EXPECT_TRUE(exists("copies/d/3"));
+    EXPECT_EQ(fileManager.attemptsAt(path("copies/dd/2")), 0);
+    EXPECT_EQ(listener->removedCount(), 2u);
+    const auto notRemoved = remover->getNotRemovedInfo().value_or(std::vector<NotRemovedInfo>());
+    ASSERT_EQ(notRemoved.size(), 1u);
+    EXPECT_EQ(notRemoved.front().item, selected[3]);
+    ASSERT_TRUE(notRemoved.front().error.has_value());
+    EXPECT_EQ(notRemoved.front().error->code, DuplicatesRemover::NoOtherCopyLeftError);
+}
+
 // A tmpfs is a volume without a Trash; where none can be mounted, the file manager plays
 // one under a folder of the temporary tree.
 class ScratchVolume {
@@ -397,12 +454,13 @@ TEST_F(DuplicatesRemoverTest, CopiesThatChangedOrLostTheirOtherCopiesAreNotRemov
     };
     const int changed = DuplicatesRemover::FileChangedAfterScanError;
     const int noOther = DuplicatesRemover::NoOtherCopyLeftError;
+    const int keptChanged = DuplicatesRemover::KeptCopyChangedError;
     const std::vector<Case> cases = {
         {"untouched", "a/file.txt", "b/file.txt", [](RemoverFixture&) {}, 0},
         {"grown", "a/grown.txt", "b/grown.txt", grow("a/grown.txt"), changed},
         {"touched", "a/touched.txt", "b/touched.txt", touch("a/touched.txt"), changed},
         {"kept copy vanished", "a/lonely.txt", "b/lonely.txt", erasedFile("b/lonely.txt"), noOther},
-        {"kept copy changed", "a/other.txt", "b/other.txt", touch("b/other.txt"), noOther},
+        {"kept copy changed", "a/other.txt", "b/other.txt", touch("b/other.txt"), keptChanged},
         {"folder untouched", "fa/same", "fb/same", [](RemoverFixture&) {}, 0, true},
         {"folder gained a file", "fa/gained", "fb/gained", add("fa/gained/sub/new.txt"), changed,
          true},
@@ -410,7 +468,7 @@ TEST_F(DuplicatesRemoverTest, CopiesThatChangedOrLostTheirOtherCopiesAreNotRemov
          true},
         {"folder lost a file", "fa/lost", "fb/lost", erase("fa/lost/sub"), changed, true},
         {"kept folder changed", "fa/keptchanged", "fb/keptchanged", add("fb/keptchanged/extra.txt"),
-         noOther, true},
+         keptChanged, true},
     };
     for (const Case& c : cases) {
         if (c.isFolder) {
@@ -438,6 +496,8 @@ TEST_F(DuplicatesRemoverTest, CopiesThatChangedOrLostTheirOtherCopiesAreNotRemov
         c.afterScan(*this);
 
     auto remover = DuplicatesRemover::create();
+    // The checks come in several windows: a window's records must not leak into the next.
+    remover->setCheckWindow(3);
     auto listener = std::make_shared<RecordingListener>();
     run(remover, selected, listener, false, false);
 
@@ -456,9 +516,11 @@ TEST_F(DuplicatesRemoverTest, CopiesThatChangedOrLostTheirOtherCopiesAreNotRemov
         ASSERT_NE(found, notRemoved.end());
         ASSERT_TRUE(found->error.has_value());
         EXPECT_EQ(found->error->code, c.expectedError);
-        EXPECT_EQ(found->error->description, c.expectedError == changed
-                                                 ? QStringLiteral("The file changed after the scan")
-                                                 : QStringLiteral("No other copy is left"));
+        EXPECT_EQ(found->error->description,
+                  c.expectedError == changed ? QStringLiteral("The file changed after the scan")
+                  : c.expectedError == keptChanged ? QStringLiteral("The other copy changed after "
+                                                                    "the scan")
+                                                   : QStringLiteral("No other copy is left"));
         EXPECT_TRUE(exists(c.removedCopy));
     }
     EXPECT_EQ(listener->removedCount(), 2u);
@@ -508,6 +570,8 @@ TEST_F(DuplicatesRemoverTest, AGroupRemadeByAMoveKeepsTheTimesOfItsFirstGrouping
     ASSERT_EQ(selected.size(), 2u);
 
     auto remover = DuplicatesRemover::create();
+    // The checks come in several windows: a window's records must not leak into the next.
+    remover->setCheckWindow(3);
     auto listener = std::make_shared<RecordingListener>();
     run(remover, selected, listener, false, false);
 

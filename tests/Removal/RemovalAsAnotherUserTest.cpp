@@ -306,8 +306,9 @@ TEST(RemovalAsAnotherUser, AKeptFolderMountedOverByTheRemovedOneKeepsNothing) {
         const auto kept = reportLines(child.report, "kept");
         ASSERT_EQ(kept.size(), 1u) << child.report.constData();
         EXPECT_EQ(kept[0].value(1), tree + "/rm/x.bin");
-        EXPECT_EQ(kept[0].value(0).toInt(), DuplicatesRemover::NoOtherCopyLeftError);
-        EXPECT_EQ(kept[0].value(2), "No other copy is left");
+        // The kept folder's path shows another folder now: the copy that stays changed.
+        EXPECT_EQ(kept[0].value(0).toInt(), DuplicatesRemover::KeptCopyChangedError);
+        EXPECT_EQ(kept[0].value(2), "The other copy changed after the scan");
         EXPECT_TRUE(reportLines(child.report, "removed").empty());
         // Seen from inside the namespace, where the mount hid the kept copy.
         EXPECT_TRUE(reportLines(child.report, "lost").empty()) << child.report.constData();

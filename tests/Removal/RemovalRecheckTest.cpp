@@ -55,6 +55,8 @@ public:
 TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays) {
     const int changed = DuplicatesRemover::FileChangedAfterScanError;
     const int noOther = DuplicatesRemover::NoOtherCopyLeftError;
+    // The kept copy is there, but not as scanned: told apart from none left.
+    const int keptChanged = DuplicatesRemover::KeptCopyChangedError;
     const int notReachable = DuplicatesRemover::DiskNotReachableError;
     // Not removed by the run, nor failed: it left the result as already gone.
     const int alreadyGone = 1;
@@ -67,7 +69,7 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
     };
     const std::vector<Case> cases = {
         {"untouched", false, 0, [](auto&, const QByteArray&) { return true; }},
-        {"kept copy's folder now a link to the removed copy's", false, noOther,
+        {"kept copy's folder now a link to the removed copy's", false, keptChanged,
          [](RemovalRecheckTest& t, const QByteArray& base) {
              return t.removeTree(base + "/keep") &&
                     ::symlink("rm", t.path(base + "/keep").constData()) == 0;
@@ -77,7 +79,7 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
              return t.removeTree(base + "/rm") &&
                     ::symlink("keep", t.path(base + "/rm").constData()) == 0;
          }},
-        {"kept folder copy reached through a link to the removed one's", true, noOther,
+        {"kept folder copy reached through a link to the removed one's", true, keptChanged,
          [](RemovalRecheckTest& t, const QByteArray& base) {
              return t.removeTree(base + "/keep") &&
                     ::symlink("rm", t.path(base + "/keep").constData()) == 0;
@@ -87,7 +89,7 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
              return t.removeTree(base + "/rm") &&
                     ::symlink("keep", t.path(base + "/rm").constData()) == 0;
          }},
-        {"kept copy rewritten, its time put back", false, noOther,
+        {"kept copy rewritten, its time put back", false, keptChanged,
          [](RemovalRecheckTest& t, const QByteArray& base) {
              return t.rewriteKeepingTimes(base + "/keep/x.bin");
          }},
@@ -95,12 +97,12 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
          [](RemovalRecheckTest& t, const QByteArray& base) {
              return t.rewriteKeepingTimes(base + "/rm/x.bin");
          }},
-        {"kept copy now a symbolic link to the removed one", false, noOther,
+        {"kept copy now a symbolic link to the removed one", false, keptChanged,
          [](RemovalRecheckTest& t, const QByteArray& base) {
              return ::unlink(t.path(base + "/keep/x.bin").constData()) == 0 &&
                     ::symlink("../rm/x.bin", t.path(base + "/keep/x.bin").constData()) == 0;
          }},
-        {"a file deep in the kept folder copy rewritten, its time put back", true, noOther,
+        {"a file deep in the kept folder copy rewritten, its time put back", true, keptChanged,
          [](RemovalRecheckTest& t, const QByteArray& base) {
              return t.rewriteKeepingTimes(base + "/keep/d/sub/two.bin");
          }},
@@ -116,7 +118,7 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
                     ::link(t.path(base + "/rm/x.bin").constData(),
                            t.path(base + "/keep/x.bin").constData()) == 0;
          }},
-        {"kept copy replaced by another file of its size and time", false, noOther,
+        {"kept copy replaced by another file of its size and time", false, keptChanged,
          [](RemovalRecheckTest& t, const QByteArray& base) {
              return t.replaceWithLookAlike(base + "/keep/x.bin");
          }},
@@ -211,7 +213,9 @@ TEST_F(RemovalRecheckTest, ACopyChangedAfterTheScanOrWithoutARealOtherCopyStays)
                 found->error->description,
                 cases[i].expected == changed ? QStringLiteral("The file changed after the scan")
                 : cases[i].expected == notReachable ? QStringLiteral("The disk is not reachable")
-                                                    : QStringLiteral("No other copy is left"));
+                : cases[i].expected == keptChanged
+                    ? QStringLiteral("The other copy changed after the scan")
+                    : QStringLiteral("No other copy is left"));
             if (cases[i].expected != notReachable) {
                 EXPECT_TRUE(exists(base + (cases[i].folders ? "/rm/d" : "/rm/x.bin")));
             }

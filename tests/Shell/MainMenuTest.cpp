@@ -4,7 +4,9 @@
 // fixture tree.
 #include "Shell/MainMenu.h"
 #include "../Removal/RemoverFixture.h"
+#include "Browser/Copies/DuplicateSelectionCellView.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
+#include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/GroupList/FileListVC.h"
@@ -28,12 +30,14 @@
 #include "TestSupport.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
+#include "Toolkit/TableViewWithArrowHandling.h"
 #include "Toolkit/WhiteTitleButton.h"
 #include "Walker/FileSeparator.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -637,17 +641,27 @@ TEST_F(MainMenuTest, AnAllOutScanComparesWholeFilesAndLeavesThePreferenceAsItWas
     Settings::setForceFullHashCalculation(false);
 }
 
-// Removal runs whose file work waits at its first copy until released: a run as slow as the
-// test wants. Released (and its run waited for) when it goes, whatever the test did.
+// Removal runs whose file work waits after its |holdAt|-th copy until released: a run as
+// slow as the test wants. Each copy removed before the hold reaches the result at once (the
+// run's clock says an update is due every time it is asked). Released (and its run waited
+// for) when it goes, whatever the test did.
 class HeldRemovals {
 public:
-    HeldRemovals() {
-        m_files.afterAttempt = [this](const QByteArray&) {
+    explicit HeldRemovals(int holdAt = 1) {
+        m_files.afterAttempt = [this, holdAt](const QByteArray&) {
             std::unique_lock lock(m_mutex);
+            if (++m_attempts < holdAt)
+                return;
             m_reached = true;
             m_released.wait(lock, [this] { return m_open; });
         };
-        RemovalSession::setRemoverFactory([this] { return DuplicatesRemover::create(m_files); });
+        RemovalSession::setRemoverFactory([this] {
+            auto remover = DuplicatesRemover::create(m_files);
+            remover->setClock([ticks = std::make_shared<std::atomic<int>>(0)] {
+                return DuplicatesRemover::Clock::time_point() + std::chrono::seconds(2 * ++*ticks);
+            });
+            return remover;
+        });
     }
     ~HeldRemovals() {
         release();
@@ -668,6 +682,7 @@ private:
     RecordingFileManager m_files;
     std::mutex m_mutex;
     std::condition_variable m_released;
+    int m_attempts = 0;
     bool m_reached = false;
     bool m_open = false;
 };
@@ -740,6 +755,151 @@ TEST_F(MainMenuTest, ARemovalHoldsTheMenuUntilItEndsWhateverClosedThePanel) {
         EXPECT_TRUE(enabled(MenuCommand::RestartScan));
         EXPECT_TRUE(enabled(MenuCommand::SelectAnyCopies));
         EXPECT_TRUE(enabled(MenuCommand::AutoSelectDuplicates));
+    }
+}
+
+// A run goes on with its panel closed (the window manager's close, Escape): the lists hold
+// the selection as the menu does. A click on a check box of the copies table changes
+// nothing (a copy unticked now would still go, a copy ticked now would not), the group
+// list opens no context menu and its commands, from an old menu or the main menu's path,
+// change nothing; and the bottom bar counts the selection down with the run.
+TEST_F(MainMenuTest, ARunWithItsPanelClosedHoldsTheListsAndTheBottomBarFollowsIt) {
+    Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
+    Settings::setShowRemovePermanentlyMessage(false);
+    // A second group of three copies, for the second round.
+    for (int q = 1; q <= 3; ++q) {
+        const QString folder = QStringLiteral("t/q%1/").arg(q);
+        write(folder + QStringLiteral("trip.dat"), "another three copies");
+        write(folder + QStringLiteral("own.bin"), QByteArray(30 + q, 'u'));
+    }
+    ASSERT_NO_FATAL_FAILURE(scanFixtureToResults());
+    const auto copyAt = [&](const QByteArray& relative) -> std::shared_ptr<DuplicateItem> {
+        const auto nodes =
+            container()->findSystemItemWithPath(QFile::encodeName(m_tree.path()) + '/' + relative);
+        DuplicateItem* copy = nodes.isEmpty() ? nullptr : nodes.front()->getDuplicateItem();
+        return copy ? copy->shared_from_this() : nullptr;
+    };
+    const auto onDisk = [&](const QByteArray& relative) {
+        return QFile::exists(m_tree.path() + QLatin1Char('/') + QString::fromUtf8(relative));
+    };
+    enum class CloseBy { WindowManager, Escape };
+    struct Round {
+        CloseBy way;
+        // Removed longest path first: one of the first two before the run is held, the last
+        // after; the last lies in a group of three shown in the copies table.
+        QByteArray removed[3];
+        // The group's copy the user tries to tick during the run.
+        QByteArray ticked;
+    };
+    const Round rounds[] = {
+        {CloseBy::WindowManager,
+         {"songs/again/tune copy.mp3", "docs/copy/letter copy.txt", "z/pair.dat"},
+         "a/bc/pair.dat"},
+        {CloseBy::Escape,
+         {"pics/old/sun copy.jpg", "elsewhere/deep.dat", "t/q3/trip.dat"},
+         "t/q2/trip.dat"},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.way == CloseBy::WindowManager ? "window manager" : "Escape");
+        toolbar()->allFilesButton()->click();
+        ASSERT_TRUE(TestSupport::waitFor(
+            [&] { return results()->fileListVC() && results()->duplicateSelectionVC(); }));
+        FileListVC* list = results()->fileListVC();
+        DuplicateSelectionVC* table = results()->duplicateSelectionVC();
+        for (const QByteArray& relative : round.removed) {
+            const auto copy = copyAt(relative);
+            ASSERT_TRUE(copy) << relative.constData();
+            ASSERT_TRUE(copy->selectItemForced(false)) << relative.constData();
+        }
+        ASSERT_EQ(selectedCount(), 3u);
+        const auto last = copyAt(round.removed[2]);
+        const auto ticked = copyAt(round.ticked);
+        ASSERT_TRUE(ticked);
+        const auto triple = last->getGroup();
+        list->selectRowByGroup(triple);
+        ASSERT_EQ(table->group(), triple);
+        // A context menu built before the run: its commands would act on this group.
+        const int tripleRow = list->selectedRow();
+        QMenu* oldMenu = list->menuNeedsUpdate(tripleRow);
+        ASSERT_FALSE(oldMenu->actions().isEmpty());
+
+        HeldRemovals removals(2);
+        ASSERT_TRUE(choose(MenuCommand::ShowSelectedDuplicates));
+        QPointer<SelectedFilesVC> panel = results()->selectedFilesVC();
+        ASSERT_TRUE(panel);
+        panel->removeButton()->click();
+        ASSERT_TRUE(TestSupport::waitFor([&] { return removals.reached(); }, 20000));
+        QApplication::setActiveWindow(m_window.get());
+        if (round.way == CloseBy::WindowManager)
+            EXPECT_FALSE(m_window->windowHandle()->close());
+        else
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(TestSupport::waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !results()->selectedFilesVC();
+        }));
+        ASSERT_TRUE(RemovalSession::current()) << "the run goes on without its panel";
+
+        // The first copy went before the hold: the bottom bar says so.
+        const QLabel* summary = results()->duplicatesBottombar()->selectedFilesLabel();
+        ASSERT_TRUE(TestSupport::waitFor([&] {
+            return selectedCount() == 2u &&
+                   summary->text() == DuplicateBottombarVC::selectionSummary(
+                                          2, 0, container()->getRemoveListTotalSize());
+        })) << summary->text().toStdString();
+
+        // The copies table's check boxes: drawn held, and a click changes nothing.
+        ASSERT_EQ(table->group(), triple);
+        QAbstractItemView* view = table->tableviewDuplicates();
+        for (const auto& copy : {last, ticked}) {
+            const int row = table->getRowForFileItem(copy->getFileSystemItem());
+            EXPECT_TRUE(table->cellConfigurationForRow(row).held);
+            const QRect box = DuplicateSelectionCellView::checkboxRect(
+                                  view->visualRect(view->model()->index(row, 0)))
+                                  .toRect();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(last->isSelected()) << "unticked during the run";
+        EXPECT_FALSE(ticked->isSelected()) << "ticked during the run";
+
+        // The group list: no context menu opens, and the old menu's commands and the main
+        // menu's path change nothing.
+        const QRect rowRect =
+            list->tableView()->visualRect(list->tableView()->model()->index(tripleRow, 0));
+        emit list->tableView()->customContextMenuRequested(rowRect.center());
+        EXPECT_FALSE(list->contextMenu()->isVisible());
+        for (QAction* action : oldMenu->actions())
+            if (!action->isSeparator())
+                action->trigger();
+        list->selectAny(nullptr);
+        list->deselectAll(nullptr);
+        TestSupport::spinFor(20);
+        EXPECT_TRUE(last->isSelected());
+        EXPECT_FALSE(ticked->isSelected());
+        EXPECT_EQ(selectedCount(), 2u);
+        EXPECT_NE(onDisk(round.removed[0]), onDisk(round.removed[1])) << "one went before the hold";
+        EXPECT_TRUE(onDisk(round.removed[2]));
+
+        removals.release();
+        ASSERT_TRUE(TestSupport::waitFor([] { return !RemovalSession::current(); }, 20000));
+        // What the list showed ticked when the run was held is what went, and nothing else.
+        for (const QByteArray& relative : round.removed)
+            EXPECT_FALSE(onDisk(relative)) << relative.constData();
+        EXPECT_TRUE(onDisk(round.ticked));
+        EXPECT_EQ(selectedCount(), 0u);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return summary->isHidden(); }));
+        // Free again once the run has ended.
+        ASSERT_TRUE(TestSupport::waitFor(
+            [&] { return results()->fileListVC() && results()->duplicateSelectionVC(); }));
+        results()->fileListVC()->selectRowByGroup(ticked->getGroup());
+        table = results()->duplicateSelectionVC();
+        ASSERT_EQ(table->group(), ticked->getGroup());
+        const int row = table->getRowForFileItem(ticked->getFileSystemItem());
+        EXPECT_FALSE(table->cellConfigurationForRow(row).held);
+        table->checkboxPressed(row, true);
+        EXPECT_TRUE(ticked->isSelected());
+        ticked->deselectItem();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Shots.h"
 
+#include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
@@ -8,6 +9,7 @@
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
+#include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
 #include "Scanner/FoldersScanner.h"
@@ -135,6 +137,19 @@ SORVANTA_SHOT_AREA(results) {
         settle();
         session.save(QStringLiteral("pictures"), &background);
         withOverlay(QStringLiteral("pictures"));
+        // A removal going on with its panel closed: the copies table's check boxes are held
+        // (faded), the bottom bar counts what is still selected.
+        if (DuplicateSelectionVC* copies = screen->duplicateSelectionVC();
+            copies && copies->duplicates().size() > 1) {
+            const auto copy = copies->duplicates().back();
+            copy->selectItemForced(false);
+            screen->setRemoveIsOn(true);
+            settle();
+            session.save(QStringLiteral("pictures-removal-running"), &background);
+            screen->setRemoveIsOn(false);
+            copy->deselectItem();
+            settle();
+        }
 
         toolbar->heapsButtonPressed(toolbar->heapsButton());
         settle();

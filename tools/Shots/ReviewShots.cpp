@@ -276,6 +276,22 @@ SORVANTA_SHOT_AREA(review) {
             session.save(QStringLiteral("report-read-only"), report);
     }
     {
+        // One copy kept back because the copy that stays changed after the scan: the report
+        // says so rather than calling it the last copy.
+        ReviewFixture keptChanged;
+        SelectDuplicatesVC screen;
+        showActive(screen, size);
+        QFile kept(QFile::decodeName(keptChanged.groups[1][0]->path()));
+        if (kept.open(QIODevice::Append))
+            kept.write("changed after the scan");
+        kept.close();
+        RemovalSession::start({keptChanged.groups[1][1]->getDuplicateItem()->shared_from_this()},
+                              true, nullptr, &screen, &screen);
+        QMessageBox* report = waitForReport(screen);
+        if (report)
+            session.save(QStringLiteral("report-other-copy-changed"), report);
+    }
+    {
         // A removal by keyboard that leaves no duplicates: Tab round to Remove, Return, and
         // the congratulations screen comes with no focus ring left over it.
         ReviewFixture emptied;

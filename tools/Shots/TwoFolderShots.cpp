@@ -36,10 +36,12 @@ struct TwoFolderFixture {
     FileSystemItem *mainBeach = nullptr, *mainNotes = nullptr;
     std::shared_ptr<DuplicatesHeap> heap;
 
-    TwoFolderFixture() {
+    // |moreShared| more pictures of 26.8 MB in both folders.
+    explicit TwoFolderFixture(QByteArrayView mainName = "Photos 2021",
+                              QByteArrayView secondName = "Photos backup", int moreShared = 0) {
         root = VolumeSystemItem::initWithPath(*tree, QFile::encodeName(dir.path()), 0, 0);
-        main = folder(root, "Photos 2021");
-        second = folder(root, "Photos backup");
+        main = folder(root, mainName);
+        second = folder(root, secondName);
         mainBeach = file(main, "beach.jpg", 4'200'000, 'b');
         FileSystemItem* secondBeach = file(second, "beach.jpg", 4'200'000, 'b');
         FileSystemItem* secondBeach2 = file(second, "beach (1).jpg", 4'200'000, 'b');
@@ -52,6 +54,11 @@ struct TwoFolderFixture {
         file(raw, "IMG_0001.CR2", 24'000'000, 'r');
         file(second, "cover.png", 880'000, 'c');
         file(second, "album.pdf", 1'500'000, 'a');
+        for (int i = 0; i < moreShared; ++i) {
+            const QByteArray name = "IMG_" + QByteArray::number(2000 + i) + ".jpg";
+            container->addGroupWithItems({file(main, name, 26'800'000, char('e' + i % 10)),
+                                          file(second, name, 26'800'000, char('e' + i % 10))});
+        }
         root->calctotalsize();
         container->addGroupWithItems({mainBeach, secondBeach, secondBeach2});
         container->addGroupWithItems({mainDunes, secondDunes});
@@ -114,6 +121,16 @@ SORVANTA_SHOT_AREA(twofolder) {
         session.save(QStringLiteral("circles-narrow"), &view, QSize(500, 200));
         // The pane of a small window: the circles give up room before a label is cut.
         session.save(QStringLiteral("circles-tight"), &view, QSize(380, 200));
+    }
+    {
+        // The pane of the standard window (1200 x 713) over a long name and many copies: the
+        // size figures of both sides stay whole, the long name gives way.
+        TwoFolderFixture many("Family photos from the summer holidays in Brittany and Normandy",
+                              "Work (old)", 11);
+        HeapView view;
+        view.setDuplicatesHeap(many.heap);
+        view.show();
+        session.save(QStringLiteral("circles-standard"), &view, QSize(610, 271));
     }
     Settings::setAllowRemovingAllDuplicateCopies(allowed);
 }

@@ -11,7 +11,8 @@
 GroupSlices::GroupSlices(QObject* parent) : QObject(parent) {}
 
 void GroupSlices::run(Groups groups, Step step, std::function<void()> done, Ready ready) {
-    cancel();
+    // The new run takes the old one's place: nothing ended for whoever waits on the runs.
+    stop();
     m_groups = std::move(groups);
     m_next = 0;
     m_chunk = 1;
@@ -31,6 +32,13 @@ void GroupSlices::readyChanged() {
 }
 
 void GroupSlices::cancel() {
+    const bool running = isRunning();
+    stop();
+    if (running)
+        emit ended();
+}
+
+void GroupSlices::stop() {
     ++m_run;
     // Letting go of a whole list's groups takes a count from each, scattered over the
     // result: several milliseconds for a million copies, given a turn of their own rather
@@ -83,9 +91,12 @@ void GroupSlices::runSlice(int budgetMs) {
         return;
     }
     const auto done = std::move(m_done);
-    cancel();
+    stop();
     if (done)
         done();
+    // The completion may have started another run, which then ends in its own time.
+    if (!isRunning())
+        emit ended();
 }
 
 void GroupSlices::scheduleSlice(int retries) {

@@ -22,6 +22,10 @@ class DuplicatesGroup;
 // it stands, without its completion; so does the owner's destruction. The groups are held
 // for the run, so a group that leaves the result meanwhile is still safe to touch. Main
 // thread only.
+//
+// ended() tells that no run goes on any more: after the last slice's completion, or after
+// a cancel() that ended a run; never when a new run takes the place of the one under way,
+// nor when the owner goes.
 class GroupSlices final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GroupSlices)
@@ -54,7 +58,12 @@ public:
     void cancel();
     bool isRunning() const { return m_step != nullptr; }
 
+signals:
+    void ended();
+
 private:
+    // Forgets the run under way, if any, without a word.
+    void stop();
     void runSlice(int budgetMs);
     void scheduleSlice(int retries);
 

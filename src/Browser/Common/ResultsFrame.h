@@ -54,9 +54,16 @@ public:
     virtual void addDeletedSize(std::uint64_t size) = 0;
     virtual void setRemoveButtonToolTip(const QString& tip) = 0;
 
-    // ---- The review panel.
+    // ---- The review panel and the removal.
     virtual bool reviewPanelOpen() const = 0;
     virtual void removeSelectedView() = 0;
+    // A removal run goes on (from its start to its end), whether or not its panel is still
+    // open: a panel closed by the window manager or by Escape leaves the run going.
+    virtual bool removalRunning() const = 0;
+    // No view changes the selection now: the review panel lists it, or a removal works from
+    // it. Every check box, command and menu of the views that selects or deselects, or drops
+    // copies from the result, does nothing meanwhile.
+    bool selectionHeld() const { return reviewPanelOpen() || removalRunning(); }
 
     // ---- Jumps from one view to another.
     virtual void showDuplicateItemInCategory(const std::shared_ptr<DuplicateItem>& item) = 0;

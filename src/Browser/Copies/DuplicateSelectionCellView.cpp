@@ -124,7 +124,7 @@ void DuplicateSelectionCellView::paint(QPainter* painter, const QStyleOptionView
                         .inActive = config.inActive,
                         .even = config.even});
         painter->save();
-        if (config.disabled)
+        if (config.disabled || config.held)
             painter->setOpacity(kDisabledCheckboxAlpha);
         ImageStore::draw(*painter, config.shownImage(), checkboxRect(bounds));
         painter->restore();

@@ -30,6 +30,7 @@
 #include "Toolkit/QuickLookController.h"
 #include "Toolkit/QuickLookSourceType.h"
 #include "Toolkit/QuickLookVC.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
 #include "Toolkit/WhiteTitleButton.h"
 
@@ -335,6 +336,12 @@ void DuplicateSelectionVC::reloadData() {
     }
     m_reloading = false;
     m_table->reloadData();
+    // The group commands are held with the check boxes while a removal runs.
+    const bool held = m_controller && m_controller->removalRunning();
+    for (WhiteTitleButton* button : {m_autoSelectButton, m_menuButton}) {
+        button->setDisabled(held);
+        ScreenAnimation::setAlphaValue(button, held ? 0.5 : 1.0);
+    }
 }
 
 void DuplicateSelectionVC::scheduleReload() {
@@ -450,6 +457,7 @@ DuplicateSelectionVC::createDuplicateCellWithItem(DuplicateItem* copy, FileSyste
         }
     }
     cell.trackingEnabled = false;
+    cell.held = copy && m_controller && m_controller->removalRunning();
     const int selectedRow = m_selectedRowWhileBuilding;
     cell.selected = row == selectedRow;
     cell.even = (row & 1) != 0;
@@ -469,9 +477,13 @@ void DuplicateSelectionVC::resetAutoSelectButton() {
 
 // ---- Check boxes.
 
+bool DuplicateSelectionVC::selectionHeld() const {
+    return m_controller && m_controller->selectionHeld();
+}
+
 void DuplicateSelectionVC::checkboxPressed(int row, bool checked) {
     auto copy = getDuplicateItemForRow(row);
-    if (!copy)
+    if (!copy || selectionHeld())
         return;
     if (!checked) {
         copy->deselectItem();
@@ -488,6 +500,9 @@ void DuplicateSelectionVC::checkboxPressed(int row, bool checked) {
 }
 
 void DuplicateSelectionVC::disabledCheckboxPressed(const QRect& checkboxRect) {
+    // A held check box takes no press, the last copy's neither.
+    if (selectionHeld())
+        return;
     AllowRemovingAllCopiesWC::showControllerAtPosition(
         AllowRemovingAllCopiesWC::screenPointForRect(checkboxRect), window());
 }

@@ -74,6 +74,8 @@ public:
         bool even = false;
         bool inActive = false;
         bool aboveSelected = false;
+        // A removal runs: the check box is drawn faded and takes no press.
+        bool held = false;
         // The picture the check box shows: the alternate one while on, when it has one.
         QString shownImage() const {
             return state && !alternateImage.isEmpty() ? alternateImage : image;
@@ -213,6 +215,9 @@ private:
     void scheduleReload();
     void resetAutoSelectButton();
     std::shared_ptr<DuplicatesGroup> firstPlainGroup() const;
+    // The results screen holds the selection (its review panel is open, or a removal runs):
+    // no check box, command or menu of the table changes it, nor drops copies.
+    bool selectionHeld() const;
     void newestOrOldest(bool newest);
     void moveSelectedFileTo(FileSystemItem* item);
     void openPreferencesAddingFolder(bool always);

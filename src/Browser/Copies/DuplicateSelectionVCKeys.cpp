@@ -253,14 +253,14 @@ void DuplicateSelectionVC::selectOrDeselectCurrentDuplicate() {
 }
 
 void DuplicateSelectionVC::selectOrDeselectFileItemAtIndex(int index) {
-    if (index < 0 || std::size_t(index) >= m_duplicatesArray.size())
+    if (index < 0 || std::size_t(index) >= m_duplicatesArray.size() || selectionHeld())
         return;
     const int row = m_rows.rowForPlainCopy(index);
     checkboxPressed(row, !cellConfigurationForRow(row).state);
 }
 
 void DuplicateSelectionVC::selectOrDeselectAllButFileItemAtIndex(int index) {
-    if (index < 0 || std::size_t(index) >= m_duplicatesArray.size())
+    if (index < 0 || std::size_t(index) >= m_duplicatesArray.size() || selectionHeld())
         return;
     m_duplicatesArray[std::size_t(index)]->deselectItem();
     for (std::size_t i = 0; i < m_duplicatesArray.size(); ++i) {

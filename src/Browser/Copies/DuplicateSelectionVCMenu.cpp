@@ -62,6 +62,8 @@ std::shared_ptr<DuplicatesGroup> DuplicateSelectionVC::firstPlainGroup() const {
 }
 
 void DuplicateSelectionVC::autoSelectButtonPressed() {
+    if (selectionHeld())
+        return;
     if (auto group = firstPlainGroup())
         if (DuplicatesManager::sharedManager().getOperationsManager().performAutoSelectForGroups(
                 {group}) == 0)
@@ -69,13 +71,15 @@ void DuplicateSelectionVC::autoSelectButtonPressed() {
 }
 
 void DuplicateSelectionVC::anyButtonPressed() {
+    if (selectionHeld())
+        return;
     if (auto group = firstPlainGroup())
         DuplicatesManager::sharedManager().getOperationsManager().performForceSelectForGroups(
             {group});
 }
 
 void DuplicateSelectionVC::deselectAllButtonPressed() {
-    if (m_duplicatesArray.empty())
+    if (m_duplicatesArray.empty() || selectionHeld())
         return;
     DuplicatesGroup::BeginSelectionGroup();
     for (const auto& copy : m_duplicatesArray)
@@ -93,7 +97,7 @@ void DuplicateSelectionVC::oldestButtonPressed() {
 
 void DuplicateSelectionVC::newestOrOldest(bool newest) {
     auto group = firstPlainGroup();
-    if (!group)
+    if (!group || selectionHeld())
         return;
     DuplicatesGroup::BeginSelectionGroup();
     deselectAllButtonPressed();
@@ -144,6 +148,9 @@ QPoint DuplicateSelectionVC::menuOriginInside(const QPoint& wanted, const QSize&
 }
 
 void DuplicateSelectionVC::showContextMenuButtonPressed() {
+    // Every command of the menu changes the selection.
+    if (selectionHeld())
+        return;
     // Below the menu button, its left edge moved out so the menu lines up with the bar, and
     // kept inside the window and its screen.
     const QPoint origin = m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()));
@@ -190,7 +197,7 @@ QByteArray DuplicateSelectionVC::getFolderPathFromPath(const QByteArray& path) c
 }
 
 void DuplicateSelectionVC::showMenuForPathAtIndexRow(const QByteArray& path, int row) {
-    if (m_controller && m_controller->reviewPanelOpen())
+    if (selectionHeld())
         return;
     if (!window()->isActiveWindow())
         return;
@@ -262,6 +269,8 @@ void DuplicateSelectionVC::showMenuForPathAtIndexRow(const QByteArray& path, int
 // ---- Menu commands.
 
 void DuplicateSelectionVC::keepOnlyThisCopyPressed() {
+    if (selectionHeld())
+        return;
     deselectAllButtonPressed();
     for (const auto& copy : m_duplicatesArray) {
         if (copy->getFileSystemItem() != m_selectedFile)
@@ -270,6 +279,8 @@ void DuplicateSelectionVC::keepOnlyThisCopyPressed() {
 }
 
 void DuplicateSelectionVC::selectAllCopiesWithinFolder() {
+    if (selectionHeld())
+        return;
     DuplicatesManager::sharedManager()
         .getOperationsManager()
         .selectForRemoveAllDuplicatesInFolderWithPath(getFolderPathFromPath(m_currentSelectedPath));
@@ -277,7 +288,7 @@ void DuplicateSelectionVC::selectAllCopiesWithinFolder() {
 
 void DuplicateSelectionVC::deselectAllCopiesWithinFolder() {
     auto container = DuplicatesManager::sharedManager().duplicateContainer();
-    if (!container)
+    if (!container || selectionHeld())
         return;
     const QByteArray folder = getFolderPathFromPath(m_currentSelectedPath);
     DuplicatesGroup::BeginSelectionGroup();
@@ -291,13 +302,15 @@ void DuplicateSelectionVC::deselectAllCopiesWithinFolder() {
 }
 
 void DuplicateSelectionVC::keepAllCopiesWithinFolder() {
+    if (selectionHeld())
+        return;
     DuplicatesManager::sharedManager().getOperationsManager().keepAllDuplicatesInFolderWithPath(
         getFolderPathFromPath(m_currentSelectedPath));
 }
 
 void DuplicateSelectionVC::addFileFolderToExcludeList() {
     const QByteArray path = m_currentSelectedPath;
-    if (path.isEmpty())
+    if (path.isEmpty() || selectionHeld())
         return;
     // A folder goes to the folder list whatever dots its name has ("Backup.2019"): only a
     // right click on the file itself names a file, every other component is a folder.

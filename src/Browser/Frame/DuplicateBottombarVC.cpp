@@ -88,6 +88,7 @@ DuplicateBottombarVC::DuplicateBottombarVC(QWidget* parent) : QWidget(parent) {
 
 DuplicateBottombarVC::~DuplicateBottombarVC() {
     AnimationClock::instance().cancel(m_sizeTimer);
+    AnimationClock::instance().cancel(m_removalTimer);
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
@@ -251,6 +252,15 @@ void DuplicateBottombarVC::addDeletedSize(std::uint64_t size) {
         static_cast<double>(m_deletedSize - m_deletedSizeCurrent) / kCountUpSteps);
     AnimationClock::instance().cancel(m_sizeTimer);
     m_sizeTimer = AnimationClock::instance().every(kTickMs, this, [this] { tick(); });
+}
+
+void DuplicateBottombarVC::setRemoveIsOn(bool on) {
+    AnimationClock::instance().cancel(m_removalTimer);
+    m_removalTimer = 0;
+    if (on)
+        m_removalTimer = AnimationClock::instance().every(kRemovalTickMs, this,
+                                                          [this] { updatesButtonsTitles(); });
+    updatesButtonsTitles();
 }
 
 void DuplicateBottombarVC::tick() {

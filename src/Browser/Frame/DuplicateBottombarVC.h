@@ -24,6 +24,8 @@ public:
     static constexpr const char* kInterfaceName = "DuplicateBottombarVC_DARK";
     static constexpr int kCountUpSteps = 60;
     static constexpr int kTickMs = 33;
+    // How often the selection summary is read again while a removal runs.
+    static constexpr int kRemovalTickMs = 100;
 
     explicit DuplicateBottombarVC(QWidget* parent = nullptr);
     ~DuplicateBottombarVC() override;
@@ -44,6 +46,10 @@ public:
     void facebookButtonPressed();
     void emailButtonPressed();
     void addDeletedSize(std::uint64_t size);
+    // While a removal runs the copies it removed leave the result without a word to the
+    // views until its end: the summary is read again ten times a second meanwhile, so that
+    // it counts down with the run whether or not the review panel is still open.
+    void setRemoveIsOn(bool on);
     void tick();
     void viewFrameDidChangeNotification();
 
@@ -87,6 +93,7 @@ private:
     float m_deletedSizeStep = 0;
     double m_deletedSizeShown = 0;
     quint64 m_sizeTimer = 0;
+    quint64 m_removalTimer = 0;
     QueuedRefresh m_refresh{this, [this](bool) { updatesButtonsTitles(); }};
     int m_refreshCount = 0;
 };

@@ -41,6 +41,8 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include <utility>
+
 namespace {
 
 constexpr int kEscapeKey = 53;
@@ -131,6 +133,9 @@ SelectDuplicatesVC::SelectDuplicatesVC(QWidget* parent) : QWidget(parent) {
 
 SelectDuplicatesVC::~SelectDuplicatesVC() {
     NotificationCenter::defaultCenter().removeObserver(this);
+    // The list goes with the screen's widgets, after this: it tells this screen nothing more.
+    if (m_fileListVC)
+        m_fileListVC->disconnect(this);
     resetAllDelegates();
     // An overlay left open goes with the screen it explains.
     hideAndDestroyOverlay();
@@ -335,6 +340,8 @@ void SelectDuplicatesVC::showSelectedFilesViewForCategory(int type) {
         m_fileListVC = new FileListVC;
         m_fileListVC->setController(this);
         m_fileListVC->setDelegate(this);
+        connect(m_fileListVC, &FileListVC::groupCommandEnded, this,
+                &SelectDuplicatesVC::groupCommandEnded);
         applyLayerStaffForContainerAndView(m_fileListContainer, m_fileListVC);
         const int total = m_categorySplitView->width() -
                           static_cast<int>(SplitViewWithDivider::dividerThickness());
@@ -449,6 +456,10 @@ void SelectDuplicatesVC::resetSelectedFilesController() {
     if (m_state == StateCategory)
         return;
     dropController(m_quickLookVC);
+    // A command still working on the list ends with it, here and not at the list's deferred
+    // deletion: a review waiting for it opens over the selection it leaves.
+    if (m_fileListVC)
+        m_fileListVC->stopGroupCommand();
     dropController(m_fileListVC);
     dropController(m_duplicateSelectionVC);
 }
@@ -581,11 +592,16 @@ void SelectDuplicatesVC::raiseBelowReviewPanel(QWidget* view) {
 void SelectDuplicatesVC::openSelectedFilesView() {
     if (m_selectedFilesVC)
         return;
-    // The selection commands wait while the panel is open, and one still working through the
-    // groups stops here: the panel lists the selection as it stands, and a removal started
-    // from it must not see the selection change under it.
-    if (m_fileListVC)
-        m_fileListVC->stopGroupCommand();
+    // The selection commands wait while the panel is open, so that a removal started from it
+    // never sees the selection change under it. One still working through the groups is let
+    // finish first, and the panel opens as it ends: the panel lists the selection the command
+    // leaves, as the user asked for it. Cut short, the command would leave a selection the
+    // user never chose (some groups done, the rest as they were) ready for Remove.
+    if (m_fileListVC && m_fileListVC->groupCommandRunning()) {
+        m_reviewWhenCommandEnds = true;
+        return;
+    }
+    m_reviewWhenCommandEnds = false;
     m_selectedFilesVC = new SelectedFilesVC;
     m_selectedFilesVC->setController(this);
     auto* clip = new FillingContainer(this);
@@ -595,6 +611,18 @@ void SelectDuplicatesVC::openSelectedFilesView() {
     clip->raise();
     m_clipView = clip;
     m_selectedFilesVC->showAnimation();
+}
+
+void SelectDuplicatesVC::groupCommandEnded() {
+    if (!std::exchange(m_reviewWhenCommandEnds, false))
+        return;
+    // As the bottom bar's button and the menu would open it now: not for a selection the
+    // command emptied.
+    const auto container = DuplicatesManager::sharedManager().duplicateContainer();
+    if (!container || container->getItemsCountInRemoveList() == 0)
+        return;
+    hideAndDestroyOverlay();
+    openSelectedFilesView();
 }
 
 void SelectDuplicatesVC::removeSelectedView() {

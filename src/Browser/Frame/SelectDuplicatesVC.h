@@ -95,6 +95,7 @@ public:
     void addDeletedSize(std::uint64_t size) override;
     void setRemoveButtonToolTip(const QString& tip) override;
     bool reviewPanelOpen() const override { return !m_selectedFilesVC.isNull(); }
+    bool removalRunning() const override { return m_removeIsOn; }
     std::optional<QByteArray> selectedCopyPath() const override;
 
     // ---- Toolbar delegate.
@@ -126,7 +127,11 @@ public:
                                 int type) override;
 
     // ---- Review panel.
+    // Opens the panel over the selection as it stands; while a group command still works
+    // through the listed groups, once it has ended (nothing then when it left no selection).
     void openSelectedFilesView();
+    // The panel waits for the group command under way.
+    bool reviewWaitsForGroupCommand() const { return m_reviewWhenCommandEnds; }
     void removeSelectedView() override;
 
     // ---- Help overlay.
@@ -212,11 +217,15 @@ private:
     void runFirstTimeOverlayStep(int state);
     SplitKind kindOf(const SplitViewWithDivider* split) const;
     void keyPressed(int keyCode);
+    // The group list's command ended: the review asked for meanwhile opens now.
+    void groupCommandEnded();
 
     QStringList m_scannedFolders;
     bool m_animating = false;
     bool m_resultsViewShown = false;
     bool m_firstLoad = true;
+    bool m_reviewWhenCommandEnds = false;
+    bool m_removeIsOn = false;
     bool m_overviewPiechartVisible = false;
     bool m_overviewHeapsChartVisible = false;
     int m_state = StateOverview;

@@ -29,8 +29,15 @@ void SelectDuplicatesVC::pressSimilarsButton() {
 }
 
 void SelectDuplicatesVC::setRemoveIsOn(bool on) {
+    m_removeIsOn = on;
     if (m_duplicatesToolbar)
         m_duplicatesToolbar->setRemoveIsOn(on);
+    // The bottom bar counts the selection down with the run, also once its panel is closed.
+    if (m_duplicatesBottombar)
+        m_duplicatesBottombar->setRemoveIsOn(on);
+    // The copies table shows its check boxes held, and free again.
+    if (m_duplicateSelectionVC)
+        m_duplicateSelectionVC->reloadData();
 }
 
 std::uint64_t SelectDuplicatesVC::deletedSize() const {

@@ -10,6 +10,7 @@
 #include "Browser/GroupList/GroupListModel.h"
 #include "Categories/AppNotification.h"
 #include "Categories/Settings.h"
+#include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
@@ -77,6 +78,7 @@ void FileListVC::buildView() {
             [this](const QModelIndex& index) { doubleClickOnRow(index.row()); });
 
     m_groupWork = new GroupSlices(this);
+    connect(m_groupWork, &GroupSlices::ended, this, &FileListVC::groupCommandEnded);
     m_textsTimer = new QTimer(this);
     m_textsTimer->setInterval(kTextsIntervalMs);
     connect(m_textsTimer, &QTimer::timeout, this, [this] {
@@ -426,6 +428,15 @@ void FileListVC::onContainerDataChanged() {
         setDuplicatesGroupArrayType(m_type);
         return;
     }
+    // Nothing is left to list: the groups the list held (the removal dissolved them, it holds
+    // their last references) go now, a few thousand a turn, not with the results screen in
+    // one turn, and not kept for as long as the congratulations stand.
+    m_groupWork->cancel();
+    m_model->resetWith([&] { m_rows.releaseInSteps(); });
+    applyRowHeights();
+    m_selectedGroupItem = nullptr;
+    Dispatch::releaseOnMainInSteps(std::move(m_questModeArray));
+    m_questModeArray.clear();
     ResultsFrame* screen = controller();
     if (!screen || screen->reviewPanelOpen())
         return;

@@ -103,14 +103,17 @@ public:
     void selectAny(QObject* sender = nullptr);
     void deselectAll(QObject* sender = nullptr);
     void removeFromDuplicateListPressed(QObject* sender = nullptr);
+    // The groups a command works on; none while the results screen holds the selection
+    // (its review panel is open, or a removal runs).
     std::vector<std::shared_ptr<DuplicatesGroup>> targetGroups(QObject* sender) const;
+    bool selectionHeld() const;
     // A group command is still working through its groups.
     bool groupCommandRunning() const;
     // Ends the group command under way where it stands (the groups done so far keep their
-    // selection).
+    // selection); groupCommandEnded() follows.
     void stopGroupCommand();
     // Fills the context menu for a click on |row| (emptied first; left alone while the
-    // review panel is open) and answers it.
+    // selection is held, when it is not shown) and answers it.
     QMenu* menuNeedsUpdate(int row);
     // Runs when the menu is about to open on |row|: in an active window a group row becomes
     // the selected group; answers whether the menu may open.
@@ -143,6 +146,11 @@ public:
     GroupListModel* model() const { return m_model; }
     // How many times the rows were rebuilt or repainted after notifications.
     int refreshCount() const { return m_refreshCount; }
+
+signals:
+    // The group command under way ended (done, or stopped where it stood): the selection no
+    // longer changes under it. Not when another command takes its place.
+    void groupCommandEnded();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

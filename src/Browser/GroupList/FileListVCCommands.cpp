@@ -22,7 +22,15 @@
 
 // ---- Group commands.
 
+bool FileListVC::selectionHeld() const {
+    const ResultsFrame* screen = controller();
+    return screen && screen->selectionHeld();
+}
+
 std::vector<std::shared_ptr<DuplicatesGroup>> FileListVC::targetGroups(QObject* sender) const {
+    // While the screen holds the selection no command has a group to work on.
+    if (selectionHeld())
+        return {};
     if (sender) {
         if (m_selectedGroupItem)
             return {m_selectedGroupItem};
@@ -147,6 +155,8 @@ void FileListVC::selectNewestOrOldest(QObject* sender, bool keepOldest) {
 }
 
 void FileListVC::removeFromDuplicateListPressed(QObject*) {
+    if (selectionHeld())
+        return;
     if (m_selectedGroupItem)
         DuplicatesManager::sharedManager().getOperationsManager().removeGroupFromDuplicatesList(
             m_selectedGroupItem);
@@ -172,8 +182,7 @@ bool FileListVC::isFileInNeverSelectList(const FileSystemItem* item) const {
 // ---- Context menu.
 
 QMenu* FileListVC::menuNeedsUpdate(int row) {
-    ResultsFrame* screen = controller();
-    if (screen && screen->reviewPanelOpen())
+    if (selectionHeld())
         return m_contextMenu;
     m_contextMenu->clear();
     if (!m_rows.isGroupRow(row))
@@ -215,6 +224,10 @@ bool FileListVC::menuWillOpen(int row) {
 }
 
 void FileListVC::showContextMenu(const QPoint& position) {
+    // Every command of the menu changes the selection or the result: the menu last built
+    // is not shown again either.
+    if (selectionHeld())
+        return;
     const int row = m_tableViewGroupList->rowAt(position.y());
     QMenu* menu = menuNeedsUpdate(row);
     if (menu->actions().isEmpty() || !menuWillOpen(row))

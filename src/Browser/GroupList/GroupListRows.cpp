@@ -94,6 +94,16 @@ int GroupListRows::sizeSectionOf(std::uint64_t key) {
     return 6;
 }
 
+GroupListRows::~GroupListRows() {
+    Dispatch::releaseOnMainInSteps(std::move(m_entries));
+}
+
+void GroupListRows::releaseInSteps() {
+    std::vector<GroupListEntry> entries = std::move(m_entries);
+    setSource({});
+    Dispatch::releaseOnMainInSteps(std::move(entries));
+}
+
 void GroupListRows::setSource(const std::vector<std::shared_ptr<DuplicatesGroup>>& groups,
                               std::size_t sliceGroups) {
     // A million copies make a few hundred thousand groups, each read from scattered memory:

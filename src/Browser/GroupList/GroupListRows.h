@@ -65,6 +65,15 @@ public:
     static constexpr std::size_t kSourceSlice = 16384;
     void setSource(const std::vector<std::shared_ptr<DuplicatesGroup>>& groups,
                    std::size_t sliceGroups = kSourceSlice);
+    // Empties the list at once, as an empty source does, but lets go of its groups over later
+    // turns of the main thread: the groups of a result that no longer holds them (the last
+    // copies removed) go with the last reference, and a hundred thousand of them held the
+    // window for tens of milliseconds. The list's destructor does the same.
+    void releaseInSteps();
+    GroupListRows() = default;
+    ~GroupListRows();
+    GroupListRows(const GroupListRows&) = delete;
+    GroupListRows& operator=(const GroupListRows&) = delete;
     const std::vector<GroupListEntry>& entries() const { return m_entries; }
 
     // Builds the rows: sorted by |sortType| (0 to 6; another value keeps the source order)

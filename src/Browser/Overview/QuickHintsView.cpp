@@ -354,6 +354,9 @@ void QuickHintsView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void QuickHintsView::act(const QuickHintRecord& hint) {
+    // A hint selects copies: nothing while the results screen holds the selection.
+    if (m_controller && m_controller->selectionHeld())
+        return;
     if (!hint.duplicates.empty()) {
         DuplicatesGroup::BeginSelectionGroup();
         for (const std::weak_ptr<DuplicateItem>& weak : hint.duplicates)

@@ -4,8 +4,10 @@
 #include "Browser/Review/SelectedFilesVC.h"
 #include "Categories/FileSize.h"
 #include "Categories/Settings.h"
+#include "FileTree/DuplicatesCategoryType.h"
 #include "FileTree/FileSystemItem.h"
 #include "Platform/FileManager.h"
+#include "Platform/FreeMemory.h"
 #include "Removal/NotRemovedReason.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
@@ -63,6 +65,13 @@ QString displayNameOf(const DuplicateItem& item) {
     if (const FileSystemItem* node = item.getFileSystemItem())
         return node->displayName();
     return FileManager::displayNameAtPath(item.getFileItemPath());
+}
+
+// A folder copy is named a folder in the report, never a file.
+bool isFolderCopy(const DuplicateItem& item) {
+    if (const FileSystemItem* node = item.getFileSystemItem())
+        return node->isDir();
+    return item.getType() == DuplicatesCategoryTypeFolder;
 }
 
 } // namespace
@@ -135,8 +144,10 @@ void RemovalSession::onDidFindGoneDuplicateItems(
     const std::vector<std::shared_ptr<DuplicateItem>>& items) {
     if (currentSlot().get() != this)
         return;
-    if (m_goneCount == 0 && !items.empty() && items.front())
+    if (m_goneCount == 0 && !items.empty() && items.front()) {
         m_firstGoneName = displayNameOf(*items.front());
+        m_firstGoneIsFolder = isFolderCopy(*items.front());
+    }
     m_goneCount += items.size();
     if (m_panel)
         m_panel->removalDidRemoveItems(items, progress());
@@ -156,6 +167,10 @@ void RemovalSession::onRemoveFinished() {
     if (currentSlot() == self)
         currentSlot().reset();
     keepSmallFreedBlocksAside(true);
+    // What the run took and let go (its plan, the copies it removed, the views' lists of
+    // them) is free room in the allocator's pools by now: it goes back to the system, not
+    // kept until the next scan.
+    returnFreeMemoryToSystemSoon();
     // Only what really went: a copy that failed, or waits for a volume without a Trash, is
     // counted by the run that removes it, if any.
     Settings::setCleanedFileCount(Settings::cleanedFileCount() + m_removedCount);
@@ -282,15 +297,16 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
     };
     if (count == 1 && first) {
         const NotRemovedReason reason = notRemovedReasonOf(first->error);
+        const bool folder = first->item && isFolderCopy(*first->item);
         // The disk's own reasons are said plainly; the others as the removal reported them.
-        QString text = SelectedFilesTexts::notRemovedReasonSentence(int(reason));
+        QString text = SelectedFilesTexts::notRemovedReasonSentence(int(reason), folder);
         if (text.isEmpty() && first->error)
             text = first->error->description;
         if (text.isEmpty())
-            text = SelectedFilesTexts::unknownFailureReason();
+            text = SelectedFilesTexts::unknownFailureReason(folder);
         openSheet(QStringLiteral("notRemovedReport"),
-                  SelectedFilesTexts::notRemovedOneMessage(first->item ? displayNameOf(*first->item)
-                                                                       : QString()),
+                  SelectedFilesTexts::notRemovedOneMessage(
+                      first->item ? displayNameOf(*first->item) : QString(), folder),
                   withGone(text), false, QString(), {});
     } else if (count >= 2) {
         QHash<NotRemovedReason, std::uint64_t> counts;
@@ -302,6 +318,8 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
             informative = SelectedFilesTexts::notRemovedSeveralNoOtherCopyInformative(count);
         } else if (counts.size() == 1 && counts.contains(NotRemovedReason::ChangedAfterScan)) {
             informative = SelectedFilesTexts::notRemovedSeveralChangedInformative(count);
+        } else if (counts.size() == 1 && counts.contains(NotRemovedReason::KeptCopyChanged)) {
+            informative = SelectedFilesTexts::notRemovedSeveralKeptCopyChangedInformative(count);
         } else if (counts.size() == 1 && counts.contains(NotRemovedReason::NoPermission)) {
             informative = SelectedFilesTexts::notRemovedSeveralInformative(count);
         } else {
@@ -330,7 +348,8 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
                   QString(), {});
     } else if (gone != 0) {
         openSheet(QStringLiteral("notRemovedReport"),
-                  gone == 1 ? SelectedFilesTexts::alreadyGoneOneMessage(m_firstGoneName)
+                  gone == 1 ? SelectedFilesTexts::alreadyGoneOneMessage(m_firstGoneName,
+                                                                        m_firstGoneIsFolder)
                             : SelectedFilesTexts::alreadyGoneSeveralMessage(),
                   withGone(QString()).trimmed(), false, QString(), {});
     } else if (!linked.isEmpty()) {

@@ -109,6 +109,7 @@ private:
     // result, and their names with it).
     std::uint64_t m_goneCount = 0;
     QString m_firstGoneName;
+    bool m_firstGoneIsFolder = false;
     // Copies removed for good that left files on disk under other names, told once.
     std::vector<LinkedRemovalInfo> m_linked;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QHash>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class DuplicateItem;
@@ -18,17 +19,27 @@ public:
     using Item = std::shared_ptr<DuplicateItem>;
 
     // Replaces the list; null entries and repeated copies are dropped.
-    void assign(const std::vector<Item>& items) {
+    void assign(std::vector<Item> items) {
         clear();
-        m_items.reserve(items.size());
-        for (const Item& item : items)
-            add(item);
+        // Sized once: a list of a hundred thousand copies grew its index a dozen times.
+        m_index.reserve(qsizetype(items.size()));
+        m_items = std::move(items);
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            if (!m_items[i] || m_index.contains(m_items[i].get()))
+                continue;
+            m_index.insert(m_items[i].get(), next);
+            if (next != i)
+                m_items[next] = std::move(m_items[i]);
+            ++next;
+        }
+        m_items.resize(next);
     }
     // Adds at the end; false when null or already listed.
     bool add(const Item& item) {
         if (!item || m_index.contains(item.get()))
             return false;
-        m_index.emplace(item.get(), m_items.size());
+        m_index.insert(item.get(), m_items.size());
         m_items.push_back(item);
         return true;
     }
@@ -37,13 +48,13 @@ public:
         const auto found = m_index.find(item);
         if (found == m_index.end())
             return false;
-        m_items[found->second].reset();
+        m_items[*found].reset();
         m_index.erase(found);
         ++m_holes;
         return true;
     }
     bool contains(const DuplicateItem* item) const { return item && m_index.contains(item); }
-    std::size_t size() const { return m_index.size(); }
+    std::size_t size() const { return std::size_t(m_index.size()); }
     bool empty() const { return m_index.empty(); }
     void clear() {
         m_items.clear();
@@ -59,8 +70,8 @@ public:
     // The row of |item|; nothing when it is not listed.
     std::optional<std::size_t> rowOf(const DuplicateItem* item) const {
         compact();
-        const auto found = m_index.find(item);
-        return found == m_index.end() ? std::nullopt : std::optional(found->second);
+        const auto found = m_index.constFind(item);
+        return found == m_index.cend() ? std::nullopt : std::optional(*found);
     }
     const std::vector<Item>& items() const {
         compact();
@@ -72,8 +83,9 @@ public:
         order(m_items);
         std::erase(m_items, nullptr);
         m_index.clear();
+        m_index.reserve(qsizetype(m_items.size()));
         for (std::size_t i = 0; i < m_items.size(); ++i)
-            m_index.emplace(m_items[i].get(), i);
+            m_index.insert(m_items[i].get(), i);
     }
 
 private:
@@ -94,6 +106,7 @@ private:
     }
 
     mutable std::vector<Item> m_items;
-    mutable std::unordered_map<const DuplicateItem*, std::size_t> m_index;
+    // Open addressing: no allocation per copy, as a node-based map makes.
+    mutable QHash<const DuplicateItem*, std::size_t> m_index;
     mutable std::size_t m_holes = 0;
 };

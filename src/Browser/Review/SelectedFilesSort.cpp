@@ -2,6 +2,7 @@
 
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
+#include "Platform/Dispatch.h"
 #include "Results/DuplicateItem.h"
 
 #include <QCollator>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
+#include <optional>
 
 namespace {
 
@@ -21,10 +24,15 @@ QCollator makeCollator() {
     return collator;
 }
 
+// One per thread: a collator may not be shared between threads, and the keys of a long list
+// are made on helper threads too.
 const QCollator& collator() {
-    static const QCollator made = makeCollator();
+    thread_local const QCollator made = makeCollator();
     return made;
 }
+
+// Copies whose keys one thread makes at a time; a list longer than that borrows helpers.
+constexpr std::size_t kKeySlice = 4096;
 
 QString displayPath(const DuplicateItem& item) {
     return QFile::decodeName(item.getFileItemPath());
@@ -35,18 +43,26 @@ QString displayPath(const DuplicateItem& item) {
 template <typename Key, typename MakeKey, typename Less>
 void sortByKey(std::vector<std::shared_ptr<DuplicateItem>>& items, int direction, MakeKey makeKey,
                Less less) {
-    std::vector<std::pair<Key, std::shared_ptr<DuplicateItem>>> keyed;
-    keyed.reserve(items.size());
-    for (auto& item : items)
-        keyed.emplace_back(makeKey(*item), std::move(item));
+    // The keys read the result model (sizes, names, paths) and change nothing: slices of a
+    // long list are read on helper threads while this one waits, each writing its own keys.
+    std::vector<std::optional<Key>> keys(items.size());
+    Dispatch::applyInSlices(items.size(), kKeySlice, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            keys[i].emplace(makeKey(*items[i]));
+    });
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
     if (direction != 0)
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return less(*keys[a], *keys[b]); });
     else
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [&](const auto& a, const auto& b) { return less(b.first, a.first); });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        items[i] = std::move(keyed[i].second);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return less(*keys[b], *keys[a]); });
+    std::vector<std::shared_ptr<DuplicateItem>> sorted;
+    sorted.reserve(items.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(items[i]));
+    items.swap(sorted);
 }
 
 } // namespace

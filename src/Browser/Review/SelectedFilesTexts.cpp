@@ -147,13 +147,16 @@ QString remoteSeveralInformative(std::uint64_t count, const QStringList& diskNam
         .arg(disks);
 }
 
-QString notRemovedOneMessage(const QString& name) {
-    return QStringLiteral("File \"%1\" was not removed").arg(name);
+QString notRemovedOneMessage(const QString& name, bool folder) {
+    return (folder ? QStringLiteral("Folder \"%1\" was not removed")
+                   : QStringLiteral("File \"%1\" was not removed"))
+        .arg(name);
 }
 
-QString unknownFailureReason() {
-    return QStringLiteral("The file could not be removed. Check that it still exists and that you "
-                          "may change the folder that holds it.");
+QString unknownFailureReason(bool folder) {
+    return QStringLiteral("The %1 could not be removed. Check that it still exists and that you "
+                          "may change the folder that holds it.")
+        .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"));
 }
 
 QString notRemovedSeveralMessage() {
@@ -174,6 +177,12 @@ QString notRemovedSeveralChangedInformative(std::uint64_t count) {
     return QStringLiteral("%1 items couldn't be removed: they changed after the scan.").arg(count);
 }
 
+QString notRemovedSeveralKeptCopyChangedInformative(std::uint64_t count) {
+    return QStringLiteral("%1 items couldn't be removed: their other copies changed after the "
+                          "scan, so they may no longer be the same.")
+        .arg(count);
+}
+
 QString notRemovedByReasonsInformative(std::uint64_t count,
                                        const QList<QPair<QString, std::uint64_t>>& reasons,
                                        bool permissionAdvice) {
@@ -191,6 +200,8 @@ QString notRemovedReasonLine(int reason) {
         return QStringLiteral("changed after the scan");
     case NotRemovedReason::LastCopy:
         return QStringLiteral("would be the last copy");
+    case NotRemovedReason::KeptCopyChanged:
+        return QStringLiteral("with their other copies changed after the scan");
     case NotRemovedReason::NotChecked:
         return QStringLiteral("not checked: their other copies could not be read");
     case NotRemovedReason::ReadOnly:
@@ -213,12 +224,16 @@ QString notRemovedReasonLine(int reason) {
     return QStringLiteral("for another reason");
 }
 
-QString notRemovedReasonSentence(int reason) {
+QString notRemovedReasonSentence(int reason, bool folder) {
     switch (NotRemovedReason(reason)) {
     case NotRemovedReason::ChangedAfterScan:
-        return QStringLiteral("The file changed after the scan.");
+        return folder ? QStringLiteral("The folder changed after the scan.")
+                      : QStringLiteral("The file changed after the scan.");
     case NotRemovedReason::LastCopy:
         return QStringLiteral("It would be the last copy: no other copy is left on disk.");
+    case NotRemovedReason::KeptCopyChanged:
+        return QStringLiteral("The other copy changed after the scan: it may no longer be the "
+                              "same, so this one was kept.");
     case NotRemovedReason::NotChecked:
         return QStringLiteral(
             "Not checked: its other copies could not be read, so it is not known that one is "
@@ -294,8 +309,10 @@ QString linkedRemovalMessage() {
     return QStringLiteral("Some removed items are still on disk");
 }
 
-QString alreadyGoneOneMessage(const QString& name) {
-    return QStringLiteral("File \"%1\" was already gone").arg(name);
+QString alreadyGoneOneMessage(const QString& name, bool folder) {
+    return (folder ? QStringLiteral("Folder \"%1\" was already gone")
+                   : QStringLiteral("File \"%1\" was already gone"))
+        .arg(name);
 }
 
 QString alreadyGoneSeveralMessage() {

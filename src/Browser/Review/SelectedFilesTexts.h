@@ -53,17 +53,19 @@ QString remoteOneInformative(const QString& name, const QString& disk);
 QString remoteSeveralMessage(std::uint64_t count);
 QString remoteSeveralInformative(std::uint64_t count, const QStringList& diskNames);
 
-// The failure report: one copy (its name and the reason) or several (their count).
-QString notRemovedOneMessage(const QString& name);
+// The failure report: one copy (its name and the reason; a folder copy is called a folder)
+// or several (their count).
+QString notRemovedOneMessage(const QString& name, bool folder = false);
 // The reason shown for a failure that came without one.
-QString unknownFailureReason();
+QString unknownFailureReason(bool folder = false);
 QString notRemovedSeveralMessage();
 QString notRemovedSeveralInformative(std::uint64_t count);
 // The same, when every copy was kept by the remover for one reason of its own: none of them
-// had another copy left on disk, or all of them had changed after the scan. The general
-// text speaks of access permissions, which would then be false.
+// had another copy left on disk, all of them had changed after the scan, or the other copies
+// of each had. The general text speaks of access permissions, which would then be false.
 QString notRemovedSeveralNoOtherCopyInformative(std::uint64_t count);
 QString notRemovedSeveralChangedInformative(std::uint64_t count);
+QString notRemovedSeveralKeptCopyChangedInformative(std::uint64_t count);
 // The report of failures of several reasons: the count, then one line per reason with its
 // count ("2 changed after the scan"), in the order given; the advice about access
 // permissions only when some failed for want of permission.
@@ -71,9 +73,9 @@ QString notRemovedByReasonsInformative(std::uint64_t count,
                                        const QList<QPair<QString, std::uint64_t>>& reasons,
                                        bool permissionAdvice);
 // One reason as a report line names it, after its count, and as the sentence that says it
-// of one copy. `reason` is a NotRemovedReason.
+// of one copy (of a folder copy with |folder|). `reason` is a NotRemovedReason.
 QString notRemovedReasonLine(int reason);
-QString notRemovedReasonSentence(int reason);
+QString notRemovedReasonSentence(int reason, bool folder = false);
 // Copies found already gone from disk before the run reached them: not removed by it, no
 // longer listed, not counted as cleaned.
 // A copy removed in part, or left at another place than its own name: what was freed of it
@@ -88,7 +90,7 @@ QString alreadyGoneLine(std::uint64_t count);
 QString linkedRemovalLine(const QString& name, bool isFolder, std::uint64_t files);
 QString linkedRemovalMoreLine(std::uint64_t more);
 QString linkedRemovalMessage();
-QString alreadyGoneOneMessage(const QString& name);
+QString alreadyGoneOneMessage(const QString& name, bool folder = false);
 QString alreadyGoneSeveralMessage();
 
 } // namespace SelectedFilesTexts

@@ -4,6 +4,7 @@
 #include "Browser/Common/ResultsObservers.h"
 #include "Browser/Review/RemovalSession.h"
 #include "Browser/Review/SelectedFilesModel.h"
+#include "Browser/Review/SelectedFilesSort.h"
 #include "Browser/Review/SelectedFilesTexts.h"
 #include "Browser/Review/SelectedFilesView.h"
 #include "Categories/AppNotification.h"
@@ -271,8 +272,12 @@ void SelectedFilesVC::showAnimation() {
     show();
     if (m_controller)
         m_controller->setRemoveButtonToolTip(QString());
+    // The list is put in order before it is taken in: its index is built once.
     const auto container = DuplicatesManager::sharedManager().duplicateContainer();
-    m_arrRemoveList.assign(container ? container->buildRemoveList() : Items());
+    Items list = container ? container->buildRemoveList() : Items();
+    if (const int type = Settings::sortType(); Settings::isSortType(type))
+        SelectedFilesSort::sortItems(list, type, Settings::sortDirection());
+    m_arrRemoveList.assign(std::move(list));
     m_hasRemoveList = true;
     listChanged();
 
@@ -294,7 +299,6 @@ void SelectedFilesVC::showAnimation() {
     });
 
     updateAllButtonsAndLabels();
-    updateSorting();
     // A run that outlived an earlier panel shows here.
     if (const auto session = RemovalSession::current())
         session->attachPanel(this);

@@ -53,11 +53,20 @@ bool FolderPickerVC::folderHasDuplicatesToRemove(const HeapsGroup* group, const 
     return false;
 }
 
+bool FolderPickerVC::selectionHeld() const {
+    const ResultsFrame* screen = controller();
+    return screen && screen->selectionHeld();
+}
+
 void FolderPickerVC::selectDuplicatesForRow(bool select, int index, const HeapsGroup& group,
                                             bool forced) {
     const PickerRow* row = m_list->model()->row(index);
     if (!row || !row->facts)
         return;
+    if (selectionHeld()) {
+        scheduleRefresh(false);
+        return;
+    }
     const QByteArray path = row->facts->path;
     {
         SelectionBatch batch;
@@ -72,6 +81,11 @@ void FolderPickerVC::selectDuplicatesForRow(bool select, int index, const HeapsG
 }
 
 void FolderPickerVC::checkBoxPressed() {
+    // A held selection takes no press: the button shows the model's state again.
+    if (selectionHeld()) {
+        scheduleRefresh(false);
+        return;
+    }
     const int index = m_selectedFolderIndex;
     const PickerRow* row = m_list->model()->row(index);
     if (!row || !row->folderData)
@@ -126,7 +140,7 @@ void FolderPickerVC::showInDuplicateFolders() {
 
 void FolderPickerVC::addFolderToSkipList() {
     const PickerRow* row = m_list->model()->row(m_selectedFolderIndex);
-    if (!row || !row->facts || row->facts->path.isEmpty())
+    if (!row || !row->facts || row->facts->path.isEmpty() || selectionHeld())
         return;
     // A folder always goes to the folders' list, whatever its name looks like.
     DuplicatesManager::sharedManager().getOperationsManager().addToSkipListAndExclude(
@@ -142,6 +156,8 @@ void FolderPickerVC::getInfo() {
 }
 
 void FolderPickerVC::deselectAll() {
+    if (selectionHeld())
+        return;
     SelectionBatch batch;
     for (const PickerRow& row : m_workingArray) {
         if (!row.folderData)
@@ -176,9 +192,8 @@ QMenu* FolderPickerVC::buildContextMenuForRow(int index) {
 }
 
 QMenu* FolderPickerVC::contextMenuRequested(const QPoint& viewportPoint) {
-    ResultsFrame* screen = controller();
     return PickerShared::popUpContextMenu(
-        *m_list, this, screen && screen->reviewPanelOpen(), viewportPoint,
+        *m_list, this, selectionHeld(), viewportPoint,
         [this](int row) { return buildContextMenuForRow(row); },
         [this](int row) {
             // The commands then act on the clicked folder.

@@ -271,11 +271,15 @@ HeapCheckboxRules::Look HeapFilesSelectorVC::headerCheckboxLook(Side side) const
                                                  Settings::allowRemovingAllDuplicateCopies());
 }
 
+bool HeapFilesSelectorVC::selectionHeld() const {
+    return m_controller && m_controller->selectionHeld();
+}
+
 void HeapFilesSelectorVC::rowCheckboxPressed(int row, Side side, const QRect& globalRect) {
     const HeapPairRow* pair = m_rows.pairRow(row);
     std::shared_ptr<DuplicateItem> copy =
         pair ? (side == Left ? pair->left : pair->right) : nullptr;
-    if (!copy)
+    if (!copy || selectionHeld())
         return;
     const HeapCheckboxRules::Look look = rowCheckboxLook(row, side);
     switch (look.action) {
@@ -339,6 +343,11 @@ void HeapFilesSelectorVC::lockedFolderPressed(Side side) {
 void HeapFilesSelectorVC::headerCheckboxPressed(Side side, const QRect& globalRect) {
     if (!m_shownHeap)
         return;
+    if (selectionHeld()) {
+        // The header's box shows the model's state again.
+        customizeFoldersHeader();
+        return;
+    }
     const HeapCheckboxRules::Look look = headerCheckboxLook(side);
     switch (look.action) {
     case Action::Disabled:
@@ -388,7 +397,7 @@ void HeapFilesSelectorVC::askBeforeSelectingFolder(Side side) {
 
 void HeapFilesSelectorVC::selectDuplicatesForcedInFolderItem(bool select, bool forced,
                                                              FolderSystemItem* folder) {
-    if (!m_shownHeap || !folder)
+    if (!m_shownHeap || !folder || selectionHeld())
         return;
     const QByteArray path = folder->path();
     // Copied first: selecting may change the heap's set.
@@ -407,7 +416,7 @@ void HeapFilesSelectorVC::selectDuplicatesForcedInFolderItem(bool select, bool f
 
 void HeapFilesSelectorVC::selectOrDeselectSelectedGroupColomn(int column) {
     if (column < 0 || column > 1 || m_selectedGroup < 0 ||
-        m_selectedGroup >= int(m_workingArray.size()))
+        m_selectedGroup >= int(m_workingArray.size()) || selectionHeld())
         return;
     // Copied: each selection below may reload the rows.
     const auto list = m_workingArray[std::size_t(m_selectedGroup)].lists[std::size_t(column)];

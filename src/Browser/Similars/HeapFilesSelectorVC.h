@@ -122,6 +122,9 @@ public:
     // ---- Selection rules.
     HeapCheckboxRules::Look rowCheckboxLook(int row, Side side) const;
     HeapCheckboxRules::Look headerCheckboxLook(Side side) const;
+    // The results screen holds the selection (its review panel is open, or a removal runs):
+    // no check box, command or menu of the table changes it.
+    bool selectionHeld() const;
     // A click on the check box of |side| of pair row |row|; |globalRect| places the popup.
     void rowCheckboxPressed(int row, Side side, const QRect& globalRect = {});
     // A press of a header check box (or of its menu entry, which acts the same).

@@ -69,7 +69,7 @@ void HeapFilesSelectorVC::revealFolder(Side side) {
 // ---- Context menus.
 
 bool HeapFilesSelectorVC::contextMenuAllowed() const {
-    if (m_controller && m_controller->reviewPanelOpen())
+    if (selectionHeld())
         return false;
     return window()->isActiveWindow();
 }
@@ -132,8 +132,9 @@ QMenu* HeapFilesSelectorVC::menuForFolder(Side side) {
     switch (look.action) {
     case Action::Press:
         menu->addAction(
-            (look.state ? T::deselectAllCommonWith : T::selectAllCommonWith).arg(otherName), this,
-            [this, side] { headerCheckboxPressed(side); });
+            ShownText::title(
+                (look.state ? T::deselectAllCommonWith : T::selectAllCommonWith).arg(otherName)),
+            this, [this, side] { headerCheckboxPressed(side); });
         break;
     case Action::LockedFolder:
         menu->addAction(T::showInDuplicateFolders, this,
@@ -159,7 +160,7 @@ QMenu* HeapFilesSelectorVC::menuForFolder(Side side) {
 
 void HeapFilesSelectorVC::addFolderToSkipList(Side side) {
     FolderSystemItem* folder = side == Left ? m_mainFolderItem : m_secondFolderItem;
-    if (!folder)
+    if (!folder || selectionHeld())
         return;
     DuplicatesManager::sharedManager().getOperationsManager().addToSkipListAndExclude(
         folder->path(), false);

@@ -134,11 +134,10 @@ G::Circles HeapView::calculateCircleSizes() const {
     // Each side's widest line as drawLabel draws it, so the circles leave the labels room.
     const QFontMetricsF title(Fonts::fontWithName(QStringLiteral("HelveticaNeue-Bold"), 14));
     const QFontMetricsF subtitle(Fonts::fontWithName(QStringLiteral("HelveticaNeue"), 12));
-    const auto labelWidth = [&](FolderSystemItem* folder, const auto& copies) {
-        double widest =
-            std::max(title.horizontalAdvance(folder ? folder->displayName() : QString()),
-                     subtitle.horizontalAdvance(T::duplicatesUsed.arg(
-                         QString::number(copies.size()), duplicateSizeStringFromArray(copies))));
+    // The widest of a side's size lines.
+    const auto figuresWidth = [&](FolderSystemItem* folder, const auto& copies) {
+        double widest = subtitle.horizontalAdvance(T::duplicatesUsed.arg(
+            QString::number(copies.size()), duplicateSizeStringFromArray(copies)));
         const std::size_t children = folder ? folder->childrenArray().size() : 0;
         if (children > copies.size()) {
             const std::size_t unique = children - copies.size();
@@ -150,10 +149,16 @@ G::Circles HeapView::calculateCircleSizes() const {
         }
         return widest;
     };
+    const auto titleWidth = [&](FolderSystemItem* folder) {
+        return title.horizontalAdvance(folder ? folder->displayName() : QString());
+    };
     if (m_heap) {
-        input.mainLabelWidth = labelWidth(m_heap->getMainFolderItem(), m_mainFolderDuplicatesArray);
-        input.secondLabelWidth =
-            labelWidth(m_heap->getSecondFolderItem(), m_secondFolderDuplicatesArray);
+        FolderSystemItem* main = m_heap->getMainFolderItem();
+        FolderSystemItem* second = m_heap->getSecondFolderItem();
+        input.mainFiguresWidth = figuresWidth(main, m_mainFolderDuplicatesArray);
+        input.secondFiguresWidth = figuresWidth(second, m_secondFolderDuplicatesArray);
+        input.mainLabelWidth = std::max(titleWidth(main), input.mainFiguresWidth);
+        input.secondLabelWidth = std::max(titleWidth(second), input.secondFiguresWidth);
     }
     return G::calculateCircleSizes(input);
 }

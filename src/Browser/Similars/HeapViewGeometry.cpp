@@ -64,11 +64,22 @@ Circles calculateCircleSizes(const Input& in) {
         const float shrunk = std::max(r / 2.0f, float(r * std::max(0.0, room) / pair));
         c = circlesForRadius(in, shrunk);
     }
-    // Shifted as little from the middle as lets both labels fit; a shortage is shared.
+    // Shifted as little from the middle as lets both labels fit.
     const double lowest = mainNeed - left(c);
     const double highest = in.width - secondNeed - right(c);
-    const double shift =
-        lowest <= highest ? std::clamp(0.0, lowest, highest) : (lowest + highest) / 2;
+    double shift = 0;
+    if (lowest <= highest) {
+        shift = std::clamp(0.0, lowest, highest);
+    } else {
+        // The names cannot both show whole: they share the shortage, as far as both sides'
+        // size lines stay whole (a long name on one side never cuts the other's figures).
+        shift = (lowest + highest) / 2;
+        const double figuresLowest = kLabelRoom + std::max(0.0, in.mainFiguresWidth) - left(c);
+        const double figuresHighest =
+            in.width - kLabelRoom - std::max(0.0, in.secondFiguresWidth) - right(c);
+        shift = figuresLowest <= figuresHighest ? std::clamp(shift, figuresLowest, figuresHighest)
+                                                : (figuresLowest + figuresHighest) / 2;
+    }
     c.mainCenter.rx() += shift;
     c.secondCenter.rx() += shift;
     return c;

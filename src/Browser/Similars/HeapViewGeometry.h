@@ -30,6 +30,10 @@ struct Input {
     // The widest line of each side's label (0: the labels ask for no room).
     double mainLabelWidth = 0;
     double secondLabelWidth = 0;
+    // The widest of each side's size lines (the copies and their size, the unique files and
+    // their button), which a label keeps whole before its folder's name.
+    double mainFiguresWidth = 0;
+    double secondFiguresWidth = 0;
 };
 
 struct Circles {
@@ -44,7 +48,9 @@ struct Circles {
 // by half the smaller radius, a folder that is all copies and smaller than the other lies
 // inside it, and the pair is centred. Where the labels beside the pair would not fit, the
 // pair moves towards the side with room to spare and, if that is not enough, shrinks down to
-// half its size; only then are labels cut.
+// half its size; only then are labels cut, the folders' names first: the pair stands where
+// both sides' size lines fit whole, and the names share what is left short. Only where even
+// the size lines cannot fit do they share the shortage.
 Circles calculateCircleSizes(const Input& input);
 
 // The hit rectangle of a side's "Show" button after its unique line, drawn at |textX| and

@@ -62,6 +62,9 @@ public:
 
     // ---- The row button and the commands.
     PickerCheckboxLook checkboxLookForRow(int row) const;
+    // The results screen holds the selection (its review panel is open, or a removal runs):
+    // the row button, the menu and the commands change nothing.
+    bool selectionHeld() const;
     void checkBoxPressed();
     void disabledCheckboxPressed();
     void duplicateFolderPressed();

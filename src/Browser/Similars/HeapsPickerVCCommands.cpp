@@ -52,11 +52,20 @@ PickerCheckboxLook HeapsPickerVC::checkboxLookForRow(int index) const {
     return PickerCheckbox::heapLook(facts);
 }
 
+bool HeapsPickerVC::selectionHeld() const {
+    const ResultsFrame* screen = controller();
+    return screen && screen->selectionHeld();
+}
+
 void HeapsPickerVC::selectDuplicates(bool select, bool forced) {
     const auto heap = m_selectedHeapItem;
     const FolderSystemItem* second = heap ? heap->getSecondFolderItem() : nullptr;
     if (!second)
         return;
+    if (selectionHeld()) {
+        scheduleRefresh();
+        return;
+    }
     const QByteArray path = second->path();
     {
         SelectionBatch batch;
@@ -71,6 +80,11 @@ void HeapsPickerVC::checkBoxPressed() {
     const auto heap = m_selectedHeapItem;
     if (!heap)
         return;
+    // A held selection takes no press: the button shows the model's state again.
+    if (selectionHeld()) {
+        scheduleRefresh();
+        return;
+    }
     const bool on = m_list->checkbox()->state() == 1;
     const bool allow = Settings::allowRemovingAllDuplicateCopies();
     if (allow && on && heap->isHasLastItemsInSecondFolder() &&
@@ -120,7 +134,7 @@ void HeapsPickerVC::showSimilarFoldersForSelectedFolderPressed() {
 
 void HeapsPickerVC::addFolderToSkipList() {
     const QByteArray path = selectedSecondFolderPath();
-    if (path.isEmpty())
+    if (path.isEmpty() || selectionHeld())
         return;
     // A folder always goes to the folders' list, whatever its name looks like.
     DuplicatesManager::sharedManager().getOperationsManager().addToSkipListAndExclude(path, false);
@@ -155,9 +169,8 @@ QMenu* HeapsPickerVC::buildContextMenuForRow(int index) {
 }
 
 QMenu* HeapsPickerVC::contextMenuRequested(const QPoint& viewportPoint) {
-    ResultsFrame* screen = controller();
     return PickerShared::popUpContextMenu(
-        *m_list, this, screen && screen->reviewPanelOpen(), viewportPoint,
+        *m_list, this, selectionHeld(), viewportPoint,
         [this](int row) { return buildContextMenuForRow(row); },
         [this](int row) {
             // The commands act on the clicked row, chosen now even when it was chosen

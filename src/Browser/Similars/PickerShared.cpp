@@ -157,7 +157,8 @@ void addButtonItem(QMenu& menu, PickerCheckboxAction action, const QString& togg
                    std::function<void()> showInDuplicateFolders) {
     switch (action) {
     case PickerCheckboxAction::Toggle:
-        menu.addAction(toggleTitle, context, std::move(toggle));
+        // The title may name a folder: its '&' shows as itself.
+        menu.addAction(ShownText::title(toggleTitle), context, std::move(toggle));
         break;
     case PickerCheckboxAction::DuplicateFolder:
         menu.addAction(PickerTexts::showInDuplicateFolders, context,
@@ -179,10 +180,10 @@ void addFolderItems(QMenu& menu, const QString& displayName, QObject* context,
     menu.addAction(PickerTexts::properties, context, std::move(getInfo));
 }
 
-QMenu* popUpContextMenu(PickerList& list, QWidget* owner, bool reviewPanelOpen,
+QMenu* popUpContextMenu(PickerList& list, QWidget* owner, bool selectionHeld,
                         const QPoint& viewportPoint, const std::function<QMenu*(int)>& build,
                         const std::function<void(int)>& choose) {
-    if (reviewPanelOpen)
+    if (selectionHeld)
         return nullptr;
     if (!owner->window()->isActiveWindow())
         return nullptr;

@@ -92,11 +92,12 @@ void addButtonItem(QMenu& menu, PickerCheckboxAction action, const QString& togg
 void addFolderItems(QMenu& menu, const QString& displayName, QObject* context,
                     std::function<void()> addToSkipList, std::function<void()> reveal,
                     std::function<void()> getInfo);
-// A right click at |viewportPoint|: no menu while the review panel is open (its commands
-// would act on a selection the panel is about to remove) or the window is not active.
+// A right click at |viewportPoint|: no menu while the selection is held (the review panel
+// is open or a removal runs: its commands would change what is being removed) or the
+// window is not active.
 // Otherwise the menu is built for the clicked row and, on a row, |choose| makes the row
 // the one the commands act on before the menu pops up. Answers the menu shown, or null.
-QMenu* popUpContextMenu(PickerList& list, QWidget* owner, bool reviewPanelOpen,
+QMenu* popUpContextMenu(PickerList& list, QWidget* owner, bool selectionHeld,
                         const QPoint& viewportPoint, const std::function<QMenu*(int)>& build,
                         const std::function<void(int)>& choose);
 

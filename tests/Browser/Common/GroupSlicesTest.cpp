@@ -94,9 +94,17 @@ TEST(GroupSlicesTest, TheGroupsAreHeldForTheRunAndLetGoAfter) {
 }
 
 // A new command, or a cancel, ends the run under way where it stands, without its end.
+// ended() tells whoever waits on the runs that none goes on any more: once after a run's
+// completion, once after a cancel that ended one; not when a new run takes the place of
+// the one under way, nor for a cancel with no run.
 TEST(GroupSlicesTest, ANewRunOrACancelEndsTheOneUnderWay) {
     QObject owner;
     GroupSlices slices(&owner);
+    int ended = 0;
+    QObject::connect(&slices, &GroupSlices::ended, &owner, [&] {
+        EXPECT_FALSE(slices.isRunning());
+        ++ended;
+    });
     SlowSteps first;
     int firstDone = 0;
     slices.run(
@@ -112,6 +120,7 @@ TEST(GroupSlicesTest, ANewRunOrACancelEndsTheOneUnderWay) {
     EXPECT_EQ(firstDone, 0);
     EXPECT_EQ(secondGroups, 2);
     EXPECT_EQ(secondDone, 1);
+    EXPECT_EQ(ended, 1) << "the first run gave way, the second ended";
 
     SlowSteps third;
     int thirdDone = 0;
@@ -123,6 +132,9 @@ TEST(GroupSlicesTest, ANewRunOrACancelEndsTheOneUnderWay) {
         QCoreApplication::processEvents();
     EXPECT_EQ(third.groups, 1);
     EXPECT_EQ(thirdDone, 0);
+    EXPECT_EQ(ended, 2);
+    slices.cancel();
+    EXPECT_EQ(ended, 2);
 }
 
 // A slice's changes make the views refresh: on the next turn (a queued call), or, for a

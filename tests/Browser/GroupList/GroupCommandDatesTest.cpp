@@ -1,10 +1,7 @@
 #include "GroupListFixture.h"
 
-#include "Browser/Frame/DuplicateToolbarVC.h"
-#include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/GroupList/FileListVC.h"
 #include "Selection/CopyDatesReader.h"
-#include "Toolkit/AnimationClock.h"
 
 #include <QApplication>
 
@@ -95,47 +92,6 @@ TEST_F(GroupCommandDatesTest, CommandsOverManyCopiesPickByEachCopysOwnDate) {
     const char* const any[kPatterns] = {".xx", "x.x", ".xx", "xx."};
     expectPicks(any, "any");
     window.reset();
-}
-
-// A command still waiting for its dates when the review panel opens stops there: the panel
-// lists the selection as it stands, and nothing changes it afterwards.
-TEST_F(GroupCommandDatesTest, OpeningTheReviewPanelStopsACommandUnderWay) {
-    AnimationClock::instance().setMode(AnimationClock::Mode::Manual);
-    auto screen = std::make_unique<SelectDuplicatesVC>();
-    screen->setScannedFolders({QStringLiteral("/scanned")});
-    screen->resize(1100, 700);
-    screen->show();
-    screen->pressOverviewButton();
-    AnimationClock::instance().advance(1500);
-    screen->duplicatesToolbar()->pressButtonForCategoryType(-1);
-    AnimationClock::instance().advance(1000);
-    FileListVC* list = screen->fileListVC();
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->rows().listedGroups().size(), std::size_t(kGroups));
-
-    const auto selectedCopies = [&] {
-        std::uint64_t count = 0;
-        for (const auto& group : made)
-            count += group->getSelectedCountWithDuplicatesFolderContent();
-        return count;
-    };
-    list->selectNewest(nullptr);
-    ASSERT_TRUE(list->groupCommandRunning());
-    screen->openSelectedFilesView();
-    EXPECT_FALSE(list->groupCommandRunning());
-    ASSERT_TRUE(Dispatch::waitUntilIdle(10000));
-    TestSupport::spinFor(100);
-    EXPECT_EQ(selectedCopies(), 0u);
-
-    // Control: the same command with the panel closed selects.
-    screen->removeSelectedView();
-    AnimationClock::instance().advance(500);
-    list->selectNewest(nullptr);
-    EXPECT_TRUE(TestSupport::waitFor([&] { return !list->groupCommandRunning(); }, 20000));
-    EXPECT_GT(selectedCopies(), 0u);
-
-    screen.reset();
-    AnimationClock::instance().setMode(AnimationClock::Mode::Real);
 }
 
 } // namespace

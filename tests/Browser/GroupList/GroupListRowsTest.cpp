@@ -213,6 +213,50 @@ TEST_F(GroupListRowsTest, EveryGroupOfALargeSourceIsFoundAtItsFirstRow) {
     EXPECT_EQ(rows.rowOfGroup(outside.get()), -1);
 }
 
+// A list let go of (its result has no duplicates left, or the list itself goes) is empty at
+// once, and the groups it held the last references to go on later turns of the main thread,
+// never inside the call, however many they are.
+TEST_F(GroupListRowsTest, ReleasedRowsLetTheirGroupsGoOnLaterTurns) {
+    constexpr int kGroups = 5000; // more than one turn's share
+    const auto makeSource = [&](const QByteArray& prefix,
+                                std::vector<std::weak_ptr<DuplicatesGroup>>& watched) {
+        std::vector<std::shared_ptr<DuplicatesGroup>> source;
+        for (int g = 0; g < kGroups; ++g) {
+            const QByteArray name = prefix + QByteArray::number(g);
+            source.push_back(group(QString::fromLatin1(name), {"a/" + name, "b/" + name}, 10 + g));
+            watched.push_back(source.back());
+        }
+        return source;
+    };
+    const auto goneCount = [](const std::vector<std::weak_ptr<DuplicatesGroup>>& watched) {
+        return std::count_if(watched.begin(), watched.end(),
+                             [](const auto& weak) { return weak.expired(); });
+    };
+    std::vector<std::weak_ptr<DuplicatesGroup>> listed;
+    std::vector<std::weak_ptr<DuplicatesGroup>> owned;
+    rows.setSource(makeSource("f", listed));
+    rows.build(0, 1, {}, false);
+    auto own = std::make_unique<GroupListRows>();
+    own->setSource(makeSource("g", owned));
+    // The rows hold the groups' last references from here on.
+    container = DuplicatesContainer::create(false);
+    ASSERT_EQ(goneCount(listed), 0);
+
+    rows.releaseInSteps();
+    own.reset();
+    EXPECT_EQ(rows.rowCount(), 0);
+    EXPECT_TRUE(rows.entries().empty());
+    EXPECT_EQ(goneCount(listed), 0);
+    EXPECT_EQ(goneCount(owned), 0);
+    ASSERT_TRUE(TestSupport::waitFor(
+        [&] { return goneCount(listed) == kGroups && goneCount(owned) == kGroups; }));
+    // The list takes a new source as before.
+    std::vector<std::weak_ptr<DuplicatesGroup>> again;
+    rows.setSource(makeSource("h", again));
+    rows.build(0, 1, {}, false);
+    EXPECT_EQ(rows.rowCount(), kGroups + 1); // with its size band's header
+}
+
 // The name keys are kept in blocks of many entries' keys: whatever the steps they were decoded
 // in, across the blocks' edges, each entry sorts by its own key.
 TEST_F(GroupListRowsTest, NameKeysKeptInBlocksServeEveryEntry) {

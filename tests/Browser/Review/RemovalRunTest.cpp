@@ -40,6 +40,7 @@
 
 #include <condition_variable>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -439,10 +440,10 @@ TEST_F(RemovalRunTest, ACopyLeftUnderAnotherNameIsSaidWhereItLies) {
     EXPECT_EQ(late.readAll(), "late");
     QMessageBox* box = sheet(QStringLiteral("notRemovedReport"));
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), QStringLiteral("File \"album\" was not removed"));
+    EXPECT_EQ(box->text(), QStringLiteral("Folder \"album\" was not removed"));
     const QStringList lines = box->informativeText().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 3);
-    EXPECT_EQ(lines.front(), QStringLiteral("The file changed after the scan."));
+    EXPECT_EQ(lines.front(), QStringLiteral("The folder changed after the scan."));
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("\"album\" was partly removed: ")))
         << lines.last().toStdString();
     EXPECT_TRUE(lines.last().endsWith(
@@ -590,7 +591,8 @@ TEST_F(RemovalRunTest, TheReportNamesEachReasonWithItsCountAndOnlyWhatLeftIsClea
                 {"v/away.txt", "w/away.txt"},
                 {"x/nc.txt", "y/nc.txt"},
                 {"g/gone.txt", "h/gone.txt"},
-                {"m/ok.txt", "n/ok.txt"}});
+                {"m/ok.txt", "n/ok.txt"},
+                {"e/kc.txt", "f/kc.txt"}});
     Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
     Settings::setShowRemovePermanentlyMessage(false);
     AuthorizationManager::GetInstance().setLauncher({});
@@ -599,8 +601,9 @@ TEST_F(RemovalRunTest, TheReportNamesEachReasonWithItsCountAndOnlyWhatLeftIsClea
     RemovalSession::setRemoverFactory(
         [this, &rootRemover] { return DuplicatesRemover::create(m_files, &rootRemover); });
     select({"b/ch.txt", "l/last.txt", "q/perm.txt", "s/ro.txt", "u/full.txt", "w/away.txt",
-            "y/nc.txt", "h/gone.txt", "n/ok.txt"});
+            "y/nc.txt", "h/gone.txt", "f/kc.txt", "n/ok.txt"});
     write("b/ch.txt", "changed after the scan");
+    write("e/kc.txt", "the copy that stays, changed after the scan");
     ASSERT_TRUE(QFile::remove(QFile::decodeName(path("k/last.txt"))));
     m_files.refuseRemovalPrefix = path("q/");
     m_files.failWithErrno = {{path("s/"), EROFS}, {path("u/"), ENOSPC}, {path("w/"), ENOTCONN}};
@@ -610,7 +613,7 @@ TEST_F(RemovalRunTest, TheReportNamesEachReasonWithItsCountAndOnlyWhatLeftIsClea
     ASSERT_EQ(::mkdir(path("x").constData(), 0755), 0);
     ASSERT_TRUE(QFile::remove(QFile::decodeName(path("h/gone.txt"))));
     SelectedFilesVC* panel = openPanel();
-    ASSERT_EQ(panel->removeList().size(), 9u);
+    ASSERT_EQ(panel->removeList().size(), 10u);
     panel->removeButton()->click();
     ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
 
@@ -618,9 +621,10 @@ TEST_F(RemovalRunTest, TheReportNamesEachReasonWithItsCountAndOnlyWhatLeftIsClea
     ASSERT_TRUE(report);
     EXPECT_EQ(report->text(), QStringLiteral("Several duplicates were not removed"));
     EXPECT_EQ(report->informativeText(),
-              QStringLiteral("7 items couldn't be removed:\n"
+              QStringLiteral("8 items couldn't be removed:\n"
                              "1 changed after the scan\n"
                              "1 would be the last copy\n"
+                             "1 with their other copies changed after the scan\n"
                              "1 not checked: their other copies could not be read\n"
                              "1 on a disk that is read-only\n"
                              "1 on a disk that is full\n"
@@ -639,14 +643,106 @@ TEST_F(RemovalRunTest, TheReportNamesEachReasonWithItsCountAndOnlyWhatLeftIsClea
     EXPECT_EQ(panel->informativeLabel()->text(),
               QStringLiteral("You have cleaned %1").arg(FileSize::formatMemoryStringDot1(5000)));
     // The copy already gone left the list; the reported ones stay listed, no longer ticked.
-    ASSERT_EQ(panel->removeList().size(), 7u);
+    ASSERT_EQ(panel->removeList().size(), 8u);
     for (const auto& copy : panel->removeList())
         EXPECT_FALSE(copy->isSelected()) << copy->getFileItemPath().constData();
     for (const char* kept : {"b/ch.txt", "l/last.txt", "q/perm.txt", "s/ro.txt", "u/full.txt",
-                             "w/away.txt", "y/nc.txt"})
+                             "w/away.txt", "y/nc.txt", "f/kc.txt"})
         EXPECT_TRUE(exists(kept)) << kept;
     RemovalSession::setRemoverFactory({});
     expectEachGroupKeepsACopy();
+}
+
+// A copy kept back alone is reported with what happened to it or to the copy that stays:
+// a copy whose other copy is still there but changed is not called the last copy.
+TEST_F(RemovalRunTest, AReportOfOneCopySaysWhetherItsOtherCopyChangedOrIsGone) {
+    makeGroups(
+        {{"a/kept.txt", "b/kept.txt"}, {"c/last.txt", "d/last.txt"}, {"k/k.txt", "l/k.txt"}});
+    const struct {
+        const char* what;
+        QByteArray selected;
+        std::function<void()> change;
+        QString message;
+        QString informative;
+    } cases[] = {
+        {"the other copy changed", "b/kept.txt",
+         [&] { write("a/kept.txt", "the copy that stays, changed after the scan"); },
+         QStringLiteral("File \"kept.txt\" was not removed"),
+         QStringLiteral("The other copy changed after the scan: it may no longer be the same, so "
+                        "this one was kept.")},
+        {"the other copy gone", "d/last.txt",
+         [&] { ASSERT_TRUE(QFile::remove(QFile::decodeName(path("c/last.txt")))); },
+         QStringLiteral("File \"last.txt\" was not removed"),
+         QStringLiteral("It would be the last copy: no other copy is left on disk.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        select({c.selected});
+        c.change();
+        SelectedFilesVC* panel = openPanel();
+        panel->removeButton()->click();
+        ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+        QMessageBox* box = sheet(QStringLiteral("notRemovedReport"));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), c.message);
+        EXPECT_EQ(box->informativeText(), c.informative);
+        EXPECT_TRUE(exists(c.selected));
+        box->button(QMessageBox::Ok)->click();
+    }
+    EXPECT_EQ(Settings::cleanedFileCount(), 0u);
+}
+
+// A folder copy kept back, or found gone, is called a folder in the report.
+TEST_F(RemovalRunTest, AFolderCopyIsReportedAsAFolder) {
+    for (const QByteArray folder : {"Work", "Work (old)"}) {
+        write(folder + "/plan.txt", "the plan");
+        write(folder + "/notes/monday.txt", "monday's notes");
+    }
+    // The folders around them differ: only the two work folders are copies. Another pair
+    // keeps the result from running empty.
+    write("own.txt", "own");
+    write("x/pair.dat", "a pair");
+    write("y/pair.dat", "a pair");
+    write("x/own.dat", "x");
+    write("y/own.dat", "yy");
+    m_groups = {{"Work", "Work (old)"}, {"x/pair.dat", "y/pair.dat"}};
+    realScan();
+    const auto old = item("Work (old)");
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(old->getFileSystemItem()->isDir());
+    Settings::setMoveCleanedDuplicatesToTheTrashCan(false);
+    Settings::setShowRemovePermanentlyMessage(false);
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QString message;
+        QString informative;
+    } cases[] = {
+        {"changed", [&] { write("Work (old)/notes/tuesday.txt", "written after the scan"); },
+         QStringLiteral("Folder \"Work (old)\" was not removed"),
+         QStringLiteral("The folder changed after the scan.")},
+        {"gone",
+         [&] { ASSERT_TRUE(QDir(QFile::decodeName(path("Work (old)"))).removeRecursively()); },
+         QStringLiteral("Folder \"Work (old)\" was already gone"),
+         QStringLiteral("1 item was already gone from disk before the removal reached it; it is "
+                        "no longer listed and not counted as cleaned.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(old->selectItemForced(false));
+        c.change();
+        SelectedFilesVC* panel = openPanel();
+        panel->removeButton()->click();
+        ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+        QMessageBox* box = sheet(QStringLiteral("notRemovedReport"));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), c.message);
+        EXPECT_EQ(box->informativeText(), c.informative);
+        box->button(QMessageBox::Ok)->click();
+    }
+    EXPECT_TRUE(exists("Work/notes/monday.txt"));
+    EXPECT_EQ(Settings::cleanedFileCount(), 0u);
 }
 
 TEST_F(RemovalRunTest, ACopyGoneBeforeTheRunIsSaidAndNeverCleaned) {

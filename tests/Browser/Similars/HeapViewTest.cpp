@@ -109,6 +109,37 @@ TEST(HeapViewGeometryTest, TheLabelsGetTheRoomTheViewHas) {
     }
 }
 
+// The pane of the standard window (610 x 271): a long folder name on one side is cut before
+// either side's size lines, which stay whole; the names share what room is left.
+TEST(HeapViewGeometryTest, ALongNameGivesWayBeforeAnySidesFigures) {
+    const double room = G::kLabelInset + 5;
+    struct Case {
+        double mainLabel, mainFigures, secondLabel, secondFigures;
+    } cases[] = {
+        {420, 170, 120, 170}, // the long name on the left
+        {120, 170, 420, 170}, // on the right
+        {420, 170, 420, 170}, // both: the names share the shortage evenly
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mainLabel << " / " << c.secondLabel);
+        G::Input in = sizes(610, 271, 304'700'000, 308'900'000);
+        in.mainLabelWidth = c.mainLabel;
+        in.mainFiguresWidth = c.mainFigures;
+        in.secondLabelWidth = c.secondLabel;
+        in.secondFiguresWidth = c.secondFigures;
+        const auto circles = G::calculateCircleSizes(in);
+        const double leftRoom = circles.mainCenter.x() - circles.mainRadius - room;
+        const double rightRoom = 610 - (circles.secondCenter.x() + circles.secondRadius) - room;
+        EXPECT_GE(leftRoom, c.mainFigures - 1e-3);
+        EXPECT_GE(rightRoom, c.secondFigures - 1e-3);
+        // The labels cannot all show whole: the pair gave up half its size first.
+        EXPECT_FLOAT_EQ(std::max(circles.mainRadius, circles.secondRadius), 610.0f / 16.0f);
+        if (c.mainLabel == c.secondLabel) {
+            EXPECT_NEAR(leftRoom, rightRoom, 1e-3);
+        }
+    }
+}
+
 TEST(HeapViewGeometryTest, FittingCutsAtTheEndAndNeverBelowNothing) {
     // One unit per character.
     const auto width = [](const QString& s) { return double(s.size()); };

@@ -324,6 +324,37 @@ TEST_F(HostileNamesTest, MenuTitlesShowNamesWithTheirAmpersands) {
             << shownTitles(menu).join(" | ").toStdString();
         menu->close();
     }
+    // The similar folders' menu and the two-folder table's folder menu name the chosen
+    // folder in "Select All Duplicates Common with ...".
+    HeapsPickerVC& heaps = *screen->heapsPickerVC();
+    for (const HostileName& name : kNames) {
+        SCOPED_TRACE(name.what);
+        const QString shownName = displayName(name.bytes);
+        folders.list()->selectTableRow(folderRow(shownName));
+        QCoreApplication::processEvents();
+        QMenu* heapMenu = heaps.buildContextMenuForRow(0);
+        ASSERT_TRUE(heapMenu);
+        EXPECT_TRUE(shownTitles(heapMenu).contains(PickerTexts::heapSelectAll.arg(shownName)))
+            << shownTitles(heapMenu).join(" | ").toStdString();
+        heapMenu->close();
+        heaps.list()->selectTableRow(0);
+        HeapFilesSelectorVC& pairs = *screen->heapFilesSelectorVC();
+        ASSERT_TRUE(TestSupport::waitFor([&] {
+            AnimationClock::instance().advance(100);
+            const FolderSystemItem* main = pairs.mainFolderItem();
+            return main && main->displayName() == shownName;
+        }));
+        // The menu opens only in the active window.
+        QApplication::setActiveWindow(screen.get());
+        QMenu* folderMenu = pairs.menuForFolder(HeapFilesSelectorVC::Right);
+        ASSERT_TRUE(folderMenu);
+        EXPECT_TRUE(
+            shownTitles(folderMenu)
+                .contains(
+                    QStringLiteral("Select All Duplicates Common with \"%1\"").arg(shownName)))
+            << shownTitles(folderMenu).join(" | ").toStdString();
+        folderMenu->close();
+    }
     DuplicateSelectionVC copies;
     copies.setDuplicateType(-1);
     copies.resize(1400, 420);
