@@ -1,5 +1,6 @@
 #include "Removal/ClaimedRemoval.h"
 
+#include "Platform/DirectoryEntries.h"
 #include "Platform/ReadProgress.h"
 #include "Platform/UniqueFd.h"
 
@@ -197,6 +198,31 @@ int putBack(int parentFd, const std::string& claimedName, const std::string& nam
     if (::renameat2(parentFd, claimedName.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) != 0)
         return errno;
     return 0;
+}
+
+std::string findClaim(int parentFd, std::uint64_t device, std::uint64_t inode, bool isFolder,
+                      int* error) {
+    std::string found;
+    const int listed = ::openat(parentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) {
+        if (error)
+            *error = errno;
+        return found;
+    }
+    const int failure = DirectoryEntries::forEach(listed, [&](int dirFd, const char* entry) {
+        ReadProgress::note();
+        if (!isPrivateName(entry))
+            return true;
+        struct stat st {};
+        if (::fstatat(dirFd, entry, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            std::uint64_t(st.st_dev) == device && std::uint64_t(st.st_ino) == inode &&
+            (isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+            found = entry;
+        return found.empty();
+    });
+    if (error)
+        *error = found.empty() ? failure : 0;
+    return found;
 }
 
 Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& copy,

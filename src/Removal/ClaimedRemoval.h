@@ -102,4 +102,10 @@ bool isPrivateName(const std::string& name);
 // anything. 0 or the errno value of the failure.
 int putBack(int parentFd, const std::string& claimedName, const std::string& name);
 
+// The private name in the open folder `parentFd` under which the item `device`/`inode` of
+// that kind lies (a claim whose name was never told: a remover that ended right after it);
+// empty when none holds it. `error` gets the errno value when the folder cannot be listed.
+std::string findClaim(int parentFd, std::uint64_t device, std::uint64_t inode, bool isFolder,
+                      int* error = nullptr);
+
 } // namespace ClaimedRemoval

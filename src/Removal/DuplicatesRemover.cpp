@@ -519,29 +519,28 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
 
 void DuplicatesRemover::handOverToRootRemover(std::size_t index,
                                               const std::optional<FileError>& error) {
-    const QByteArray& path = m_arrItemsForRemove[index].path;
-    const auto& scanned = m_arrItemsForRemove[index].scanned;
-    NotRemovedInfo remains;
+    const Planned& planned = m_arrItemsForRemove[index];
     // The tool checks the copies that stay too, once it has claimed the copy: the one found
     // standing first.
-    const Planned& planned = m_arrItemsForRemove[index];
     std::vector<const ScannedCopy*> keepers;
     for (std::size_t i = 0; i < planned.keepers.size(); ++i)
         keepers.push_back(planned.keepers[(m_nStandingKeeper + i) % planned.keepers.size()].get());
-    const bool toolRemoved = usingRootRemovePathWithPrevRemoveError(
-        path, error, scanned, &remains, planned.allCopiesAllowed ? nullptr : &keepers);
+    ToolResult result;
+    usingRootRemovePathWithPrevRemoveError(planned.path, error, planned.scanned, &result,
+                                           planned.allCopiesAllowed ? nullptr : &keepers);
+    NotRemovedInfo& remains = result.remains;
     // Whatever the tool answered, the disk has the last word: a copy seen gone was
     // removed, one still there was not; one that cannot be seen went only if the tool said
-    // so.
+    // so. Only what the tool freed counts: a name of a file with other names frees nothing.
     bool unreadable = false;
-    if (!remains.partlyRemoved && remains.leftAt.isEmpty() &&
-        (isGoneFromDisk(index, &unreadable) || (toolRemoved && unreadable))) {
-        // Only what the tool says it freed counts: a name of a file with other names frees
-        // nothing.
-        const PrivilegedRemovalProtocol::Answer answer =
-            toolRemoved ? rootRemover().lastReport().answer : PrivilegedRemovalProtocol::Answer();
-        onDuplicateItemRemoveSucceed(index, toolRemoved ? answer.freedBytes : remains.freedBytes,
-                                     answer.filesLeftUnderOtherNames);
+    const bool gone = isGoneFromDisk(index, &unreadable);
+    if (result.removed && (gone || unreadable)) {
+        onDuplicateItemRemoveSucceed(index, result.freedBytes, result.filesLeftUnderOtherNames);
+        return;
+    }
+    // Gone without the tool's doing (it refused, or never ran): it was not this run's.
+    if (!result.removed && gone && !remains.partlyRemoved && remains.leftAt.isEmpty()) {
+        onDuplicateItemAlreadyGone(index);
         return;
     }
     // The error of the removal itself, unless the tool's own outcome tells more: a copy it
@@ -552,18 +551,18 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index,
 
 namespace {
 
+std::uint64_t recordedBytesOf(const ScannedCopy& copy) {
+    std::uint64_t bytes = copy.isFolder ? 0 : std::uint64_t(copy.size);
+    for (const ScannedCopy::Entry& entry : copy.entries)
+        bytes += entry.isFolder ? 0 : std::uint64_t(entry.size);
+    return bytes;
+}
+
 // What is left of a copy at `base` (the folder or file it is now), by the entries it was
 // scanned with: the bytes of the scanned files missing there were freed. An entry that
 // cannot be looked at counts as left, so nothing still on disk is counted as freed.
 void measureRemains(const ScannedCopy& copy, const QByteArray& base, NotRemovedInfo* remains) {
     struct stat st {};
-    if (::lstat(base.constData(), &st) != 0 && errno == ENOENT) {
-        remains->freedBytes = copy.isFolder ? 0 : std::uint64_t(copy.size);
-        for (const ScannedCopy::Entry& entry : copy.entries)
-            remains->freedBytes += entry.isFolder ? 0 : std::uint64_t(entry.size);
-        remains->partlyRemoved = true;
-        return;
-    }
     for (const ScannedCopy::Entry& entry : copy.entries) {
         const QByteArray at = base + '/' + QByteArray::fromStdString(entry.relativePath);
         if (::lstat(at.constData(), &st) != 0 && errno == ENOENT) {
@@ -577,9 +576,69 @@ void measureRemains(const ScannedCopy& copy, const QByteArray& base, NotRemovedI
 
 } // namespace
 
+bool DuplicatesRemover::recoverAfterInterruptedTool(const QByteArray& path, const ScannedCopy& copy,
+                                                    const std::string& claimedName,
+                                                    ToolResult* result) {
+    NotRemovedInfo& remains = result->remains;
+    DuplicatesRootRemover& tool = rootRemover();
+    const PathAtNoFollow at(path);
+    struct stat st {};
+    // Its folder gone or another one: nothing there tells what became of it.
+    if (!at.isValid() || ::fstat(at.dirFd(), &st) != 0 ||
+        std::uint64_t(st.st_dev) != copy.parentDevice ||
+        std::uint64_t(st.st_ino) != copy.parentInode)
+        return false;
+    // Under the private name it told, or, when it ended before telling, under whichever
+    // private name holds the copy's own item.
+    std::string claimed;
+    if (ClaimedRemoval::isPrivateName(claimedName) &&
+        ::fstatat(at.dirFd(), claimedName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        std::uint64_t(st.st_ino) == copy.inode && std::uint64_t(st.st_dev) == copy.device)
+        claimed = claimedName;
+    int listError = 0;
+    if (claimed.empty())
+        claimed = ClaimedRemoval::findClaim(at.dirFd(), copy.device, copy.inode, copy.isFolder,
+                                            &listError);
+    QByteArray where;
+    if (!claimed.empty()) {
+        // This process may not rename what only the tool could remove: a new tool does.
+        const int failure = ClaimedRemoval::putBack(at.dirFd(), claimed, at.name());
+        const bool back = failure == 0 || (failure != EEXIST && failure != ENOTEMPTY &&
+                                           tool.putBackClaimedItem(path, claimed));
+        where = back ? path : parentOf(path) + '/' + QByteArray::fromStdString(claimed);
+        if (!back)
+            remains.leftAt = where;
+    } else if (listError == EACCES || listError == EPERM) {
+        // A folder this process may not list: the tool looks there.
+        if (tool.findAndPutBackClaim(path, copy)) {
+            where = path;
+        } else if (const auto answer = tool.lastReport().answer; !answer.leftAt.empty()) {
+            where = QByteArray::fromStdString(answer.leftAt);
+            remains.leftAt = where;
+        }
+    }
+    if (!where.isEmpty()) {
+        measureRemains(copy, where, &remains);
+        return false;
+    }
+    if (::fstatat(at.dirFd(), at.name(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Still the copy under its own name (never claimed, or already given its name back):
+        // whatever of it is missing went.
+        if (std::uint64_t(st.st_ino) == copy.inode && std::uint64_t(st.st_dev) == copy.device) {
+            measureRemains(copy, path, &remains);
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    // Its item is nowhere in its folder: the tool removed all of it before it ended.
+    result->freedBytes = recordedBytesOf(copy);
+    return true;
+}
+
 bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
     const QByteArray& path, const std::optional<FileError>& error,
-    const std::shared_ptr<const ScannedCopy>& copy, NotRemovedInfo* remains,
+    const std::shared_ptr<const ScannedCopy>& copy, ToolResult* result,
     const std::vector<const ScannedCopy*>* keepers) {
     // The tool removes only what the copy's whole recorded identity proves; a copy that
     // recorded none is never handed to it.
@@ -589,58 +648,45 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
         return false;
     if (FileManagerUtils::isFileLocked(parentOf(path)))
         return false;
+    ToolResult unused;
+    if (!result)
+        result = &unused;
     DuplicatesRootRemover& tool = rootRemover();
-    const bool removed = tool.removeFileAtPath(path, *copy, keepers);
-    NotRemovedInfo unused;
-    if (!remains)
-        remains = &unused;
-    if (removed)
+    if (tool.removeFileAtPath(path, *copy, keepers)) {
+        const PrivilegedRemovalProtocol::Answer answer = tool.lastReport().answer;
+        result->removed = true;
+        result->freedBytes = answer.freedBytes;
+        result->filesLeftUnderOtherNames = answer.filesLeftUnderOtherNames;
         return true;
+    }
     const DuplicatesRootRemover::Report report = tool.lastReport();
+    NotRemovedInfo& remains = result->remains;
     if (report.interrupted) {
-        // The tool ended between its claim and its answer: never a success. What it left
-        // goes back under the copy's name; where that name is taken, its place is said.
-        remains->error =
-            makeError(RemovalInterruptedError, "The privileged removal ended before it finished");
-        const PathAtNoFollow at(path);
-        const QByteArray claimed = QByteArray::fromStdString(report.claimedName);
-        QByteArray where = path;
-        struct stat st {};
-        if (!ClaimedRemoval::isPrivateName(report.claimedName) || !at.isValid()) {
-            where.clear();
-        } else if (::fstatat(at.dirFd(), claimed.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            // This process may not rename what only the tool could remove: a new tool does.
-            const int failure = ClaimedRemoval::putBack(at.dirFd(), report.claimedName, at.name());
-            if (failure != 0 && (failure == EEXIST || failure == ENOTEMPTY ||
-                                 !tool.putBackClaimedItem(path, report.claimedName))) {
-                where = parentOf(path) + '/' + claimed;
-                remains->leftAt = where;
-            }
-        } else if (errno == ENOENT) {
-            // Nothing under the private name: the tool removed all of it, or had put it back.
-            where = path;
-        }
-        if (!where.isEmpty())
-            measureRemains(*copy, where, remains);
-        return false;
+        // The tool ended before it answered: never taken for its word. What it left goes
+        // back under the copy's name (or its place is said), and only what went counts;
+        // a copy it took whole before it ended was removed.
+        result->removed = recoverAfterInterruptedTool(path, *copy, report.claimedName, result);
+        if (!result->removed)
+            remains.error = makeError(RemovalInterruptedError,
+                                      "The privileged removal ended before it finished");
+        return result->removed;
     }
     if (report.asked) {
-        remains->freedBytes = report.answer.freedBytes;
-        remains->leftEntries = report.answer.leftEntries;
-        remains->partlyRemoved = report.answer.partly;
-        remains->leftAt = QByteArray::fromStdString(report.answer.leftAt);
+        remains.freedBytes = report.answer.freedBytes;
+        remains.leftEntries = report.answer.leftEntries;
+        remains.partlyRemoved = report.answer.partly;
+        remains.leftAt = QByteArray::fromStdString(report.answer.leftAt);
         if (report.answer.lastCopy)
-            remains->error = makeError(NoOtherCopyLeftError, "No other copy is left");
+            remains.error = makeError(NoOtherCopyLeftError, "No other copy is left");
         else if (report.answer.keptCopyNotChecked)
-            remains->error =
+            remains.error =
                 makeError(KeptCopyNotCheckedError,
                           "Not checked: the other copies could not be read from their disk");
         else if (report.answer.locked)
-            remains->error =
+            remains.error =
                 makeError(LockedItemError, "It holds a locked item (immutable or append-only)");
         else if (report.answer.error == ESTALE)
-            remains->error =
-                makeError(FileChangedAfterScanError, "The file changed after the scan");
+            remains.error = makeError(FileChangedAfterScanError, "The file changed after the scan");
     }
     return false;
 }

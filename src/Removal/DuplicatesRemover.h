@@ -231,15 +231,30 @@ private:
     void removeIfEmptyFolderWithPathToTrash(const QByteArray& path, bool toTrash);
     void recycleEmptyFolderWithPath(const QByteArray& path);
     void deleteEmptyFolderWithPath(const QByteArray& path, const QList<QByteArray>& leftovers);
+    // What the privileged tool did with a copy.
+    struct ToolResult {
+        bool removed = false;
+        // Removed: what it freed, and the files of it left on disk under other names.
+        std::uint64_t freedBytes = 0;
+        std::uint64_t filesLeftUnderOtherNames = 0;
+        // Not removed: what it left of a copy it removed in part, or after it ended half-way
+        // (what was left is then put back under its name, or its place said).
+        NotRemovedInfo remains;
+    };
     // `copy`: what the tool must find at the path; without one the tool is not asked.
-    // `remains`, when given, gets what the tool left of a copy it removed in part, or after
-    // it ended half-way (what was left is then put back under its name, or its place said).
-    // `keepers`: the copies of its group that stay, one of which must still stand when the
-    // tool has claimed the copy (none given: no copy needs to stay).
+    // `result`, when given, gets what the tool did. `keepers`: the copies of its group that
+    // stay, one of which must still stand when the tool has claimed the copy (none given: no
+    // copy needs to stay).
     bool usingRootRemovePathWithPrevRemoveError(
         const QByteArray& path, const std::optional<FileError>& error,
-        const std::shared_ptr<const ScannedCopy>& copy, NotRemovedInfo* remains = nullptr,
+        const std::shared_ptr<const ScannedCopy>& copy, ToolResult* result = nullptr,
         const std::vector<const ScannedCopy*>* keepers = nullptr);
+    // After the tool ended before it answered: finds what it left of `copy` (under the
+    // private name it told, or else by the copy's identity among the private names of its
+    // folder), gives it its name back or says where it lies, and measures what went. True
+    // when all of it went.
+    bool recoverAfterInterruptedTool(const QByteArray& path, const ScannedCopy& copy,
+                                     const std::string& claimedName, ToolResult* result);
     // The copy's permanent removal was refused for lack of permission (`error`): the
     // privileged tool may take it, and the disk has the last word.
     void handOverToRootRemover(std::size_t index, const std::optional<FileError>& error);

@@ -137,8 +137,9 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
                 Protocol::readFully(fd, &first, 1, -1);
     }
     if (!whole || !Protocol::readAnswerAfter(fd, first, &m_lastReport.answer, -1)) {
-        // Never a success: whatever the tool claimed and left is the caller's to find.
-        m_lastReport.interrupted = !m_lastReport.claimedName.empty();
+        // Never a success: whatever the tool claimed and left is the caller's to find, by
+        // the name it told or, when it ended before telling, by the copy's identity.
+        m_lastReport.interrupted = true;
         m_lastReport.answer = {};
         dropConnection();
         return false;
@@ -157,6 +158,31 @@ bool DuplicatesRootRemover::putBackClaimedItem(const QByteArray& path,
         return false;
     unsigned char header[Protocol::kRequestHeaderLength];
     Protocol::putRequestHeader(header, std::uint32_t(body.size()), Protocol::kPutBackRequest);
+    unsigned char first = 0;
+    if (!Protocol::writeFully(fd, header, sizeof(header)) ||
+        !Protocol::writeFully(fd, body.data(), body.size()) ||
+        !Protocol::readFully(fd, &first, 1, -1) ||
+        !Protocol::readAnswerAfter(fd, first, &m_lastReport.answer, -1)) {
+        dropConnection();
+        return false;
+    }
+    m_lastReport.asked = true;
+    m_lastToolError = m_lastReport.answer.error;
+    return m_lastReport.answer.removed;
+}
+
+bool DuplicatesRootRemover::findAndPutBackClaim(const QByteArray& path, const ScannedCopy& copy) {
+    std::lock_guard lock(m_mutex);
+    m_lastReport = {};
+    ScannedCopy request = copy;
+    request.path.assign(path.constData(), std::size_t(path.size()));
+    request.entries.clear();
+    const std::string body = request.encode();
+    const int fd = getRootRemover();
+    if (fd < 0)
+        return false;
+    unsigned char header[Protocol::kRequestHeaderLength];
+    Protocol::putRequestHeader(header, std::uint32_t(body.size()), Protocol::kFindRequest);
     unsigned char first = 0;
     if (!Protocol::writeFully(fd, header, sizeof(header)) ||
         !Protocol::writeFully(fd, body.data(), body.size()) ||

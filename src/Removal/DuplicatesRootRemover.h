@@ -56,6 +56,12 @@ public:
     // after that tool ended half-way and this process may not rename it itself. True when
     // the name is back; starts a tool when none runs.
     bool putBackClaimedItem(const QByteArray& path, const std::string& claimedName);
+    // Gives the copy `copy` describes (at `path`) its name back after a tool that claimed it
+    // ended before it told under which private name: the tool looks for it in the copy's
+    // folder by its device, inode and kind. True when the name is back; lastReport() then
+    // says why not (ENOENT: no private name holds it; `leftAt`: where it lies, its name
+    // taken). Starts a tool when none runs.
+    bool findAndPutBackClaim(const QByteArray& path, const ScannedCopy& copy);
 
     // "com.velquor.duplicates.cleaner." and a random number from 100000 to 999998.
     static QString generateRootRemoverServerName();
@@ -68,8 +74,10 @@ public:
 
     // What the last request came to.
     struct Report {
-        bool asked = false;       // the request reached a running tool
-        bool interrupted = false; // the tool ended after its claim, before it answered
+        bool asked = false; // the request reached a running tool
+        // The tool ended before it answered: it may have claimed the item without telling
+        // (it ended between its claim and its notice), removed some of it, or all.
+        bool interrupted = false;
         // The private name in the item's own folder that the tool claimed the item as (empty
         // when it claimed nothing): where what is left lies after an interrupted request.
         std::string claimedName;

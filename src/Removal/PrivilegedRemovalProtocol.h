@@ -21,6 +21,12 @@
 //           name an earlier tool claimed it as (encodePutBack): what that tool left, after it
 //           ended half-way, is given its name back, never replacing anything. Answered like
 //           a removal ('Y' when the name is back).
+// Find:     'F', the length of the body as 4 bytes, then a copy as ScannedCopy::encode()
+//           writes it: the item an earlier tool may have claimed without telling its private
+//           name (it ended right after its claim) is looked for among the private names of
+//           its folder by its device, inode and kind, and given its name back, never
+//           replacing anything. 'Y' when the name is back; 'N' with ENOENT when no private
+//           name holds it, or with the place it lies at when its name was taken.
 // Claimed:  'C', the length of the name as 4 bytes, then the private name (in the item's own
 //           folder) the tool renamed the item to. Sent after the claim and before anything
 //           is removed, so that a tool that ends half-way (killed, crashed) leaves nothing
@@ -60,10 +66,11 @@
 namespace PrivilegedRemovalProtocol {
 
 inline constexpr char kServerNamePrefix[] = "com.velquor.duplicates.cleaner";
-inline constexpr char kGreeting[] = "TARVIQUE/6\n";
+inline constexpr char kGreeting[] = "TARVIQUE/7\n";
 inline constexpr std::size_t kGreetingLength = sizeof(kGreeting) - 1;
 inline constexpr char kRemoveRequest = 'R';
 inline constexpr char kPutBackRequest = 'P';
+inline constexpr char kFindRequest = 'F';
 inline constexpr char kAnswerYes = 'Y';
 inline constexpr char kAnswerNo = 'N';
 inline constexpr char kClaimedNotice = 'C';
@@ -173,7 +180,7 @@ inline void putRequestHeader(unsigned char* out, std::uint32_t copyLength,
 // body.
 inline bool getRequestHeader(const unsigned char* in, std::uint32_t* length, char* kind) {
     *kind = char(in[0]);
-    if (*kind != kRemoveRequest && *kind != kPutBackRequest)
+    if (*kind != kRemoveRequest && *kind != kPutBackRequest && *kind != kFindRequest)
         return false;
     *length = getUint32(in + 1);
     return *length > 0 && *length <= kMaxCopyLength;

@@ -34,6 +34,9 @@ struct StallingDisk::State {
     int held = 0;
     std::atomic<pid_t> watched{0};
     std::atomic<int> watchedRequests{0};
+    bool stallAfterArmed = false;
+    StallingDisk::Change stallAfterChange = StallingDisk::Change::Rename;
+    QByteArray stallAfterPrefix;
 
     QByteArray real(const char* path) const { return backing + path; }
 
@@ -46,19 +49,36 @@ struct StallingDisk::State {
             return false;
         }
         std::unique_lock lock(mutex);
-        if (stalled && (contents || stalledRequests == StallingDisk::Requests::All)) {
-            ++held;
-            // A thread that waits on this stall in the kernel (a folder's lock held by a
-            // request in here) cannot be told to stop: the stall ends on its own after a
-            // while, so that such a fault fails the test instead of hanging it.
-            if (!released.wait_for(lock, std::chrono::seconds(15), [this] { return !stalled; })) {
-                stalled = false;
-                timedOut = true;
-                released.notify_all();
-            }
-            --held;
-        }
+        if (stalled && (contents || stalledRequests == StallingDisk::Requests::All))
+            hold(lock);
         return true;
+    }
+
+    // After a change is carried out: holds its answer when it is the one awaited.
+    void changed(StallingDisk::Change change, const char* path) {
+        std::unique_lock lock(mutex);
+        const char* slash = std::strrchr(path, '/');
+        const QByteArray name(slash ? slash + 1 : path);
+        if (!stallAfterArmed || change != stallAfterChange || !name.startsWith(stallAfterPrefix))
+            return;
+        stallAfterArmed = false;
+        stalled = true;
+        stalledRequests = StallingDisk::Requests::All;
+        hold(lock);
+    }
+
+    // Waits while the disk is stalled (`lock` held on `mutex`).
+    void hold(std::unique_lock<std::mutex>& lock) {
+        ++held;
+        // A thread that waits on this stall in the kernel (a folder's lock held by a request
+        // in here) cannot be told to stop: the stall ends on its own after a while, so that
+        // such a fault fails the test instead of hanging it.
+        if (!released.wait_for(lock, std::chrono::seconds(15), [this] { return !stalled; })) {
+            stalled = false;
+            timedOut = true;
+            released.notify_all();
+        }
+        --held;
     }
 };
 
@@ -127,13 +147,17 @@ int doRelease(const char*, fuse_file_info* info) {
 int doUnlink(const char* path) {
     if (!state()->admit())
         return -EIO;
-    return result(::unlink(state()->real(path).constData()));
+    const int answer = result(::unlink(state()->real(path).constData()));
+    state()->changed(StallingDisk::Change::Unlink, path);
+    return answer;
 }
 
 int doRmdir(const char* path) {
     if (!state()->admit())
         return -EIO;
-    return result(::rmdir(state()->real(path).constData()));
+    const int answer = result(::rmdir(state()->real(path).constData()));
+    state()->changed(StallingDisk::Change::Rmdir, path);
+    return answer;
 }
 
 int doMkdir(const char* path, mode_t mode) {
@@ -145,8 +169,10 @@ int doMkdir(const char* path, mode_t mode) {
 int doRename(const char* from, const char* to, unsigned int flags) {
     if (!state()->admit())
         return -EIO;
-    return result(::renameat2(AT_FDCWD, state()->real(from).constData(), AT_FDCWD,
-                              state()->real(to).constData(), flags));
+    const int answer = result(::renameat2(AT_FDCWD, state()->real(from).constData(), AT_FDCWD,
+                                          state()->real(to).constData(), flags));
+    state()->changed(StallingDisk::Change::Rename, to);
+    return answer;
 }
 
 int doStatfs(const char* path, struct statvfs* st) {
@@ -222,6 +248,13 @@ void StallingDisk::stall(Requests which) {
     m_state->stalledRequests = which;
 }
 
+void StallingDisk::stallAfter(Change change, const QByteArray& namePrefix) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->stallAfterArmed = true;
+    m_state->stallAfterChange = change;
+    m_state->stallAfterPrefix = namePrefix;
+}
+
 void StallingDisk::setListingDelay(int milliseconds) {
     m_state->listingDelayMs = milliseconds;
 }
@@ -264,6 +297,7 @@ bool StallingDisk::isMounted() const {
     return false;
 }
 void StallingDisk::stall(Requests) {}
+void StallingDisk::stallAfter(Change, const QByteArray&) {}
 void StallingDisk::release() {}
 void StallingDisk::setListingDelay(int) {}
 int StallingDisk::listings() const {

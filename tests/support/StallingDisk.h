@@ -26,6 +26,12 @@ public:
     enum class Requests { All, FileContents };
     // Holds the requests from now on until release().
     void stall(Requests which = Requests::All);
+    // The next request of the kind given whose name (a rename's new name) begins with
+    // `namePrefix` is carried out, and its answer then held as a stall holds every request
+    // from there on: the caller waits in the kernel with the change made, as a process does
+    // when its disk stops answering at that moment.
+    enum class Change { Rename, Unlink, Rmdir };
+    void stallAfter(Change change, const QByteArray& namePrefix);
     void release();
     // Every listing of a folder takes this long from now on (a slow network disk).
     void setListingDelay(int milliseconds);

@@ -156,4 +156,43 @@ int putBack(const std::string& path, const std::string& claimedName) {
     return ClaimedRemoval::putBack(parentFd, claimedName, name);
 }
 
+int findAndPutBack(const ScannedCopy& copy, std::string* leftAt) {
+    const std::string& path = copy.path;
+    if (const int refusal = checkPath(path); refusal != 0)
+        return refusal;
+    int parentFd = -1;
+    std::string name;
+    bool throughLink = false;
+    std::vector<std::uint64_t> walkMounts;
+    const int walked =
+        ScannedCopy::openParentOf(path, &parentFd, &name, &throughLink, [&](int folderFd) {
+            walkMounts.push_back(SystemPlaces::mountIdOf(folderFd));
+            return 0;
+        });
+    if (walked != 0)
+        return throughLink ? ELOOP : walked;
+    const UniqueFd parent(parentFd);
+    // Only in the folder the copy was scanned in: another one now at its path holds nothing
+    // of it.
+    struct stat folder {};
+    if (copy.inode == 0 || ::fstat(parentFd, &folder) != 0 ||
+        std::uint64_t(folder.st_dev) != copy.parentDevice ||
+        std::uint64_t(folder.st_ino) != copy.parentInode)
+        return ENODEV;
+    int listError = 0;
+    const std::string claimed =
+        ClaimedRemoval::findClaim(parentFd, copy.device, copy.inode, copy.isFolder, &listError);
+    if (claimed.empty())
+        return listError ? listError : ENOENT;
+    if (const int refusal = SystemPlaces::check(path, walkMounts, parentFd, claimed, copy.isFolder);
+        refusal != 0)
+        return refusal;
+    const int failure = ClaimedRemoval::putBack(parentFd, claimed, name);
+    if (failure != 0) {
+        const std::size_t slash = path.rfind('/');
+        *leftAt = (slash == 0 ? std::string() : path.substr(0, slash)) + "/" + claimed;
+    }
+    return failure;
+}
+
 } // namespace SafeRemoval

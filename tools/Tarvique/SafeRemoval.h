@@ -59,4 +59,11 @@ ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
 // the errno value of the refusal or failure.
 int putBack(const std::string& path, const std::string& claimedName);
 
+// Gives the item `copy` names its name back when an earlier tool claimed it and ended before
+// it told the private name: looked for among the private names of its folder (which must
+// still be the scanned one) by its device, inode and kind, with the same rules as putBack().
+// Answers 0, ENOENT when no private name holds it, or the errno value of the refusal or
+// failure; `leftAt` gets where it lies when it could not be given its name back.
+int findAndPutBack(const ScannedCopy& copy, std::string* leftAt);
+
 } // namespace SafeRemoval

@@ -94,6 +94,13 @@ bool serveRequest(int client) {
         const std::string out = Protocol::encodeAnswer(answer);
         return Protocol::writeFully(client, out.data(), out.size());
     }
+    if (kind == Protocol::kFindRequest) {
+        const std::optional<ScannedCopy> copy = ScannedCopy::decode(bytes.data(), bytes.size());
+        answer.error = copy ? SafeRemoval::findAndPutBack(*copy, &answer.leftAt) : EINVAL;
+        answer.removed = answer.error == 0;
+        const std::string out = Protocol::encodeAnswer(answer);
+        return Protocol::writeFully(client, out.data(), out.size());
+    }
     int unreadable = EINVAL;
     Protocol::Removal removal;
     std::optional<ScannedCopy> copy;

@@ -1,0 +1,128 @@
+// A removal cut short by the end of the process doing it (SIGKILL, as a logout, a crash or
+// the out-of-memory killer would end it): never taken for a success, nothing still on disk
+// counted as freed, and nothing left hidden under a private name. The moment is picked with
+// the tests' own FUSE disk, which makes the change asked of it and then holds its answer,
+// so the process waits in the kernel with that change made until it is killed.
+#include "ClaimedRemovalFixture.h"
+#include "StallingDisk.h"
+
+#include "Removal/NotRemovedReason.h"
+
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+using namespace ClaimedRemovalSupport;
+using EndedToolTest = ClaimedRemovalFixture;
+
+TEST_P(EndedToolTest, AToolEndedBeforeItAnsweredIsNeverTakenForItsWord) {
+    const TestSupport::ChildTest child =
+        runWithMounts("Tool/EndedToolTest.DISABLED_Child/ThroughTheTool");
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
+    EXPECT_FALSE(child.output.contains("[  SKIPPED ]")) << child.output.constData();
+}
+
+TEST_P(EndedToolTest, DISABLED_Child) {
+    struct Case {
+        const char* name;
+        StallingDisk::Change killedAt;
+        bool folder;
+        bool removed; // everything had gone when it ended
+    };
+    const Case cases[] = {
+        // Between its claim and its notice of the private name.
+        {"a folder, killed at its claim", StallingDisk::Change::Rename, true, false},
+        {"a file, killed at its claim", StallingDisk::Change::Rename, false, false},
+        // Its last step done, its answer not yet sent.
+        {"a folder, killed at its last step", StallingDisk::Change::Rmdir, true, true},
+        {"a file, killed at its last step", StallingDisk::Change::Unlink, false, true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray n = QByteArray::number(row++);
+        // The copy lies on the FUSE disk, over a folder the scan does not see.
+        QTemporaryDir backing(tempHome() + "/backing-XXXXXX");
+        ASSERT_TRUE(backing.isValid());
+        const QByteArray real = QFile::encodeName(backing.path());
+        std::uint64_t bytes = 0;
+        if (c.folder) {
+            for (int i = 0; i < 50; ++i) {
+                const QByteArray name = "/f" + QByteArray::number(i);
+                const QByteArray contents = "entry " + n + " " + QByteArray::number(i);
+                ASSERT_TRUE(TestSupport::writeFile(real + "/rm" + name, contents));
+                write("k" + n + "/keep" + name, contents);
+                bytes += std::uint64_t(contents.size());
+            }
+        } else {
+            const QByteArray contents(3000, char('a' + row));
+            ASSERT_TRUE(TestSupport::writeFile(real + "/rm", contents));
+            write("k" + n + "/keep", contents);
+            bytes = 3000;
+        }
+        // Taken first (the longer path), by the same tool.
+        write("c" + n + "/a-longer-name/keep.bin", "control " + n);
+        write("c" + n + "/a-longer-name/rm.bin", "control " + n);
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path("d" + n))));
+        StallingDisk disk(real, path("d" + n));
+        ASSERT_TRUE(disk.isMounted()) << "the FUSE disk could not be mounted";
+        realScan();
+        const Items items = choose({"d" + n + "/rm", "c" + n + "/a-longer-name/rm.bin"});
+        ASSERT_EQ(items.size(), 2u);
+
+        std::thread killer;
+        std::atomic<bool> killed{false};
+        m_files.afterAttempt = [&](const QByteArray& attempted) {
+            if (attempted != path("d" + n + "/rm"))
+                return;
+            disk.stallAfter(c.killedAt, ".tarvique-claim-");
+            killer = std::thread([&] {
+                // The tool waits in the kernel for its disk's answer, the change made.
+                if (TestSupport::waitFor([&] { return disk.held() > 0; }, 10000)) {
+                    const pid_t tool = runningTool();
+                    killed = tool > 0 && ::kill(tool, SIGKILL) == 0;
+                }
+                // It ends as soon as its disk answers.
+                disk.release();
+            });
+        };
+        const auto remover = removePermanently(items);
+        if (killer.joinable())
+            killer.join();
+        m_files.afterAttempt = nullptr;
+        ASSERT_TRUE(killed);
+
+        EXPECT_FALSE(exists("c" + n + "/a-longer-name/rm.bin")) << "the control goes";
+        EXPECT_TRUE(claimNamesIn(real).isEmpty()) << "nothing is left hidden";
+        const NotRemovedInfo* info = infoOf(*remover, path("d" + n + "/rm"));
+        const std::uint64_t control = std::uint64_t(QByteArray("control " + n).size());
+        if (c.removed) {
+            // It took the whole copy before it ended: removed, and all of it freed.
+            EXPECT_FALSE(info);
+            EXPECT_FALSE(PrivilegedRemovalSupport::exists(real + "/rm"));
+            EXPECT_EQ(m_listener->removedCount(), 2u);
+            EXPECT_EQ(remover->getTotalRemovedSize(), bytes + control);
+        } else {
+            // It ended between its claim and its notice: the copy is back under its name,
+            // the run says it was interrupted, and nothing is counted.
+            ASSERT_TRUE(info);
+            EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::Interrupted);
+            EXPECT_FALSE(info->partlyRemoved);
+            EXPECT_EQ(info->freedBytes, 0u);
+            EXPECT_TRUE(info->leftAt.isEmpty());
+            EXPECT_EQ(contentSignature(real + "/rm"), contentSignature(path("k" + n + "/keep")));
+            EXPECT_EQ(m_listener->removedCount(), 1u) << "the control alone";
+            EXPECT_EQ(remover->getTotalRemovedSize(), control);
+        }
+        TearDown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, EndedToolTest, ::testing::Values(Way::Tool), nameOf);
+
+} // namespace
