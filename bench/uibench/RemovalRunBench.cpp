@@ -12,7 +12,8 @@
 //                                     what it holds there
 //   selected                          what it holds with the copies selected
 //   answer: open review panel         the bottom bar's command to the panel slid in and
-//                                     listing every copy
+//                                     listing every copy (in the order of UIBENCH_SORT, a
+//                                     sort type 0 to 6, when set; by size otherwise)
 //   answer: removal run               Remove to the congratulations screen
 //   removal run: peak                 the high-water mark from the press of Remove (reset
 //                                     there) to the end, against the results' peak, and
@@ -198,6 +199,7 @@ int run(const QStringList& args, int argc, char** argv) {
         Settings::setShowRestartScanMessage(false);
         Settings::setMoveCleanedDuplicatesToTheTrashCan(true);
         Settings::setRemoveEmptyFolders(false);
+        Settings::setSortType(Settings::SortType(qEnvironmentVariableIntValue("UIBENCH_SORT")));
         // The promotion panel stays away: it is nobody's share of these figures.
         UserDefaults::standardUserDefaults().setObject(
             QStringLiteral("ZEMBROOK_DIALOG_DATA:next_show_date"),

@@ -1,6 +1,7 @@
 #include "Browser/Common/GroupSlices.h"
 
 #include "Results/DuplicatesGroup.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -169,8 +170,10 @@ TEST(GroupSlicesTest, ALongRefreshAndTheNextSliceNeverShareATurn) {
                 QMetaObject::invokeMethod(&owner, refresh, Qt::QueuedConnection);
         });
         turnUntilIdle(slices);
-        for (int turn = 0; turn < 5; ++turn)
-            QCoreApplication::processEvents();
+        // The last slice's refresh comes on a turn of its own after the run's end.
+        EXPECT_TRUE(TestSupport::waitFor([&] {
+            return std::count(order.begin(), order.end(), 'R') == 4;
+        })) << order;
         answer.stop();
         EXPECT_EQ(steps.groups, 4);
         EXPECT_EQ(order.find("RS"), std::string::npos)

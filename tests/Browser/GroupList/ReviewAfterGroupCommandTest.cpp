@@ -22,7 +22,7 @@ namespace {
 // the pictures' commands never touch.
 struct ReviewAfterGroupCommandTest : GroupListFixture {
     // Enough that a command over the pictures takes many slices on any machine.
-    static constexpr int kPictureGroups = 60000;
+    static constexpr int kPictureGroups = 100000;
     static constexpr int kDocumentGroups = 5;
     std::vector<std::shared_ptr<DuplicatesGroup>> pictures;
     std::vector<std::shared_ptr<DuplicateItem>> documentsSelected;
