@@ -17,6 +17,7 @@
 #include "Results/DuplicatesGroup.h"
 #include "Walker/FileManagerUtils.h"
 
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -217,9 +218,33 @@ void DuplicatesRemover::beginRemoveWithSteps(std::vector<Planned> steps, bool to
         self->m_nCurrentRemoveItemIndex = -1;
         self->m_nCountOfRemoveQueuesThatFinishWork = 0;
         self->m_pLastContainerUpdateDate = self->m_clock();
+        self->recoverBeforeRun();
+    });
+}
+
+void DuplicatesRemover::recoverBeforeRun() {
+    auto self = shared_from_this();
+    const auto begin = [self] {
         for (int i = 0; i < self->m_nCountOfRemoveQueues; ++i)
             self->removeNextItem();
-    });
+    };
+    startFileWork(
+        [self, begin] {
+            auto found = ClaimJournal::recoverUnfinished();
+            if (mayReport())
+                self->m_pWorkingQueue->async([self, begin, found = std::move(found)]() mutable {
+                    self->m_arrRecoveredClaims = std::move(found);
+                    begin();
+                });
+        },
+        begin);
+}
+
+FileError DuplicatesRemover::claimNotNoted(int error) const {
+    return FileError{ClaimNotNotedError,
+                     QStringLiteral("The removal could not be noted in \"%1\": %2")
+                         .arg(QFile::decodeName(ClaimJournal::defaultFolder()),
+                              QString::fromLocal8Bit(std::strerror(error)))};
 }
 
 // Working queue: asks the main thread for the checks of the next window of steps, unless they
@@ -557,12 +582,28 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index, const Planned& pl
     // Given up (its disk stopped answering), it removes nothing more and puts back what is
     // left, should the disk answer later.
     hooks.stop = givenUp();
+    // Noted before it is made: should this process end before the claim is settled, the next
+    // start finds the copy again.
+    std::uint64_t note = 0;
+    int noteError = 0;
+    hooks.beforeClaim = [&](const std::string& claimedName) {
+        note = m_pJournal->noteClaim(copy, claimedName, &noteError);
+        return note != 0 ? 0 : (noteError ? noteError : EIO);
+    };
     // Once the copy is claimed, a copy that stays must still hold the bytes: one rewritten
     // since the checks above, or a mirror of this very copy, does not.
     if (!planned.allCopiesAllowed)
         hooks.keptCopy = [&planned, first = standingKeeper] { return keptCopyOf(planned, first); };
     const ClaimedRemoval::Outcome outcome =
         ClaimedRemoval::removeCopy(at.dirFd(), at.name(), copy, hooks);
+    // Settled: nothing of it is hidden, or where it lies is told (work given up tells
+    // nothing: its claim stays noted for the next start to find).
+    if (outcome.leftAt.empty() || mayReport())
+        m_pJournal->settle(note);
+    if (note == 0 && noteError != 0) {
+        onDuplicateItemRemoveFailedWithURLWithError(index, {}, claimNotNoted(noteError));
+        return;
+    }
     NotRemovedInfo remains;
     remains.partlyRemoved = outcome.anythingRemoved();
     remains.freedBytes = outcome.freedBytes;
@@ -625,9 +666,22 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index, const Planned& 
     std::vector<const ScannedCopy*> keepers;
     for (std::size_t i = 0; i < planned.keepers.size(); ++i)
         keepers.push_back(planned.keepers[(standingKeeper + i) % planned.keepers.size()].get());
+    // The tool's claim is noted too, by the copy's identity (the tool picks the name): should
+    // this process end while the tool holds the copy, the next start finds it.
+    int noteError = 0;
+    const std::uint64_t note =
+        planned.scanned ? m_pJournal->noteClaim(*planned.scanned, {}, &noteError) : 0;
+    if (planned.scanned && note == 0) {
+        onDuplicateItemRemoveFailedWithURLWithError(index, {}, claimNotNoted(noteError));
+        return;
+    }
     ToolResult result;
     usingRootRemovePathWithPrevRemoveError(planned.path, error, planned.scanned, &result,
                                            planned.allCopiesAllowed ? nullptr : &keepers);
+    // A tool given up while its disk did not answer may still hold the copy: the claim stays
+    // noted until a later look finds it given back.
+    if (!result.notAnswering)
+        m_pJournal->settle(note);
     NotRemovedInfo& remains = result.remains;
     // A disk that stopped answering is not asked again.
     if (result.notAnswering) {
@@ -998,6 +1052,12 @@ std::optional<std::vector<NotRemovedInfo>> DuplicatesRemover::getNotRemovedInfo(
     if (!m_bRemoveFinished)
         return std::nullopt;
     return m_arrNotRemovedInfo;
+}
+
+std::optional<std::vector<ClaimJournal::Recovered>> DuplicatesRemover::getRecoveredClaims() const {
+    if (!m_bRemoveFinished)
+        return std::nullopt;
+    return m_arrRecoveredClaims;
 }
 
 std::optional<std::vector<LinkedRemovalInfo>> DuplicatesRemover::getLinkedRemovalInfo() const {

@@ -2,6 +2,7 @@
 
 #include "Platform/Dispatch.h"
 #include "Platform/FileManager.h"
+#include "Removal/ClaimJournal.h"
 #include "Removal/ClaimedRemoval.h"
 #include "Removal/DuplicatesRemoverListener.h"
 #include "Removal/LinkedFiles.h"
@@ -117,6 +118,9 @@ public:
     // The copy's disk stopped answering: no step of its removal answered for the time
     // setNoAnswerTimeout() gives. Nothing more of it is removed should the disk answer later.
     static constexpr int DiskNotAnsweringError = -10008;
+    // The claim could not be noted where the application keeps its state (ClaimJournal), so
+    // the copy was not claimed: a claim nobody could find again must not be made.
+    static constexpr int ClaimNotNotedError = -10009;
     static constexpr std::chrono::milliseconds kNoAnswerTimeout{15000};
 
     // `fileManager` must outlive the run; `rootRemover` null means the process-wide one.
@@ -169,6 +173,10 @@ public:
     // The copies removed that left files on disk under other names. Nothing until the run
     // has finished.
     std::optional<std::vector<LinkedRemovalInfo>> getLinkedRemovalInfo() const;
+    // What removals of processes that ended half-way had left under private names, found
+    // before this run took its first copy: given its name back, or where it lies. Nothing
+    // until the run has finished.
+    std::optional<std::vector<ClaimJournal::Recovered>> getRecoveredClaims() const;
     // Nothing until the run has finished, and nothing after a stopped run.
     std::optional<Items> getItemsThatNeedToRetryRemovePermanently() const;
     // Nothing until the run has finished, after a stopped run, or when every volume had a
@@ -192,6 +200,11 @@ private:
         Ready
     };
     DuplicatesRemover(FileManager& fileManager, DuplicatesRootRemover* rootRemover);
+    // Working queue: before the first copy, what removals of ended processes left hidden is
+    // put back (as file work, so a disk that stopped answering holds up nothing).
+    void recoverBeforeRun();
+    // The error of a claim that could not be noted (`error`, an errno value).
+    FileError claimNotNoted(int error) const;
     void beginRemoveWithSteps(std::vector<Planned> steps, bool toTrash, bool removeEmptyFolders);
     void requestChecks();
     void receiveChecks(std::size_t begin, std::vector<RemovalPlanner::Checks> checks);
@@ -334,6 +347,10 @@ private:
     // Bytes the removed copies since the last container update freed.
     std::uint64_t m_nFreedSizeOfRemovedItems = 0;
     std::vector<LinkedRemovalInfo> m_arrLinkedRemovalInfo;
+    std::vector<ClaimJournal::Recovered> m_arrRecoveredClaims;
+    // Where every claim is noted before it is made (file-operation queues, any thread).
+    const std::shared_ptr<ClaimJournal> m_pJournal = std::make_shared<ClaimJournal>();
+
     // Copies found gone before their turn since the last container update.
     std::vector<std::size_t> m_arrAlreadyGoneItems;
     std::vector<NotRemovedInfo> m_arrNotRemovedInfo;

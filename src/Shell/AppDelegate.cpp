@@ -4,6 +4,7 @@
 #include "Promo/PromoManager.h"
 #include "Promo/ZembrookDialogWC.h"
 #include "Scanner/PromoPanelGate.h"
+#include "Shell/InterruptedRemovals.h"
 #include "Shell/WindowController.h"
 
 AppDelegate::AppDelegate() = default;
@@ -21,4 +22,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     PromoManager::GetInstance().setMainWindow(m_windowController.get());
     m_windowController->show();
     m_windowController->windowDidLoad();
+    // What a removal cut short by the end of an earlier session left aside is put back, and
+    // the user told.
+    InterruptedRemovals::lookAtStart(m_windowController.get());
 }

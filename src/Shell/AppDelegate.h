@@ -14,7 +14,8 @@ public:
     AppDelegate& operator=(const AppDelegate&) = delete;
 
     // Start-up in order: the promotions start, the operating-system version is read, the main
-    // window is made, shown and started.
+    // window is made, shown and started; then what removals cut short by the end of an
+    // earlier session left aside is put back (InterruptedRemovals).
     void applicationDidFinishLaunching();
     WindowController* getMainWindow() const { return m_windowController.get(); }
 

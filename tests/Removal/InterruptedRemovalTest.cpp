@@ -6,6 +6,7 @@
 #include "ClaimedRemovalFixture.h"
 #include "StallingDisk.h"
 
+#include "Removal/ClaimJournal.h"
 #include "Removal/NotRemovedReason.h"
 
 #include <QTemporaryDir>
@@ -124,5 +125,132 @@ TEST_P(EndedToolTest, DISABLED_Child) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, EndedToolTest, ::testing::Values(Way::Tool), nameOf);
+
+using EndedApplicationTest = ClaimedRemovalFixture;
+
+// The process this one started to run a test (the test program's copy, named "test").
+pid_t childTestProcess() {
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (line.contains("(test)") && fields.size() > 1 && fields[0] != "Z" &&
+            fields[1].toInt() == ::getpid())
+            return pid_t(entry.toInt());
+    }
+    return 0;
+}
+
+// The application ended (SIGKILL) in the middle of its own permanent removal of a folder
+// copy, after the first unlink: the copy lies under a private name in its folder. The next
+// start puts it back, and so does the next removal run.
+TEST_P(EndedApplicationTest, WhatItsRemovalLeftAsideIsPutBackAtTheNextStart) {
+    const TestSupport::ChildTest child =
+        runWithMounts("Application/EndedApplicationTest.DISABLED_Child/ByTheApplication");
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
+    EXPECT_FALSE(child.output.contains("[  SKIPPED ]")) << child.output.constData();
+}
+
+TEST_P(EndedApplicationTest, DISABLED_Child) {
+    QTemporaryDir backing(tempHome() + "/backing-XXXXXX");
+    ASSERT_TRUE(backing.isValid());
+    const QByteArray real = QFile::encodeName(backing.path());
+    for (const QByteArray copy : {"rm", "other"}) {
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray name = "/f" + QByteArray::number(i);
+            const QByteArray contents = copy + " entry " + QByteArray::number(i);
+            ASSERT_TRUE(TestSupport::writeFile(real + "/" + copy + name, contents));
+            write("keep/" + copy + name, contents);
+        }
+    }
+    write("keep/own.txt", "own");
+    write("c/keep.bin", "control");
+    write("c/rm.bin", "control");
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path("disk"))));
+    StallingDisk disk(real, path("disk"));
+    ASSERT_TRUE(disk.isMounted()) << "the FUSE disk could not be mounted";
+
+    struct Case {
+        const char* name;
+        QByteArray copy;
+        bool byTheNextRun; // else by the next start
+    };
+    const Case cases[] = {{"the next start", "rm", false}, {"the next run", "other", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The application, in a process of its own, removes the copy; its first unlink is
+        // carried out and its answer held, and the process is killed meanwhile.
+        disk.stallAfter(StallingDisk::Change::Unlink, "f");
+        std::atomic<bool> killed{false};
+        std::thread killer([&] {
+            if (TestSupport::waitFor([&] { return disk.held() > 0; }, 20000)) {
+                const pid_t application = childTestProcess();
+                killed = application > 0 && ::kill(application, SIGKILL) == 0;
+            }
+            disk.release();
+        });
+        const TestSupport::ChildTest application = TestSupport::runTestWithMounts(
+            "Application/EndedApplicationTest.DISABLED_Application/ByTheApplication",
+            {{"SORVANTA_TEST_ROOT", m_root},
+             {"SORVANTA_TEST_COPY", "disk/" + c.copy},
+             {"SORVANTA_TEST_STATE", qgetenv("XDG_STATE_HOME")}},
+            {});
+        killer.join();
+        ASSERT_TRUE(killed) << application.output.constData();
+        ASSERT_TRUE(application.ran);
+        EXPECT_EQ(application.exitCode, 128 + SIGKILL) << application.output.constData();
+        // It lies aside, one entry short, under a private name.
+        ASSERT_EQ(claimNamesIn(real).size(), 1);
+        EXPECT_FALSE(PrivilegedRemovalSupport::exists(real + "/" + c.copy));
+
+        std::vector<ClaimJournal::Recovered> recovered;
+        if (!c.byTheNextRun) {
+            // What the start-up does.
+            recovered = ClaimJournal::recoverUnfinished();
+        } else {
+            realScan();
+            const Items items = choose({"c/rm.bin"});
+            ASSERT_EQ(items.size(), 1u);
+            const auto remover = removePermanently(items);
+            recovered = remover->getRecoveredClaims().value();
+            EXPECT_FALSE(exists("c/rm.bin")) << "the control goes";
+        }
+        ASSERT_EQ(recovered.size(), 1u);
+        EXPECT_EQ(recovered[0].path, path("disk/" + c.copy));
+        EXPECT_TRUE(recovered[0].leftAt.isEmpty());
+        EXPECT_TRUE(claimNamesIn(real).isEmpty());
+        int left = 0;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray at = real + "/" + c.copy + "/f" + QByteArray::number(i);
+            if (PrivilegedRemovalSupport::exists(at)) {
+                ++left;
+                EXPECT_EQ(readAll(at), c.copy + " entry " + QByteArray::number(i));
+            }
+        }
+        EXPECT_EQ(left, 39) << "all but the one entry it unlinked";
+        // Nothing more is found at a later start.
+        EXPECT_TRUE(ClaimJournal::recoverUnfinished().empty());
+    }
+}
+
+// The application's side of the case above, in a process of its own.
+TEST_P(EndedApplicationTest, DISABLED_Application) {
+    // The folders of the process that waits for this one: its own are made anew at start.
+    m_root = qgetenv("SORVANTA_TEST_ROOT");
+    ASSERT_FALSE(m_root.isEmpty());
+    qputenv("XDG_STATE_HOME", qgetenv("SORVANTA_TEST_STATE"));
+    realScan();
+    const Items items = choose({qgetenv("SORVANTA_TEST_COPY")});
+    ASSERT_EQ(items.size(), 1u);
+    removePermanently(items);
+    ADD_FAILURE() << "the removal was to be ended half-way";
+}
+
+INSTANTIATE_TEST_SUITE_P(Application, EndedApplicationTest, ::testing::Values(Way::Application),
+                         nameOf);
 
 } // namespace

@@ -133,7 +133,8 @@ QString isolateUserFolders() {
     ::mkdir(temporary.constData(), 0700);
     ::chmod(temporary.constData(), 01777);
     qputenv("TMPDIR", temporary);
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    for (const char* var :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
         const QString dir = root + "/" + QString::fromLatin1(var).toLower();
         QDir().mkpath(dir);
         qputenv(var, QFile::encodeName(dir));

@@ -14,6 +14,7 @@
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/CongratulationsVC.h"
+#include "Toolkit/RecoveredClaimTexts.h"
 #include "Toolkit/ShownText.h"
 
 #include <QCheckBox>
@@ -158,6 +159,8 @@ void RemovalSession::onRemoveFinished() {
     const auto self = shared_from_this();
     const std::uint64_t removed = m_remover->getTotalRemovedSize();
     m_linked = m_remover->getLinkedRemovalInfo().value_or(std::vector<LinkedRemovalInfo>());
+    m_recovered = RecoveredClaimTexts::lines(
+        m_remover->getRecoveredClaims().value_or(std::vector<ClaimJournal::Recovered>()));
 
     if (m_panel)
         m_panel->removalDidFinish(removed);
@@ -188,11 +191,9 @@ void RemovalSession::onRemoveFinished() {
             if (CongratulationsVC* congratulations = m_screen->congratulationsController())
                 congratulations->setAlreadyGoneCount(gone);
         }
-        // A name that went while its file stays under another freed nothing: said even here.
-        if (const QStringList linked = takeLinkedRemovalLines(); !linked.isEmpty())
-            openSheet(QStringLiteral("linkedRemovalReport"),
-                      SelectedFilesTexts::linkedRemovalMessage(), linked.join(QLatin1Char('\n')),
-                      false, QString(), {});
+        // A name that went while its file stays under another freed nothing, and what an
+        // earlier removal left aside was put back: said even here.
+        showNotesAlone(takeLinkedRemovalLines());
         return;
     }
 
@@ -293,6 +294,8 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
             out += QStringLiteral("\n\n") + remains.join(QLatin1Char('\n'));
         if (!linked.isEmpty())
             out += QStringLiteral("\n\n") + linked.join(QLatin1Char('\n'));
+        if (!m_recovered.isEmpty())
+            out += QStringLiteral("\n\n") + std::exchange(m_recovered, {}).join(QLatin1Char('\n'));
         return goneLine.isEmpty() ? out : out + QStringLiteral("\n\n") + goneLine;
     };
     if (count == 1 && first) {
@@ -352,9 +355,8 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
                                                                         m_firstGoneIsFolder)
                             : SelectedFilesTexts::alreadyGoneSeveralMessage(),
                   withGone(QString()).trimmed(), false, QString(), {});
-    } else if (!linked.isEmpty()) {
-        openSheet(QStringLiteral("linkedRemovalReport"), SelectedFilesTexts::linkedRemovalMessage(),
-                  linked.join(QLatin1Char('\n')), false, QString(), {});
+    } else {
+        showNotesAlone(linked);
     }
     // What was reported is no longer ticked: it stays listed, and the user ticks it again
     // to try once more. A copy a newer result no longer holds is left alone.
@@ -374,6 +376,22 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
         m_panel->updateAllButtonsAndLabels();
         m_panel->reloadTable();
     }
+}
+
+void RemovalSession::showNotesAlone(const QStringList& linked) {
+    const QStringList recovered = std::exchange(m_recovered, {});
+    if (linked.isEmpty() && recovered.isEmpty())
+        return;
+    QStringList lines = linked;
+    if (!linked.isEmpty() && !recovered.isEmpty())
+        lines.append(QString());
+    lines += recovered;
+    if (linked.isEmpty())
+        openSheet(QStringLiteral("recoveredClaimsReport"), RecoveredClaimTexts::message(),
+                  lines.join(QLatin1Char('\n')), false, QString(), {});
+    else
+        openSheet(QStringLiteral("linkedRemovalReport"), SelectedFilesTexts::linkedRemovalMessage(),
+                  lines.join(QLatin1Char('\n')), false, QString(), {});
 }
 
 QStringList RemovalSession::takeLinkedRemovalLines() {

@@ -5,6 +5,7 @@
 #include "Removal/DuplicatesRemoverListener.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -91,6 +92,9 @@ private:
     // The lines that say which removed copies left files on disk under other names; empty
     // when none did (then and after they are taken).
     QStringList takeLinkedRemovalLines();
+    // A report of its own for those lines and what the run found left aside by an earlier
+    // removal, when nothing else is reported (nothing when there is neither).
+    void showNotesAlone(const QStringList& linked);
     // A window-modal question or report on the session's window, deleted when closed; null
     // when the window is gone. |answered| runs with the button and the check box's state.
     QMessageBox* openSheet(const QString& objectName, const QString& message,
@@ -112,4 +116,6 @@ private:
     bool m_firstGoneIsFolder = false;
     // Copies removed for good that left files on disk under other names, told once.
     std::vector<LinkedRemovalInfo> m_linked;
+    // What the run found left aside by removals that were cut short, told once.
+    QStringList m_recovered;
 };
