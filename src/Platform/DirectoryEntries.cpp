@@ -1,5 +1,7 @@
 #include "Platform/DirectoryEntries.h"
 
+#include "Platform/ReadProgress.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -24,6 +26,8 @@ int forEach(int fd, const std::function<bool(int dirFd, const char* name)>& visi
             failure = errno;
             break;
         }
+        // Each entry read is a step that answered: a disk that stops answering shows as none.
+        ReadProgress::note();
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;

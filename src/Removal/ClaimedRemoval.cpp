@@ -210,7 +210,6 @@ std::string findClaim(int parentFd, std::uint64_t device, std::uint64_t inode, b
         return found;
     }
     const int failure = DirectoryEntries::forEach(listed, [&](int dirFd, const char* entry) {
-        ReadProgress::note();
         if (!isPrivateName(entry))
             return true;
         struct stat st {};

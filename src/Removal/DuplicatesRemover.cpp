@@ -6,6 +6,7 @@
 #include "FileTree/FileSystemItem.h"
 #include "Platform/AuthorizationManager.h"
 #include "Platform/PathAtNoFollow.h"
+#include "Platform/ReadProgress.h"
 #include "Removal/ClaimedRemoval.h"
 #include "Removal/DuplicatesRootRemover.h"
 #include "Removal/LinkedFiles.h"
@@ -56,6 +57,90 @@ DuplicatesRemover::~DuplicatesRemover() = default;
 
 void DuplicatesRemover::setClock(std::function<Clock::time_point()> clock) {
     m_clock = std::move(clock);
+}
+
+void DuplicatesRemover::setNoAnswerTimeout(std::chrono::milliseconds timeout) {
+    m_noAnswerTimeout = timeout;
+}
+
+// One piece of file work under way, and how far it came.
+struct RemoverFileWork {
+    enum State { Running, Reported, GivenUp };
+    std::atomic<int> state{Running};
+    std::atomic<bool> givenUp{false};
+    // The counter of the thread doing it (ReadProgress): every step that answers moves it.
+    std::atomic<const std::atomic<std::uint64_t>*> progress{nullptr};
+};
+
+namespace {
+
+// The file work the calling thread does.
+thread_local RemoverFileWork* t_fileWork = nullptr;
+
+} // namespace
+
+bool DuplicatesRemover::mayReport() {
+    RemoverFileWork* work = t_fileWork;
+    if (!work)
+        return true;
+    int running = RemoverFileWork::Running;
+    work->state.compare_exchange_strong(running, RemoverFileWork::Reported);
+    return work->state.load() == RemoverFileWork::Reported;
+}
+
+const std::atomic<bool>* DuplicatesRemover::givenUp() {
+    return t_fileWork ? &t_fileWork->givenUp : nullptr;
+}
+
+void DuplicatesRemover::startFileWork(std::function<void()> work,
+                                      std::function<void()> onNoAnswer) {
+    auto fileWork = std::make_shared<RemoverFileWork>();
+    m_pFileWork = fileWork;
+    getCurrentRemoveQueue().async([fileWork, work = std::move(work)] {
+        fileWork->progress = &ReadProgress::ofThisThread();
+        t_fileWork = fileWork.get();
+        work();
+        t_fileWork = nullptr;
+        // Done, whether it reported or had nothing to report.
+        int running = RemoverFileWork::Running;
+        fileWork->state.compare_exchange_strong(running, RemoverFileWork::Reported);
+    });
+    watchFileWork(std::move(fileWork), std::move(onNoAnswer), 0, std::chrono::steady_clock::now());
+}
+
+void DuplicatesRemover::watchFileWork(std::shared_ptr<RemoverFileWork> fileWork,
+                                      std::function<void()> onNoAnswer, std::uint64_t progress,
+                                      std::chrono::steady_clock::time_point moved) {
+    // Looked at a few times within the time allowed: a step that answers moves the counter.
+    const int step = int(std::clamp<std::int64_t>(m_noAnswerTimeout.count() / 4, 10, 1000));
+    auto self = shared_from_this();
+    Dispatch::after(
+        step, *m_pWorkingQueue,
+        [self, fileWork = std::move(fileWork), onNoAnswer = std::move(onNoAnswer), progress,
+         moved]() mutable {
+            if (fileWork->state.load() != RemoverFileWork::Running || self->m_pFileWork != fileWork)
+                return;
+            const auto now = std::chrono::steady_clock::now();
+            const auto* counter = fileWork->progress.load();
+            const std::uint64_t seen = counter ? counter->load() + 1 : 0;
+            if (seen != progress) {
+                progress = seen;
+                moved = now;
+            } else if (now - moved >= self->m_noAnswerTimeout) {
+                int running = RemoverFileWork::Running;
+                if (!fileWork->state.compare_exchange_strong(running, RemoverFileWork::GivenUp))
+                    return;
+                // Its disk stopped answering: nothing more of it may go, and the
+                // run goes on beside it, on a thread of its own.
+                fileWork->givenUp = true;
+                self->m_pFileWork.reset();
+                self->m_pRemoveQueue1 = std::make_unique<Dispatch::SerialQueue>(
+                    QStringLiteral("com.velquor.remove.duplicates.remover1"));
+                onNoAnswer();
+                return;
+            }
+            self->watchFileWork(std::move(fileWork), std::move(onNoAnswer), progress, moved);
+        });
 }
 
 DuplicatesRootRemover& DuplicatesRemover::rootRemover() {
@@ -245,8 +330,16 @@ void DuplicatesRemover::takeCurrentItem() {
         }
         auto self = shared_from_this();
         const bool toTrash = m_bIsNeedRemoveToTrash;
-        getCurrentRemoveQueue().async(
-            [self, index, toTrash] { self->removeDuplicateItemToTrash(index, toTrash); });
+        // The work's own copy of its step; the model's copy stays here.
+        auto planned = std::make_shared<Planned>(m_arrItemsForRemove[index]);
+        planned->item.reset();
+        startFileWork([self, index, toTrash,
+                       planned] { self->removeDuplicateItemToTrash(index, *planned, toTrash); },
+                      [self, index] {
+                          self->onDuplicateItemRemoveFailedWithURLWithError(
+                              index, {},
+                              makeError(DiskNotAnsweringError, "The disk does not answer"));
+                      });
         return;
     }
     ++m_nCountOfRemoveQueuesThatFinishWork;
@@ -333,8 +426,7 @@ ClaimedRemoval::KeptCopy DuplicatesRemover::keptCopyOf(const Planned& planned, s
     return keeperUnknown ? ClaimedRemoval::KeptCopy::NotChecked : ClaimedRemoval::KeptCopy::Missing;
 }
 
-bool DuplicatesRemover::isGoneFromDisk(std::size_t index, bool* unreadable) const {
-    const Planned& planned = m_arrItemsForRemove[index];
+bool DuplicatesRemover::isGoneFromDisk(const Planned& planned, bool* unreadable) const {
     const FileAttributes attributes = m_pFileManager.attributesOfItemAtPath(planned.path);
     *unreadable = !attributes.exists() && !attributes.isGone() && !attributes.throughLink;
     // Missing from its path is gone only while the folder that held it is the scanned one:
@@ -343,11 +435,11 @@ bool DuplicatesRemover::isGoneFromDisk(std::size_t index, bool* unreadable) cons
            planned.scanned->stateOnDisk() == ScannedCopy::DiskState::Gone;
 }
 
-void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTrash) {
-    const Planned& planned = m_arrItemsForRemove[index];
+void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, const Planned& planned,
+                                                   bool toTrash) {
     int readError = 0;
-    m_nStandingKeeper = 0;
-    switch (checkBeforeRemove(planned, &readError, &m_nStandingKeeper)) {
+    std::size_t standingKeeper = 0;
+    switch (checkBeforeRemove(planned, &readError, &standingKeeper)) {
     case Check::Vanished:
         onDuplicateItemAlreadyGone(index);
         return;
@@ -374,36 +466,36 @@ void DuplicatesRemover::removeDuplicateItemToTrash(std::size_t index, bool toTra
             index, {}, makeError(DiskNotReachableError, "The disk is not reachable"));
         return;
     case Check::Unreadable:
-        failUnreadableItem(index, toTrash, readError);
+        failUnreadableItem(index, planned, toTrash, readError);
         return;
     case Check::Ready:
         break;
     }
     if (toTrash)
-        recycleDuplicateItem(index);
+        recycleDuplicateItem(index, planned);
     else
-        deleteDuplicateItem(index);
+        deleteDuplicateItem(index, planned, standingKeeper);
 }
 
 // A copy whose status cannot be read is not known to be gone: it fails with its reason.
 // A permission failure of a permanent removal is offered to the privileged tool first,
 // which checks the item against the scan itself.
-void DuplicatesRemover::failUnreadableItem(std::size_t index, bool toTrash, int readError) {
-    const QByteArray& path = m_arrItemsForRemove[index].path;
+void DuplicatesRemover::failUnreadableItem(std::size_t index, const Planned& planned, bool toTrash,
+                                           int readError) {
+    const QByteArray& path = planned.path;
     const FileError error = FileManager::errorForErrno(readError ? readError : EIO, false, path);
     if (!toTrash) {
-        handOverToRootRemover(index, error);
+        handOverToRootRemover(index, planned, error);
         return;
     }
     bool unreadable = false;
-    if (isGoneFromDisk(index, &unreadable))
-        onDuplicateItemRemoveSucceed(index, m_arrItemsForRemove[index].size);
+    if (isGoneFromDisk(planned, &unreadable))
+        onDuplicateItemRemoveSucceed(index, planned.size);
     else
         onDuplicateItemRemoveFailedWithURLWithError(index, {}, error);
 }
 
-void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
-    const Planned& planned = m_arrItemsForRemove[index];
+void DuplicatesRemover::recycleDuplicateItem(std::size_t index, const Planned& planned) {
     const QByteArray& path = planned.path;
     // Read before the move: once in the Trash the copy lies under a name of the Trash's.
     const std::vector<LinkedFiles::File> linked = LinkedFiles::filesWithSeveralNames(path);
@@ -411,25 +503,30 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index) {
     bool unreadable = false;
     // A failed move counts only when the copy is seen gone: one that cannot be read any
     // more is not known to be anywhere but where it was.
-    if (!m_pFileManager.trashItemAtPath(path, &error) && !isGoneFromDisk(index, &unreadable)) {
+    // Given up while its checks waited on the disk: it moves nothing.
+    if (givenUp() && givenUp()->load())
+        return;
+    if (!m_pFileManager.trashItemAtPath(path, &error) && !isGoneFromDisk(planned, &unreadable)) {
         onDuplicateItemRemoveFailedWithURLWithError(index, path, error);
         return;
     }
     // Cleaned is what emptying the Trash will give back: nothing of a file that keeps a
-    // name outside it.
+    // name outside it. (Work given up since touches nothing of the run's.)
+    if (!mayReport())
+        return;
     const LinkedFiles::Moved moved = m_linkedFiles.moveToTrash(planned.size, linked);
     onDuplicateItemRemoveSucceed(index, moved.freedBytes, moved.filesLeftUnderOtherNames);
 }
 
-void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
-    const Planned& planned = m_arrItemsForRemove[index];
+void DuplicatesRemover::deleteDuplicateItem(std::size_t index, const Planned& planned,
+                                            std::size_t standingKeeper) {
     const QByteArray& path = planned.path;
     const ScannedCopy& copy = *planned.scanned;
     FileError error;
     // A copy this process may not remove whole would be left half removed by its own
     // attempt, and then no longer be the copy the privileged tool may take.
     if (!m_pFileManager.mayRemoveItemAtPath(path, &error)) {
-        handOverToRootRemover(index,
+        handOverToRootRemover(index, planned,
                               error.isError() ? std::optional<FileError>(error) : std::nullopt);
         return;
     }
@@ -443,7 +540,7 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
         return;
     }
     if (!at.isValid() && !parentMissing) {
-        handOverToRootRemover(index, FileManager::errorForErrno(at.error(), true, path));
+        handOverToRootRemover(index, planned, FileManager::errorForErrno(at.error(), true, path));
         return;
     }
     // The folder checked a moment ago is the one the claim happens in; one gone or replaced
@@ -457,12 +554,13 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
         return;
     }
     ClaimedRemoval::Hooks hooks;
+    // Given up (its disk stopped answering), it removes nothing more and puts back what is
+    // left, should the disk answer later.
+    hooks.stop = givenUp();
     // Once the copy is claimed, a copy that stays must still hold the bytes: one rewritten
     // since the checks above, or a mirror of this very copy, does not.
     if (!planned.allCopiesAllowed)
-        hooks.keptCopy = [&planned, first = m_nStandingKeeper] {
-            return keptCopyOf(planned, first);
-        };
+        hooks.keptCopy = [&planned, first = standingKeeper] { return keptCopyOf(planned, first); };
     const ClaimedRemoval::Outcome outcome =
         ClaimedRemoval::removeCopy(at.dirFd(), at.name(), copy, hooks);
     NotRemovedInfo remains;
@@ -489,7 +587,9 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
                 makeError(LockedItemError, "It holds a locked item (immutable or append-only)"),
                 remains);
         } else if (outcome.error == EACCES || outcome.error == EPERM) {
-            handOverToRootRemover(index, FileManager::errorForErrno(outcome.error, true, path));
+            handOverToRootRemover(index, planned,
+                                  FileManager::errorForErrno(outcome.error, true, path),
+                                  standingKeeper);
         } else {
             onDuplicateItemRemoveFailedWithURLWithError(
                 index, {}, FileManager::errorForErrno(outcome.error, true, path), remains);
@@ -517,23 +617,28 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index) {
     }
 }
 
-void DuplicatesRemover::handOverToRootRemover(std::size_t index,
-                                              const std::optional<FileError>& error) {
-    const Planned& planned = m_arrItemsForRemove[index];
+void DuplicatesRemover::handOverToRootRemover(std::size_t index, const Planned& planned,
+                                              const std::optional<FileError>& error,
+                                              std::size_t standingKeeper) {
     // The tool checks the copies that stay too, once it has claimed the copy: the one found
     // standing first.
     std::vector<const ScannedCopy*> keepers;
     for (std::size_t i = 0; i < planned.keepers.size(); ++i)
-        keepers.push_back(planned.keepers[(m_nStandingKeeper + i) % planned.keepers.size()].get());
+        keepers.push_back(planned.keepers[(standingKeeper + i) % planned.keepers.size()].get());
     ToolResult result;
     usingRootRemovePathWithPrevRemoveError(planned.path, error, planned.scanned, &result,
                                            planned.allCopiesAllowed ? nullptr : &keepers);
     NotRemovedInfo& remains = result.remains;
+    // A disk that stopped answering is not asked again.
+    if (result.notAnswering) {
+        onDuplicateItemRemoveFailedWithURLWithError(index, {}, remains.error, remains);
+        return;
+    }
     // Whatever the tool answered, the disk has the last word: a copy seen gone was
     // removed, one still there was not; one that cannot be seen went only if the tool said
     // so. Only what the tool freed counts: a name of a file with other names frees nothing.
     bool unreadable = false;
-    const bool gone = isGoneFromDisk(index, &unreadable);
+    const bool gone = isGoneFromDisk(planned, &unreadable);
     if (result.removed && (gone || unreadable)) {
         onDuplicateItemRemoveSucceed(index, result.freedBytes, result.filesLeftUnderOtherNames);
         return;
@@ -648,6 +753,9 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
         return false;
     if (FileManagerUtils::isFileLocked(parentOf(path)))
         return false;
+    // Work given up while its disk did not answer asks the tool nothing: its copy was told.
+    if (givenUp() && givenUp()->load())
+        return false;
     ToolResult unused;
     if (!result)
         result = &unused;
@@ -661,6 +769,11 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
     }
     const DuplicatesRootRemover::Report report = tool.lastReport();
     NotRemovedInfo& remains = result->remains;
+    if (report.notAnswering) {
+        result->notAnswering = true;
+        remains.error = makeError(DiskNotAnsweringError, "The disk does not answer");
+        return false;
+    }
     if (report.interrupted) {
         // The tool ended before it answered: never taken for its word. What it left goes
         // back under the copy's name (or its place is said), and only what went counts;
@@ -695,6 +808,9 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
 
 void DuplicatesRemover::onDuplicateItemRemoveSucceed(std::size_t index, std::uint64_t freedBytes,
                                                      std::uint64_t filesLeftUnderOtherNames) {
+    // Work given up (its disk stopped answering) reports nothing: its copy was told.
+    if (!mayReport())
+        return;
     auto self = shared_from_this();
     m_pWorkingQueue->async([self, index, freedBytes, filesLeftUnderOtherNames] {
         const Planned& planned = self->m_arrItemsForRemove[index];
@@ -718,6 +834,9 @@ void DuplicatesRemover::onDuplicateItemRemoveSucceed(std::size_t index, std::uin
 
 // Gone before the run reached it: it leaves the result, but the run removed nothing.
 void DuplicatesRemover::onDuplicateItemAlreadyGone(std::size_t index) {
+    // Work given up (its disk stopped answering) reports nothing: its copy was told.
+    if (!mayReport())
+        return;
     auto self = shared_from_this();
     m_pWorkingQueue->async([self, index] {
         if (self->m_arrItemsForRemove[index].item) {
@@ -732,6 +851,9 @@ void DuplicatesRemover::onDuplicateItemRemoveFailedWithURLWithError(std::size_t 
                                                                     const QByteArray& url,
                                                                     std::optional<FileError> error,
                                                                     NotRemovedInfo remains) {
+    // Work given up (its disk stopped answering) reports nothing: its copy was told.
+    if (!mayReport())
+        return;
     auto self = shared_from_this();
     m_pWorkingQueue->async([self, index, url, error, remains = std::move(remains)]() mutable {
         if (self->m_bIsNeedRemoveToTrash && !url.isEmpty() && error &&

@@ -27,6 +27,7 @@
 class DuplicateItem;
 class DuplicatesContainer;
 class DuplicatesRootRemover;
+struct RemoverFileWork;
 
 // A copy that a run did not remove, and the error the removal reported (absent when it
 // reported none).
@@ -113,6 +114,10 @@ public:
     // No copy of its group that stays was left unchanged, but one is there, changed since the
     // scan: it may no longer be the same, so this copy is kept.
     static constexpr int KeptCopyChangedError = -10007;
+    // The copy's disk stopped answering: no step of its removal answered for the time
+    // setNoAnswerTimeout() gives. Nothing more of it is removed should the disk answer later.
+    static constexpr int DiskNotAnsweringError = -10008;
+    static constexpr std::chrono::milliseconds kNoAnswerTimeout{15000};
 
     // `fileManager` must outlive the run; `rootRemover` null means the process-wide one.
     static std::shared_ptr<DuplicatesRemover>
@@ -124,6 +129,11 @@ public:
 
     // Replaces the clock that paces the progress calls. Before the start only.
     void setClock(std::function<Clock::time_point()> clock);
+    // How long the file work of one copy (or emptied folder) may go without a single step
+    // answering before its disk counts as not answering (kNoAnswerTimeout unless set): the
+    // copy is then reported not removed, and the run goes on with the next one on a thread
+    // of its own. Before the start only.
+    void setNoAnswerTimeout(std::chrono::milliseconds timeout);
     // How many steps' checks are taken from the model at a time (kCheckWindow unless set).
     // Before the start only.
     static constexpr std::size_t kCheckWindow = 2048;
@@ -187,6 +197,18 @@ private:
     void receiveChecks(std::size_t begin, std::vector<RemovalPlanner::Checks> checks);
 
     Dispatch::SerialQueue& getCurrentRemoveQueue();
+    // Runs `work` on the file-operation queue (from the working queue) and watches it: work
+    // that goes kNoAnswerTimeout without a step answering is given up (it removes nothing
+    // more should its disk answer later, and reports nothing), `onNoAnswer` runs on the
+    // working queue, and later work goes to a new queue.
+    void startFileWork(std::function<void()> work, std::function<void()> onNoAnswer);
+    void watchFileWork(std::shared_ptr<RemoverFileWork> fileWork, std::function<void()> onNoAnswer,
+                       std::uint64_t progress, std::chrono::steady_clock::time_point moved);
+    // In file work: whether it may still report its outcome (false once given up; from then
+    // on the outcome is the watcher's). Elsewhere always true.
+    static bool mayReport();
+    // In file work: set once it has been given up. Elsewhere null.
+    static const std::atomic<bool>* givenUp();
     void removeNextItem();
     void takeCurrentItem();
     bool isCanPerformRemoveItemToTrash(const Planned& planned, bool toTrash) const;
@@ -198,11 +220,16 @@ private:
     // each asked of its file system afresh, the one at `first` first.
     static ClaimedRemoval::KeptCopy keptCopyOf(const Planned& planned, std::size_t first);
     // What the disk shows of a copy after an attempt to remove it.
-    bool isGoneFromDisk(std::size_t index, bool* unreadable) const;
-    void removeDuplicateItemToTrash(std::size_t index, bool toTrash);
-    void failUnreadableItem(std::size_t index, bool toTrash, int readError);
-    void recycleDuplicateItem(std::size_t index);
-    void deleteDuplicateItem(std::size_t index);
+    bool isGoneFromDisk(const Planned& planned, bool* unreadable) const;
+    // The file work of the copy `index` of the run, on the file-operation queue. `planned`
+    // is the work's own copy of its step: the run lets go of its steps as it goes on, and
+    // may go on while a disk that stopped answering holds this work.
+    void removeDuplicateItemToTrash(std::size_t index, const Planned& planned, bool toTrash);
+    void failUnreadableItem(std::size_t index, const Planned& planned, bool toTrash, int readError);
+    void recycleDuplicateItem(std::size_t index, const Planned& planned);
+    // `standingKeeper`: the place among its keepers of the copy that stays found standing
+    // by the check before, asked first again after the claim.
+    void deleteDuplicateItem(std::size_t index, const Planned& planned, std::size_t standingKeeper);
     // `freedBytes`: what the removal freed (a name of a file with other names frees
     // nothing); `filesLeftUnderOtherNames`: files of the copy that stay on disk under another
     // name.
@@ -228,12 +255,16 @@ private:
     void removeNextEmptyFolder();
     void addToRemoveListFolderWithPath(const QByteArray& path);
     bool isEmptyFolderCanHaveFiles(const QByteArray& path, QList<QByteArray>* leftovers) const;
+    // The disk work of one emptied folder, on the file-operation queue; the pass goes on
+    // from removeNextEmptyFolder() once it is done.
     void removeIfEmptyFolderWithPathToTrash(const QByteArray& path, bool toTrash);
     void recycleEmptyFolderWithPath(const QByteArray& path);
     void deleteEmptyFolderWithPath(const QByteArray& path, const QList<QByteArray>& leftovers);
     // What the privileged tool did with a copy.
     struct ToolResult {
         bool removed = false;
+        // Its disk stopped answering during the request: nothing of it is looked at again.
+        bool notAnswering = false;
         // Removed: what it freed, and the files of it left on disk under other names.
         std::uint64_t freedBytes = 0;
         std::uint64_t filesLeftUnderOtherNames = 0;
@@ -257,7 +288,9 @@ private:
                                      const std::string& claimedName, ToolResult* result);
     // The copy's permanent removal was refused for lack of permission (`error`): the
     // privileged tool may take it, and the disk has the last word.
-    void handOverToRootRemover(std::size_t index, const std::optional<FileError>& error);
+    void handOverToRootRemover(std::size_t index, const Planned& planned,
+                               const std::optional<FileError>& error,
+                               std::size_t standingKeeper = 0);
     DuplicatesRootRemover& rootRemover();
 
     FileManager& m_pFileManager;
@@ -280,10 +313,6 @@ private:
     std::shared_ptr<RemovalPlanner> m_planner;
     // Ends the plan early; the working queue's own flag then stops the run.
     std::atomic<bool> m_bStopRequested{false};
-
-    // File-operation queue: the place among its keepers of the copy that stays found
-    // standing by the check of the copy in hand, asked first again after the claim.
-    std::size_t m_nStandingKeeper = 0;
 
     // Working queue (read on the main thread only once the run has finished).
     std::vector<Planned> m_arrItemsForRemove;
@@ -321,6 +350,9 @@ private:
     std::uint64_t m_nCurrentRemovingFolderIndex = 0;
     bool m_bRemoveCanceled = false;
     Clock::time_point m_pLastContainerUpdateDate;
+    std::chrono::milliseconds m_noAnswerTimeout = kNoAnswerTimeout;
+    // The file work in hand.
+    std::shared_ptr<RemoverFileWork> m_pFileWork;
 
     // Declared last: destroyed first, so queued blocks never outlive the state above.
     std::unique_ptr<Dispatch::SerialQueue> m_pWorkingQueue;

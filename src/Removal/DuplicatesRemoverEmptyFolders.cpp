@@ -8,7 +8,9 @@
 // The remover's last stage: the folders its copies left empty, tried one at a time, each
 // before the folders that hold it. The rest of the remover is in DuplicatesRemover.cpp.
 
-// ---- Empty folders, on the working queue ----
+// ---- Empty folders: the bookkeeping on the working queue, the disk work of each folder on
+// the file-operation queue, watched as a copy's is (a disk that stops answering holds up
+// nothing but that folder) ----
 
 void DuplicatesRemover::addToRemoveListFolderWithPath(const QByteArray& path) {
     if (!path.isEmpty())
@@ -53,7 +55,16 @@ void DuplicatesRemover::removeNextEmptyFolder() {
         return;
     }
     const QByteArray path = m_arrFoldersPreparedForRemove[m_nCurrentRemovingFolderIndex++];
-    removeIfEmptyFolderWithPathToTrash(path, m_bIsNeedRemoveToTrash);
+    auto self = shared_from_this();
+    const bool toTrash = m_bIsNeedRemoveToTrash;
+    // A folder whose disk stopped answering is passed over, as any failure of the pass is.
+    startFileWork(
+        [self, path, toTrash] {
+            self->removeIfEmptyFolderWithPathToTrash(path, toTrash);
+            if (mayReport())
+                self->removeNextEmptyFolderInWorkQueue();
+        },
+        [self] { self->removeNextEmptyFolder(); });
 }
 
 bool DuplicatesRemover::isEmptyFolderCanHaveFiles(const QByteArray& path,
@@ -63,10 +74,8 @@ bool DuplicatesRemover::isEmptyFolderCanHaveFiles(const QByteArray& path,
 
 void DuplicatesRemover::removeIfEmptyFolderWithPathToTrash(const QByteArray& path, bool toTrash) {
     QList<QByteArray> leftovers;
-    if (!isEmptyFolderCanHaveFiles(path, &leftovers)) {
-        removeNextEmptyFolder();
+    if (!isEmptyFolderCanHaveFiles(path, &leftovers) || (givenUp() && givenUp()->load()))
         return;
-    }
     if (toTrash)
         recycleEmptyFolderWithPath(path);
     else
@@ -76,7 +85,6 @@ void DuplicatesRemover::removeIfEmptyFolderWithPathToTrash(const QByteArray& pat
 void DuplicatesRemover::recycleEmptyFolderWithPath(const QByteArray& path) {
     FileError ignored;
     m_pFileManager.trashItemAtPath(path, &ignored);
-    removeNextEmptyFolderInWorkQueue();
 }
 
 void DuplicatesRemover::deleteEmptyFolderWithPath(const QByteArray& path,
@@ -89,7 +97,6 @@ void DuplicatesRemover::deleteEmptyFolderWithPath(const QByteArray& path,
     if (!EmptyFolderCleanup::deleteEmptyFolder(path, leftovers, &error, &asListed) && asListed &&
         isEmptyFolderCanHaveFiles(path, nullptr))
         usingRootRemovePathWithPrevRemoveError(path, error, asListed);
-    removeNextEmptyFolder();
 }
 
 void DuplicatesRemover::finishRemoveEmptyFolders() {

@@ -1,6 +1,7 @@
 #include "Removal/DuplicatesRootRemover.h"
 
 #include "Platform/AuthorizationManager.h"
+#include "Platform/ReadProgress.h"
 #include "Removal/PrivilegedRemovalProtocol.h"
 #include "Removal/ScannedCopy.h"
 
@@ -83,6 +84,11 @@ pid_t DuplicatesRootRemover::toolProcessId() const {
     return m_toolPid;
 }
 
+void DuplicatesRootRemover::setNoAnswerTimeout(std::chrono::milliseconds timeout) {
+    std::lock_guard lock(m_mutex);
+    m_noAnswerTimeout = timeout;
+}
+
 int DuplicatesRootRemover::lastToolError() const {
     std::lock_guard lock(m_mutex);
     return m_lastToolError;
@@ -128,15 +134,41 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
         return false;
     }
     m_lastReport.asked = true;
-    // A large folder may take the tool a while; the wait ends early only when the tool's
-    // end closes the connection. Its notice of a claim comes first, then its answer.
+    // A large folder may take the tool a while: it says it goes on as long as its steps
+    // answer. Its notice of a claim comes first, then its answer. A tool whose disk stopped
+    // answering says nothing more: it is given up.
     unsigned char first = 0;
-    bool whole = Protocol::readFully(fd, &first, 1, -1);
-    if (whole && first == static_cast<unsigned char>(Protocol::kClaimedNotice)) {
-        whole = Protocol::readText(fd, &m_lastReport.claimedName, -1) &&
-                Protocol::readFully(fd, &first, 1, -1);
+    bool whole = false;
+    for (;;) {
+        const int ready = Protocol::waitReadable(fd, int(m_noAnswerTimeout.count()));
+        if (ready == 0)
+            m_lastReport.notAnswering = true;
+        if (ready <= 0 || !Protocol::readFully(fd, &first, 1, 0))
+            break;
+        if (first == static_cast<unsigned char>(Protocol::kProgressNotice)) {
+            ReadProgress::note();
+            continue;
+        }
+        if (first == static_cast<unsigned char>(Protocol::kClaimedNotice)) {
+            if (!Protocol::readText(fd, &m_lastReport.claimedName, 1000))
+                break;
+            ReadProgress::note();
+            continue;
+        }
+        whole = true;
+        break;
     }
-    if (!whole || !Protocol::readAnswerAfter(fd, first, &m_lastReport.answer, -1)) {
+    if (m_lastReport.notAnswering) {
+        // Given up, but left to end on its own: it removes nothing more once it sees the
+        // connection gone, and puts back what it claimed when its disk answers again.
+        dropConnection();
+        if (m_toolPid > 0)
+            m_endedTools.append(m_toolPid);
+        m_toolPid = 0;
+        collectEndedTools();
+        return false;
+    }
+    if (!whole || !Protocol::readAnswerAfter(fd, first, &m_lastReport.answer, 1000)) {
         // Never a success: whatever the tool claimed and left is the caller's to find, by
         // the name it told or, when it ended before telling, by the copy's identity.
         m_lastReport.interrupted = true;
@@ -257,6 +289,8 @@ int DuplicatesRootRemover::createNewRootRemover() {
             return -1;
         }
         QThread::msleep(kPollStepMs);
+        // Waiting for the tool to start (the password asked for) is no disk that stopped.
+        ReadProgress::note();
         waited += 0.1;
         if (!(waited < double(m_nMaxTimeWait)))
             break;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -63,6 +64,10 @@ public:
     // taken). Starts a tool when none runs.
     bool findAndPutBackClaim(const QByteArray& path, const ScannedCopy& copy);
 
+    // How long a removal request may go without a sign of progress from the tool (a step of
+    // it that answered) before its disk counts as not answering; 15 s unless set.
+    void setNoAnswerTimeout(std::chrono::milliseconds timeout);
+
     // "com.velquor.duplicates.cleaner." and a random number from 100000 to 999998.
     static QString generateRootRemoverServerName();
 
@@ -75,6 +80,9 @@ public:
     // What the last request came to.
     struct Report {
         bool asked = false; // the request reached a running tool
+        // No step of the request answered for the time setNoAnswerTimeout() gives (its disk
+        // stopped answering): the tool was given up, and removes nothing more.
+        bool notAnswering = false;
         // The tool ended before it answered: it may have claimed the item without telling
         // (it ended between its claim and its notice), removed some of it, or all.
         bool interrupted = false;
@@ -97,6 +105,7 @@ private:
     QString m_toolPath;
     QString m_sRootRemoverServerName;
     int m_nMaxTimeWait = 5;
+    std::chrono::milliseconds m_noAnswerTimeout{15000};
     int m_connection = -1;
     pid_t m_toolPid = 0;
     int m_lastToolError = 0;

@@ -36,6 +36,8 @@ NotRemovedReason notRemovedReasonOf(const std::optional<FileError>& error) {
         return NotRemovedReason::NotChecked;
     case DuplicatesRemover::DiskNotReachableError:
         return NotRemovedReason::NotReachable;
+    case DuplicatesRemover::DiskNotAnsweringError:
+        return NotRemovedReason::NotAnswering;
     case DuplicatesRemover::LockedItemError:
         return NotRemovedReason::Locked;
     case DuplicatesRemover::RemovalInterruptedError:

@@ -14,7 +14,8 @@ enum class NotRemovedReason {
     NotChecked,       // a copy that stays could not be read, so the group could not be checked
     ReadOnly,         // the disk is read-only
     DiskFull,         // no space left, or the user's quota is used up
-    NotReachable,     // the disk is not there, or does not answer
+    NotReachable,     // the disk is not there
+    NotAnswering,     // the disk stopped answering during its removal
     NoPermission,     // the user may not remove it (and the privileged tool did not)
     Locked,           // it holds an immutable or append-only item: nobody may remove it
     Interrupted,      // the privileged tool ended in the middle of its removal
@@ -24,12 +25,19 @@ enum class NotRemovedReason {
 
 // Every reason, in the order the report names them.
 inline constexpr NotRemovedReason kNotRemovedReasons[] = {
-    NotRemovedReason::ChangedAfterScan, NotRemovedReason::LastCopy,
-    NotRemovedReason::KeptCopyChanged,  NotRemovedReason::NotChecked,
-    NotRemovedReason::ReadOnly,         NotRemovedReason::DiskFull,
-    NotRemovedReason::NotReachable,     NotRemovedReason::NoPermission,
-    NotRemovedReason::Locked,           NotRemovedReason::Interrupted,
-    NotRemovedReason::TrashFolder,      NotRemovedReason::Other,
+    NotRemovedReason::ChangedAfterScan,
+    NotRemovedReason::LastCopy,
+    NotRemovedReason::KeptCopyChanged,
+    NotRemovedReason::NotChecked,
+    NotRemovedReason::ReadOnly,
+    NotRemovedReason::DiskFull,
+    NotRemovedReason::NotReachable,
+    NotRemovedReason::NotAnswering,
+    NotRemovedReason::NoPermission,
+    NotRemovedReason::Locked,
+    NotRemovedReason::Interrupted,
+    NotRemovedReason::TrashFolder,
+    NotRemovedReason::Other,
 };
 
 NotRemovedReason notRemovedReasonOf(const std::optional<FileError>& error);

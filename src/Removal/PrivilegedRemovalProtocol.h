@@ -32,6 +32,11 @@
 //           is removed, so that a tool that ends half-way (killed, crashed) leaves nothing
 //           hidden: the application then puts what is left back under its name, or says
 //           where it lies. A request that goes no further than its checks has none.
+// Progress: 'p', one byte, sent while a removal request is served whenever a step of it (a
+//           look at an entry, an unlink) answered since the last notice, at most every
+//           kProgressNoticeMs: a request whose disk stops answering sends none, and the
+//           application gives it up after a while (it hangs up; the tool then removes nothing
+//           more, puts back what is left, and ends once its disk answers).
 // Answer:   'Y' when the path was removed, else 'N'; then, all numbers big-endian: the errno
 //           value of the refusal or failure (0 with 'Y') as 4 bytes; a byte of flags
 //           (kAnswerLocked: an entry is immutable or append-only; kAnswerPartly: part of it
@@ -66,7 +71,7 @@
 namespace PrivilegedRemovalProtocol {
 
 inline constexpr char kServerNamePrefix[] = "com.velquor.duplicates.cleaner";
-inline constexpr char kGreeting[] = "TARVIQUE/7\n";
+inline constexpr char kGreeting[] = "TARVIQUE/8\n";
 inline constexpr std::size_t kGreetingLength = sizeof(kGreeting) - 1;
 inline constexpr char kRemoveRequest = 'R';
 inline constexpr char kPutBackRequest = 'P';
@@ -74,6 +79,8 @@ inline constexpr char kFindRequest = 'F';
 inline constexpr char kAnswerYes = 'Y';
 inline constexpr char kAnswerNo = 'N';
 inline constexpr char kClaimedNotice = 'C';
+inline constexpr char kProgressNotice = 'p';
+inline constexpr int kProgressNoticeMs = 1000;
 inline constexpr unsigned char kAnswerLocked = 1;
 inline constexpr unsigned char kAnswerPartly = 2;
 inline constexpr unsigned char kAnswerLastCopy = 4;
@@ -125,6 +132,18 @@ inline bool writeFully(int fd, const void* data, std::size_t size) {
         size -= std::size_t(written);
     }
     return true;
+}
+
+// Waits until `fd` can be read (or has ended): 1, 0 once `timeoutMs` passed (negative: no
+// bound), -1 on an error.
+inline int waitReadable(int fd, int timeoutMs) {
+    for (;;) {
+        pollfd pfd{fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready < 0 ? -1 : ready;
+    }
 }
 
 // Reads exactly `size` bytes. `timeoutMs` bounds each wait for more bytes (negative: no

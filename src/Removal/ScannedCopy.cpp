@@ -98,9 +98,6 @@ Listing collectOnDisk(int dirFd, const std::string& prefix, Walk& walk) {
             result = Listing::Unreadable;
             return false;
         }
-        // Each look that answers is progress: a disk that stops answering is told from a
-        // slow one by it.
-        ReadProgress::note();
         // Rewritten, replaced, renamed or linked since: times put back by hand leave this
         // one. The names never listed must be unchanged too, or anything could hide there.
         if (nanoseconds(st.st_ctim) >= walk.changedFromNs) {

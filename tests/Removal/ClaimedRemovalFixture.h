@@ -198,7 +198,7 @@ protected:
     std::shared_ptr<RecordingListener> m_listener;
 };
 
-// The tool this process started (a child named Tarvique); 0 when none runs.
+// The tool this process started (a child named Tarvique, not yet ended); 0 when none runs.
 inline pid_t runningTool() {
     QDir proc(QStringLiteral("/proc"));
     for (const QString& entry : proc.entryList(QDir::Dirs)) {
@@ -210,7 +210,8 @@ inline pid_t runningTool() {
         const QByteArray line = stat.readAll();
         const qsizetype close = line.lastIndexOf(')');
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (line.contains("(Tarvique)") && fields.size() > 1 && fields[1].toInt() == ::getpid())
+        if (line.contains("(Tarvique)") && fields.size() > 1 && fields[0] != "Z" &&
+            fields[1].toInt() == ::getpid())
             return pid;
     }
     return 0;

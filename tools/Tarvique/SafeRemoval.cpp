@@ -57,7 +57,8 @@ int checkPath(const std::string& path) {
 
 ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
                                    const std::function<bool(const std::string&)>& claimed,
-                                   const std::vector<ScannedCopy>* keepers) {
+                                   const std::vector<ScannedCopy>* keepers,
+                                   const std::atomic<bool>* stop) {
     const auto refused = [](int error) {
         ClaimedRemoval::Outcome outcome;
         outcome.error = error;
@@ -102,6 +103,7 @@ ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
     // is found there, put back and refused.
     ClaimedRemoval::Hooks hooks;
     hooks.claimed = claimed;
+    hooks.stop = stop;
     if (keepers) {
         hooks.keptCopy = [keepers] {
             bool unknown = false;

@@ -3,6 +3,7 @@
 #include "Removal/ClaimedRemoval.h"
 #include "Removal/ScannedCopy.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,9 +50,11 @@ int checkPath(const std::string& path);
 // `keepers`, when given, are the copies of its group that stay, one of which must still
 // stand (none given: none can). The outcome says what happened on disk: removed, refused
 // with the errno value, or stopped part-way with what was freed and where the rest lies.
+// `stop`, once set, stops it as ClaimedRemoval's stop does (the application hung up).
 ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
                                    const std::function<bool(const std::string&)>& claimed = {},
-                                   const std::vector<ScannedCopy>* keepers = nullptr);
+                                   const std::vector<ScannedCopy>* keepers = nullptr,
+                                   const std::atomic<bool>* stop = nullptr);
 
 // Gives the item an earlier tool claimed as `claimedName` (a private name, in the folder of
 // `path`) its name back, after that tool ended half-way: the path passes the same rules, no

@@ -8,19 +8,24 @@
 // that process ends, when its one client disconnects, or when no client came in time.
 // How a request's path and identity are checked and the item removed: SafeRemoval.h.
 
+#include "Platform/ReadProgress.h"
 #include "Removal/PrivilegedRemovalProtocol.h"
 #include "SafeRemoval.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +74,69 @@ bool peerIsStarter(int fd, pid_t starter) {
         return false;
     return credentials.pid == starter;
 }
+
+// Beside a removal under way: tells the application that it goes on (a progress notice
+// whenever one of its steps answered since the last), and sees the application hang up, after
+// which nothing more is removed. Every write to the client goes through write().
+class Watcher {
+public:
+    explicit Watcher(int client) : m_client(client), m_progress(&ReadProgress::ofThisThread()) {
+        if (::pipe2(m_wake, O_CLOEXEC) != 0)
+            m_wake[0] = m_wake[1] = -1;
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~Watcher() {
+        m_done = true;
+        if (m_wake[1] >= 0)
+            (void)!::write(m_wake[1], "x", 1);
+        m_thread.join();
+        for (const int fd : m_wake)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    bool write(const std::string& bytes) {
+        std::lock_guard lock(m_writing);
+        return Protocol::writeFully(m_client, bytes.data(), bytes.size());
+    }
+    // Set once the application hung up (or the channel broke).
+    const std::atomic<bool>* hungUp() const { return &m_hungUp; }
+
+private:
+    void watch() {
+        std::uint64_t reported = m_progress->load();
+        while (!m_done) {
+            pollfd fds[2] = {{m_client, POLLIN | POLLRDHUP, 0}, {m_wake[0], POLLIN, 0}};
+            const int ready = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, Protocol::kProgressNoticeMs);
+            if (ready < 0 && errno != EINTR)
+                break;
+            // The application sends nothing while a request is served: anything readable is
+            // its end.
+            if (fds[0].revents != 0) {
+                m_hungUp = true;
+                return;
+            }
+            const std::uint64_t now = m_progress->load();
+            if (m_done || now == reported)
+                continue;
+            reported = now;
+            if (!write(std::string(1, Protocol::kProgressNotice))) {
+                m_hungUp = true;
+                return;
+            }
+        }
+    }
+
+    int m_client;
+    const std::atomic<std::uint64_t>* m_progress;
+    int m_wake[2] = {-1, -1};
+    std::mutex m_writing;
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_hungUp{false};
+    std::thread m_thread;
+};
 
 // Serves one request. False when the connection is over.
 bool serveRequest(int client) {
@@ -130,16 +198,16 @@ bool serveRequest(int client) {
     }
     // The application learns the private name before anything is removed: should this tool
     // end half-way, it knows where the rest lies.
+    Watcher watcher(client);
     bool told = true;
     const ClaimedRemoval::Outcome outcome = SafeRemoval::removeCopy(
         *copy,
         [&](const std::string& claimed) {
-            const std::string notice = Protocol::encodeClaimedNotice(claimed);
-            told = Protocol::writeFully(client, notice.data(), notice.size());
+            told = watcher.write(Protocol::encodeClaimedNotice(claimed));
             return told;
         },
-        removal.keptCopyNeeded ? &keepers : nullptr);
-    if (!told)
+        removal.keptCopyNeeded ? &keepers : nullptr, watcher.hungUp());
+    if (!told || watcher.hungUp()->load())
         return false;
     answer.removed = outcome.result == ClaimedRemoval::Result::Removed;
     answer.error = answer.removed ? 0 : (outcome.error ? outcome.error : EIO);
@@ -154,8 +222,7 @@ bool serveRequest(int client) {
     if (!outcome.leftAt.empty())
         std::fprintf(stderr, "Tarvique: %s left as %s\n", copy->path.c_str(),
                      outcome.leftAt.c_str());
-    const std::string out = Protocol::encodeAnswer(answer);
-    return Protocol::writeFully(client, out.data(), out.size());
+    return watcher.write(Protocol::encodeAnswer(answer));
 }
 
 // Milliseconds on the monotonic clock, which nothing but time moves.

@@ -210,6 +210,8 @@ QString notRemovedReasonLine(int reason) {
         return QStringLiteral("on a disk that is full");
     case NotRemovedReason::NotReachable:
         return QStringLiteral("on a disk that is not reachable");
+    case NotRemovedReason::NotAnswering:
+        return QStringLiteral("on a disk that does not answer");
     case NotRemovedReason::NoPermission:
         return QStringLiteral("without permission");
     case NotRemovedReason::Locked:
@@ -244,6 +246,8 @@ QString notRemovedReasonSentence(int reason, bool folder) {
         return QStringLiteral("The disk is full.");
     case NotRemovedReason::NotReachable:
         return QStringLiteral("The disk is not reachable.");
+    case NotRemovedReason::NotAnswering:
+        return QStringLiteral("The disk does not answer.");
     case NotRemovedReason::Locked:
         return QStringLiteral(
             "It holds an item that is locked (immutable or append-only): nobody may remove it.");
