@@ -8,6 +8,21 @@
 #include <algorithm>
 #include <memory>
 
+namespace {
+
+// The slice's budget a test set; negative: kSliceMs.
+int s_sliceMsForTesting = -1;
+
+int sliceMs() {
+    return s_sliceMsForTesting >= 0 ? s_sliceMsForTesting : GroupSlices::kSliceMs;
+}
+
+} // namespace
+
+void GroupSlices::setSliceMsForTesting(int ms) {
+    s_sliceMsForTesting = ms;
+}
+
 GroupSlices::GroupSlices(QObject* parent) : QObject(parent) {}
 
 void GroupSlices::run(Groups groups, Step step, std::function<void()> done, Ready ready) {
@@ -21,7 +36,7 @@ void GroupSlices::run(Groups groups, Step step, std::function<void()> done, Read
     m_ready = std::move(ready);
     // The command that starts the run has worked on this turn already (gathering the
     // groups): the first slice takes half the time.
-    runSlice(kSliceMs / 2);
+    runSlice(sliceMs() / 2);
 }
 
 void GroupSlices::readyChanged() {
@@ -62,7 +77,10 @@ void GroupSlices::runSlice(int budgetMs) {
     {
         // The views hear of the slice's changes once, when it ends.
         DuplicatesGroup::BeginSelectionGroup();
-        while (m_next < m_groups.size() && slice.elapsed() < budgetMs) {
+        // The budget is looked at after each step, never before the first: a thread the
+        // machine held past the budget before the slice began still moves the run on.
+        for (bool first = true; m_next < m_groups.size() && (first || slice.elapsed() < budgetMs);
+             first = false) {
             if (m_next == ready) {
                 ready = std::min(m_groups.size(), m_ready(m_next));
                 if (m_next == ready)
@@ -116,7 +134,7 @@ void GroupSlices::scheduleSlice(int retries) {
             if (retries > 0 && queued.elapsed() >= kBusyMs)
                 scheduleSlice(retries - 1);
             else
-                runSlice(kSliceMs);
+                runSlice(sliceMs());
         });
     });
 }

@@ -11,8 +11,10 @@ class DuplicatesGroup;
 // Runs a command over many groups (a selection over a whole category or All Files) on the
 // main thread a slice at a time, so that the window answers between slices: each slice
 // takes groups until it has worked about kSliceMs, inside one selection batch (the views
-// refresh once a slice), then the event loop turns before the next. A list that fits in
-// one slice is done before run() returns, as a small result always is.
+// refresh once a slice), then the event loop turns before the next. Every slice takes at
+// least one step, however long the machine held the thread before it: a run always moves
+// on. A list that fits in one slice is done before run() returns, as a small result always
+// is.
 //
 // A command whose steps need something gathered elsewhere first (the copies' dates, read on
 // worker threads) gives a gate: the run works only on the groups the gate says are ready,
@@ -46,6 +48,13 @@ public:
     // Work of this long between a slice's end and the next makes the next wait a turn.
     static constexpr int kBusyMs = 10;
     static constexpr int kBusyRetries = 2;
+
+    // Replaces kSliceMs (and the first slice's half of it) for every run, so that a test
+    // decides how many slices a command takes instead of the machine's speed: with 0, each
+    // slice takes one step (the steps still grow to kSliceMs' pace), and any list longer
+    // than one group is still running when run() returns. A negative value restores the
+    // default. Main thread.
+    static void setSliceMsForTesting(int ms);
 
     explicit GroupSlices(QObject* parent);
 

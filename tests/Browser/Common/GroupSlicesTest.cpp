@@ -30,6 +30,14 @@ struct SlowSteps {
     }
 };
 
+// A slice budget of the test's own for the test's length.
+struct SliceBudget {
+    explicit SliceBudget(int ms) { GroupSlices::setSliceMsForTesting(ms); }
+    ~SliceBudget() { GroupSlices::setSliceMsForTesting(-1); }
+    SliceBudget(const SliceBudget&) = delete;
+    SliceBudget& operator=(const SliceBudget&) = delete;
+};
+
 void turnUntilIdle(const GroupSlices& slices) {
     QElapsedTimer limit;
     limit.start();
@@ -55,7 +63,37 @@ TEST(GroupSlicesTest, ALongListGoesASliceATurnAndEndsOnce) {
     EXPECT_FALSE(slices.isRunning());
 }
 
+// A slice looks at its budget after each step, never before the first: a thread the machine
+// held past the budget before the slice began (here, a budget of nothing) still moves the
+// run on by one step a slice, and the run ends.
+TEST(GroupSlicesTest, EverySliceTakesAStepWhateverItsBudget) {
+    const SliceBudget none(0);
+    QObject owner;
+    GroupSlices slices(&owner);
+    int groups = 0;
+    int steps = 0;
+    int done = 0;
+    slices.run(
+        GroupSlices::Groups(3000),
+        [&](const auto& slice) {
+            ++steps;
+            groups += int(slice.size());
+        },
+        [&] { ++done; });
+    EXPECT_EQ(groups, 1) << "the first slice took its first step, of one group";
+    EXPECT_TRUE(slices.isRunning());
+    // A run that never moved on would turn here for good: a bound on the turns, not on time.
+    for (int turns = 0; slices.isRunning() && turns < 100000; ++turns)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(groups, 3000);
+    EXPECT_EQ(done, 1);
+    EXPECT_GE(steps, 2);
+}
+
+// A list that fits in the first slice (here a budget no machine outlasts, so that a thread
+// held between two steps does not cut it) is done before run() returns.
 TEST(GroupSlicesTest, AShortListIsDoneBeforeRunReturns) {
+    const SliceBudget ample(600000);
     QObject owner;
     GroupSlices slices(&owner);
     int groups = 0;

@@ -3,11 +3,13 @@
 // left, whether asked for from the main menu or from the bottom bar.
 #include "GroupListFixture.h"
 
+#include "Browser/Common/GroupSlices.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/GroupList/FileListVC.h"
 #include "Browser/Review/SelectedFilesVC.h"
+#include "Selection/CopyDatesReader.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/MenuCommand.h"
 #include "Toolkit/WhiteTitleButton.h"
@@ -19,10 +21,12 @@ namespace {
 
 // Many picture groups of three copies (nodes only: the copies' dates read as the Epoch) and
 // a few document groups, one copy of each selected: a selection outside the pictures that
-// the pictures' commands never touch.
+// the pictures' commands never touch. Each slice of a command takes one step, so that a
+// command over the pictures is still under way when Review is asked for, on any machine.
 struct ReviewAfterGroupCommandTest : GroupListFixture {
-    // Enough that a command over the pictures takes many slices on any machine.
-    static constexpr int kPictureGroups = 100000;
+    // More copies than a command reads the dates of on the main thread: Select Any waits for
+    // the dates' workers, as on a large result.
+    static constexpr int kPictureGroups = 5000;
     static constexpr int kDocumentGroups = 5;
     std::vector<std::shared_ptr<DuplicatesGroup>> pictures;
     std::vector<std::shared_ptr<DuplicateItem>> documentsSelected;
@@ -30,6 +34,8 @@ struct ReviewAfterGroupCommandTest : GroupListFixture {
 
     void SetUp() override {
         GroupListFixture::SetUp();
+        static_assert(kPictureGroups * 3 > CopyDatesReader::kFewCopies);
+        GroupSlices::setSliceMsForTesting(0);
         AnimationClock::instance().setMode(AnimationClock::Mode::Instant);
         pictures.reserve(kPictureGroups);
         for (int g = 0; g < kPictureGroups; ++g) {
@@ -62,6 +68,7 @@ struct ReviewAfterGroupCommandTest : GroupListFixture {
         screen.reset();
         QApplication::processEvents();
         AnimationClock::instance().setMode(AnimationClock::Mode::Real);
+        GroupSlices::setSliceMsForTesting(-1);
         GroupListFixture::TearDown();
     }
 
