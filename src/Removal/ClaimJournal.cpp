@@ -107,8 +107,8 @@ Found recover(const Note& note, ClaimJournal::Recovered* recovered) {
     std::string claimed = holdsIt(note.claimedName) ? note.claimedName : std::string();
     if (claimed.empty()) {
         int error = 0;
-        claimed = ClaimedRemoval::findClaim(at.dirFd(), note.device, note.inode, note.isFolder,
-                                            &error);
+        claimed =
+            ClaimedRemoval::findClaim(at.dirFd(), note.device, note.inode, note.isFolder, &error);
         if (claimed.empty())
             return error ? Found::Unreachable : Found::Nothing;
     }
@@ -160,14 +160,15 @@ bool ClaimJournal::open(int* error) {
     // Locked before it takes its name: a journal under its name with nobody holding it is
     // always one whose process ended.
     const QByteArray making = m_folder + "/." + name;
-    const int fd = ::open(making.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(making.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = errno;
         return false;
     }
     m_file = m_folder + '/' + name + kSuffix;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(making.constData(), m_file.constData()) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::rename(making.constData(), m_file.constData()) != 0) {
         *error = errno;
         ::unlink(making.constData());
         ::close(fd);

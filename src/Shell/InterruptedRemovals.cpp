@@ -15,10 +15,9 @@ void lookAtStart(QWidget* window, std::function<void()> done) {
         auto found = ClaimJournal::recoverUnfinished();
         Dispatch::mainQueue().async([window, done, found = std::move(found)] {
             if (!found.empty() && window) {
-                auto* alert =
-                    new Alert(RecoveredClaimTexts::message(),
-                              RecoveredClaimTexts::lines(found).join(QLatin1Char('\n')),
-                              QMessageBox::Ok, window);
+                auto* alert = new Alert(RecoveredClaimTexts::message(),
+                                        RecoveredClaimTexts::lines(found).join(QLatin1Char('\n')),
+                                        QMessageBox::Ok, window);
                 alert->setObjectName(QStringLiteral("interruptedRemovalsAlert"));
                 // Names and paths are shown as they are, never read as markup.
                 ShownText::showPlain(alert);

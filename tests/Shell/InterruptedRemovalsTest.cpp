@@ -1,9 +1,9 @@
 // What removals cut short by the end of an earlier session left aside under private names:
 // given its name back at start-up, and the user told, in an alert and by the real
 // application started anew.
+#include "Shell/InterruptedRemovals.h"
 #include "Removal/ClaimJournal.h"
 #include "Removal/ScannedCopy.h"
-#include "Shell/InterruptedRemovals.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -23,7 +23,8 @@ namespace {
 // makes it, as a removal ended right after its claim leaves it.
 void claimAsAnEndedRemovalWould(const QByteArray& state, const QByteArray& path,
                                 const QByteArray& claimedName) {
-    struct stat item {}, parent {};
+    struct stat item {
+    }, parent{};
     ASSERT_EQ(::lstat(path.constData(), &item), 0);
     ASSERT_EQ(::stat(path.left(path.lastIndexOf('/')).constData(), &parent), 0);
     ScannedCopy copy;
@@ -102,9 +103,8 @@ TEST_F(InterruptedRemovalsTest, TheApplicationPutsItBackWhenItStarts) {
     const QByteArray home = path("home");
     for (const char* name : {"config", "data", "cache", "runtime"})
         ASSERT_TRUE(QDir().mkpath(QFile::decodeName(home + '/' + name)));
-    QFile::setPermissions(QFile::decodeName(home + "/runtime"), QFileDevice::ReadOwner |
-                                                                    QFileDevice::WriteOwner |
-                                                                    QFileDevice::ExeOwner);
+    QFile::setPermissions(QFile::decodeName(home + "/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(TestSupport::writeFile(path("tree/album/a.jpg"), "a"));
     // Where the application keeps its state without $XDG_STATE_HOME.
     claimAsAnEndedRemovalWould(home + "/.local/state/Velquor/Sorvanta/claims", path("tree/album"),
