@@ -1,13 +1,16 @@
 // dupscan: runs a real scan headless on the folders given and prints the duplicate groups.
 //
-//   dupscan [--folders] [--heaps] FOLDER...
+//   dupscan [--folders] [--heaps] [--identities] FOLDER...
 //
 // Every file group of every category (the hidden one included) is printed on standard output
 // as its full paths, one per line, raw bytes, with a blank line after each group; with
 // --folders the folder groups as well; with --heaps then every folder with similar folders:
 // "heaps FOLDER", a line "  PARTNER SIZE GROUPS" per heap (those with a duplicate folder
 // marked "dup") and "  copy PATH" per copy of the folder taking part, each block in the heaps'
-// own order. The scan uses a fixed minimal size of 0, takes hidden
+// own order. With --identities then every copy of every group printed, as "identity PATH",
+// a tab and the identity it recorded for the remover: device, inode, change and modification
+// times (nanoseconds; -1 for none), the folder's device and inode (to check against what lstat
+// of the paths gives). The scan uses a fixed minimal size of 0, takes hidden
 // files, and looks for identical folders and similar folders as the application does.
 // Counts go to standard error, and per stage its wall time, its user and system processor
 // time and the peak resident memory while it ran (the kernel's high-water mark, reset as each
@@ -84,6 +87,24 @@ void writeGroup(const DuplicatesGroup& group, std::FILE* out) {
 
 void writePath(const QByteArray& path, std::FILE* out) {
     std::fwrite(path.constData(), 1, size_t(path.size()), out);
+}
+
+void writeIdentities(const DuplicatesGroup& group, std::FILE* out) {
+    for (const auto& copy : group.getItems()) {
+        const FileSystemItem* node = copy->getFileSystemItem();
+        if (!node)
+            continue;
+        const DuplicateItem::ScannedIdentity identity = copy->getScannedIdentity();
+        std::fputs("identity ", out);
+        writePath(node->path(), out);
+        std::fprintf(out, "\t%llu %llu %lld %lld %llu %llu\n",
+                     static_cast<unsigned long long>(identity.device),
+                     static_cast<unsigned long long>(identity.inode),
+                     static_cast<long long>(identity.changeTimeNs.value_or(-1)),
+                     static_cast<long long>(identity.modificationTimeNs.value_or(-1)),
+                     static_cast<unsigned long long>(identity.parentDevice),
+                     static_cast<unsigned long long>(identity.parentInode));
+    }
 }
 
 void writeHeap(const DuplicatesHeap& heap, const char* mark, std::FILE* out) {
@@ -192,6 +213,7 @@ int main(int argc, char** argv) {
 
     bool withFolders = false;
     bool withHeaps = false;
+    bool withIdentities = false;
     QList<QByteArray> folders;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -199,11 +221,13 @@ int main(int argc, char** argv) {
             withFolders = true;
         else if (arg == "--heaps")
             withHeaps = true;
+        else if (arg == "--identities")
+            withIdentities = true;
         else
             folders.append(arg);
     }
     if (folders.isEmpty()) {
-        std::fprintf(stderr, "usage: dupscan [--folders] [--heaps] FOLDER...\n");
+        std::fprintf(stderr, "usage: dupscan [--folders] [--heaps] [--identities] FOLDER...\n");
         return 2;
     }
 
@@ -267,6 +291,12 @@ int main(int argc, char** argv) {
     if (withHeaps) {
         if (const auto& heaps = listener->container->getHeaps())
             writeHeaps(*heaps, stdout);
+    }
+    if (withIdentities) {
+        for (const auto& category : listener->container->getCategories()) {
+            for (const auto& group : category->getGroups())
+                writeIdentities(*group, stdout);
+        }
     }
     std::fflush(stdout);
 

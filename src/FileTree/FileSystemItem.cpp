@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 FileSystemItem::FileSystemItem(Kind kind, std::uint32_t nameLength, FolderSystemItem* parent,
                                std::int64_t itemsize, bool hidden, std::int64_t logicalFileSize)
@@ -148,31 +149,25 @@ std::int64_t FileSystemItem::calctotalsize() {
     return mnselfsize < 0 ? 0 : mnselfsize;
 }
 
-void FileSystemItem::appendPathTo(const FileSystemItem* node, QByteArray& out) {
-    if (node->m_parent) {
-        appendPathTo(node->m_parent, out);
-        if (!out.endsWith('/'))
-            out.append('/');
-    }
-    out.append(node->nameData(), qsizetype(node->m_nameLength));
-}
-
 QByteArray FileSystemItem::path() const {
     // Asked for every file of a scan (to check it against the skip lists and to read it):
-    // the chain is walked once to size the path, which is then written in one allocation.
-    // The same text as appendPathTo: a "/" between names unless the text so far ends in one.
-    constexpr int kMaxDepth = 128;
-    const FileSystemItem* chain[kMaxDepth];
+    // the chain is walked once to size the path, which is then written in one allocation,
+    // however deep the node lies. A "/" stands between names unless the text so far ends in
+    // one.
+    constexpr int kInlineDepth = 128;
+    const FileSystemItem* inlineChain[kInlineDepth];
+    std::vector<const FileSystemItem*> deepChain;
     int depth = 0;
     for (const FileSystemItem* node = this; node; node = node->m_parent) {
-        if (depth == kMaxDepth) {
-            QByteArray out;
-            out.reserve(256);
-            appendPathTo(this, out);
-            return out;
-        }
-        chain[depth++] = node;
+        if (depth == kInlineDepth)
+            deepChain.assign(inlineChain, inlineChain + depth);
+        if (depth >= kInlineDepth)
+            deepChain.push_back(node);
+        else
+            inlineChain[depth] = node;
+        ++depth;
     }
+    const FileSystemItem* const* chain = deepChain.empty() ? inlineChain : deepChain.data();
     qsizetype length = 0;
     char last = 0; // the last character so far; 0 while there is none
     for (int i = depth - 1; i >= 0; --i) {

@@ -169,7 +169,6 @@ protected:
     // package loses its extension.
     static constexpr std::uint8_t kRootName = 1, kNameWithoutExtension = 2;
     std::uint8_t autoSelectNameKind() const;
-    static void appendPathTo(const FileSystemItem* node, QByteArray& out);
 
     static constexpr std::uint8_t kHiddenBit = 0x20;
 

@@ -239,8 +239,10 @@ bool FolderSystemItem::isPackage() {
     std::atomic_ref<std::uint8_t> bits(m_folderBits);
     std::uint8_t known = bits.load(std::memory_order_relaxed);
     if (!(known & kPackageChecked)) {
-        const QByteArray full = path();
-        const bool package = isPackagePath(full) || full.endsWith(".framework");
+        // Both rules look at the end of the path, which is the folder's name (a root's name
+        // is its whole path): the path is not written out for them.
+        const QByteArrayView name = nameView();
+        const bool package = isPackagePath(name) || name.endsWith(".framework");
         known = bits.fetch_or(std::uint8_t(kPackageChecked | (package ? kPackage : 0)),
                               std::memory_order_relaxed) |
                 kPackageChecked | (package ? kPackage : 0);

@@ -9,11 +9,14 @@
 #include "FileTree/ScanTree.h"
 #include "Platform/Dispatch.h"
 #include "Platform/PathAt.h"
+#include "Walker/FolderDescriptors.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
@@ -142,18 +145,141 @@ std::optional<bool> hintedStatOf(const FileSystemItem* node, struct stat* info) 
     return found->second.has_value();
 }
 
-// lstat of the node's path, from the hints when they hold the node.
-bool statOfPath(const FileSystemItem* node, const QByteArray& path, struct stat* info) {
-    if (const auto hinted = hintedStatOf(node, info))
-        return *hinted;
-    return PathAt::stat(path, info);
-}
-
 // Whether the item found as (device, inode) is `folder` as the walk read it; a folder no walk
 // read (made by hand) has nothing to compare and is taken as found.
 bool isWalked(const FolderSystemItem* folder, std::uint64_t device, std::uint64_t inode) {
     return !folder || !folder->hasWalkedIdentity() ||
            (folder->walkedDevice() == device && folder->walkedInode() == inode);
+}
+
+// The folders the thread's stage keeps open, while it makes copies (see FolderHints).
+thread_local FolderDescriptors* t_folderHints = nullptr;
+std::int64_t nanosecondsOf(const timespec& time) {
+    return std::int64_t(time.tv_sec) * 1000000000 + std::int64_t(time.tv_nsec);
+}
+
+// What the item at the node's path and the folder holding it are now, for a copy of the node
+// made now. Read from the thread's hints when they hold them, else through the descriptor of
+// the node's folder when the stage keeps its folders open (the kernel then looks up the name
+// alone, where a path thousands of folders deep is walked name by name for every copy), else
+// by the paths.
+class IdentityReads final {
+public:
+    explicit IdentityReads(const FileSystemItem* node) : m_node(node) {}
+
+    // lstat of the node's path.
+    bool readItem(struct stat* info) {
+        if (const auto hinted = hintedStatOf(m_node, info))
+            return *hinted;
+        const FolderSystemItem* parent = m_node->parent();
+        const QByteArrayView name = m_node->nameView();
+        if (parent && t_folderHints && !name.isEmpty() && name.size() <= NAME_MAX &&
+            !name.contains('\0')) {
+            if (const FolderDescriptors::Descriptor* folder = folderDescriptor()) {
+                char text[NAME_MAX + 1];
+                std::memcpy(text, name.data(), std::size_t(name.size()));
+                text[name.size()] = '\0';
+                return ::fstatat(folder->fd(), text, info, AT_SYMLINK_NOFOLLOW) == 0;
+            }
+            // Another folder stands where the walk read the node's: what is there now is not
+            // the node.
+            if (m_folderReplaced)
+                return false;
+        }
+        return PathAt::stat(path(), info);
+    }
+
+    // lstat of the path of the folder holding the node. The descriptor is the folder its
+    // path leads to, which is what lstat finds there for every folder the walk went into
+    // by name; a chosen folder may be a link, which lstat does not follow, and is read by
+    // its path.
+    bool readFolder(struct stat* info) {
+        const FolderSystemItem* parent = m_node->parent();
+        if (const auto hinted = hintedStatOf(parent, info))
+            return *hinted;
+        if (parent && parent->parent() && t_folderHints) {
+            if (const FolderDescriptors::Descriptor* folder = folderDescriptor())
+                return ::fstat(folder->fd(), info) == 0;
+            if (m_folderReplaced)
+                return false;
+        }
+        return PathAt::stat(parentFolderPathOf(path()), info);
+    }
+
+private:
+    const FolderDescriptors::Descriptor* folderDescriptor() {
+        if (!m_folderAsked) {
+            m_folderAsked = true;
+            m_folder = t_folderHints->descriptorOf(m_node->parent(), &m_folderReplaced);
+        }
+        return m_folder.get();
+    }
+    const QByteArray& path() {
+        if (m_path.isEmpty()) {
+            const QByteArray* known = knownPathOf(m_node);
+            m_path = known ? *known : m_node->path();
+        }
+        return m_path;
+    }
+
+    const FileSystemItem* m_node;
+    std::shared_ptr<const FolderDescriptors::Descriptor> m_folder;
+    bool m_folderAsked = false;
+    bool m_folderReplaced = false;
+    QByteArray m_path;
+};
+
+// The identity a copy of `node` made now records.
+DuplicateItem::ScannedIdentity readScannedIdentity(const FileSystemItem* node,
+                                                   const ScanTree* tree) {
+    DuplicateItem::ScannedIdentity identity;
+    IdentityReads reads(node);
+    // One lstat gives the whole identity; a link or an item of another kind now at the path
+    // records nothing, so the remover refuses it.
+    struct stat info {};
+    const bool isDir = node->isDir();
+    if (!reads.readItem(&info) || !(isDir ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)))
+        return identity;
+    identity.device = std::uint64_t(info.st_dev);
+    identity.inode = std::uint64_t(info.st_ino);
+    identity.changeTimeNs = nanosecondsOf(info.st_ctim);
+    if (!isDir) {
+        identity.modificationTimeNs = nanosecondsOf(info.st_mtim);
+        // Changed once the scan began reading contents: the bytes compared may be older than
+        // what this identity sees, and the remover would take the file for the copy it
+        // compared. It records nothing, so the remover refuses it and counts it as no
+        // unchanged copy of its group.
+        const std::optional<std::int64_t> since = tree ? tree->contentsReadSince() : std::nullopt;
+        if (since && *identity.changeTimeNs >= *since)
+            return {};
+    } else {
+        // The clock the kernel stamps change times with: whatever changes from now on gets
+        // this time or a later one. What changed below after the scan began reading contents
+        // may have changed after it was compared, so it counts from then.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        std::int64_t recordedAt = nanosecondsOf(now);
+        if (const auto since = tree ? tree->contentsReadSince() : std::nullopt)
+            recordedAt = std::min(recordedAt, *since);
+        identity.recordedAtNs = recordedAt;
+    }
+    // A folder copy is the folder the walk read, and a copy's folder the one the walk listed
+    // it in: an item reached through another folder put in their place (a restore, a sync)
+    // was never compared, however alike it looks, and records nothing, so the remover
+    // refuses it.
+    if (isDir && !isWalked(node->asFolder(), identity.device, identity.inode))
+        return {};
+    struct stat parent {};
+    const bool parentRead = reads.readFolder(&parent);
+    if (parentRead && S_ISDIR(parent.st_mode)) {
+        identity.parentDevice = std::uint64_t(parent.st_dev);
+        identity.parentInode = std::uint64_t(parent.st_ino);
+        if (!isWalked(node->parent(), identity.parentDevice, identity.parentInode))
+            return {};
+    } else if (!parentRead && node->parent() && node->parent()->hasWalkedIdentity()) {
+        return {}; // the folder the walk listed it in is gone
+    }
+    return identity;
 }
 
 // The device numbers of the copies' identities, each kept once for the whole process: a scan
@@ -305,6 +431,14 @@ DuplicateItem::PathStatHints::PathStatHints(const PathStats& stats) : m_pPreviou
 
 DuplicateItem::PathStatHints::~PathStatHints() {
     t_pathStatHints = m_pPrevious;
+}
+
+DuplicateItem::FolderHints::FolderHints(FolderDescriptors* folders) : m_pPrevious(t_folderHints) {
+    t_folderHints = folders;
+}
+
+DuplicateItem::FolderHints::~FolderHints() {
+    t_folderHints = m_pPrevious;
 }
 
 DuplicateItem::IdentityReadAhead::IdentityReadAhead(const QList<FileSystemItem*>& nodes) {
@@ -534,68 +668,12 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
         m_pNode = std::shared_ptr<FileSystemItem>(tree, node);
         node->setDuplicateItem(this);
         if (node->getDuplicateItem() == this) {
-            const QByteArray* knownPath = knownPathOf(node);
-            const QByteArray path = knownPath ? *knownPath : node->path();
-            ScannedIdentity identity;
-            // One lstat gives the whole identity; a link or an item of another kind now at
-            // the path records nothing, so the remover refuses it.
-            struct stat info {};
             const bool isDir = node->isDir();
-            if (statOfPath(node, path, &info) &&
-                (isDir ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode))) {
-                identity.device = std::uint64_t(info.st_dev);
-                identity.inode = std::uint64_t(info.st_ino);
-                identity.changeTimeNs = std::int64_t(info.st_ctim.tv_sec) * 1000000000 +
-                                        std::int64_t(info.st_ctim.tv_nsec);
-                if (!isDir) {
-                    identity.modificationTimeNs = std::int64_t(info.st_mtim.tv_sec) * 1000000000 +
-                                                  std::int64_t(info.st_mtim.tv_nsec);
-                    // Changed once the scan began reading contents: the bytes compared may
-                    // be older than what this identity sees, and the remover would take the
-                    // file for the copy it compared. It records nothing, so the remover
-                    // refuses it and counts it as no unchanged copy of its group.
-                    const std::optional<std::int64_t> since =
-                        tree ? tree->contentsReadSince() : std::nullopt;
-                    if (since && *identity.changeTimeNs >= *since)
-                        identity = {};
-                } else {
-                    // The clock the kernel stamps change times with: whatever changes from
-                    // now on gets this time or a later one. What changed below after the scan
-                    // began reading contents may have changed after it was compared, so it
-                    // counts from then.
-                    timespec now{};
-                    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-                    std::int64_t recordedAt =
-                        std::int64_t(now.tv_sec) * 1000000000 + std::int64_t(now.tv_nsec);
-                    if (const auto since = tree ? tree->contentsReadSince() : std::nullopt)
-                        recordedAt = std::min(recordedAt, *since);
-                    identity.recordedAtNs = recordedAt;
-                }
-                // A folder copy is the folder the walk read, and a copy's folder the one the
-                // walk listed it in: an item reached through another folder put in their
-                // place (a restore, a sync) was never compared, however alike it looks, and
-                // records nothing, so the remover refuses it.
-                if (isDir && !isWalked(node->asFolder(), identity.device, identity.inode))
-                    identity = {};
-                // The folder's path is written out only when the hints do not hold it.
-                struct stat parent {};
-                bool parentRead = false;
-                if (identity.inode != 0) {
-                    const auto hinted = hintedStatOf(node->parent(), &parent);
-                    parentRead = hinted ? *hinted : PathAt::stat(parentFolderPathOf(path), &parent);
-                }
-                if (parentRead && S_ISDIR(parent.st_mode)) {
-                    identity.parentDevice = std::uint64_t(parent.st_dev);
-                    identity.parentInode = std::uint64_t(parent.st_ino);
-                    if (!isWalked(node->parent(), identity.parentDevice, identity.parentInode))
-                        identity = {};
-                } else if (identity.inode != 0 && !parentRead && node->parent() &&
-                           node->parent()->hasWalkedIdentity()) {
-                    identity = {}; // the folder the walk listed it in is gone
-                }
-            }
-            keepScannedIdentity(identity);
-            m_bIsPackage = isDir && (node->isPackage() || FolderSystemItem::isPackagePath(path));
+            keepScannedIdentity(readScannedIdentity(node, tree.get()));
+            // The rule looks at the last name of the path alone, which is the node's name
+            // (a root's name is its whole path).
+            m_bIsPackage =
+                isDir && (node->isPackage() || FolderSystemItem::isPackagePath(node->nameView()));
             updateAssociatedDuplicateFolder();
         } else {
             // The node belongs to another copy: this one stays unlinked.

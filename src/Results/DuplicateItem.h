@@ -16,6 +16,7 @@
 
 class DuplicatesGroup;
 class FileSystemItem;
+class FolderDescriptors;
 
 // One copy in a duplicate group, linked both ways with its scanned node: the copy holds the
 // node (and through it keeps the whole scanned tree alive), the node points back to the copy
@@ -154,6 +155,23 @@ public:
 
     private:
         const PathStats* m_pPrevious;
+    };
+    // The folders a stage keeps open (a scan's folder descriptors) while it makes copies on
+    // this thread: a copy not in the hints reads itself and its folder through the
+    // descriptor of its folder, by its name alone, rather than by its whole path, which the
+    // kernel walks name by name (thousands of names, for folders nested thousands deep).
+    // What it reads is what the paths give: the descriptor is opened by the folder's path
+    // and is the folder the walk read. Held by the caller for the lifetime of the object;
+    // `folders` may be null (no folders kept open: paths are read).
+    class FolderHints final {
+    public:
+        explicit FolderHints(FolderDescriptors* folders);
+        ~FolderHints();
+        FolderHints(const FolderHints&) = delete;
+        FolderHints& operator=(const FolderHints&) = delete;
+
+    private:
+        FolderDescriptors* m_pPrevious;
     };
     // What the copies of a large group about to be made on this thread will read of the disk
     // (each node's lstat, unless the thread's hints hold it, then its folder's), read ahead on

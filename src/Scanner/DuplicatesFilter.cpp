@@ -409,6 +409,7 @@ void DuplicatesFilter::saveHashHeaps(ItemsByContentHash& result, size_t index) {
         if (set.size() < 2)
             continue;
         const DuplicateItem::PathStatHints hints(stats);
+        const DuplicateItem::FolderHints folders(m_pFolderDescriptors.get());
         FileSystemItem* any = *set.cbegin();
         const uint64_t size = uint64_t(std::max<int64_t>(0, any->logicalSize()));
         if (size < m_nCurrentMinimalDuplicatesFileSize.load())

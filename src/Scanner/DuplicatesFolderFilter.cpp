@@ -2,12 +2,14 @@
 
 #include "FileTree/FolderSystemItem.h"
 #include "Platform/Dispatch.h"
+#include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Scanner/DuplicatesFolderFilterListener.h"
 #include "Scanner/FolderSeparator.h"
 #include "Scanner/ScanClock.h"
 #include "Walker/ExcludeChecker.h"
+#include "Walker/FolderDescriptors.h"
 
 #include <algorithm>
 #include <limits>
@@ -97,6 +99,8 @@ void DuplicatesFolderFilter::findFoldersDuplicatesInRoots(
             : SimpleFolderInfo::SortedGroupsBySizeFromSmallToBig(std::move(groups));
     m_pStartDate.store(nowNanoseconds());
     m_nNextProcessedSimpleFolderInfoIndex = 0;
+    if (!m_arrGroupedSimpleFoldersInfo.empty())
+        m_pFolderDescriptors = FolderDescriptors::forCompare();
     processNextSimpleGroup();
 }
 
@@ -121,6 +125,7 @@ void DuplicatesFolderFilter::processNextSimpleGroup() {
         m_nTotalCheckedFolders += m_nCurrentCheckedFolders;
         m_nCurrentCheckedFolders = 0;
         m_pFolderSeparatorForContainer = std::make_shared<FolderSeparatorForContainer>();
+        m_pFolderSeparatorForContainer->useFolderDescriptors(m_pFolderDescriptors);
         m_pFolderSeparatorForContainer->separateItemsToContainerWithListener(group, m_pContainer,
                                                                              shared_from_this());
         return;
@@ -146,8 +151,11 @@ void DuplicatesFolderFilter::onFinishFolderSeparator(
 }
 
 void DuplicatesFolderFilter::onCompleteFilteringDuplicatesFolders() {
-    if (m_pContainer)
+    if (m_pContainer) {
+        const DuplicateItem::FolderHints folders(m_pFolderDescriptors.get());
         m_pContainer->removeDuplicatesGroupsThatFullyInDuplicatesFoldersOrReturnItBack();
+    }
+    m_pFolderDescriptors.reset();
     updateDuplicatesFoldersCountAndSendContainerForUpdate(true);
     const auto listener = m_pListener.lock();
     if (!listener || !m_pContainer)

@@ -12,6 +12,7 @@
 
 class DuplicatesContainer;
 class DuplicatesFolderFilterListener;
+class FolderDescriptors;
 class FolderSystemItem;
 
 // The identical-folder stage of a scan: picks candidate folders from the scanned tree,
@@ -62,6 +63,9 @@ private:
     bool m_bAutoDefineMinimalFileSize;
     uint64_t m_nMinimalFileSize;
     std::shared_ptr<FolderSeparatorForContainer> m_pFolderSeparatorForContainer;
+    // The folders kept open while the stage makes its copies, shared by its separations so
+    // that nested folders are opened from one another; let go when the stage completes.
+    std::shared_ptr<FolderDescriptors> m_pFolderDescriptors;
     std::atomic<int64_t> m_pStartDate{0}; // steady-clock nanoseconds; 0 before the start
     uint64_t m_nTotalCheckedFolders = 0;
     uint64_t m_nCurrentCheckedFolders = 0;

@@ -19,6 +19,10 @@ Dispatch::SerialQueue& FolderSeparator::workingQueue() {
     return *queue;
 }
 
+void FolderSeparator::useFolderDescriptors(std::shared_ptr<FolderDescriptors> folders) {
+    m_folders = std::move(folders);
+}
+
 void FolderSeparator::separateItemsWithDelegate(std::vector<FolderSystemItem*> folders,
                                                 std::weak_ptr<FolderSeparatorDelegate> delegate) {
     auto self = shared_from_this();
@@ -26,7 +30,7 @@ void FolderSeparator::separateItemsWithDelegate(std::vector<FolderSystemItem*> f
         self->m_nTotalProcessedItems = 0;
         self->m_nCurrentProcessedItemsInFolders = 0;
         std::vector<FileSystemItem*> nodes(folders.begin(), folders.end());
-        for (FileSystemItem* same : SameFileFilter::removeSameFiles(nodes))
+        for (FileSystemItem* same : SameFileFilter::removeSameFiles(nodes, self->m_folders.get()))
             same->setIsCheckedForDuplicates(true);
         std::vector<FolderSystemItem*> kept;
         InfoMap infos;
@@ -82,6 +86,7 @@ void FolderSeparator::continueFolderSeparation() {
             m_nTotalProcessedItems += m_nCurrentProcessedItemsInFolders;
             m_nCurrentProcessedItemsInFolders = 0;
             auto sub = FolderSeparator::create();
+            sub->m_folders = m_folders;
             m_arrSubSeparators.emplace(sub.get(), sub);
             sub->separateFoldersInfos(std::move(infos), subGroup, weak_from_this());
         }
@@ -154,6 +159,8 @@ void FolderSeparator::separateGroupedFileItems() {
     m_arrFilesThatWasSeparated = std::move(first->second);
     m_arrFileItemsGroupedBySize.erase(first);
     m_pFileSeparator = FileSeparator::create();
+    if (m_folders)
+        m_pFileSeparator->useFolderDescriptors(m_folders);
     m_pFileSeparator->separateItemsWithListener(
         QList<FileSystemItem*>(m_arrFilesThatWasSeparated.begin(),
                                m_arrFilesThatWasSeparated.end()),
@@ -170,6 +177,7 @@ void FolderSeparator::separateGroupedFolderItems() {
     for (FileSystemItem* node : m_arrFoldersThatWasSeparated)
         folders.push_back(node->asFolder());
     m_pFolderSeparator = FolderSeparator::create();
+    m_pFolderSeparator->m_folders = m_folders;
     m_pFolderSeparator->separateItemsWithDelegate(std::move(folders), weak_from_this());
 }
 
@@ -183,7 +191,7 @@ void FolderSeparator::onDigestResult(ItemsByContentHash result) {
     m_pFileSeparator.reset();
     // Hard links and a file reached twice read alike but are one file: never copies.
     for (auto it = result.begin(); it != result.end(); ++it)
-        SameFileFilter::removeSameFiles(it.value());
+        SameFileFilter::removeSameFiles(it.value(), m_folders.get());
     const std::vector<FileSystemItem*> compared = std::move(m_arrFilesThatWasSeparated);
     m_arrFilesThatWasSeparated.clear();
     processItemsGroupedWithHash(result, compared);

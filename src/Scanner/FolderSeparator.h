@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+class FolderDescriptors;
 class FolderDuplicatesInfo;
 namespace Dispatch {
 class SerialQueue;
@@ -40,6 +41,10 @@ public:
 
     static Dispatch::SerialQueue& workingQueue();
 
+    // The folders a stage keeps open: the folders and files compared here are looked up by
+    // name in their folders' descriptors rather than by their whole paths, and the nested and
+    // sub-separators use them too. Without it, by their paths. Before the start.
+    void useFolderDescriptors(std::shared_ptr<FolderDescriptors> folders);
     // Starts separating `folders` on the shared queue. Folders that are one folder on disk
     // (reached twice) are kept once; the others are marked checked and left out.
     void separateItemsWithDelegate(std::vector<FolderSystemItem*> folders,
@@ -92,6 +97,7 @@ private:
     bool m_bIsPrepared = false;
     std::map<int64_t, std::vector<FileSystemItem*>> m_arrFileItemsGroupedBySize;
     std::map<int64_t, std::vector<FileSystemItem*>> m_arrFolderItemsGroupedBySize;
+    std::shared_ptr<FolderDescriptors> m_folders;
     std::shared_ptr<FileSeparator> m_pFileSeparator;
     std::vector<FileSystemItem*> m_arrFilesThatWasSeparated;
     std::shared_ptr<FolderSeparator> m_pFolderSeparator;

@@ -2,9 +2,11 @@
 
 #include "FileTree/FolderSystemItem.h"
 #include "Platform/Dispatch.h"
+#include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Scanner/FolderSeparator.h"
+#include "Walker/FolderDescriptors.h"
 
 void FolderSeparatorForContainer::separateItemsToContainerWithListener(
     std::vector<FolderSystemItem*> folders, std::shared_ptr<DuplicatesContainer> container,
@@ -20,6 +22,7 @@ void FolderSeparatorForContainer::separateItemsToContainerWithListener(
         }
     }
     m_pSeparator = FolderSeparator::create();
+    m_pSeparator->useFolderDescriptors(m_pFolders);
     m_pSeparator->separateItemsWithDelegate(std::move(folders), weak_from_this());
 }
 
@@ -30,6 +33,10 @@ void FolderSeparatorForContainer::stop() {
         if (self->m_pSeparator)
             self->m_pSeparator->stop();
     });
+}
+
+void FolderSeparatorForContainer::useFolderDescriptors(std::shared_ptr<FolderDescriptors> folders) {
+    m_pFolders = std::move(folders);
 }
 
 void FolderSeparatorForContainer::onProcessedItemsCount(uint64_t count) {
@@ -55,6 +62,7 @@ void FolderSeparatorForContainer::processIndermediateItemsWithSameHash(
     const auto& smallCategory = m_pContainer->getSmallDuplicatesCategory();
     if (!smallCategory)
         return;
+    const DuplicateItem::FolderHints folders(m_pFolders.get());
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
         if (it.value().size() < 2)
             continue;
@@ -69,6 +77,7 @@ void FolderSeparatorForContainer::onFinishSeparateFolderItems(
     m_pSeparator.reset();
     const FolderSets sets = result.value_or(FolderSets{});
     if (m_pContainer) {
+        const DuplicateItem::FolderHints folders(m_pFolders.get());
         for (const auto& set : sets) {
             if (set.empty())
                 continue;

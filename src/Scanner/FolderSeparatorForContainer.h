@@ -8,6 +8,7 @@
 #include <optional>
 
 class DuplicatesContainer;
+class FolderDescriptors;
 class FolderSeparatorForContainer;
 
 // Told once by a FolderSeparatorForContainer, on the folder separators' queue. Adopted by
@@ -42,6 +43,9 @@ public:
         std::shared_ptr<FolderSeparatorForContainerListener> listener);
     // Stops the running separation, which still reports (with no sets).
     void stop();
+    // The folders the stage keeps open: the copies made here read their identities through
+    // them (see DuplicateItem::FolderHints). Without it, by their paths.
+    void useFolderDescriptors(std::shared_ptr<FolderDescriptors> folders);
 
     void onProcessedItemsCount(uint64_t count) override;
     void processIndermediateItemsWithSameHash(const ItemsWithSameHash& items) override;
@@ -54,6 +58,7 @@ private:
     std::shared_ptr<FolderSeparatorForContainerListener> m_pListener;
     std::shared_ptr<DuplicatesContainer> m_pContainer;
     std::shared_ptr<FolderSeparator> m_pSeparator;
+    std::shared_ptr<FolderDescriptors> m_pFolders;
     uint64_t m_nCountOfCheckedItems = 0;
     std::optional<std::chrono::steady_clock::time_point> m_pTimeBeforeUpdate;
     double m_pUpdateTimeInterval = 0;

@@ -53,11 +53,18 @@ public:
     // one of its files would be); nothing when it cannot be opened, or when its path now
     // leads to another folder than the one the walk read (its walked identity).
     // `replaced`, when given, tells that last case apart: the folder's files are then not to
-    // be read by their paths either.
+    // be read by their paths either. A folder below one kept open is opened from there by the
+    // names between them, which the kernel follows as it would the whole path; one far below
+    // every kept folder is opened in steps (kStepNames), which are kept too, so that folders
+    // nested thousands deep are each opened at the cost of a few dozen names.
     std::shared_ptr<const Descriptor> descriptorOf(const FolderSystemItem* folder,
                                                    bool* replaced = nullptr);
 
     std::size_t openCount() const;
+
+    // A folder more than this many names below every folder kept open is opened in steps of
+    // this many names, each of them kept (see descriptorOf).
+    static constexpr std::size_t kStepNames = 64;
 
 private:
     using Entry = std::pair<const FolderSystemItem*, std::shared_ptr<const Descriptor>>;
@@ -69,6 +76,17 @@ private:
         std::unordered_map<const FolderSystemItem*, std::list<Entry>::iterator> byFolder;
     };
     Shard& shardOf(const FolderSystemItem* folder);
+    // The folder's kept descriptor, now used last; nothing when none is kept.
+    std::shared_ptr<const Descriptor> cached(const FolderSystemItem* folder);
+    // Keeps `opened` for `folder` and answers it, or the one kept meanwhile by another thread.
+    std::shared_ptr<const Descriptor> keep(const FolderSystemItem* folder,
+                                           std::shared_ptr<const Descriptor> opened);
+    static std::shared_ptr<const Descriptor> openByPath(const FolderSystemItem* folder);
+    // Keeps `opened` when it is the folder the walk read at `folder`; otherwise nothing, and
+    // `replaced` is set.
+    std::shared_ptr<const Descriptor> keepVerified(const FolderSystemItem* folder,
+                                                   std::shared_ptr<const Descriptor> opened,
+                                                   bool* replaced);
 
     const std::size_t m_capacity;
     const std::size_t m_foldersPerRun;

@@ -1,3 +1,4 @@
+#include "IdentityChecks.h"
 #include "ScanFixture.h"
 #include "ScanResultListener.h"
 #include "TestSupport.h"
@@ -7,6 +8,7 @@
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
 #include "Platform/Dispatch.h"
+#include "Platform/PathAt.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
@@ -24,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <future>
+#include <set>
 
 #include <unistd.h>
 
@@ -410,6 +414,77 @@ TEST_F(FoldersScannerTest, WithoutFolderSearchNoFolderStagesRun) {
     for (int type = 0; type < 6; ++type)
         EXPECT_GE(scanner->getPossibleDuplicatesSizeOfType(type),
                   scanner->getActualDuplicatesSizeOfType(type));
+}
+
+// Two copies of a chain of nested folders, each holding a file, deeper than a path may be
+// long: every copy the scan groups (folders, and the files hidden inside them) records what
+// lstat of its path and of its folder's path reads, however its identity was read.
+TEST_F(FoldersScannerTest, CopiesNestedBeyondALongPathRecordWhatTheirPathsHold) {
+    constexpr int kDepth = 130;
+    const QByteArray name(40, 'n');
+    std::size_t longest = 0;
+    for (const char* copy : {"A", "B"}) {
+        const QByteArray top = root() + "/" + copy;
+        ASSERT_EQ(::mkdir(top.constData(), 0755), 0);
+        int folder = ::open(top.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        for (int level = 0; level < kDepth; ++level) {
+            const int file = ::openat(folder, "f.dat", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(file, 0);
+            const QByteArray bytes = content(level, 100 + level);
+            ASSERT_EQ(::write(file, bytes.constData(), size_t(bytes.size())), bytes.size());
+            ::close(file);
+            if (level == kDepth - 1)
+                break;
+            ASSERT_EQ(::mkdirat(folder, name.constData(), 0755), 0);
+            const int next = ::openat(folder, name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ::close(folder);
+            ASSERT_GE(next, 0);
+            folder = next;
+        }
+        ::close(folder);
+        longest = std::size_t(top.size() + (kDepth - 1) * (name.size() + 1) + 6);
+    }
+    ASSERT_GT(longest, std::size_t(PATH_MAX));
+    start(0);
+    ASSERT_TRUE(finish());
+
+    const auto& container = listener->container;
+    std::set<const DuplicatesCategory*> categories;
+    for (const auto& category : container->getCategories())
+        categories.insert(category.get());
+    categories.insert(container->getHiddenCategoryOfDuplicates().get());
+    int folders = 0;
+    int files = 0;
+    for (const DuplicatesCategory* category : categories) {
+        for (const auto& group : category->getGroups()) {
+            for (const auto& item : group->getItems()) {
+                const QByteArray path = item->getFileItemPath();
+                SCOPED_TRACE(path.right(60).constData());
+                struct stat info {};
+                struct stat parent {};
+                ASSERT_TRUE(PathAt::stat(path, &info));
+                ASSERT_TRUE(PathAt::stat(path.left(path.lastIndexOf('/')), &parent));
+                const DuplicateItem::ScannedIdentity identity = item->getScannedIdentity();
+                EXPECT_EQ(identity.device, std::uint64_t(info.st_dev));
+                EXPECT_EQ(identity.inode, std::uint64_t(info.st_ino));
+                EXPECT_EQ(identity.changeTimeNs, TestSupport::nanosecondsOf(info.st_ctim));
+                EXPECT_EQ(identity.parentDevice, std::uint64_t(parent.st_dev));
+                EXPECT_EQ(identity.parentInode, std::uint64_t(parent.st_ino));
+                if (S_ISDIR(info.st_mode)) {
+                    EXPECT_FALSE(identity.modificationTimeNs);
+                    ++folders;
+                } else {
+                    EXPECT_EQ(identity.modificationTimeNs,
+                              TestSupport::nanosecondsOf(info.st_mtim));
+                    ++files;
+                }
+            }
+        }
+    }
+    // A and B and each pair of folders below them, and each pair of files.
+    EXPECT_EQ(folders, 2 * kDepth);
+    EXPECT_EQ(files, 2 * kDepth);
 }
 
 } // namespace
