@@ -121,17 +121,22 @@ uint64_t DuplicatesFilter::addFileItem(FileSystemItem* item, bool markBeforeFilt
     return count;
 }
 
-void DuplicatesFilter::addFileItems(
+uint64_t DuplicatesFilter::addFileItems(
     const std::vector<FileSystemItem*>& items, bool includeHidden,
     const std::function<void(FileSystemItem*, int type, uint64_t inSet)>& filed) {
+    uint64_t toCompare = 0;
     for (FileSystemItem* item : items) {
         if (!isNeedScanFileItem(item, includeHidden))
             continue;
         const int type = generateFileTypeKeyForFileItem(item);
         const uint64_t inSet = file(item, type);
+        // Files filed as folders or of no category are never compared.
+        if (DuplicatesCategoryTypes::isFileCategory(type))
+            ++toCompare;
         if (filed)
             filed(item, type, inSet);
     }
+    return toCompare;
 }
 
 uint64_t DuplicatesFilter::file(FileSystemItem* item, int type) {
@@ -471,6 +476,12 @@ void DuplicatesFilter::finishFilterDuplicates() {
     m_arrStartedEarly.clear();
     std::vector<size_t>().swap(m_arrEarlySets);
     m_arrFinishedResults.clear();
+    // A set compared let go of its list when its result was saved: the lists left are those
+    // of sets a stop kept from being compared, or whose digests it discarded.
+    uint64_t neverCompared = 0;
+    for (const SizeSet& set : m_arrPossibleDuplicates)
+        neverCompared += set.items.size();
+    m_nCountOfFilesNeverCompared.store(neverCompared);
     std::vector<SizeSet>().swap(m_arrPossibleDuplicates);
     // So is the duplicate-folder estimate: no group is saved any more.
     decltype(m_arrPossibleDuplicateFolders)().swap(m_arrPossibleDuplicateFolders);

@@ -70,9 +70,16 @@ public:
     uint64_t addFileItem(FileSystemItem* item, bool markBeforeFilter, bool includeHidden);
     // Working queue. Files a batch of the walk's files as addFileItem() does each, in order,
     // and tells `filed` of each file filed with its type and the number of files in its size
-    // set then (the type is worked out once).
-    void addFileItems(const std::vector<FileSystemItem*>& items, bool includeHidden,
-                      const std::function<void(FileSystemItem*, int type, uint64_t inSet)>& filed);
+    // set then (the type is worked out once). Answers how many of them are to be compared:
+    // filed under a type whose files are compared.
+    uint64_t
+    addFileItems(const std::vector<FileSystemItem*>& items, bool includeHidden,
+                 const std::function<void(FileSystemItem*, int type, uint64_t inSet)>& filed);
+    // Of the files filed to be compared, those the comparison never took: the sets a stop
+    // left (before they were started, or whose digests it discarded). A file alone in its
+    // size is known to have no copy without being read, so it is never among them. Final
+    // once the result has been reported; any thread.
+    uint64_t getCountOfFilesNeverCompared() const { return m_nCountOfFilesNeverCompared.load(); }
     // Fixed mode: the minimal size. Automatic mode: 0 unless stopped, then the smallest size
     // of any saved group (all bits set when none was saved). Any thread.
     uint64_t getCurrentMinimalFileSize() const;
@@ -156,6 +163,7 @@ private:
     std::unordered_set<size_t> m_arrStartedEarly;
     std::map<size_t, ItemsByContentHash> m_arrFinishedResults;
     uint64_t m_nPossibleDuplicateFoldersSize = 0;
+    std::atomic<uint64_t> m_nCountOfFilesNeverCompared{0};
     // What testing files for filing remembers from one file to the next.
     struct FilingLook {
         // The folder whose files were tested last, and whether a path rule of the skip lists

@@ -268,12 +268,16 @@ void FoldersScanner::onFileItemsScanned(const std::vector<FileSystemItem*>& item
     m_pDuplicatesFilterWorkingQueue->async([self = shared_from_this(), items] {
         std::array<uint64_t, DuplicatesCategoryTypes::kCount> sizes{};
         uint64_t count = 0;
-        if (self->m_pDuplicatesFilter)
-            self->m_pDuplicatesFilter->addFileItems(
+        if (self->m_pDuplicatesFilter) {
+            const uint64_t toCompare = self->m_pDuplicatesFilter->addFileItems(
                 items, self->m_bIncludeHiddenFiles,
                 [&](FileSystemItem* item, int type, uint64_t inSet) {
                     countPossibleDuplicate(item, type, inSet, sizes, count);
                 });
+            // Once per batch: the count is read only when the scan has ended.
+            if (toCompare)
+                addTo(self->m_counters.m_nCountOfCheckedFiles, toCompare);
+        }
         if (count == 0)
             return;
         // One report per batch: the scan screen reads the sums, never single files.
@@ -375,6 +379,12 @@ void FoldersScanner::onFinishSearchDuplicatesFilesWithType(int type) {
 
 void FoldersScanner::onFinishFilterWithResultContainer(
     const std::shared_ptr<DuplicatesContainer>& container) {
+    // What a stop of the comparison (the user's, or the automatic minimal size's budget) left
+    // uncompared was not checked. The filter counted them before it reported.
+    if (m_pDuplicatesFilter)
+        m_counters.m_nCountOfCheckedFiles.fetch_sub(
+            std::min(m_pDuplicatesFilter->getCountOfFilesNeverCompared(),
+                     m_counters.m_nCountOfCheckedFiles.load()));
     finishFilteringDuplicatesFilesWithResultContainer(container);
 }
 

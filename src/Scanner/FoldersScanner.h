@@ -103,7 +103,12 @@ public:
     // partial result (the state then reads complete). Any thread.
     bool wasStopped() const { return m_bStopped.load(); }
     const QList<QByteArray>& getFolderArray() const { return m_arrFoldersForScan; }
+    // Every file the walk delivered, whether compared or not (the walk's progress).
     uint64_t getCountOfScannedFiles() const { return m_counters.m_nCountOfScannedFiles.load(); }
+    // The files the scan compared: those the size filter took (not excluded by extension,
+    // not in a hidden folder unless hidden files are scanned, not below the minimal size),
+    // less those a stop of the comparison left. Final once the scan has reported; any thread.
+    uint64_t getCountOfCheckedFiles() const { return m_counters.m_nCountOfCheckedFiles.load(); }
     // Folders the walk could not read (wholly or in part) so far; any thread.
     uint64_t getCountOfUnreadableFolders() const;
     // The folders and files the scan could not read so far, the first few named; any thread.

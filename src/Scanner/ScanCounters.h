@@ -13,7 +13,10 @@
 struct ScanCounters {
     using Sizes = std::array<std::atomic<uint64_t>, DuplicatesCategoryTypes::kCount>;
 
+    // Every file the walk delivered.
     std::atomic<uint64_t> m_nCountOfScannedFiles{0};
+    // The files the size filter took to compare (less, at its end, those it never compared).
+    std::atomic<uint64_t> m_nCountOfCheckedFiles{0};
     std::atomic<uint64_t> m_nCountOfPossibleDuplicates{0};
     Sizes m_arrPossibleDuplicatesSizes{};
     std::atomic<uint64_t> m_nCountOfActualDuplicates{0};

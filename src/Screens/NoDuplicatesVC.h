@@ -15,7 +15,7 @@ class PreferencesWC;
 class QLabel;
 
 // The view the scan screen lays over itself when a scan found no duplicate: which folders
-// were scanned and how many files were met, a note on a manual minimal file size, and a
+// were scanned and how many files were compared, a note on a manual minimal file size, and a
 // new scan, a rescan of the same folders and the preferences.
 //
 // The scan screen makes it, frames it to its own bounds, adds it on top and then calls

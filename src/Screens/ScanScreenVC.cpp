@@ -423,7 +423,9 @@ void ScanScreenVC::showNoDuplicatesView() {
     if (const auto running = scanner()) {
         for (const QByteArray& folder : running->getFolderArray())
             folders << QString::fromLocal8Bit(folder);
-        files = running->getCountOfScannedFiles();
+        // Files the walk met but the scan never compared (an excluded extension, a hidden
+        // folder, below the minimal size) were not checked.
+        files = running->getCountOfCheckedFiles();
         // A scan stopped after its walk still reports, with what it had compared by then.
         stopped = running->wasStopped();
         unreadable = running->getUnreadableItems();

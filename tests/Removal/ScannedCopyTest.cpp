@@ -1,5 +1,6 @@
 // The recorded identity as it travels to the privileged tool: whole or not at all.
 #include "Removal/ScannedCopy.h"
+#include "Removal/PrivilegedRemovalProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,40 @@ TEST(ScannedCopyTest, BytesThatAreNoWholeCopyAreRefused) {
     ScannedCopy nul = folderCopy();
     nul.entries[1].relativePath = std::string("a/o\0e", 5);
     EXPECT_FALSE(decode(nul.encode()));
+}
+
+// A removal request: the copy and the records of the copies that stay, whole or not at all.
+TEST(ScannedCopyTest, ARemovalRequestCarriesTheKeptCopiesWholeOrNotAtAll) {
+    namespace Protocol = PrivilegedRemovalProtocol;
+    const std::string copy = folderCopy().encode();
+    const std::vector<std::string> keepers = {ScannedCopy{}.encode(), folderCopy().encode()};
+    const std::string body = Protocol::encodeRemoval(copy, true, keepers);
+    const auto decode = [](const std::string& b, Protocol::Removal* removal) {
+        return Protocol::decodeRemoval(reinterpret_cast<const unsigned char*>(b.data()), b.size(),
+                                       removal);
+    };
+    Protocol::Removal removal;
+    ASSERT_TRUE(decode(body, &removal));
+    EXPECT_EQ(removal.copy, copy);
+    EXPECT_TRUE(removal.keptCopyNeeded);
+    ASSERT_EQ(removal.keepers.size(), 2u);
+    EXPECT_EQ(removal.keepers[0], keepers[0]);
+    EXPECT_EQ(removal.keepers[1], keepers[1]);
+    // No copy needs to stay: none is sent.
+    ASSERT_TRUE(decode(Protocol::encodeRemoval(copy, false, {}), &removal));
+    EXPECT_FALSE(removal.keptCopyNeeded);
+    EXPECT_TRUE(removal.keepers.empty());
+    // Every cut short, one byte too many, a flag that is no flag, and a count of records far
+    // beyond the bytes that follow (refused before anything is made for them).
+    for (std::size_t length = 0; length < body.size(); ++length)
+        EXPECT_FALSE(decode(body.substr(0, length), &removal)) << length;
+    EXPECT_FALSE(decode(body + '\0', &removal));
+    std::string flag = body;
+    flag[4 + copy.size()] = 2;
+    EXPECT_FALSE(decode(flag, &removal));
+    std::string count = Protocol::encodeRemoval(copy, true, {});
+    count.replace(count.size() - 4, 4, "\xff\xff\xff\xff");
+    EXPECT_FALSE(decode(count, &removal));
 }
 
 } // namespace

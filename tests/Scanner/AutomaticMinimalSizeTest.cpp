@@ -248,6 +248,9 @@ TEST_F(BudgetTest, TheComparisonEndsAtTheFirstGroupSavedAfterThirtySeconds) {
         ASSERT_EQ(nodes.size(), 1) << file;
         EXPECT_FALSE(nodes.front()->isCheckedForDuplicates()) << file;
     }
+    // Nor do they count as checked: the big set alone was, of every file the walk met.
+    EXPECT_EQ(scanner->getCountOfCheckedFiles(), uint64_t(many));
+    EXPECT_EQ(scanner->getCountOfScannedFiles(), uint64_t(2 * many + 4));
     EXPECT_FLOAT_EQ(scanner->getDuplicatesFilesFilterProgress(), 1.0f);
     EXPECT_GT(scanner->getSearchDuplicatesDuration(), 30.0);
     EXPECT_EQ(scanner->getCurrentState(), FoldersScannerStateComplete);

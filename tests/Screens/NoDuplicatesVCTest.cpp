@@ -213,7 +213,7 @@ void expectUnreadableFolderSaid(const QByteArray& tree) {
     auto* view = new NoDuplicatesVC(&host);
     view->setGeometry(host.rect());
     view->showViewAnimatiedWithFoldersArrayAndScannedFiles(
-        {QFile::decodeName(tree)}, scanner->getCountOfScannedFiles(), scanner->wasStopped(),
+        {QFile::decodeName(tree)}, scanner->getCountOfCheckedFiles(), scanner->wasStopped(),
         scanner->getUnreadableItems());
     EXPECT_EQ(view->label4()->plainString(),
               QStringLiteral("1 folder and 1 file could not be read: they were not compared."));

@@ -5,6 +5,7 @@
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
 #include "Preferences/PreferencesWC.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesCategory.h"
@@ -88,6 +89,26 @@ protected:
 };
 
 } // namespace
+
+// Files the walk meets but the scan does not compare, with the settings a user starts with:
+// an excluded extension, a file in a hidden folder, one below the minimal size (1 byte here).
+TEST_F(FlowScreensRoadTest, TheNoDuplicatesViewCountsOnlyTheFilesCompared) {
+    for (const char* key : {Settings::Key::excludeFolders, Settings::Key::excludeFiles,
+                            Settings::Key::excludeExtensions, Settings::Key::scanInHiddenFolders})
+        UserDefaults::standardUserDefaults().removeObject(QString::fromLatin1(key));
+    const QString folder = makeFolder(QStringLiteral("Holiday photos"));
+    for (const char* name : {"/Info.plist", "/.thumbnails/one.png", "/empty.txt"}) {
+        const QByteArray path = QFile::encodeName(folder) + name;
+        ASSERT_TRUE(TestSupport::writeFile(path, path.endsWith("empty.txt") ? "" : path));
+    }
+    m_window->startScanFolders({folder});
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        return m_window->scanScreenController() &&
+               m_window->scanScreenController()->noDuplicatesController();
+    }));
+    const NoDuplicatesVC* view = m_window->scanScreenController()->noDuplicatesController();
+    EXPECT_EQ(view->label3()->plainString(), QStringLiteral("3 files checked."));
+}
 
 TEST_F(FlowScreensRoadTest, NoCopiesShowTheNoDuplicatesViewAndBackShowsTheInterimScreen) {
     const QString folder = makeFolder(QStringLiteral("Holiday photos"));

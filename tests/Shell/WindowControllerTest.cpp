@@ -215,7 +215,7 @@ TEST_F(WindowControllerTest, AScanStoppedWhileComparingClaimsNoUniqueness) {
     ASSERT_TRUE(scan) << "the scan went on to its results after the stop";
     NoDuplicatesVC* view = scan->noDuplicatesController();
     EXPECT_TRUE(view->scanStopped());
-    EXPECT_EQ(view->label3()->plainString(), QStringLiteral("40 files checked."));
+    EXPECT_EQ(view->label3()->plainString(), QStringLiteral("0 files checked."));
     EXPECT_EQ(view->label4()->plainString(),
               QStringLiteral("The scan was stopped before every file was compared."));
     EXPECT_EQ(view->label6_1()->plainString(), QStringLiteral("Stopped too early?"));

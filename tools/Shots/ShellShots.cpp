@@ -3,8 +3,10 @@
 #include "Screens/WelcomeScreenVC.h"
 #include "Shell/WindowBackgroundView.h"
 #include "Shell/WindowController.h"
+#include "Toolkit/Alert.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/ImageStore.h"
+#include "Toolkit/RecoveredClaimTexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +22,19 @@ SORVANTA_SHOT_AREA(shell) {
         window.show();
         window.windowDidLoad();
         session.save(QStringLiteral("window-welcome"), &window);
+
+        // The alert at start-up when an earlier removal was cut short: one copy put back,
+        // the rest of another where its name was taken.
+        auto* alert = new Alert(
+            RecoveredClaimTexts::message(),
+            RecoveredClaimTexts::lines({{"/home/alice/Pictures/Holiday 2019", {}},
+                                        {"/home/alice/Music/Albums",
+                                         "/home/alice/Music/.tarvique-claim-3f9a0c51d2e87b64"}})
+                .join(QLatin1Char('\n')),
+            QMessageBox::Ok, &window);
+        alert->open();
+        session.save(QStringLiteral("window-interrupted-removals-alert"), alert);
+        alert->close();
 
         // The application and File menus as the welcome screen shows them, with a folder
         // listed: Scan and All-out Scan in place of New Scan, and the cleanup tools.
