@@ -22,6 +22,10 @@
 //   answer: rescan from the congratulations screen
 //                                     the rescan's request to its scan started (the old
 //                                     result let go on the way)
+// With UIBENCH_REVIEW_ORDERS=1 the bench ends after the panel's opening, without a removal,
+// and measures instead each order the panel offers, chosen in turn from its sort menu (each
+// type, then Ascending for it):
+//   answer: review panel by Type, largest first ...
 // Each answer is the longest time the main thread's event loop did not turn (StallWatch.h:
 // with the main thread's own processor time in it, and how long the host held the whole
 // machine meanwhile). Every step runs from the application's own event loop, as a user's
@@ -181,6 +185,52 @@ std::uint64_t copiesIn(const DuplicatesContainer& container) {
     return copies;
 }
 
+// The panel's orders chosen one after the other from its sort menu, as the user does: each
+// type by its menu entry (largest first, lowest type, A to Z, selected first: the direction
+// the panel had), then Ascending, which turns it round. Each answer is measured.
+template <typename Screen>
+void addReviewOrderSteps(std::vector<Step>& steps, Screen screen) {
+    struct Order {
+        const char* name;
+        void (SelectedFilesVC::*entry)();
+        int type; // -1: Ascending
+    };
+    static const Order kOrders[] = {
+        {"answer: review panel by Type", &SelectedFilesVC::sortByTypePressed,
+         Settings::SortTypeType},
+        {"answer: review panel by Type, ascending", &SelectedFilesVC::sortAscendingPressed, -1},
+        {"answer: review panel by Name", &SelectedFilesVC::sortByNamePressed,
+         Settings::SortTypeName},
+        {"answer: review panel by Name, ascending", &SelectedFilesVC::sortAscendingPressed, -1},
+        {"answer: review panel by Selected", &SelectedFilesVC::sortBySelectedPressed,
+         Settings::SortTypeSelected},
+        {"answer: review panel by Selected, ascending", &SelectedFilesVC::sortAscendingPressed, -1},
+        {"answer: review panel by Path", &SelectedFilesVC::sortByPathPressed,
+         Settings::SortTypePath},
+        {"answer: review panel by Path, ascending", &SelectedFilesVC::sortAscendingPressed, -1},
+        {"answer: review panel by Size", &SelectedFilesVC::sortBySizePressed,
+         Settings::SortTypeSize},
+        {"answer: review panel by Size, ascending", &SelectedFilesVC::sortAscendingPressed, -1},
+    };
+    for (const Order& order : kOrders) {
+        steps.emplace_back(Step{order.name,
+                                [screen, order] {
+                                    // A type's entry gives it largest first (the type chosen
+                                    // again would turn it round instead).
+                                    if (order.type >= 0) {
+                                        if (Settings::sortType() == order.type)
+                                            Settings::setSortType(Settings::SortType(
+                                                (order.type + 1) % (Settings::SortTypePath + 1)));
+                                        Settings::setSortDirection(
+                                            Settings::SortDirectionDescending);
+                                    }
+                                    (screen()->selectedFilesVC()->*order.entry)();
+                                },
+                                {},
+                                500});
+    }
+}
+
 int run(const QStringList& args, int argc, char** argv) {
     if (args.size() != 1)
         return 2;
@@ -271,6 +321,14 @@ int run(const QStringList& args, int argc, char** argv) {
                  UiBench::printResident("review panel");
                  UiBench::resetPeak();
              }});
+        if (qEnvironmentVariableIntValue("UIBENCH_REVIEW_ORDERS") != 0) {
+            addReviewOrderSteps(steps, screen);
+            steps.emplace_back(Step{nullptr, [&exitCode] { exitCode = 0; }, {}, 0});
+            auto* road = new Road(std::move(steps));
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [road] { delete road; });
+            road->start();
+            return;
+        }
         steps.emplace_back(
             Step{"answer: removal run",
                  [screen, sampler] {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -183,6 +184,84 @@ std::vector<T> copyInSlices(const std::vector<T>& source, std::size_t slice = 81
         }
     });
     return copy;
+}
+
+// Sorts `items` by `less` as std::stable_sort does (equal items keep their order), on the
+// calling thread with up to `helpers` blocks of the global queue, as applyInSlices shares
+// its slices: runs of `slice` items are sorted apart, then merged two by two, round after
+// round, each merge cut into pieces of about `slice` items whose bounds a binary search
+// finds (so that the last rounds, one or two long merges, are shared too). `less` is called
+// from several threads at once: it may only read, and nothing may change what it reads
+// meanwhile.
+template <typename T, typename Less>
+void stableSortInSlices(std::vector<T>& items, Less less, std::size_t slice = 4096,
+                        int helpers = 3) {
+    const std::size_t total = items.size();
+    slice = std::max<std::size_t>(slice, 2);
+    if (total <= slice) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    applyInSlices(
+        total, slice,
+        [&](std::size_t begin, std::size_t end) {
+            std::stable_sort(items.begin() + std::ptrdiff_t(begin),
+                             items.begin() + std::ptrdiff_t(end), less);
+        },
+        helpers);
+    std::vector<T> other(total);
+    std::vector<T>* from = &items;
+    std::vector<T>* to = &other;
+    for (std::size_t width = slice; width < total; width *= 2) {
+        // The pieces of this round: each merge of two neighbouring runs [begin, middle) and
+        // [middle, end) gives its output in pieces of `slice` items (a lone last run is
+        // copied as one piece).
+        const std::size_t merges = (total + 2 * width - 1) / (2 * width);
+        const std::size_t piecesPerMerge = (2 * width + slice - 1) / slice;
+        apply(
+            merges * piecesPerMerge,
+            [&, width](std::size_t piece) {
+                const std::size_t begin = (piece / piecesPerMerge) * 2 * width;
+                const std::size_t middle = std::min(total, begin + width);
+                const std::size_t end = std::min(total, begin + 2 * width);
+                const std::size_t outBegin = begin + (piece % piecesPerMerge) * slice;
+                if (outBegin >= end)
+                    return;
+                const std::size_t outEnd = std::min(end, outBegin + slice);
+                const T* a = from->data() + begin;
+                const T* b = from->data() + middle;
+                const std::size_t na = middle - begin;
+                const std::size_t nb = end - middle;
+                // How many of the first d items of the stable merge come from the first run:
+                // a[i] is among them unless b holds d - i items that go before it (strictly
+                // less: on a tie the first run's item goes first).
+                const auto fromFirst = [&](std::size_t d) {
+                    std::size_t lo = d > nb ? d - nb : 0;
+                    std::size_t hi = std::min(d, na);
+                    while (lo < hi) {
+                        const std::size_t mid = lo + (hi - lo) / 2;
+                        if (!less(b[d - mid - 1], a[mid]))
+                            lo = mid + 1;
+                        else
+                            hi = mid;
+                    }
+                    return lo;
+                };
+                const std::size_t i0 = fromFirst(outBegin - begin);
+                const std::size_t i1 = fromFirst(outEnd - begin);
+                const std::size_t j0 = outBegin - begin - i0;
+                const std::size_t j1 = outEnd - begin - i1;
+                std::merge(std::make_move_iterator(from->begin() + std::ptrdiff_t(begin + i0)),
+                           std::make_move_iterator(from->begin() + std::ptrdiff_t(begin + i1)),
+                           std::make_move_iterator(from->begin() + std::ptrdiff_t(middle + j0)),
+                           std::make_move_iterator(from->begin() + std::ptrdiff_t(middle + j1)),
+                           to->begin() + std::ptrdiff_t(outBegin), less);
+            },
+            helpers);
+        std::swap(from, to);
+    }
+    if (from != &items)
+        items.swap(*from);
 }
 
 // Runs `work` on `queue` after `ms` milliseconds. The delay is kept by a timer on the main

@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -52,6 +54,29 @@ TEST_F(FileSystemItemTest, PathsJoinWithOneSlashAndRootKeepsWholePath) {
 
     // A start folder given with a trailing "/" gets no second one.
     EXPECT_EQ(file(root("/srv/data/"), "y", 1, 1)->path(), "/srv/data/y");
+}
+
+// The shown name of a node is the last component of its path, wherever the node stands (read
+// from its own name below a folder, from the path for a root).
+TEST_F(FileSystemItemTest, DisplayNameIsTheLastComponentOfThePath) {
+    VolumeSystemItem* slash = root("/");
+    VolumeSystemItem* trailing = root("/srv/data/");
+    FolderSystemItem* deep = folder(folder(root("/top"), "a b"), "Photo 10.tar");
+    const QByteArray invalid("caf\xe9\xff.bin", 9);
+    const std::vector<const FileSystemItem*> nodes = {slash,
+                                                      trailing,
+                                                      deep,
+                                                      file(slash, "x.txt", 1, 1),
+                                                      file(trailing, "y", 1, 1),
+                                                      file(deep, "z.gz", 1, 1),
+                                                      file(deep, invalid, 1, 1),
+                                                      file(deep, ".hidden", 1, 1)};
+    for (const FileSystemItem* node : nodes) {
+        SCOPED_TRACE(node->path().toStdString());
+        EXPECT_EQ(node->displayName(), FileSystemItem::displayNameOfPath(node->path()));
+    }
+    EXPECT_EQ(trailing->displayName(), "data");
+    EXPECT_EQ(deep->displayName(), "Photo 10.tar");
 }
 
 TEST_F(FileSystemItemTest, PathsOfDeepChainsAreWhole) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +149,47 @@ TEST(Apply, CopyInSlicesHoldsEveryPointerInOrder) {
         for (std::size_t i = 0; i < total; ++i) {
             EXPECT_EQ(copy[i], source[i]) << "item " << i << " of " << total;
             EXPECT_EQ(source[i].use_count(), 2) << "item " << i << " of " << total;
+        }
+    }
+}
+
+// A sort in slices gives exactly std::stable_sort's order, ties in their first order, for
+// any length against the slice (shorter, equal, one more, many runs with a lone last one),
+// with helpers or on the calling thread alone, and moves each item without copying it.
+TEST(Apply, StableSortInSlicesKeepsStableSortsOrder) {
+    struct Entry {
+        int key = 0;
+        std::size_t first = 0;
+        std::unique_ptr<int> moved; // moves only
+    };
+    std::mt19937 random(7);
+    for (const std::size_t total : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(64),
+                                    std::size_t(65), std::size_t(1000), std::size_t(20011)}) {
+        for (const std::size_t slice : {std::size_t(2), std::size_t(3), std::size_t(64)}) {
+            for (const int helpers : {0, 3}) {
+                // Few distinct keys: long runs of ties cross the runs' and pieces' bounds.
+                std::vector<Entry> entries(total);
+                for (std::size_t i = 0; i < total; ++i)
+                    entries[i] = {int(random() % 5), i, std::make_unique<int>(int(i))};
+                std::vector<std::pair<int, std::size_t>> expected;
+                for (const Entry& entry : entries)
+                    expected.emplace_back(entry.key, entry.first);
+                const auto descending = [](const auto& a, const auto& b) {
+                    return a.first > b.first;
+                };
+                std::stable_sort(expected.begin(), expected.end(), descending);
+                stableSortInSlices(
+                    entries, [](const Entry& a, const Entry& b) { return a.key > b.key; }, slice,
+                    helpers);
+                ASSERT_EQ(entries.size(), total);
+                for (std::size_t i = 0; i < total; ++i) {
+                    ASSERT_EQ(entries[i].key, expected[i].first)
+                        << i << " of " << total << ", slice " << slice << ", helpers " << helpers;
+                    ASSERT_EQ(entries[i].first, expected[i].second)
+                        << i << " of " << total << ", slice " << slice << ", helpers " << helpers;
+                    ASSERT_TRUE(entries[i].moved && *entries[i].moved == int(entries[i].first));
+                }
+            }
         }
     }
 }

@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -31,38 +34,122 @@ const QCollator& collator() {
     return made;
 }
 
-// Copies whose keys one thread makes at a time; a list longer than that borrows helpers.
+// Copies whose keys one thread makes at a time; a list longer than that borrows helpers. The
+// panel waits for its order, so the work takes every core the machine has for that moment.
 constexpr std::size_t kKeySlice = 4096;
+constexpr int kHelpers = 7;
 
 QString displayPath(const DuplicateItem& item) {
     return QFile::decodeName(item.getFileItemPath());
 }
 
-// Sorts by a key worked out once per copy; |less| compares two keys in the ascending sense
-// of the table (direction 1), and direction 0 reverses it.
-template <typename Key, typename MakeKey, typename Less>
-void sortByKey(std::vector<std::shared_ptr<DuplicateItem>>& items, int direction, MakeKey makeKey,
-               Less less) {
-    // The keys read the result model (sizes, names, paths) and change nothing: slices of a
-    // long list are read on helper threads while this one waits, each writing its own keys.
-    std::vector<std::optional<Key>> keys(items.size());
-    Dispatch::applyInSlices(items.size(), kKeySlice, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            keys[i].emplace(makeKey(*items[i]));
-    });
+// A key per copy. The keys read the result model (sizes, names, paths) and change nothing:
+// slices of a long list are read on helper threads while this one waits, each writing its own
+// keys.
+template <typename Key, typename Item, typename MakeKey>
+std::vector<Key> makeKeys(const std::vector<Item>& items, MakeKey makeKey) {
+    std::vector<std::optional<Key>> made(items.size());
+    Dispatch::applyInSlices(
+        items.size(), kKeySlice,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                made[i].emplace(makeKey(items[i]));
+        },
+        kHelpers);
+    std::vector<Key> keys;
+    keys.reserve(made.size());
+    for (std::optional<Key>& key : made)
+        keys.push_back(std::move(*key));
+    return keys;
+}
+
+// Puts |items| in the order of |keys| (one per copy, in the same order); |less| compares two
+// keys in the ascending sense of the table (direction 1), and direction 0 reverses it. Equal
+// keys keep their order. The comparisons only read the keys, from helper threads too.
+template <typename Key, typename Less>
+void sortByKeys(std::vector<std::shared_ptr<DuplicateItem>>& items, const std::vector<Key>& keys,
+                int direction, Less less) {
     std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     if (direction != 0)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return less(*keys[a], *keys[b]); });
+        Dispatch::stableSortInSlices(
+            order, [&](std::size_t a, std::size_t b) { return less(keys[a], keys[b]); }, kKeySlice,
+            kHelpers);
     else
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return less(*keys[b], *keys[a]); });
+        Dispatch::stableSortInSlices(
+            order, [&](std::size_t a, std::size_t b) { return less(keys[b], keys[a]); }, kKeySlice,
+            kHelpers);
     std::vector<std::shared_ptr<DuplicateItem>> sorted;
     sorted.reserve(items.size());
     for (std::size_t i : order)
         sorted.push_back(std::move(items[i]));
     items.swap(sorted);
+}
+
+template <typename Key, typename MakeKey, typename Less>
+void sortByKey(std::vector<std::shared_ptr<DuplicateItem>>& items, int direction, MakeKey makeKey,
+               Less less) {
+    const auto keys = makeKeys<Key>(
+        items, [&](const std::shared_ptr<DuplicateItem>& item) { return makeKey(*item); });
+    sortByKeys(items, keys, direction, less);
+}
+
+// The bytes a copy's shown name is made of alone: its node's own name below a folder (see
+// FileSystemItem::displayName); empty when the name needs more (a root's start path).
+std::string_view ownNameBytes(const DuplicateItem& item) {
+    const FileSystemItem* node = item.getFileSystemItem();
+    if (!node || !node->parent())
+        return {};
+    const QByteArrayView name = node->nameView();
+    if (name.isEmpty() || name.contains('/'))
+        return {};
+    return std::string_view(name.data(), std::size_t(name.size()));
+}
+
+// The place of each copy's name in the natural order of the names (equal places for names
+// that collate alike). The copies of a group mostly bear one name: the collation, far dearer
+// than a look-up of the name's bytes, is worked out once per distinct name.
+std::vector<std::uint32_t> namePlaces(const std::vector<std::shared_ptr<DuplicateItem>>& items) {
+    const std::vector<std::string_view> bytes = makeKeys<std::string_view>(
+        items, [](const std::shared_ptr<DuplicateItem>& item) { return ownNameBytes(*item); });
+    // The copy that stands for each distinct name; a copy without own name bytes stands alone.
+    std::vector<std::uint32_t> distinctOf(items.size());
+    std::vector<const DuplicateItem*> distinct;
+    {
+        std::unordered_map<std::string_view, std::uint32_t> seen;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto next = std::uint32_t(distinct.size());
+            if (bytes[i].empty()) {
+                distinctOf[i] = next;
+                distinct.push_back(items[i].get());
+                continue;
+            }
+            const auto [it, added] = seen.try_emplace(bytes[i], next);
+            if (added)
+                distinct.push_back(items[i].get());
+            distinctOf[i] = it->second;
+        }
+    }
+    const std::vector<QCollatorSortKey> keys =
+        makeKeys<QCollatorSortKey>(distinct, [](const DuplicateItem* item) {
+            return collator().sortKey(SelectedFilesSort::nameKey(*item));
+        });
+    std::vector<std::uint32_t> order(distinct.size());
+    std::iota(order.begin(), order.end(), std::uint32_t(0));
+    Dispatch::stableSortInSlices(
+        order, [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; },
+        kKeySlice, kHelpers);
+    std::vector<std::uint32_t> placeOf(distinct.size());
+    std::uint32_t place = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)
+            ++place;
+        placeOf[order[i]] = place;
+    }
+    std::vector<std::uint32_t> places(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        places[i] = placeOf[distinctOf[i]];
+    return places;
 }
 
 } // namespace
@@ -100,11 +187,8 @@ void sortItems(std::vector<std::shared_ptr<DuplicateItem>>& items, int sortType,
             [](int a, int b) { return a < b; });
         break;
     case Settings::SortTypeName: {
-        // Sort keys make the collation of many names cheap; equal keys are equal names.
-        sortByKey<QCollatorSortKey>(
-            items, direction,
-            [](const DuplicateItem& item) { return collator().sortKey(nameKey(item)); },
-            [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+        // Equal places are names that collate alike.
+        sortByKeys(items, namePlaces(items), direction, std::less<std::uint32_t>());
         break;
     }
     case Settings::SortTypeSelected:

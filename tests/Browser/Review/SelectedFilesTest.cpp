@@ -27,11 +27,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -345,6 +349,71 @@ TEST(SelectedFilesSortTest, NameOrderIsAStrictWeakOrder) {
     }
     EXPECT_TRUE(less("album", "Photo 2"));
     EXPECT_TRUE(less("Photo 2", "Photo 10"));
+}
+
+// A list long enough to be sorted in slices on several threads comes out in exactly the order
+// one thread gives it with a stable sort by each type's rule, equal keys in their first order:
+// names that collate alike though their bytes differ ("Photo 2" and "photo 2"), repeated
+// names, names without an extension or with a leading dot.
+TEST_F(SelectedFilesTest, LongListsSortAsOneThreadSortsThem) {
+    const QList<QByteArray> names = {"Photo 2.jpg", "photo 2.JPG", "Photo 10.jpg", "album",
+                                     "Album.txt",   ".hidden",     "a.b.c",        "x 9a.png",
+                                     "x 9.png",     "Éclair.txt",  "zeta",         "Photo 2"};
+    std::vector<std::shared_ptr<DuplicateItem>> items;
+    for (int g = 0; g < 3000; ++g) {
+        FolderSystemItem* home = folder(root, "g" + QByteArray::number(g));
+        QList<FileSystemItem*> nodes;
+        for (int k = 0; k < 3; ++k) {
+            FolderSystemItem* side = folder(home, QByteArray(1, char('a' + k)));
+            const QByteArray& name = names[(g * 7 + k * (g % 3)) % names.size()];
+            nodes << file(side, name, 1 + g % 5, 'a');
+        }
+        ASSERT_TRUE(container->addGroupWithItems(nodes));
+        if (g % 4 == 0) {
+            ASSERT_TRUE(copyOf(nodes[g % 3])->selectItemForced(true));
+        }
+        for (FileSystemItem* node : nodes)
+            items.push_back(copyOf(node)->shared_from_this());
+    }
+    ASSERT_GT(items.size(), 4096u * 2);
+    const auto path = [](const DuplicateItem* item) {
+        return QFile::decodeName(item->getFileItemPath());
+    };
+    using Item = const DuplicateItem*;
+    const std::map<int, std::function<bool(Item, Item)>> rules = {
+        {Settings::SortTypeSize,
+         [](Item a, Item b) { return a->getFileItemSize() > b->getFileItemSize(); }},
+        {Settings::SortTypeType, [](Item a, Item b) { return a->getType() < b->getType(); }},
+        {Settings::SortTypeName,
+         [](Item a, Item b) {
+             return SelectedFilesSort::compareNames(SelectedFilesSort::nameKey(*a),
+                                                    SelectedFilesSort::nameKey(*b)) < 0;
+         }},
+        {Settings::SortTypeSelected,
+         [](Item a, Item b) { return a->isSelected() && !b->isSelected(); }},
+        {Settings::SortTypePath,
+         [&](Item a, Item b) {
+             return QString::compare(path(a), path(b), Qt::CaseInsensitive) < 0;
+         }},
+    };
+    for (const auto& [type, less] : rules) {
+        for (const int direction : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", direction " << direction);
+            std::vector<Item> expected;
+            for (const auto& item : items)
+                expected.push_back(item.get());
+            std::stable_sort(expected.begin(), expected.end(), [&](Item a, Item b) {
+                return direction != 0 ? less(a, b) : less(b, a);
+            });
+            auto sorted = items;
+            SelectedFilesSort::sortItems(sorted, type, direction);
+            ASSERT_EQ(sorted.size(), expected.size());
+            for (std::size_t i = 0; i < sorted.size(); ++i)
+                ASSERT_EQ(sorted[i].get(), expected[i]) << "at " << i;
+        }
+    }
+    // The rule for names holds ties the bytes tell apart.
+    EXPECT_EQ(SelectedFilesSort::compareNames("Photo 2", "photo 2"), 0);
 }
 
 TEST_F(SelectedFilesTest, ArrowKeysMoveTheHighlightWithinTheList) {
