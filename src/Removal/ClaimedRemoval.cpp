@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <optional>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,10 +118,15 @@ private:
             return ESTALE;
         if (stopped())
             return ECANCELED;
+        // A file that keeps other names: held across the unlink (see renew()).
+        std::optional<ClaimedRemoval::HeldFile> held;
+        if (st.st_nlink > 1)
+            held.emplace(dirFd, name);
         if (::unlinkat(dirFd, name, 0) != 0)
             return errno;
         ReadProgress::note();
         ++m_outcome.removedEntries;
+        renew(entry, st, held ? &*held : nullptr);
         m_unlinkedFiles.insert(entry.inode);
         // Another name keeps the file, and its bytes, on disk; unless that name is one this
         // removal takes later, which then frees them.
@@ -134,12 +141,47 @@ private:
 
     bool stopped() const { return m_stop && m_stop->load(); }
 
+    // After the unlink of a name of a file (`st` as it was right before, `held` across it
+    // while it had other names): the file's new change time, when the removal's own unlinks
+    // are all that moved it since the check saw it. A second name of it taken out carries
+    // the chain on from the first one's renewal; anything else between breaks it.
+    void renew(const ScannedCopy::SeenEntry& entry, const struct stat& st,
+               const ClaimedRemoval::HeldFile* held) {
+        std::optional<std::int64_t> checked;
+        if (m_unlinkedFiles.count(entry.inode) == 0) {
+            checked = entry.changeTimeNs; // the unlink's own look found it as the check saw
+        } else if (const auto found = m_renewed.find(entry.inode);
+                   found != m_renewed.end() && found->second &&
+                   found->second->changeTimeAfterNs == nanoseconds(st.st_ctim)) {
+            checked = found->second->changeTimeBeforeNs;
+        }
+        std::optional<RenewedChangeTime>& renewed = m_renewed[entry.inode];
+        renewed.reset();
+        if (held && checked &&
+            held->wasExactly(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), st.st_size,
+                             nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)))
+            renewed = held->renewalAfter(*checked, 1);
+    }
+
+public:
+    // The files whose names outside the folder stay, with their change times renewed.
+    std::vector<RenewedChangeTime> renewed() const {
+        std::vector<RenewedChangeTime> found;
+        for (const auto& [inode, renewal] : m_renewed) {
+            if (renewal && m_linkedLeft.count(inode) != 0)
+                found.push_back(*renewal);
+        }
+        return found;
+    }
+
+private:
     const std::vector<ScannedCopy::SeenEntry>& m_seen;
     ClaimedRemoval::Outcome& m_outcome;
     const std::atomic<bool>* m_stop;
     std::size_t m_next = 0;
     std::unordered_set<std::uint64_t> m_unlinkedFiles;
     std::unordered_set<std::uint64_t> m_linkedLeft;
+    std::map<std::uint64_t, std::optional<RenewedChangeTime>> m_renewed;
 };
 
 std::string parentPathOf(const std::string& path) {
@@ -168,6 +210,51 @@ std::uint64_t countLeft(int parentFd, const std::string& claimed,
 } // namespace
 
 namespace ClaimedRemoval {
+
+HeldFile::HeldFile(int dirFd, const char* name) {
+    m_fd = ::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (m_fd >= 0 && (::fstat(m_fd, &m_before) != 0 || !S_ISREG(m_before.st_mode))) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+HeldFile::~HeldFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool HeldFile::wasExactly(std::uint64_t device, std::uint64_t inode, std::int64_t size,
+                          std::int64_t modificationTimeNs, std::int64_t changeTimeNs) const {
+    return isOpen() && std::uint64_t(m_before.st_dev) == device &&
+           std::uint64_t(m_before.st_ino) == inode && std::int64_t(m_before.st_size) == size &&
+           nanoseconds(m_before.st_mtim) == modificationTimeNs &&
+           nanoseconds(m_before.st_ctim) == changeTimeNs;
+}
+
+std::optional<RenewedChangeTime> HeldFile::renewalAfter(std::int64_t checkedChangeTimeNs,
+                                                        nlink_t namesTaken) const {
+    struct stat after {};
+    if (!isOpen() || ::fstat(m_fd, &after) != 0)
+        return std::nullopt;
+    // Anything but the change time and the names taken differs: someone else changed it too
+    // (a write, a chmod, a link made or taken away meanwhile), and it is left to the check.
+    if (after.st_dev != m_before.st_dev || after.st_ino != m_before.st_ino ||
+        after.st_mode != m_before.st_mode || after.st_uid != m_before.st_uid ||
+        after.st_gid != m_before.st_gid || after.st_size != m_before.st_size ||
+        nanoseconds(after.st_mtim) != nanoseconds(m_before.st_mtim) ||
+        m_before.st_nlink < namesTaken || after.st_nlink != m_before.st_nlink - namesTaken ||
+        after.st_nlink == 0)
+        return std::nullopt;
+    RenewedChangeTime renewed;
+    renewed.device = std::uint64_t(after.st_dev);
+    renewed.inode = std::uint64_t(after.st_ino);
+    renewed.size = std::int64_t(after.st_size);
+    renewed.modificationTimeNs = nanoseconds(after.st_mtim);
+    renewed.changeTimeBeforeNs = checkedChangeTimeNs;
+    renewed.changeTimeAfterNs = nanoseconds(after.st_ctim);
+    return renewed;
+}
 
 std::string privateName() {
     unsigned char random[kPrivateDigits / 2] = {};
@@ -335,6 +422,11 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
             nanoseconds(st.st_mtim) != nanoseconds(claimedSt.st_mtim) ||
             nanoseconds(st.st_ctim) != nanoseconds(claimedSt.st_ctim))
             return finish(Result::Changed, ESTALE);
+        // A file that keeps other names: held across the unlink, which moves its change time,
+        // so that what recorded the time checked before the claim can learn the new one.
+        std::optional<HeldFile> held;
+        if (st.st_nlink > 1)
+            held.emplace(parentFd, claimed.c_str());
         if (::unlinkat(parentFd, claimed.c_str(), 0) != 0)
             return finish(Result::Refused, errno);
         ReadProgress::note();
@@ -345,6 +437,14 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
             outcome.filesLeftUnderOtherNames = 1;
         else
             outcome.freedBytes = std::uint64_t(st.st_size);
+        // The chain of change times is all the removal's own: the one checked before the
+        // claim, the claim's (found again at the last look), and the unlink's.
+        if (held && copy.changeTimeNs &&
+            held->wasExactly(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), st.st_size,
+                             nanoseconds(st.st_mtim), nanoseconds(st.st_ctim))) {
+            if (auto renewed = held->renewalAfter(*copy.changeTimeNs, 1))
+                outcome.renewed.push_back(*renewed);
+        }
         return outcome;
     }
 
@@ -358,6 +458,7 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
     Remover remover(seen, outcome, hooks.stop);
     int failure = remover.removeBelow(folder.get(), std::string());
     outcome.filesLeftUnderOtherNames = remover.filesLeftUnderOtherNames();
+    outcome.renewed = remover.renewed();
     struct stat st {};
     if (failure == 0 && !sameAsClaimed(&st))
         failure = ESTALE;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "FileTree/RenewedChangeTime.h"
 #include "Removal/ScannedCopy.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // The one way a copy is deleted for good, by the application and by the privileged tool
@@ -66,6 +69,10 @@ struct Outcome {
     // Where what is left lies when it could not go back under its own name; empty when it
     // is back under that name or nothing is left.
     std::string leftAt;
+    // Files a name of which went while other names keep them, and whose change time that
+    // removal moved and nothing else (see HeldFile): what the scan recorded of their other
+    // names may take the new change time.
+    std::vector<RenewedChangeTime> renewed;
 
     bool anythingRemoved() const { return removedEntries != 0; }
 };
@@ -85,6 +92,38 @@ struct Hooks {
     // the item's name, and the outcome is Stopped. Looked at before the claim and before
     // every unlink.
     const std::atomic<bool>* stop = nullptr;
+};
+
+// A descriptor on a file held across one change this process (or the privileged tool for it)
+// makes to its names, so that what the change did to the file itself can be told afterwards,
+// whatever its names are by then.
+class HeldFile {
+public:
+    // Opens the file `name` of the open folder `dirFd` (O_PATH, never following a link) and
+    // reads it; not open when that fails or it is no regular file.
+    HeldFile(int dirFd, const char* name);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The file as it was when opened.
+    const struct stat& before() const { return m_before; }
+    // Whether it was then the item `device`/`inode` with that size and those times.
+    bool wasExactly(std::uint64_t device, std::uint64_t inode, std::int64_t size,
+                    std::int64_t modificationTimeNs, std::int64_t changeTimeNs) const;
+    // Read right after the change, which took `namesTaken` of its names away from where they
+    // were counted (1 for an unlink, 0 for a rename): the file still has a name, and the
+    // change moved its change time and nothing else (the same item, kind, size, modification
+    // time, owner and mode, and exactly that many names fewer). `checkedChangeTimeNs` is the
+    // change time the caller's check saw before its own change; the answer carries it as the
+    // time the renewal replaces. Nothing otherwise.
+    std::optional<RenewedChangeTime> renewalAfter(std::int64_t checkedChangeTimeNs,
+                                                  nlink_t namesTaken) const;
+
+private:
+    int m_fd = -1;
+    struct stat m_before {};
 };
 
 // Removes the copy `copy` that stands as `name` in the open folder `parentFd`. The item

@@ -286,6 +286,7 @@ void DuplicatesRemover::receiveChecks(std::size_t begin,
         planned.scanned = std::move(checks[i].scanned);
         planned.keepers = std::move(checks[i].keepers);
         planned.allCopiesAllowed = checks[i].allCopiesAllowed;
+        planned.hasOtherNames = checks[i].hasOtherNames;
         m_arrLeftResult[begin + i] = checks[i].leftResult;
     }
     m_nCheckedEnd = begin + checks.size();
@@ -531,6 +532,19 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index, const Planned& p
     // Given up while its checks waited on the disk: it moves nothing.
     if (givenUp() && givenUp()->load())
         return;
+    // A file that keeps other names is held across the move, which moves its change time
+    // (the move is a rename): the names that stay learn the new one.
+    const ScannedCopy& copy = *planned.scanned;
+    std::optional<PathAtNoFollow> at;
+    std::optional<ClaimedRemoval::HeldFile> held;
+    if (!copy.isFolder && !linked.empty() && copy.changeTimeNs && copy.modificationTimeNs) {
+        at.emplace(path);
+        if (at->isValid())
+            held.emplace(at->dirFd(), at->name());
+        if (held && !held->wasExactly(copy.device, copy.inode, copy.size, *copy.modificationTimeNs,
+                                      *copy.changeTimeNs))
+            held.reset();
+    }
     if (!m_pFileManager.trashItemAtPath(path, &error) && !isGoneFromDisk(planned, &unreadable)) {
         onDuplicateItemRemoveFailedWithURLWithError(index, path, error);
         return;
@@ -539,7 +553,19 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index, const Planned& p
     // name outside it. (Work given up since touches nothing of the run's.)
     if (!mayReport())
         return;
-    const LinkedFiles::Moved moved = m_linkedFiles.moveToTrash(planned.size, linked);
+    std::optional<RenewedChangeTime> renewed;
+    if (held)
+        renewed = held->renewalAfter(*copy.changeTimeNs, 0);
+    std::vector<LinkedFiles::File> moves = linked;
+    if (!copy.isFolder) {
+        for (LinkedFiles::File& file : moves) {
+            if (renewed && file.device == renewed->device && file.inode == renewed->inode)
+                file.changeTimeAfterNs = renewed->changeTimeAfterNs;
+        }
+    }
+    if (renewed)
+        noteRenewedChangeTimes(index, {*renewed});
+    const LinkedFiles::Moved moved = m_linkedFiles.moveToTrash(planned.size, moves);
     onDuplicateItemRemoveSucceed(index, moved.freedBytes, moved.filesLeftUnderOtherNames);
 }
 
@@ -596,6 +622,8 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index, const Planned& pl
         hooks.keptCopy = [&planned, first = standingKeeper] { return keptCopyOf(planned, first); };
     const ClaimedRemoval::Outcome outcome =
         ClaimedRemoval::removeCopy(at.dirFd(), at.name(), copy, hooks);
+    if (!outcome.renewed.empty())
+        noteRenewedChangeTimes(index, outcome.renewed);
     // Settled: nothing of it is hidden, or where it lies is told (work given up tells
     // nothing: its claim stays noted for the next start to find).
     if (outcome.leftAt.empty() || mayReport())
@@ -675,6 +703,26 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index, const Planned& 
         onDuplicateItemRemoveFailedWithURLWithError(index, {}, claimNotNoted(noteError));
         return;
     }
+    // A file that keeps other names is held across the tool's claim and unlink, as the
+    // application's own removal holds it (ClaimedRemoval): when the tool took the name and
+    // nothing else changed the file, its names that stay learn its new change time. (A folder
+    // copy's files are not: the tool reports no such change, and its names stay as recorded.)
+    std::optional<PathAtNoFollow> at;
+    std::optional<ClaimedRemoval::HeldFile> held;
+    const ScannedCopy* copy = planned.scanned.get();
+    // Only a file the scan met under other names is looked at here: nothing else of a copy's
+    // disk is touched before the tool (a disk that stopped answering holds the tool's request
+    // alone).
+    if (copy && planned.hasOtherNames && !copy->isFolder && copy->changeTimeNs &&
+        copy->modificationTimeNs) {
+        at.emplace(planned.path);
+        if (at->isValid())
+            held.emplace(at->dirFd(), at->name());
+        if (held && (held->before().st_nlink < 2 ||
+                     !held->wasExactly(copy->device, copy->inode, copy->size,
+                                       *copy->modificationTimeNs, *copy->changeTimeNs)))
+            held.reset();
+    }
     ToolResult result;
     usingRootRemovePathWithPrevRemoveError(planned.path, error, planned.scanned, &result,
                                            planned.allCopiesAllowed ? nullptr : &keepers);
@@ -694,6 +742,10 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index, const Planned& 
     bool unreadable = false;
     const bool gone = isGoneFromDisk(planned, &unreadable);
     if (result.removed && (gone || unreadable)) {
+        if (held) {
+            if (const auto renewed = held->renewalAfter(*copy->changeTimeNs, 1))
+                noteRenewedChangeTimes(index, {*renewed});
+        }
         onDuplicateItemRemoveSucceed(index, result.freedBytes, result.filesLeftUnderOtherNames);
         return;
     }
@@ -886,6 +938,16 @@ void DuplicatesRemover::onDuplicateItemRemoveSucceed(std::size_t index, std::uin
     });
 }
 
+void DuplicatesRemover::noteRenewedChangeTimes(std::size_t index,
+                                               std::vector<RenewedChangeTime> renewed) {
+    if (!mayReport())
+        return;
+    auto self = shared_from_this();
+    m_pWorkingQueue->async([self, index, renewed = std::move(renewed)]() mutable {
+        self->m_arrRenewed.emplace_back(index, std::move(renewed));
+    });
+}
+
 // Gone before the run reached it: it leaves the result, but the run removed nothing.
 void DuplicatesRemover::onDuplicateItemAlreadyGone(std::size_t index) {
     // Work given up (its disk stopped answering) reports nothing: its copy was told.
@@ -961,24 +1023,35 @@ void DuplicatesRemover::updateContainerForced(bool forced) {
     for (std::size_t index : m_arrAlreadyGoneItems)
         gone.push_back(m_arrItemsForRemove[index].item);
     m_arrAlreadyGoneItems.clear();
+    Renewals renewals;
+    for (auto& [index, renewed] : m_arrRenewed) {
+        if (m_arrItemsForRemove[index].item)
+            renewals.emplace_back(m_arrItemsForRemove[index].item, std::move(renewed));
+    }
+    m_arrRenewed.clear();
     const std::uint64_t processed =
         m_nCurrentRemoveItemIndex < 0
             ? 0
             : std::min<std::uint64_t>(std::uint64_t(m_nCurrentRemoveItemIndex),
                                       m_arrItemsForRemove.size());
     auto self = shared_from_this();
-    Dispatch::mainQueue().async(
-        [self, batch = std::move(batch), gone = std::move(gone), processed, removedSize]() mutable {
-            self->applyRemovedBatch(std::move(batch), std::move(gone), processed, removedSize);
-        });
+    Dispatch::mainQueue().async([self, batch = std::move(batch), gone = std::move(gone),
+                                 renewals = std::move(renewals), processed, removedSize]() mutable {
+        self->applyRemovedBatch(std::move(batch), std::move(gone), std::move(renewals), processed,
+                                removedSize);
+    });
 }
 
 // Main thread: the progress counts at once, then the listener and after it the result
 // learn of the removed copies, a step at a time (an empty batch still tells the listener
 // once).
-void DuplicatesRemover::applyRemovedBatch(Items batch, Items gone, std::uint64_t processed,
-                                          std::uint64_t removedSize) {
+void DuplicatesRemover::applyRemovedBatch(Items batch, Items gone, Renewals renewals,
+                                          std::uint64_t processed, std::uint64_t removedSize) {
     auto self = shared_from_this();
+    // Before the removed copies leave: a name that takes the place of one of them in its
+    // group takes over what that one recorded, renewed.
+    for (const auto& [item, renewed] : renewals)
+        m_pContainer->renewChangeTimes(*item, renewed);
     if (!gone.empty()) {
         m_nCountOfAlreadyGoneItems += gone.size();
         // Told and taken out of the result at once, before the removed copies: a few per

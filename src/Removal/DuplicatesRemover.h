@@ -249,6 +249,10 @@ private:
     void onDuplicateItemRemoveSucceed(std::size_t index, std::uint64_t freedBytes,
                                       std::uint64_t filesLeftUnderOtherNames = 0);
     void onDuplicateItemAlreadyGone(std::size_t index);
+    // File work: the copy `index`'s removal moved the change time of files that keep other
+    // names, and nothing else of them. Told before its outcome; the result learns of it on the
+    // main thread before the copy leaves it.
+    void noteRenewedChangeTimes(std::size_t index, std::vector<RenewedChangeTime> renewed);
     // `remains`: what is known of a copy removed in part (its item and error are not used).
     void onDuplicateItemRemoveFailedWithURLWithError(std::size_t index, const QByteArray& url,
                                                      std::optional<FileError> error,
@@ -258,7 +262,9 @@ private:
                                                                            bool needDiskInfo);
     bool isNeedUpdateContainer() const;
     void updateContainerForced(bool forced);
-    void applyRemovedBatch(Items batch, Items gone, std::uint64_t processed,
+    using Renewals =
+        std::vector<std::pair<std::shared_ptr<DuplicateItem>, std::vector<RenewedChangeTime>>>;
+    void applyRemovedBatch(Items batch, Items gone, Renewals renewals, std::uint64_t processed,
                            std::uint64_t removedSize);
     void onRemoveFinished();
     void beginRemoveEmptyFolders();
@@ -351,6 +357,9 @@ private:
     // Where every claim is noted before it is made (file-operation queues, any thread).
     const std::shared_ptr<ClaimJournal> m_pJournal = std::make_shared<ClaimJournal>();
 
+    // Per copy of the run (by its place), the change times its removal renewed since the
+    // last container update.
+    std::vector<std::pair<std::size_t, std::vector<RenewedChangeTime>>> m_arrRenewed;
     // Copies found gone before their turn since the last container update.
     std::vector<std::size_t> m_arrAlreadyGoneItems;
     std::vector<NotRemovedInfo> m_arrNotRemovedInfo;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,11 @@ public:
         std::uint64_t links = 0;     // its names on disk (st_nlink)
         std::uint64_t namesHere = 0; // how many of them lie at or below the item
         std::int64_t size = 0;
+        // Its change time before the move, and, when known, right after it: a folder's move
+        // leaves the change times of what it holds alone; a file's own move (a rename) moves
+        // it, and the caller tells the new one.
+        std::int64_t changeTimeNs = 0;
+        std::optional<std::int64_t> changeTimeAfterNs;
     };
 
     // The files at or below `path` (a file, or a folder and everything below it) that have
@@ -35,7 +41,10 @@ public:
     // The item whose files are `files` (read just before) went to the Trash; `size` is the
     // size it was scanned with, each name counted. Answers the bytes that no longer have a
     // name outside the Trash (`size` less the names of files that still have one elsewhere),
-    // and how many of its files still have one.
+    // and how many of its files still have one. Names of a file that earlier runs of this
+    // process moved to the Trash count as lying there while nothing has moved the file's
+    // change time since the last of those moves (a name put back from the Trash, or taken
+    // away when it is emptied, moves it). Any thread.
     struct Moved {
         std::uint64_t freedBytes = 0;
         std::uint64_t filesLeftUnderOtherNames = 0;

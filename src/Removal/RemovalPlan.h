@@ -52,6 +52,9 @@ struct Step {
     // The user chose every copy of the group with removing all copies allowed: no copy has
     // to stay.
     bool allCopiesAllowed = false;
+    // A file the scan met under other names too: its removal moves the change time of the
+    // names that stay.
+    bool hasOtherNames = false;
 };
 
 // The paths a run removes: a copy of a group stays only when neither its path nor a folder

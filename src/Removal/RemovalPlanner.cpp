@@ -1,6 +1,7 @@
 #include "Removal/RemovalPlanner.h"
 
 #include "FileTree/FileSystemItem.h"
+#include "FileTree/ScanTree.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesGroup.h"
 
@@ -99,6 +100,9 @@ bool RemovalPlanner::checksStep(std::size_t& next, std::size_t end, std::size_t 
             const RemovalPlan::GroupPlan& plan = planOf(*group);
             checks.keepers = plan.keepers;
             checks.allCopiesAllowed = m_allowRemovingAllCopies && !plan.anyStays;
+            const FileSystemItem* node = item.getFileSystemItem();
+            checks.hasOtherNames = node && !node->isDir() && node->scanTree().hasOtherNames() &&
+                                   !node->scanTree().otherNamesOf(node).empty();
         }
         out.push_back(std::move(checks));
     }

@@ -34,6 +34,8 @@ public:
         std::shared_ptr<const ScannedCopy> scanned;
         std::vector<std::shared_ptr<const ScannedCopy>> keepers;
         bool allCopiesAllowed = false;
+        // A file the scan met under other names too.
+        bool hasOtherNames = false;
         // The copy left its group since the run started (an exclusion): it is no longer the
         // run's to remove, nor to count.
         bool leftResult = false;

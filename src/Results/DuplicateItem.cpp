@@ -516,6 +516,38 @@ void DuplicateItem::keepScannedIdentity(const ScannedIdentity& identity) {
                                    (identity.recordedAtNs ? kRecordedAt : 0));
 }
 
+bool DuplicateItem::renewChangeTime(const RenewedChangeTime& renewed) {
+    const ScannedIdentity identity = getScannedIdentity();
+    if (!m_pNode || m_pNode->isDir() || identity.inode == 0 || !identity.changeTimeNs ||
+        !identity.modificationTimeNs || identity.device != renewed.device ||
+        identity.inode != renewed.inode || *identity.changeTimeNs != renewed.changeTimeBeforeNs ||
+        *identity.modificationTimeNs != renewed.modificationTimeNs ||
+        m_pNode->logicalSize() != renewed.size)
+        return false;
+    m_nScannedChangeTimeNs = renewed.changeTimeAfterNs;
+    return true;
+}
+
+void DuplicateItem::takeIdentityOfOtherName(const ScannedIdentity& file) {
+    ScannedIdentity identity;
+    struct stat info {};
+    struct stat parent {};
+    const QByteArray path = m_pNode ? m_pNode->path() : QByteArray();
+    if (m_pNode && !m_pNode->isDir() && file.inode != 0 && file.modificationTimeNs &&
+        PathAt::stat(path, &info) && S_ISREG(info.st_mode) &&
+        std::uint64_t(info.st_dev) == file.device && std::uint64_t(info.st_ino) == file.inode &&
+        PathAt::stat(parentFolderPathOf(path), &parent) && S_ISDIR(parent.st_mode) &&
+        isWalked(m_pNode->parent(), std::uint64_t(parent.st_dev), std::uint64_t(parent.st_ino))) {
+        identity.device = file.device;
+        identity.inode = file.inode;
+        identity.changeTimeNs = file.changeTimeNs;
+        identity.modificationTimeNs = file.modificationTimeNs;
+        identity.parentDevice = std::uint64_t(parent.st_dev);
+        identity.parentInode = std::uint64_t(parent.st_ino);
+    }
+    keepScannedIdentity(identity);
+}
+
 DuplicateItem::~DuplicateItem() {
     // The node's back link is a plain pointer: clear it if it still names this copy (the tree
     // is still alive, this copy holds it).

@@ -2,6 +2,8 @@
 
 #include "DuplicateItemSelectionListener.h"
 
+#include "FileTree/RenewedChangeTime.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -133,6 +135,18 @@ public:
     // a folder's time at once, which Linux never gives, or a device beyond the tens of
     // thousands the process has room for) is kept as nothing, so the remover refuses the copy.
     void keepScannedIdentity(const ScannedIdentity& identity);
+    // A file's removal by this application moved the change time of the file this copy is a
+    // name of (another of its names went), and nothing else of it. Takes the new change time
+    // when this copy recorded exactly the file as the removal's check saw it (device, inode,
+    // size, modification time, and the change time replaced); answers whether it did. Never
+    // for a folder, nor for a copy that recorded no identity.
+    bool renewChangeTime(const RenewedChangeTime& renewed);
+    // This copy is another name of the file that `file` was recorded for by a copy that left
+    // its group: it takes over that record, which its own name could not give (the leaving
+    // name's removal moved the file's change time), with the folder that holds this name.
+    // Nothing is recorded when this name no longer names that file, or its folder is not the
+    // one the walk read.
+    void takeIdentityOfOtherName(const ScannedIdentity& file);
     // The number of "/" in the path (counted when asked: a path is short, and a count kept
     // in every copy would cost more than it saves).
     int getLevel() const;

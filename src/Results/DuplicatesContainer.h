@@ -1,7 +1,9 @@
 #pragma once
 
+#include "DuplicateItem.h"
 #include "DuplicatesCategoryListener.h"
 #include "FileTree/DuplicatesCategoryType.h"
+#include "FileTree/RenewedChangeTime.h"
 #include "FileTree/UnreadableItems.h"
 #include "OrderedSet.h"
 
@@ -108,6 +110,15 @@ public:
     // show it (DuplicatesContainerNames.cpp).
     void removeDuplicateItemsFromLogicalStructure(
         const std::vector<std::shared_ptr<DuplicateItem>>& items);
+    // The removal of `removed` (a file, or a folder and what it holds) by this application
+    // moved the change times of files that keep other names, and nothing else of them
+    // (`renewed`): the copies in the result that are names of those files and recorded them
+    // as the removal's check saw them take the new change times, so that a later run takes
+    // or keeps them as the files the scan compared. Called before `removed` leaves the result
+    // (a name taking its place in its group takes over what it recorded). Main thread
+    // (DuplicatesContainerNames.cpp).
+    void renewChangeTimes(const DuplicateItem& removed,
+                          const std::vector<RenewedChangeTime>& renewed);
 
     // The clean-up after a scan, a removal or an exclusion: empty groups go, hidden groups
     // that no longer lie wholly inside duplicate folders come back, groups that now do are
@@ -154,6 +165,8 @@ private:
         // when it was remade meanwhile (a move to or from the hidden category).
         FileSystemItem* sibling = nullptr;
         FileSystemItem* successor = nullptr;
+        // What the leaving name recorded of the file, which the successor takes over.
+        DuplicateItem::ScannedIdentity file;
     };
     // The names of files with several names that leave the tree with `node`: each is
     // forgotten as a name of its file, and where it stood for a file in a group, the

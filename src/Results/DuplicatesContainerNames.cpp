@@ -46,9 +46,10 @@ DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
         DuplicateItem* copy = name->getDuplicateItem();
         const auto group = copy ? copy->getGroup() : nullptr;
         FileSystemItem* successor = nullptr;
+        DuplicateItem::ScannedIdentity file;
         if (group) {
             // The first other name in byte order that stays, as a new scan would choose.
-            const DuplicateItem::ScannedIdentity file = copy->getScannedIdentity();
+            file = copy->getScannedIdentity();
             for (FileSystemItem* other : tree.otherNamesOf(name)) {
                 if (!isAtOrBelow(other, node) && !other->getDuplicateItem() &&
                     namesTheFile(other, file)) {
@@ -60,7 +61,7 @@ DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
         tree.forgetName(name, successor);
         if (!successor)
             continue;
-        NameSuccession succession{group, nullptr, successor};
+        NameSuccession succession{group, nullptr, successor, file};
         for (const auto& sibling : group->itemsView()) {
             FileSystemItem* siblingNode = sibling ? sibling->getFileSystemItem() : nullptr;
             if (siblingNode && !isAtOrBelow(siblingNode, node)) {
@@ -82,8 +83,30 @@ void DuplicatesContainer::giveGroupsToSuccessors(const std::vector<NameSuccessio
             const DuplicateItem* sibling = succession.sibling->getDuplicateItem();
             group = sibling ? sibling->getGroup() : nullptr;
         }
-        if (group)
-            group->addCopyOfOtherName(succession.successor);
+        const auto copy = group ? group->addCopyOfOtherName(succession.successor) : nullptr;
+        // Its own name's change time is the file's now, moved when the leaving name went: it
+        // is the file the leaving name recorded, and records what that one did.
+        if (copy)
+            copy->takeIdentityOfOtherName(succession.file);
+    }
+}
+
+void DuplicatesContainer::renewChangeTimes(const DuplicateItem& removed,
+                                           const std::vector<RenewedChangeTime>& renewed) {
+    FileSystemItem* node = removed.getFileSystemItem();
+    if (!node || renewed.empty() || !node->scanTree().hasOtherNames())
+        return;
+    ScanTree& tree = node->scanTree();
+    for (const auto& [name, standing] : tree.linkedNamesAt(node)) {
+        std::vector<FileSystemItem*> names = tree.otherNamesOf(name);
+        names.push_back(name);
+        for (FileSystemItem* other : names) {
+            DuplicateItem* copy = other->getDuplicateItem();
+            for (const RenewedChangeTime& file : renewed) {
+                if (copy && copy->renewChangeTime(file))
+                    break;
+            }
+        }
     }
 }
 

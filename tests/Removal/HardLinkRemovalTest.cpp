@@ -6,11 +6,16 @@
 #include "RemoverFixture.h"
 #include "ScanResultListener.h"
 
+#include "Platform/AuthorizationManager.h"
+#include "Removal/DuplicatesRootRemover.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesManager.h"
 #include "Scanner/FoldersScanner.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -299,6 +304,190 @@ TEST_F(HardLinkFixture, AFolderHoldingSeveralNamesOfOneFileCountsItOnce) {
     ASSERT_TRUE(folder->selectItemForced(false));
     EXPECT_EQ(folder->getGroup()->getSelectedSize(), kClip);
     EXPECT_EQ(m_container->getRemoveListTotalSize(), kClip);
+}
+
+// x/one and x/two are names of one file, x/else a copy of its own. Removing a name changes
+// the file's change time; the remover made that change itself, so the names that stay are
+// still the file the scan compared, and a later run (without a new scan) takes or keeps them.
+struct LaterRunCase {
+    const char* name;
+    QByteArray removed; // by the second run
+    QByteArray kept;
+};
+void PrintTo(const LaterRunCase& laterRun, std::ostream* out) {
+    *out << laterRun.name;
+}
+
+// How the runs remove: to the Trash, permanently, or permanently through the privileged
+// tool (the application's own removal refused for want of permission).
+enum class Way { ToTrash, Permanently, ByTheTool };
+void PrintTo(Way way, std::ostream* out) {
+    *out << (way == Way::ToTrash       ? "ToTrash"
+             : way == Way::Permanently ? "Permanently"
+                                       : "ByTheTool");
+}
+
+class NameLeftByAnEarlierRunTest
+    : public HardLinkFixture,
+      public ::testing::WithParamInterface<std::tuple<Way, LaterRunCase>> {
+protected:
+    void SetUp() override {
+        HardLinkFixture::SetUp();
+        m_way = std::get<0>(GetParam());
+        m_toTrash = m_way == Way::ToTrash;
+        if (m_way == Way::ByTheTool) {
+            AuthorizationManager::GetInstance().setLauncher({});
+            m_files.refuseRemovalPrefix = path("x/");
+        }
+    }
+    // The first run: x/one (the name standing for the file) goes, x/two takes its place.
+    void removeFirstName() {
+        write("x/one", clip());
+        link("x/one", "x/two");
+        write("x/else", clip());
+        realScan();
+        const auto listed = item("x/one");
+        ASSERT_TRUE(listed && listed->getGroup());
+        ASSERT_EQ(listed->getGroup()->getTotalCount(), 2u);
+        const auto first = runOn({"x/one"});
+        ASSERT_TRUE(first->getNotRemovedInfo());
+        EXPECT_TRUE(first->getNotRemovedInfo()->empty());
+        EXPECT_FALSE(exists("x/one"));
+        EXPECT_EQ(first->getTotalRemovedSize(), 0u) << "the file keeps its name x/two";
+        const auto successor = item("x/two");
+        ASSERT_TRUE(successor && successor->getGroup()) << "x/two stands for the file now";
+        EXPECT_EQ(successor->getGroup()->getTotalCount(), 2u);
+    }
+    std::shared_ptr<DuplicatesRemover> runOn(const QList<QByteArray>& relatives) {
+        for (const QByteArray& r : relatives) {
+            const auto copy = item(r);
+            EXPECT_TRUE(copy && copy->selectItemForced(false)) << r.constData();
+        }
+        auto remover = DuplicatesRemover::create(m_files, &m_tool);
+        run(remover, m_container->buildRemoveList(), std::make_shared<RecordingListener>(),
+            m_toTrash, false);
+        if (m_way == Way::ByTheTool) {
+            EXPECT_GT(m_tool.toolProcessId(), 0) << "the tool took the copy";
+        }
+        return remover;
+    }
+    QByteArray contents(const QByteArray& relative) const {
+        QFile file(QFile::decodeName(path(relative)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    Way m_way = Way::Permanently;
+    RecordingFileManager m_files;
+    DuplicatesRootRemover m_tool{QCoreApplication::applicationDirPath() + "/../app/Tarvique"};
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameLeftByAnEarlierRunTest,
+    ::testing::Combine(::testing::Values(Way::ToTrash, Way::Permanently, Way::ByTheTool),
+                       ::testing::Values(
+                           // The file's last name goes: now its bytes are freed.
+                           LaterRunCase{"TheOtherName", "x/two", "x/else"},
+                           // The name left by the first run is the copy that stays.
+                           LaterRunCase{"TheCopyKeepingTheOtherName", "x/else", "x/two"})),
+    [](const auto& info) {
+        const Way way = std::get<0>(info.param);
+        return std::string(way == Way::ToTrash       ? "ToTrash_"
+                           : way == Way::Permanently ? "Permanently_"
+                                                     : "ByTheTool_") +
+               std::get<1>(info.param).name;
+    });
+
+TEST_P(NameLeftByAnEarlierRunTest, ALaterRunTakesOrKeepsIt) {
+    removeFirstName();
+    const LaterRunCase& laterRun = std::get<1>(GetParam());
+    const auto second = runOn({laterRun.removed});
+    const auto notRemoved = second->getNotRemovedInfo();
+    ASSERT_TRUE(notRemoved);
+    for (const NotRemovedInfo& info : *notRemoved)
+        ADD_FAILURE() << "not removed: " << info.item->getFileItemPath().constData() << ": "
+                      << (info.error ? info.error->description.toStdString() : "no error");
+    EXPECT_FALSE(exists(laterRun.removed));
+    EXPECT_EQ(contents(laterRun.kept), clip());
+    // Its last name outside the Trash went: the whole file counts as cleaned.
+    EXPECT_EQ(second->getTotalRemovedSize(), kClip);
+    EXPECT_TRUE(second->getLinkedRemovalInfo() && second->getLinkedRemovalInfo()->empty());
+}
+
+// The control: the name left by the first run is written over (the same size, its times put
+// back) before the second run. It is not what the scan compared any more: it is neither
+// removed nor taken as the copy that stays, and it keeps what was written.
+TEST_P(NameLeftByAnEarlierRunTest, RewrittenSinceItIsRefused) {
+    removeFirstName();
+    struct stat before {};
+    ASSERT_EQ(::lstat(path("x/two").constData(), &before), 0);
+    QByteArray other = clip();
+    other[200] = 'y';
+    write("x/two", other);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path("x/two").constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    const LaterRunCase& laterRun = std::get<1>(GetParam());
+    const auto second = runOn({laterRun.removed});
+    const auto notRemoved = second->getNotRemovedInfo();
+    ASSERT_TRUE(notRemoved);
+    ASSERT_EQ(notRemoved->size(), 1u);
+    const NotRemovedInfo& info = notRemoved->front();
+    ASSERT_TRUE(info.error);
+    EXPECT_EQ(info.error->code, laterRun.removed == "x/two"
+                                    ? DuplicatesRemover::FileChangedAfterScanError
+                                    : DuplicatesRemover::KeptCopyChangedError);
+    EXPECT_EQ(contents("x/two"), other);
+    EXPECT_EQ(contents("x/else"), clip());
+    EXPECT_EQ(second->getTotalRemovedSize(), 0u);
+}
+
+// a/keep is also named d/one/a, inside a folder that has a copy, d/two; b/copy and d/two/a
+// are copies of the file. The first run deletes the folder d/one, and with it a name of the
+// file: the file's change time moves. The second run removes b/copy and d/two/a: a/keep is
+// the copy that stays, still the file the scan compared.
+TEST_F(HardLinkFixture, AFileWhoseOtherNameWentWithAFolderStillCountsAsTheCopyThatStays) {
+    m_toTrash = false;
+    write("a/keep", clip());
+    link("a/keep", "d/one/a");
+    write("d/one/notes.txt", "notes");
+    write("d/two/a", clip());
+    write("d/two/notes.txt", "notes");
+    write("b/copy", clip());
+    // So that the folders a and b are no copies of each other.
+    write("a/todo.txt", "a");
+    write("b/todo.txt", "b");
+    realScan();
+    const auto folder = item("d/one");
+    ASSERT_TRUE(folder && folder->getGroup());
+    const auto folderGroup = folder->getGroup()->getGroupID();
+    ASSERT_TRUE(folder->selectItemForced(false));
+    auto first = DuplicatesRemover::create();
+    run(first, m_container->buildRemoveList(), std::make_shared<RecordingListener>(), false, false);
+    ASSERT_TRUE(first->getNotRemovedInfo());
+    EXPECT_TRUE(first->getNotRemovedInfo()->empty());
+    ASSERT_FALSE(exists("d/one"));
+    // d/two is no folder copy any more: what must stay of its group is the file.
+    m_groupContents.insert(QString::number(folderGroup), "file:" + clip());
+
+    const auto kept = item("a/keep");
+    ASSERT_TRUE(kept && kept->getGroup());
+    for (const QByteArray r : {"b/copy", "d/two/a"}) {
+        const auto copy = item(r);
+        ASSERT_TRUE(copy && copy->getGroup() == kept->getGroup()) << r.constData();
+        ASSERT_TRUE(copy->selectItemForced(false)) << r.constData();
+    }
+    auto second = DuplicatesRemover::create();
+    run(second, m_container->buildRemoveList(), std::make_shared<RecordingListener>(), false,
+        false);
+    const auto notRemoved = second->getNotRemovedInfo();
+    ASSERT_TRUE(notRemoved);
+    for (const NotRemovedInfo& info : *notRemoved)
+        ADD_FAILURE() << "not removed: " << info.item->getFileItemPath().constData() << ": "
+                      << (info.error ? info.error->description.toStdString() : "no error");
+    EXPECT_FALSE(exists("b/copy"));
+    EXPECT_FALSE(exists("d/two/a"));
+    EXPECT_TRUE(exists("a/keep"));
+    EXPECT_EQ(second->getTotalRemovedSize(), 2 * kClip);
 }
 
 } // namespace
