@@ -155,6 +155,13 @@ SORVANTA_SHOT_AREA(results) {
         settle();
         session.save(QStringLiteral("similars"), &background);
         withOverlay(QStringLiteral("similars"));
+        // A removal going on with its panel closed: the similar-folder lists' check boxes are
+        // held (faded) too.
+        screen->setRemoveIsOn(true);
+        settle();
+        session.save(QStringLiteral("similars-removal-running"), &background);
+        screen->setRemoveIsOn(false);
+        settle();
 
         // After a removal the bottom bar counts the cleaned size up beside the share buttons,
         // here with a browser and a mail application on the desktop.

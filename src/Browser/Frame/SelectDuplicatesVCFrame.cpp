@@ -38,6 +38,13 @@ void SelectDuplicatesVC::setRemoveIsOn(bool on) {
     // The copies table shows its check boxes held, and free again.
     if (m_duplicateSelectionVC)
         m_duplicateSelectionVC->reloadData();
+    // So do the similar-folder lists.
+    if (m_folderPickerVC)
+        m_folderPickerVC->removalRunChanged();
+    if (m_heapsPickerVC)
+        m_heapsPickerVC->removalRunChanged();
+    if (m_heapFilesSelectorVC)
+        m_heapFilesSelectorVC->removalRunChanged();
 }
 
 std::uint64_t SelectDuplicatesVC::deletedSize() const {

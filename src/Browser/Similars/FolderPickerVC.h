@@ -91,6 +91,10 @@ public:
     // The results screen holds the selection (its review panel is open, or a removal runs):
     // the row button, the menu and the commands change nothing.
     bool selectionHeld() const;
+    // A removal run goes on: the row button looks held.
+    bool removalRunning() const;
+    // The run started or ended: the row button looks held, or free again.
+    void removalRunChanged();
     void checkBoxPressed();
     void disabledCheckboxPressed();
     void duplicateFolderPressed();

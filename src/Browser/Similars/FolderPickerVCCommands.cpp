@@ -35,7 +35,7 @@ PickerCheckboxLook FolderPickerVC::checkboxLookForRow(int index) const {
     facts.last = group && group->isHasLastItems();
     facts.full = row->folderData->calculateCountOfGroupsThatFullySelected();
     facts.selectable = folderHasDuplicatesToRemove(group.get(), row->facts->path);
-    return PickerCheckbox::folderLook(facts);
+    return PickerCheckbox::heldWhile(PickerCheckbox::folderLook(facts), removalRunning());
 }
 
 bool FolderPickerVC::folderHasDuplicatesToRemove(const HeapsGroup* group, const QByteArray& path) {
@@ -51,6 +51,15 @@ bool FolderPickerVC::folderHasDuplicatesToRemove(const HeapsGroup* group, const 
                 return true;
     }
     return false;
+}
+
+bool FolderPickerVC::removalRunning() const {
+    const ResultsFrame* screen = controller();
+    return screen && screen->removalRunning();
+}
+
+void FolderPickerVC::removalRunChanged() {
+    PickerCheckbox::apply(*m_list->checkbox(), checkboxLookForRow(m_selectedFolderIndex));
 }
 
 bool FolderPickerVC::selectionHeld() const {
@@ -119,6 +128,9 @@ void FolderPickerVC::checkBoxPressed() {
 }
 
 void FolderPickerVC::disabledCheckboxPressed() {
+    // A held box takes no press, the last copies' neither.
+    if (selectionHeld())
+        return;
     PickerShared::showAllowAllCopies(*m_list, window());
 }
 

@@ -10,6 +10,11 @@
 
 namespace HeapCheckboxRules {
 
+Look heldWhile(Look look, bool removalRunning) {
+    look.held = removalRunning && (look.action == Action::Press || look.action == Action::Disabled);
+    return look;
+}
+
 namespace T = HeapFilesTexts;
 
 bool isLastUnselectedCopy(const DuplicateItem& copy) {

@@ -27,6 +27,9 @@ struct Look {
     QString tooltip;
     Action action = Action::Press;
     bool hoverSwap = false;
+    // A removal run holds the selection: the box (not a jump) is drawn dimmed, as the
+    // copies table's are, and takes no press.
+    bool held = false;
     // The base name of the picture on screen: the alternate one while on, when there is one.
     QString shownImage() const {
         return state && !alternateImage.isEmpty() ? alternateImage : image;
@@ -46,6 +49,9 @@ struct SideCounts {
 
 // Both folders' counts, [0] the main folder's, from the live model.
 std::array<SideCounts, 2> countSides(const DuplicatesHeap& heap);
+
+// |look| held while |removalRunning|, unless its press only jumps to another view.
+Look heldWhile(Look look, bool removalRunning);
 
 // The copy is not selected and is its group's last unselected copy.
 bool isLastUnselectedCopy(const DuplicateItem& copy);

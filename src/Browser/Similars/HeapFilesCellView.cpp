@@ -173,8 +173,12 @@ void HeapFilesCellView::paintSide(QPainter& painter, const QRectF& bounds, int s
     if (pairRow) {
         const HeapCheckboxRules::Look look =
             m_controller->rowCheckboxLook(row, side == Side::Left ? Side::Left : Side::Right);
+        painter.save();
+        if (look.held)
+            painter.setOpacity(painter.opacity() * 0.5);
         ImageStore::draw(painter, dark(look.shownImage()),
                          checkboxRect(bounds, side, bounds.width()));
+        painter.restore();
         x = x0 + 34;
     }
     const qreal iconSize = pairRow ? 32 : 20;

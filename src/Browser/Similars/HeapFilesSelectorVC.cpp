@@ -224,8 +224,8 @@ void HeapFilesSelectorVC::customizeFoldersHeader() {
                                  : HeapCheckboxRules::headerCheckboxLooks(*m_shownHeap, allow);
         if (taken)
             m_headerCounts.reset();
-        sides[0].look = looks[0];
-        sides[1].look = looks[1];
+        sides[0].look = HeapCheckboxRules::heldWhile(looks[0], removalRunning());
+        sides[1].look = HeapCheckboxRules::heldWhile(looks[1], removalRunning());
     }
     m_view->setSides(sides[0], sides[1]);
 }
@@ -261,14 +261,27 @@ HeapCheckboxRules::Look HeapFilesSelectorVC::rowCheckboxLook(int row, Side side)
     const auto& copy = pair ? (side == Left ? pair->left : pair->right) : nullptr;
     if (!copy)
         return {};
-    return HeapCheckboxRules::rowCheckboxLook(*copy, Settings::allowRemovingAllDuplicateCopies());
+    return HeapCheckboxRules::heldWhile(
+        HeapCheckboxRules::rowCheckboxLook(*copy, Settings::allowRemovingAllDuplicateCopies()),
+        removalRunning());
 }
 
 HeapCheckboxRules::Look HeapFilesSelectorVC::headerCheckboxLook(Side side) const {
     if (!m_shownHeap)
         return {};
-    return HeapCheckboxRules::headerCheckboxLook(*m_shownHeap, side == Left,
-                                                 Settings::allowRemovingAllDuplicateCopies());
+    return HeapCheckboxRules::heldWhile(
+        HeapCheckboxRules::headerCheckboxLook(*m_shownHeap, side == Left,
+                                              Settings::allowRemovingAllDuplicateCopies()),
+        removalRunning());
+}
+
+bool HeapFilesSelectorVC::removalRunning() const {
+    return m_controller && m_controller->removalRunning();
+}
+
+void HeapFilesSelectorVC::removalRunChanged() {
+    customizeFoldersHeader();
+    m_table->viewport()->update();
 }
 
 bool HeapFilesSelectorVC::selectionHeld() const {
@@ -307,6 +320,9 @@ void HeapFilesSelectorVC::rowCheckboxPressed(int row, Side side, const QRect& gl
 }
 
 void HeapFilesSelectorVC::disabledCheckboxPressed(const QRect& globalRect) {
+    // A held box takes no press, the last copy's neither.
+    if (selectionHeld())
+        return;
     AllowRemovingAllCopiesWC::showControllerAtPosition(
         AllowRemovingAllCopiesWC::screenPointForRect(globalRect), window());
 }

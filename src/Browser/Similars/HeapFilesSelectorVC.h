@@ -125,6 +125,10 @@ public:
     // The results screen holds the selection (its review panel is open, or a removal runs):
     // no check box, command or menu of the table changes it.
     bool selectionHeld() const;
+    // A removal run goes on: the check boxes look held.
+    bool removalRunning() const;
+    // The run started or ended: the check boxes look held, or free again.
+    void removalRunChanged();
     // A click on the check box of |side| of pair row |row|; |globalRect| places the popup.
     void rowCheckboxPressed(int row, Side side, const QRect& globalRect = {});
     // A press of a header check box (or of its menu entry, which acts the same).

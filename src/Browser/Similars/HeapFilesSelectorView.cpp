@@ -103,8 +103,12 @@ void HeapFilesSelectorView::paintEvent(QPaintEvent* event) {
         if (!side.folder || !m_controller || !m_controller->shownHeap())
             continue;
         const qreal x0 = index == 0 ? 0 : half;
+        painter.save();
+        if (side.look.held)
+            painter.setOpacity(0.5);
         ImageStore::draw(painter, DarkImageName::prependDarkPrefixIfNeeded(side.look.shownImage()),
                          checkboxRect(index));
+        painter.restore();
         const QRectF icon(x0 + 34, 4, 20, 20);
         ImageStore::draw(painter, QStringLiteral("dark_folder_icon"), icon);
         if (m_openSide == index)

@@ -49,7 +49,16 @@ PickerCheckboxLook HeapsPickerVC::checkboxLookForRow(int index) const {
         if (PickerShared::maySelectUnderGuard(*copy))
             facts.removable = true;
     }
-    return PickerCheckbox::heapLook(facts);
+    return PickerCheckbox::heldWhile(PickerCheckbox::heapLook(facts), removalRunning());
+}
+
+bool HeapsPickerVC::removalRunning() const {
+    const ResultsFrame* screen = controller();
+    return screen && screen->removalRunning();
+}
+
+void HeapsPickerVC::removalRunChanged() {
+    PickerCheckbox::apply(*m_list->checkbox(), checkboxLookForRow(m_selectedHeapIndex));
 }
 
 bool HeapsPickerVC::selectionHeld() const {
@@ -104,6 +113,9 @@ void HeapsPickerVC::checkBoxPressed() {
 }
 
 void HeapsPickerVC::disabledCheckboxPressed() {
+    // A held box takes no press, the last copies' neither.
+    if (selectionHeld())
+        return;
     PickerShared::showAllowAllCopies(*m_list, window());
 }
 

@@ -3,6 +3,7 @@
 #include "Browser/Similars/PickerTexts.h"
 #include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/DarkImageName.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/ShownText.h"
 
 namespace {
@@ -83,6 +84,11 @@ PickerCheckboxLook heapLook(const HeapCheckboxFacts& f) {
     return look;
 }
 
+PickerCheckboxLook heldWhile(PickerCheckboxLook look, bool removalRunning) {
+    look.held = removalRunning && look.action != PickerCheckboxAction::DuplicateFolder;
+    return look;
+}
+
 void apply(ButtonWithTrackingArea& button, const PickerCheckboxLook& look) {
     const auto dark = [](const QString& name) {
         return name.isEmpty() ? QString() : DarkImageName::prependDarkPrefixIfNeeded(name);
@@ -100,8 +106,10 @@ void apply(ButtonWithTrackingArea& button, const PickerCheckboxLook& look) {
     button.setMainImage(dark(look.image));
     button.setHoveredImage(dark(look.image));
     button.setTrackingEnabled(look.trackingEnabled);
-    button.setDisabled(false);
+    // Held, the box swallows the press before the toggle flips: it keeps showing the model.
+    button.setDisabled(look.held);
     button.setEnabled(true);
+    ScreenAnimation::setAlphaValue(&button, look.held ? 0.5 : 1.0);
     button.setToolTip(ShownText::richText(look.toolTip));
 }
 

@@ -20,6 +20,9 @@ struct PickerCheckboxLook {
     QString alternateImage;
     QString toolTip;
     bool trackingEnabled = false;
+    // A removal run holds the selection: the box takes no press and shows it, dimmed as the
+    // copies table's boxes are. Never set for the link, which only moves the view.
+    bool held = false;
 
     bool operator==(const PickerCheckboxLook&) const = default;
 };
@@ -51,9 +54,12 @@ namespace PickerCheckbox {
 
 PickerCheckboxLook folderLook(const FolderCheckboxFacts& facts);
 PickerCheckboxLook heapLook(const HeapCheckboxFacts& facts);
+// |look| held while |removalRunning|, unless it is the link.
+PickerCheckboxLook heldWhile(PickerCheckboxLook look, bool removalRunning);
 
 // Sets |button| up as |look| says: pictures through the dark prefix, the toggle's
-// state, hover tracking (the link swaps nothing but its main and hovered picture).
+// state, hover tracking (the link swaps nothing but its main and hovered picture), and a
+// held box swallowing presses at half opacity.
 void apply(ButtonWithTrackingArea& button, const PickerCheckboxLook& look);
 
 } // namespace PickerCheckbox

@@ -12,7 +12,11 @@
 #include "Browser/Review/RemovalSession.h"
 #include "Browser/Review/SelectedFilesTexts.h"
 #include "Browser/Review/SelectedFilesVC.h"
+#include "Browser/Similars/FolderPickerVC.h"
 #include "Browser/Similars/HeapFilesSelectorVC.h"
+#include "Browser/Similars/HeapFilesSelectorView.h"
+#include "Browser/Similars/HeapsPickerVC.h"
+#include "Browser/Similars/PickerList.h"
 #include "Categories/FileSize.h"
 #include "Categories/Settings.h"
 #include "Platform/AuthorizationManager.h"
@@ -25,8 +29,10 @@
 #include "Screens/ProgressBarRemover.h"
 #include "Toolkit/Alert.h"
 #include "Toolkit/AnimationClock.h"
+#include "Toolkit/ButtonWithTrackingArea.h"
 #include "Toolkit/QLPreviewViewMod.h"
 #include "Toolkit/QuickLookVC.h"
+#include "Toolkit/ScreenAnimation.h"
 #include "Toolkit/WhiteTitleButton.h"
 
 #include <QAbstractButton>
@@ -37,6 +43,7 @@
 #include <QMessageBox>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <condition_variable>
 #include <fcntl.h>
@@ -999,6 +1006,103 @@ TEST_F(RemovalRunTest, ARemovedCopyLeavesTheTwoFolderTable) {
         EXPECT_NE(row.left, gone);
         EXPECT_NE(row.right, gone);
     }
+}
+
+// While a run goes on, the check boxes of the similar-folder lists look held as the copies
+// table's do (dimmed, taking no press) and are free again once it ends; the link to a
+// duplicate folder, which only moves the view, is never held.
+TEST_F(RemovalRunTest, TheSimilarFolderListsLookHeldDuringTheRun) {
+    makeGroups({{"s/one/x.jpg", "s/two/x.jpg"},
+                {"s/one/y.jpg", "s/two/y.jpg"},
+                {"s/one/z.jpg", "s/two/z.jpg"},
+                {"r/a/gone.txt", "r/b/gone.txt"}});
+    m_screen = std::make_unique<SelectDuplicatesVC>();
+    m_screen->resize(1200, 713);
+    m_screen->show();
+    QApplication::setActiveWindow(m_screen.get());
+    m_screen->pressOverviewButton();
+    m_screen->duplicatesToolbar()->heapsButtonPressed(m_screen->duplicatesToolbar()->heapsButton());
+    QPointer<HeapFilesSelectorVC> table;
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        table = m_screen->heapFilesSelectorVC();
+        return table && table->shownHeap() && table->rows().pairCount() == 3;
+    }));
+    QPointer<FolderPickerVC> folders = m_screen->folderPickerVC();
+    QPointer<HeapsPickerVC> heaps = m_screen->heapsPickerVC();
+    ASSERT_TRUE(folders && heaps);
+    const auto pickerBoxes = [&] {
+        return std::vector<ButtonWithTrackingArea*>{folders->list()->checkbox(),
+                                                    heaps->list()->checkbox()};
+    };
+    const auto pickerLooks = [&] {
+        return std::vector<PickerCheckboxLook>{
+            folders->checkboxLookForRow(folders->selectedFolderIndex()),
+            heaps->checkboxLookForRow(heaps->selectedHeapIndex())};
+    };
+    // Every box of the table: each pair row's two and the band's two.
+    const auto tableLooks = [&] {
+        std::vector<HeapCheckboxRules::Look> looks;
+        for (int row = 0; row < table->rows().pairCount(); ++row)
+            for (const auto side : {HeapFilesSelectorVC::Left, HeapFilesSelectorVC::Right})
+                looks.push_back(table->rowCheckboxLook(row, side));
+        looks.push_back(table->headerView()->side(0).look);
+        looks.push_back(table->headerView()->side(1).look);
+        return looks;
+    };
+    const auto expectHeld = [&](bool held) {
+        for (ButtonWithTrackingArea* box : pickerBoxes()) {
+            EXPECT_EQ(box->disabled(), held);
+            EXPECT_EQ(ScreenAnimation::alphaValue(box), held ? 0.5 : 1.0);
+        }
+        for (const PickerCheckboxLook& look : pickerLooks()) {
+            EXPECT_NE(look.action, PickerCheckboxAction::DuplicateFolder);
+            EXPECT_EQ(look.held, held);
+        }
+        for (const HeapCheckboxRules::Look& look : tableLooks())
+            EXPECT_EQ(look.held, held);
+    };
+    expectHeld(false);
+    const auto shownHeap = table->shownHeap();
+
+    select({"r/b/gone.txt"});
+    holdAfter("r/b/");
+    m_screen->openSelectedFilesView();
+    SelectedFilesVC* panel = m_screen->selectedFilesVC();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return panel && !panel->animating(); }));
+    panel->removeButton()->click();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return reachedHold(); }, 20000));
+    ASSERT_TRUE(RemovalSession::current());
+    ASSERT_TRUE(folders && heaps && table);
+    ASSERT_EQ(table->shownHeap(), shownHeap);
+    expectHeld(true);
+    // A press of each changes nothing.
+    for (ButtonWithTrackingArea* box : pickerBoxes()) {
+        const int state = box->state();
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(box->state(), state);
+    }
+    table->rowCheckboxPressed(0, HeapFilesSelectorVC::Left);
+    table->headerCheckboxPressed(HeapFilesSelectorVC::Right);
+    TestSupport::spinFor(20);
+    for (const auto& group : m_container->getAllFilesGroups())
+        for (const auto& copy : group->getItems())
+            EXPECT_EQ(copy->isSelected(), copy == item("r/b/gone.txt"))
+                << copy->getFileItemPath().constData();
+    expectHeld(true);
+
+    release();
+    ASSERT_TRUE(TestSupport::waitFor(&RemovalRunTest::runEnded, 20000));
+    EXPECT_FALSE(exists("r/b/gone.txt"));
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        table = m_screen->heapFilesSelectorVC();
+        folders = m_screen->folderPickerVC();
+        heaps = m_screen->heapsPickerVC();
+        return folders && heaps && table && table->shownHeap() && table->rows().pairCount() == 3;
+    }));
+    expectHeld(false);
+    // Free again: the band's box of the second folder selects its copies.
+    table->headerCheckboxPressed(HeapFilesSelectorVC::Right);
+    EXPECT_TRUE(item("s/two/x.jpg")->isSelected());
 }
 
 // Nothing else starts while a run goes on: Back and the view buttons wait for its end.
