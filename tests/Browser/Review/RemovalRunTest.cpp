@@ -134,6 +134,23 @@ protected:
             ASSERT_TRUE(copy->selectItemForced(false)) << relative.constData();
         }
     }
+    // The results screen on its similar folders, once the two-folder table shows a pair of
+    // folders with that many copies side by side.
+    HeapFilesSelectorVC* showSimilarsWithPairs(int pairs) {
+        m_screen = std::make_unique<SelectDuplicatesVC>();
+        m_screen->resize(1200, 713);
+        m_screen->show();
+        QApplication::setActiveWindow(m_screen.get());
+        m_screen->pressOverviewButton();
+        DuplicateToolbarVC* toolbar = m_screen->duplicatesToolbar();
+        toolbar->heapsButtonPressed(toolbar->heapsButton());
+        HeapFilesSelectorVC* table = nullptr;
+        const bool shown = TestSupport::waitFor([&] {
+            table = m_screen->heapFilesSelectorVC();
+            return table && table->shownHeap() && table->rows().pairCount() == pairs;
+        });
+        return shown ? table : nullptr;
+    }
     SelectedFilesVC* openPanel() {
         m_screen = std::make_unique<SelectDuplicatesVC>();
         m_screen->resize(1100, 700);
@@ -977,17 +994,8 @@ TEST_F(RemovalRunTest, ARemovedCopyLeavesTheTwoFolderTable) {
     makeGroups({{"s/one/x.jpg", "s/two/x.jpg"},
                 {"s/one/y.jpg", "s/two/y.jpg"},
                 {"s/one/z.jpg", "s/two/z.jpg"}});
-    m_screen = std::make_unique<SelectDuplicatesVC>();
-    m_screen->resize(1200, 713);
-    m_screen->show();
-    QApplication::setActiveWindow(m_screen.get());
-    m_screen->pressOverviewButton();
-    m_screen->duplicatesToolbar()->heapsButtonPressed(m_screen->duplicatesToolbar()->heapsButton());
-    HeapFilesSelectorVC* table = nullptr;
-    ASSERT_TRUE(TestSupport::waitFor([&] {
-        table = m_screen->heapFilesSelectorVC();
-        return table && table->shownHeap() && table->rows().pairCount() == 3;
-    }));
+    HeapFilesSelectorVC* table = showSimilarsWithPairs(3);
+    ASSERT_TRUE(table);
     const auto gone = item("s/two/x.jpg");
     select({"s/two/x.jpg"});
 
@@ -1016,17 +1024,8 @@ TEST_F(RemovalRunTest, TheSimilarFolderListsLookHeldDuringTheRun) {
                 {"s/one/y.jpg", "s/two/y.jpg"},
                 {"s/one/z.jpg", "s/two/z.jpg"},
                 {"r/a/gone.txt", "r/b/gone.txt"}});
-    m_screen = std::make_unique<SelectDuplicatesVC>();
-    m_screen->resize(1200, 713);
-    m_screen->show();
-    QApplication::setActiveWindow(m_screen.get());
-    m_screen->pressOverviewButton();
-    m_screen->duplicatesToolbar()->heapsButtonPressed(m_screen->duplicatesToolbar()->heapsButton());
-    QPointer<HeapFilesSelectorVC> table;
-    ASSERT_TRUE(TestSupport::waitFor([&] {
-        table = m_screen->heapFilesSelectorVC();
-        return table && table->shownHeap() && table->rows().pairCount() == 3;
-    }));
+    QPointer<HeapFilesSelectorVC> table = showSimilarsWithPairs(3);
+    ASSERT_TRUE(table);
     QPointer<FolderPickerVC> folders = m_screen->folderPickerVC();
     QPointer<HeapsPickerVC> heaps = m_screen->heapsPickerVC();
     ASSERT_TRUE(folders && heaps);
