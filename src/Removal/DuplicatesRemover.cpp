@@ -801,15 +801,9 @@ bool DuplicatesRemover::recoverAfterInterruptedTool(const QByteArray& path, cons
         return false;
     // Under the private name it told, or, when it ended before telling, under whichever
     // private name holds the copy's own item.
-    std::string claimed;
-    if (ClaimedRemoval::isPrivateName(claimedName) &&
-        ::fstatat(at.dirFd(), claimedName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        std::uint64_t(st.st_ino) == copy.inode && std::uint64_t(st.st_dev) == copy.device)
-        claimed = claimedName;
     int listError = 0;
-    if (claimed.empty())
-        claimed = ClaimedRemoval::findClaim(at.dirFd(), copy.device, copy.inode, copy.isFolder,
-                                            &listError);
+    const std::string claimed = ClaimedRemoval::findClaim(at.dirFd(), claimedName, copy.device,
+                                                          copy.inode, copy.isFolder, &listError);
     QByteArray where;
     if (!claimed.empty()) {
         // This process may not rename what only the tool could remove: a new tool does.
