@@ -115,10 +115,14 @@ public:
                                     QCoreApplication::applicationDirPath() + "/../app/Tarvique");
     }
     // Runs the disabled test `test` in a child with a private mount namespace of its own,
-    // with the tool of this run.
-    static TestSupport::ChildTest runWithMounts(const std::string& test) {
-        return TestSupport::runTestWithMounts(
+    // with the tool of this run: it must pass whole, nothing of it skipped.
+    static void expectChildPasses(const std::string& test) {
+        const TestSupport::ChildTest child = TestSupport::runTestWithMounts(
             test.c_str(), {{"SORVANTA_TEST_TOOL", QFile::encodeName(toolPath())}}, {});
+        if (!child.ran)
+            GTEST_SKIP() << child.whyNot.toStdString();
+        EXPECT_EQ(child.exitCode, 0) << child.output.constData();
+        EXPECT_FALSE(child.output.contains("[  SKIPPED ]")) << child.output.constData();
     }
 
 protected:
