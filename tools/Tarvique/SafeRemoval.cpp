@@ -173,10 +173,7 @@ int findAndPutBack(const ScannedCopy& copy, std::string* leftAt) {
     const UniqueFd parent(parentFd);
     // Only in the folder the copy was scanned in: another one now at its path holds nothing
     // of it.
-    struct stat folder {};
-    if (copy.inode == 0 || ::fstat(parentFd, &folder) != 0 ||
-        std::uint64_t(folder.st_dev) != copy.parentDevice ||
-        std::uint64_t(folder.st_ino) != copy.parentInode)
+    if (copy.inode == 0 || !copy.isInScannedFolder(parentFd))
         return ENODEV;
     int listError = 0;
     const std::string claimed =
