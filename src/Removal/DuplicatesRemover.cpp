@@ -796,11 +796,8 @@ bool DuplicatesRemover::recoverAfterInterruptedTool(const QByteArray& path, cons
     NotRemovedInfo& remains = result->remains;
     DuplicatesRootRemover& tool = rootRemover();
     const PathAtNoFollow at(path);
-    struct stat st {};
     // Its folder gone or another one: nothing there tells what became of it.
-    if (!at.isValid() || ::fstat(at.dirFd(), &st) != 0 ||
-        std::uint64_t(st.st_dev) != copy.parentDevice ||
-        std::uint64_t(st.st_ino) != copy.parentInode)
+    if (!at.isValid() || !copy.isInScannedFolder(at.dirFd()))
         return false;
     // Under the private name it told, or, when it ended before telling, under whichever
     // private name holds the copy's own item.
@@ -829,6 +826,7 @@ bool DuplicatesRemover::recoverAfterInterruptedTool(const QByteArray& path, cons
         measureRemains(copy, where, &remains);
         return false;
     }
+    struct stat st {};
     if (::fstatat(at.dirFd(), at.name(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         // Still the copy under its own name (never claimed, or already given its name back):
         // whatever of it is missing went.
