@@ -48,24 +48,6 @@ bool parseNumber(std::string_view text, std::uint64_t* value) {
     return true;
 }
 
-// The kernel writes a space, tab, newline and backslash in a path as "\" and three octal
-// digits.
-std::string unescape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
-            text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
-            out.push_back(
-                char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0')));
-            i += 3;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 // "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw,errors=continue"
 bool parseLine(std::string_view line, MountInfoEntry* entry) {
     std::uint64_t major = 0, minor = 0;
@@ -82,12 +64,12 @@ bool parseLine(std::string_view line, MountInfoEntry* entry) {
     const std::string_view mountPoint = nextField(&line);
     if (root.empty() || root[0] != '/' || mountPoint.empty() || mountPoint[0] != '/')
         return false;
-    entry->root = unescape(root);
-    entry->mountPoint = unescape(mountPoint);
+    entry->root = MountInfo::unescape(root);
+    entry->mountPoint = MountInfo::unescape(mountPoint);
     // Then the mount's options and any number of optional fields, up to a lone "-".
     while (!line.empty()) {
         if (nextField(&line) == "-") {
-            entry->type = unescape(nextField(&line));
+            entry->type = MountInfo::unescape(nextField(&line));
             nextField(&line); // the source
             entry->superOptions = std::string(nextField(&line));
             return !entry->type.empty();
@@ -99,6 +81,22 @@ bool parseLine(std::string_view line, MountInfoEntry* entry) {
 } // namespace
 
 namespace MountInfo {
+
+std::string unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
+            text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
+            out.push_back(
+                char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0')));
+            i += 3;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
 
 std::vector<MountInfoEntry> parse(std::string_view text) {
     std::vector<MountInfoEntry> entries;

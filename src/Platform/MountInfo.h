@@ -40,4 +40,8 @@ int read(std::vector<MountInfoEntry>* entries);
 // bridges that hold no files of the user's.
 bool isPseudoType(std::string_view type);
 
+// `text` with the kernel's escapes undone: a backslash and three octal digits, as it writes a
+// space, tab, newline and backslash in a path, and a comma in an option's value too.
+std::string unescape(std::string_view text);
+
 } // namespace MountInfo

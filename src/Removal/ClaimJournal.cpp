@@ -98,20 +98,11 @@ Found recover(const Note& note, ClaimJournal::Recovered* recovered) {
         std::uint64_t(st.st_dev) != note.parentDevice ||
         std::uint64_t(st.st_ino) != note.parentInode)
         return Found::Unreachable;
-    const auto holdsIt = [&](const std::string& name) {
-        return ClaimedRemoval::isPrivateName(name) &&
-               ::fstatat(at.dirFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-               std::uint64_t(st.st_dev) == note.device && std::uint64_t(st.st_ino) == note.inode &&
-               (note.isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
-    };
-    std::string claimed = holdsIt(note.claimedName) ? note.claimedName : std::string();
-    if (claimed.empty()) {
-        int error = 0;
-        claimed =
-            ClaimedRemoval::findClaim(at.dirFd(), note.device, note.inode, note.isFolder, &error);
-        if (claimed.empty())
-            return error ? Found::Unreachable : Found::Nothing;
-    }
+    int error = 0;
+    const std::string claimed = ClaimedRemoval::findClaim(at.dirFd(), note.claimedName, note.device,
+                                                          note.inode, note.isFolder, &error);
+    if (claimed.empty())
+        return error ? Found::Unreachable : Found::Nothing;
     recovered->path = note.path;
     if (ClaimedRemoval::putBack(at.dirFd(), claimed, at.name()) != 0) {
         const QByteArray& parent = at.parentPath();

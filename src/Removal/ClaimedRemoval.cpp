@@ -287,6 +287,16 @@ int putBack(int parentFd, const std::string& claimedName, const std::string& nam
     return 0;
 }
 
+// Whether the private name `name` of the open folder `dirFd` holds the item `device`/`inode`
+// of that kind.
+static bool holdsClaim(int dirFd, const char* name, std::uint64_t device, std::uint64_t inode,
+                       bool isFolder) {
+    struct stat st {};
+    return isPrivateName(name) && ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           std::uint64_t(st.st_dev) == device && std::uint64_t(st.st_ino) == inode &&
+           (isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+}
+
 std::string findClaim(int parentFd, std::uint64_t device, std::uint64_t inode, bool isFolder,
                       int* error) {
     std::string found;
@@ -297,18 +307,23 @@ std::string findClaim(int parentFd, std::uint64_t device, std::uint64_t inode, b
         return found;
     }
     const int failure = DirectoryEntries::forEach(listed, [&](int dirFd, const char* entry) {
-        if (!isPrivateName(entry))
-            return true;
-        struct stat st {};
-        if (::fstatat(dirFd, entry, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            std::uint64_t(st.st_dev) == device && std::uint64_t(st.st_ino) == inode &&
-            (isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+        if (holdsClaim(dirFd, entry, device, inode, isFolder))
             found = entry;
         return found.empty();
     });
     if (error)
         *error = found.empty() ? failure : 0;
     return found;
+}
+
+std::string findClaim(int parentFd, const std::string& toldName, std::uint64_t device,
+                      std::uint64_t inode, bool isFolder, int* error) {
+    if (holdsClaim(parentFd, toldName.c_str(), device, inode, isFolder)) {
+        if (error)
+            *error = 0;
+        return toldName;
+    }
+    return findClaim(parentFd, device, inode, isFolder, error);
 }
 
 Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& copy,

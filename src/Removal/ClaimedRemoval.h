@@ -146,5 +146,9 @@ int putBack(int parentFd, const std::string& claimedName, const std::string& nam
 // empty when none holds it. `error` gets the errno value when the folder cannot be listed.
 std::string findClaim(int parentFd, std::uint64_t device, std::uint64_t inode, bool isFolder,
                       int* error = nullptr);
+// The same, looked for first under `toldName`, the private name the claim was told under
+// (when its remover got as far as telling it).
+std::string findClaim(int parentFd, const std::string& toldName, std::uint64_t device,
+                      std::uint64_t inode, bool isFolder, int* error = nullptr);
 
 } // namespace ClaimedRemoval

@@ -523,28 +523,31 @@ void DuplicatesRemover::failUnreadableItem(std::size_t index, const Planned& pla
 
 void DuplicatesRemover::recycleDuplicateItem(std::size_t index, const Planned& planned) {
     const QByteArray& path = planned.path;
-    // Read before the move: once in the Trash the copy lies under a name of the Trash's.
-    const std::vector<LinkedFiles::File> linked = LinkedFiles::filesWithSeveralNames(path);
+    const ScannedCopy& copy = *planned.scanned;
+    std::vector<LinkedFiles::File> linked;
+    std::optional<ClaimedRemoval::HeldFile> held;
+    {
+        // One walk to the copy's folder serves both looks below.
+        const PathAtNoFollow at(path);
+        // Read before the move: once in the Trash the copy lies under a name of the Trash's.
+        if (at.isValid())
+            linked = LinkedFiles::filesWithSeveralNames(at.dirFd(), at.name());
+        // Given up while its checks waited on the disk: it moves nothing.
+        if (givenUp() && givenUp()->load())
+            return;
+        // A file that keeps other names is held across the move, which moves its change time
+        // (the move is a rename): the names that stay learn the new one.
+        if (!copy.isFolder && !linked.empty() && copy.changeTimeNs && copy.modificationTimeNs) {
+            held.emplace(at.dirFd(), at.name());
+            if (!held->wasExactly(copy.device, copy.inode, copy.size, *copy.modificationTimeNs,
+                                  *copy.changeTimeNs))
+                held.reset();
+        }
+    }
     FileError error;
     bool unreadable = false;
     // A failed move counts only when the copy is seen gone: one that cannot be read any
     // more is not known to be anywhere but where it was.
-    // Given up while its checks waited on the disk: it moves nothing.
-    if (givenUp() && givenUp()->load())
-        return;
-    // A file that keeps other names is held across the move, which moves its change time
-    // (the move is a rename): the names that stay learn the new one.
-    const ScannedCopy& copy = *planned.scanned;
-    std::optional<PathAtNoFollow> at;
-    std::optional<ClaimedRemoval::HeldFile> held;
-    if (!copy.isFolder && !linked.empty() && copy.changeTimeNs && copy.modificationTimeNs) {
-        at.emplace(path);
-        if (at->isValid())
-            held.emplace(at->dirFd(), at->name());
-        if (held && !held->wasExactly(copy.device, copy.inode, copy.size, *copy.modificationTimeNs,
-                                      *copy.changeTimeNs))
-            held.reset();
-    }
     if (!m_pFileManager.trashItemAtPath(path, &error) && !isGoneFromDisk(planned, &unreadable)) {
         onDuplicateItemRemoveFailedWithURLWithError(index, path, error);
         return;
@@ -801,15 +804,9 @@ bool DuplicatesRemover::recoverAfterInterruptedTool(const QByteArray& path, cons
         return false;
     // Under the private name it told, or, when it ended before telling, under whichever
     // private name holds the copy's own item.
-    std::string claimed;
-    if (ClaimedRemoval::isPrivateName(claimedName) &&
-        ::fstatat(at.dirFd(), claimedName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        std::uint64_t(st.st_ino) == copy.inode && std::uint64_t(st.st_dev) == copy.device)
-        claimed = claimedName;
     int listError = 0;
-    if (claimed.empty())
-        claimed = ClaimedRemoval::findClaim(at.dirFd(), copy.device, copy.inode, copy.isFolder,
-                                            &listError);
+    const std::string claimed = ClaimedRemoval::findClaim(at.dirFd(), claimedName, copy.device,
+                                                          copy.inode, copy.isFolder, &listError);
     QByteArray where;
     if (!claimed.empty()) {
         // This process may not rename what only the tool could remove: a new tool does.

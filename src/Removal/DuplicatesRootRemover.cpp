@@ -185,22 +185,7 @@ bool DuplicatesRootRemover::putBackClaimedItem(const QByteArray& path,
     std::lock_guard lock(m_mutex);
     m_lastReport = {};
     const std::string body = Protocol::encodePutBack(path.toStdString(), claimedName);
-    const int fd = getRootRemover();
-    if (fd < 0)
-        return false;
-    unsigned char header[Protocol::kRequestHeaderLength];
-    Protocol::putRequestHeader(header, std::uint32_t(body.size()), Protocol::kPutBackRequest);
-    unsigned char first = 0;
-    if (!Protocol::writeFully(fd, header, sizeof(header)) ||
-        !Protocol::writeFully(fd, body.data(), body.size()) ||
-        !Protocol::readFully(fd, &first, 1, -1) ||
-        !Protocol::readAnswerAfter(fd, first, &m_lastReport.answer, -1)) {
-        dropConnection();
-        return false;
-    }
-    m_lastReport.asked = true;
-    m_lastToolError = m_lastReport.answer.error;
-    return m_lastReport.answer.removed;
+    return askOnce(Protocol::kPutBackRequest, body);
 }
 
 bool DuplicatesRootRemover::findAndPutBackClaim(const QByteArray& path, const ScannedCopy& copy) {
@@ -210,11 +195,15 @@ bool DuplicatesRootRemover::findAndPutBackClaim(const QByteArray& path, const Sc
     request.path.assign(path.constData(), std::size_t(path.size()));
     request.entries.clear();
     const std::string body = request.encode();
+    return askOnce(Protocol::kFindRequest, body);
+}
+
+bool DuplicatesRootRemover::askOnce(char kind, const std::string& body) {
     const int fd = getRootRemover();
     if (fd < 0)
         return false;
     unsigned char header[Protocol::kRequestHeaderLength];
-    Protocol::putRequestHeader(header, std::uint32_t(body.size()), Protocol::kFindRequest);
+    Protocol::putRequestHeader(header, std::uint32_t(body.size()), kind);
     unsigned char first = 0;
     if (!Protocol::writeFully(fd, header, sizeof(header)) ||
         !Protocol::writeFully(fd, body.data(), body.size()) ||

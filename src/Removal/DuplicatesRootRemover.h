@@ -100,6 +100,9 @@ private:
     void dropConnection();
     void collectEndedTools();
     void giveUpTool();
+    // Sends a request of `kind` with `body` and reads the one answer it gets, nothing before
+    // it (a put-back or a find). True when the tool says it did it. The lock is held.
+    bool askOnce(char kind, const std::string& body);
 
     mutable std::mutex m_mutex;
     QString m_toolPath;

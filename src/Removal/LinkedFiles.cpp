@@ -1,7 +1,6 @@
 #include "Removal/LinkedFiles.h"
 
 #include "Platform/DirectoryEntries.h"
-#include "Platform/PathAtNoFollow.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,11 +44,9 @@ void addEntry(int dirFd, const char* name, Files* files, bool below) {
 
 } // namespace
 
-std::vector<LinkedFiles::File> LinkedFiles::filesWithSeveralNames(const QByteArray& path) {
+std::vector<LinkedFiles::File> LinkedFiles::filesWithSeveralNames(int dirFd, const char* name) {
     Files files;
-    const PathAtNoFollow at(path);
-    if (at.isValid())
-        addEntry(at.dirFd(), at.name(), &files, false);
+    addEntry(dirFd, name, &files, false);
     std::vector<File> found;
     found.reserve(files.size());
     for (const auto& [key, file] : files)

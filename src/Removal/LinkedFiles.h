@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -33,10 +31,10 @@ public:
         std::optional<std::int64_t> changeTimeAfterNs;
     };
 
-    // The files at or below `path` (a file, or a folder and everything below it) that have
-    // more than one name, each once. Never follows a symbolic link, neither on the way nor
-    // below. Empty when nothing there can be read. Any thread.
-    static std::vector<File> filesWithSeveralNames(const QByteArray& path);
+    // The files at or below the entry `name` of the open folder `dirFd` (a file, or a folder
+    // and everything below it) that have more than one name, each once. Never follows a
+    // symbolic link below. Empty when nothing there can be read. Any thread.
+    static std::vector<File> filesWithSeveralNames(int dirFd, const char* name);
 
     // The item whose files are `files` (read just before) went to the Trash; `size` is the
     // size it was scanned with, each name counted. Answers the bytes that no longer have a

@@ -252,11 +252,7 @@ ScannedCopy::DiskState ScannedCopy::itemStateOf(int parentFd, const char* name, 
         }
         // Missing from the folder the scan found it in; missing from another folder now at
         // that path (an unmounted disk's mount point) tells nothing.
-        struct stat parent {};
-        const bool sameParent = parentInode != 0 && ::fstat(parentFd, &parent) == 0 &&
-                                std::uint64_t(parent.st_dev) == parentDevice &&
-                                std::uint64_t(parent.st_ino) == parentInode;
-        return sameParent ? DiskState::Gone : DiskState::DiskNotReachable;
+        return isInScannedFolder(parentFd) ? DiskState::Gone : DiskState::DiskNotReachable;
     }
     // The same item as recorded: a copy replaced by another file, by a hard link of another
     // copy or by a mount over it has another device or inode; one rewritten in place, even
@@ -271,6 +267,13 @@ ScannedCopy::DiskState ScannedCopy::itemStateOf(int parentFd, const char* name, 
                    : DiskState::Changed;
     }
     return S_ISDIR(st.st_mode) && recordedAtNs ? DiskState::Unchanged : DiskState::Changed;
+}
+
+bool ScannedCopy::isInScannedFolder(int folderFd) const {
+    struct stat folder {};
+    return parentInode != 0 && ::fstat(folderFd, &folder) == 0 &&
+           std::uint64_t(folder.st_dev) == parentDevice &&
+           std::uint64_t(folder.st_ino) == parentInode;
 }
 
 ScannedCopy::DiskState ScannedCopy::itemStateAt(int parentFd, const char* name, int* error) const {

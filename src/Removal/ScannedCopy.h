@@ -109,6 +109,10 @@ struct ScannedCopy {
     // entries are checked apart (after its claim, stateAt with `claimed`).
     DiskState itemStateAt(int parentFd, const char* name, int* error) const;
 
+    // True when the open folder `folderFd` is the one that held the copy when it was recorded
+    // (never for a copy whose folder could not be read then).
+    bool isInScannedFolder(int folderFd) const;
+
     // The same item as `other` was when both were recorded (device and inode).
     bool isSameItemAs(const ScannedCopy& other) const {
         return inode != 0 && device == other.device && inode == other.inode;

@@ -14,6 +14,10 @@
 #include "FileTree/ScanTree.h"
 #include "Platform/PathAt.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -96,14 +100,25 @@ void DuplicatesContainer::renewChangeTimes(const DuplicateItem& removed,
     FileSystemItem* node = removed.getFileSystemItem();
     if (!node || renewed.empty() || !node->scanTree().hasOtherNames())
         return;
+    // By file, in the order given: a folder's removal may renew thousands of files, and each
+    // copy looks only at what was renewed of its own.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<const RenewedChangeTime*>> byFile;
+    for (const RenewedChangeTime& file : renewed)
+        byFile[{file.device, file.inode}].push_back(&file);
     ScanTree& tree = node->scanTree();
     for (const auto& [name, standing] : tree.linkedNamesAt(node)) {
         std::vector<FileSystemItem*> names = tree.otherNamesOf(name);
         names.push_back(name);
         for (FileSystemItem* other : names) {
             DuplicateItem* copy = other->getDuplicateItem();
-            for (const RenewedChangeTime& file : renewed) {
-                if (copy && copy->renewChangeTime(file))
+            if (!copy)
+                continue;
+            const DuplicateItem::ScannedIdentity identity = copy->getScannedIdentity();
+            const auto found = byFile.find({identity.device, identity.inode});
+            if (found == byFile.end())
+                continue;
+            for (const RenewedChangeTime* file : found->second) {
+                if (copy->renewChangeTime(*file))
                     break;
             }
         }

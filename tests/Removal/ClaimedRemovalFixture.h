@@ -4,13 +4,11 @@
 // tool: the fixture the removal step's tests share.
 #include "PrivilegedRemovalSupport.h"
 #include "RemoverFixture.h"
-#include "ScanResultListener.h"
 
 #include "Platform/AuthorizationManager.h"
 #include "Removal/DuplicatesRootRemover.h"
 #include "Removal/NotRemovedReason.h"
 #include "Results/DuplicatesManager.h"
-#include "Scanner/FoldersScanner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,10 +115,14 @@ public:
                                     QCoreApplication::applicationDirPath() + "/../app/Tarvique");
     }
     // Runs the disabled test `test` in a child with a private mount namespace of its own,
-    // with the tool of this run.
-    static TestSupport::ChildTest runWithMounts(const std::string& test) {
-        return TestSupport::runTestWithMounts(
+    // with the tool of this run: it must pass whole, nothing of it skipped.
+    static void expectChildPasses(const std::string& test) {
+        const TestSupport::ChildTest child = TestSupport::runTestWithMounts(
             test.c_str(), {{"SORVANTA_TEST_TOOL", QFile::encodeName(toolPath())}}, {});
+        if (!child.ran)
+            GTEST_SKIP() << child.whyNot.toStdString();
+        EXPECT_EQ(child.exitCode, 0) << child.output.constData();
+        EXPECT_FALSE(child.output.contains("[  SKIPPED ]")) << child.output.constData();
     }
 
 protected:
@@ -133,21 +135,8 @@ protected:
     // A real scan of the whole temporary folder. `settle`: wait until what was just written
     // is older than the file clock's tick, as after any real scan.
     void realScan(bool settle = true) {
-        if (settle)
-            waitPastTheFileClockTick();
-        auto listener = std::make_shared<ScanResultListener>();
-        auto scanner = FoldersScanner::create({m_root}, listener);
-        scanner->enableSearchDuplicatesFoldersAndSimilars(true);
-        scanner->includeHiddenFiles(true);
-        scanner->startScanAndUseMinimalFileSize(1);
-        ASSERT_TRUE(TestSupport::waitFor([&] { return listener->told == 1; }, 30000));
-        m_container = listener->container;
+        m_container = scanRoot(settle);
         ASSERT_TRUE(m_container);
-    }
-    std::shared_ptr<DuplicateItem> item(const QByteArray& relative) const {
-        const auto nodes = m_container->findSystemItemWithPath(path(relative));
-        DuplicateItem* copy = nodes.isEmpty() ? nullptr : nodes.front()->getDuplicateItem();
-        return copy ? copy->shared_from_this() : nullptr;
     }
     // Selects the copies and remembers each group's content for the check after the run.
     Items choose(const QList<QByteArray>& relatives) {

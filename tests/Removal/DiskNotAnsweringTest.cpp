@@ -20,11 +20,7 @@ using DiskNotAnsweringTest = ClaimedRemovalFixture;
 TEST_P(DiskNotAnsweringTest, TheRunGoesOnWithoutTheCopyOfADiskThatStoppedAnswering) {
     const std::string name = "BothWays/DiskNotAnsweringTest.DISABLED_Child/" +
                              nameOf(::testing::TestParamInfo<Way>(GetParam(), 0));
-    const TestSupport::ChildTest child = runWithMounts(name);
-    if (!child.ran)
-        GTEST_SKIP() << child.whyNot.toStdString();
-    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
-    EXPECT_FALSE(child.output.contains("[  SKIPPED ]")) << child.output.constData();
+    expectChildPasses(name);
 }
 
 TEST_P(DiskNotAnsweringTest, DISABLED_Child) {

@@ -4,13 +4,11 @@
 // file once, whatever its names: the groups' totals, the selected size, and what the run
 // counts as cleaned, to the Trash and permanently alike.
 #include "RemoverFixture.h"
-#include "ScanResultListener.h"
 
 #include "Platform/AuthorizationManager.h"
 #include "Removal/DuplicatesRootRemover.h"
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesManager.h"
-#include "Scanner/FoldersScanner.h"
 
 #include <QCoreApplication>
 
@@ -68,29 +66,14 @@ protected:
         write("control/b.bin", QByteArray(int(kControl), 'c'));
     }
 
-    std::shared_ptr<DuplicatesContainer> scanTree() {
-        waitPastTheFileClockTick();
-        auto listener = std::make_shared<ScanResultListener>();
-        auto scanner = FoldersScanner::create({m_root}, listener);
-        scanner->enableSearchDuplicatesFoldersAndSimilars(true);
-        scanner->includeHiddenFiles(true);
-        scanner->startScanAndUseMinimalFileSize(1);
-        EXPECT_TRUE(TestSupport::waitFor([&] { return listener->told == 1; }, 30000));
-        return listener->container;
-    }
     void realScan() {
-        m_container = scanTree();
+        m_container = scanRoot();
         ASSERT_TRUE(m_container);
         // As in the application: the result on screen is the manager's.
         DuplicatesManager::sharedManager().setDuplicateContainer(m_container);
     }
     void TearDown() override { DuplicatesManager::sharedManager().setDuplicateContainer(nullptr); }
 
-    std::shared_ptr<DuplicateItem> item(const QByteArray& relative) const {
-        const auto nodes = m_container->findSystemItemWithPath(path(relative));
-        DuplicateItem* copy = nodes.isEmpty() ? nullptr : nodes.front()->getDuplicateItem();
-        return copy ? copy->shared_from_this() : nullptr;
-    }
     QByteArray relative(const QByteArray& full) const { return full.mid(m_root.size() + 1); }
 
     // The result as text: a line per group (its category, its copies below the root in byte
@@ -146,7 +129,7 @@ protected:
         for (const QByteArray& r : relatives)
             EXPECT_FALSE(exists(r)) << r.constData();
 
-        const auto fresh = scanTree();
+        const auto fresh = scanRoot();
         EXPECT_TRUE(fresh);
         if (fresh) {
             EXPECT_EQ(resultText(*m_container), resultText(*fresh))
@@ -295,7 +278,7 @@ TEST_F(HardLinkFixture, AFolderHoldingSeveralNamesOfOneFileCountsItOnce) {
         link(folder + "/a", folder + "/link1");
         link(folder + "/a", folder + "/link2");
     }
-    m_container = scanTree();
+    m_container = scanRoot();
     ASSERT_TRUE(m_container);
     const auto folder = item("1");
     ASSERT_TRUE(folder && folder->getGroup());

@@ -20,12 +20,7 @@ using namespace ClaimedRemovalSupport;
 using EndedToolTest = ClaimedRemovalFixture;
 
 TEST_P(EndedToolTest, AToolEndedBeforeItAnsweredIsNeverTakenForItsWord) {
-    const TestSupport::ChildTest child =
-        runWithMounts("Tool/EndedToolTest.DISABLED_Child/ThroughTheTool");
-    if (!child.ran)
-        GTEST_SKIP() << child.whyNot.toStdString();
-    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
-    EXPECT_FALSE(child.output.contains("[  SKIPPED ]")) << child.output.constData();
+    expectChildPasses("Tool/EndedToolTest.DISABLED_Child/ThroughTheTool");
 }
 
 TEST_P(EndedToolTest, DISABLED_Child) {
@@ -147,12 +142,7 @@ pid_t childTestProcess() {
 // copy, after the first unlink: the copy lies under a private name in its folder. The next
 // start puts it back, and so does the next removal run.
 TEST_P(EndedApplicationTest, WhatItsRemovalLeftAsideIsPutBackAtTheNextStart) {
-    const TestSupport::ChildTest child =
-        runWithMounts("Application/EndedApplicationTest.DISABLED_Child/ByTheApplication");
-    if (!child.ran)
-        GTEST_SKIP() << child.whyNot.toStdString();
-    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
-    EXPECT_FALSE(child.output.contains("[  SKIPPED ]")) << child.output.constData();
+    expectChildPasses("Application/EndedApplicationTest.DISABLED_Child/ByTheApplication");
 }
 
 TEST_P(EndedApplicationTest, DISABLED_Child) {

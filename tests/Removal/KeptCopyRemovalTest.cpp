@@ -100,11 +100,7 @@ TEST_P(KeptCopyTest, AKeptCopyRewrittenAfterTheChecksKeepsTheChosenCopy) {
 TEST_P(KeptCopyTest, AMirrorOfTheCopyKeepsNothing) {
     const std::string name = "BothWays/KeptCopyTest.DISABLED_MirrorChild/" +
                              nameOf(::testing::TestParamInfo<Way>(GetParam(), 0));
-    const TestSupport::ChildTest child = runWithMounts(name);
-    if (!child.ran)
-        GTEST_SKIP() << child.whyNot.toStdString();
-    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
-    EXPECT_FALSE(child.output.contains("[  SKIPPED ]")) << child.output.constData();
+    expectChildPasses(name);
 }
 
 // Unmounts what the child mounted before its folders go (a folder holding a mount cannot).

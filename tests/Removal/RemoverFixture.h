@@ -10,6 +10,8 @@
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
+#include "ScanResultListener.h"
+#include "Scanner/FoldersScanner.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -291,6 +293,30 @@ public:
         m_container->saveRoots({root});
     }
     FileSystemItem* node(const QByteArray& relative) const { return m_nodes.value(relative); }
+
+    // A real scan of the whole temporary folder, folders and hidden files included; nothing
+    // when it did not end. `settle`: first wait until what was just written is older than the
+    // file clock's tick, as after any real scan.
+    std::shared_ptr<DuplicatesContainer> scanRoot(bool settle = true) const {
+        if (settle)
+            waitPastTheFileClockTick();
+        auto listener = std::make_shared<ScanResultListener>();
+        auto scanner = FoldersScanner::create({m_root}, listener);
+        scanner->enableSearchDuplicatesFoldersAndSimilars(true);
+        scanner->includeHiddenFiles(true);
+        scanner->startScanAndUseMinimalFileSize(1);
+        if (!TestSupport::waitFor([&] { return listener->told == 1; }, 30000)) {
+            ADD_FAILURE() << "the scan did not end";
+            return nullptr;
+        }
+        return listener->container;
+    }
+    // The copy the result holds at `relative`; nothing when no group holds it.
+    std::shared_ptr<DuplicateItem> item(const QByteArray& relative) const {
+        const auto nodes = m_container->findSystemItemWithPath(path(relative));
+        DuplicateItem* copy = nodes.isEmpty() ? nullptr : nodes.front()->getDuplicateItem();
+        return copy ? copy->shared_from_this() : nullptr;
+    }
 
     // Folder copies count an entry changed in the file clock's tick of their grouping as
     // changed (it cannot be told from a change just after): a scan waits until the files

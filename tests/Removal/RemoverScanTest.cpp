@@ -1,11 +1,8 @@
 // A removal run over the result of a real scan: the copies the walker and the folder stage
 // made are checked against the disk exactly as scanned.
 #include "RemoverFixture.h"
-#include "ScanResultListener.h"
 
 #include "Results/DuplicatesManager.h"
-#include "Scanner/FoldersScanner.h"
-#include "Scanner/FoldersScannerListener.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,20 +52,8 @@ bool existsDeep(const QByteArray& root, const QByteArray& relative) {
 class RemoverScanTest : public RemoverFixture {
 protected:
     void realScan() {
-        waitPastTheFileClockTick();
-        auto listener = std::make_shared<ScanResultListener>();
-        auto scanner = FoldersScanner::create({m_root}, listener);
-        scanner->enableSearchDuplicatesFoldersAndSimilars(true);
-        scanner->includeHiddenFiles(true);
-        scanner->startScanAndUseMinimalFileSize(1);
-        ASSERT_TRUE(TestSupport::waitFor([&] { return listener->told == 1; }, 30000));
-        m_container = listener->container;
+        m_container = scanRoot();
         ASSERT_TRUE(m_container);
-    }
-    std::shared_ptr<DuplicateItem> item(const QByteArray& relative) const {
-        const auto nodes = m_container->findSystemItemWithPath(path(relative));
-        DuplicateItem* copy = nodes.isEmpty() ? nullptr : nodes.front()->getDuplicateItem();
-        return copy ? copy->shared_from_this() : nullptr;
     }
     void TearDown() override { DuplicatesManager::sharedManager().setDuplicateContainer(nullptr); }
 };

@@ -38,24 +38,6 @@ std::optional<Place> mountedOnPlace(const MountInfoEntry& mount, const MountInfo
     return Place{std::uint64_t(parent.device), joined(parent.root, rest)};
 }
 
-// The kernel writes a comma, space, tab, newline and backslash in an option's value as "\"
-// and three octal digits.
-std::string unescapeOctal(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
-            text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
-            out.push_back(
-                char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0')));
-            i += 3;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 // An overlay's lowerdir as it was given: layers between unescaped colons, "\x" standing for
 // x (a colon in a name is "\:"); the empty piece of "::" (before the data-only layers) is
 // no layer.
@@ -89,7 +71,7 @@ std::optional<std::vector<std::string>> sourcePathsOf(const MountInfoEntry& moun
         if (equals == std::string_view::npos)
             continue;
         const std::string_view key = option.substr(0, equals);
-        const std::string value = unescapeOctal(option.substr(equals + 1));
+        const std::string value = MountInfo::unescape(option.substr(equals + 1));
         if (key == "lowerdir") {
             addLowerLayers(value, &paths);
         } else if (key == "upperdir" || key == "lowerdir+" || key == "datadir+") {

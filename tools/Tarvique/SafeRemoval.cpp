@@ -34,6 +34,22 @@ int refusalOf(ScannedCopy::DiskState state, int readError) {
     return ESTALE;
 }
 
+// Opens the folder holding `path` from the root, never following a link, and gives the mount
+// of every folder on the way (where the item lies is told from them). 0, or the errno value
+// of the failure (ELOOP: a folder on the way is now a link).
+int openParentWithMounts(const std::string& path, int* parentFd, std::string* name,
+                         std::vector<std::uint64_t>* walkMounts) {
+    bool throughLink = false;
+    const int walked =
+        ScannedCopy::openParentOf(path, parentFd, name, &throughLink, [&](int folderFd) {
+            walkMounts->push_back(SystemPlaces::mountIdOf(folderFd));
+            return 0;
+        });
+    if (walked != 0 && throughLink)
+        return ELOOP;
+    return walked;
+}
+
 } // namespace
 
 namespace SafeRemoval {
@@ -69,16 +85,9 @@ ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
         return refused(refusal);
     int parentFd = -1;
     std::string name;
-    bool throughLink = false;
-    // The mount of every folder on the way: where the item lies is told from them.
     std::vector<std::uint64_t> walkMounts;
-    const int walked =
-        ScannedCopy::openParentOf(path, &parentFd, &name, &throughLink, [&](int folderFd) {
-            walkMounts.push_back(SystemPlaces::mountIdOf(folderFd));
-            return 0;
-        });
-    if (walked != 0)
-        return refused(throughLink ? ELOOP : walked);
+    if (const int walked = openParentWithMounts(path, &parentFd, &name, &walkMounts); walked != 0)
+        return refused(walked);
     const UniqueFd parent(parentFd);
     struct stat st {};
     const bool exists = ::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -137,15 +146,9 @@ int putBack(const std::string& path, const std::string& claimedName) {
         return EINVAL;
     int parentFd = -1;
     std::string name;
-    bool throughLink = false;
     std::vector<std::uint64_t> walkMounts;
-    const int walked =
-        ScannedCopy::openParentOf(path, &parentFd, &name, &throughLink, [&](int folderFd) {
-            walkMounts.push_back(SystemPlaces::mountIdOf(folderFd));
-            return 0;
-        });
-    if (walked != 0)
-        return throughLink ? ELOOP : walked;
+    if (const int walked = openParentWithMounts(path, &parentFd, &name, &walkMounts); walked != 0)
+        return walked;
     const UniqueFd parent(parentFd);
     // Where it may be removed, it may be given its name back; nowhere else.
     struct stat st {};
@@ -164,22 +167,13 @@ int findAndPutBack(const ScannedCopy& copy, std::string* leftAt) {
         return refusal;
     int parentFd = -1;
     std::string name;
-    bool throughLink = false;
     std::vector<std::uint64_t> walkMounts;
-    const int walked =
-        ScannedCopy::openParentOf(path, &parentFd, &name, &throughLink, [&](int folderFd) {
-            walkMounts.push_back(SystemPlaces::mountIdOf(folderFd));
-            return 0;
-        });
-    if (walked != 0)
-        return throughLink ? ELOOP : walked;
+    if (const int walked = openParentWithMounts(path, &parentFd, &name, &walkMounts); walked != 0)
+        return walked;
     const UniqueFd parent(parentFd);
     // Only in the folder the copy was scanned in: another one now at its path holds nothing
     // of it.
-    struct stat folder {};
-    if (copy.inode == 0 || ::fstat(parentFd, &folder) != 0 ||
-        std::uint64_t(folder.st_dev) != copy.parentDevice ||
-        std::uint64_t(folder.st_ino) != copy.parentInode)
+    if (copy.inode == 0 || !copy.isInScannedFolder(parentFd))
         return ENODEV;
     int listError = 0;
     const std::string claimed =
