@@ -98,12 +98,18 @@ std::uint64_t FileSystemItem::getCountOfDeepFilesWithHidden(bool withHidden) con
     return folder ? folder->getCountOfDeepFilesWithHidden(withHidden) : 0;
 }
 
-QString FileSystemItem::displayName() const {
+QByteArrayView FileSystemItem::ownDisplayNameBytes() const {
     // Below a folder the last component of the path is the node's own name: asked for every
     // copy of a long list (the review panel's name order), it is read without building the
     // path. A root's name is its whole start path.
     const QByteArrayView name = nameView();
     if (m_parent && !name.isEmpty() && !name.contains('/'))
+        return name;
+    return {};
+}
+
+QString FileSystemItem::displayName() const {
+    if (const QByteArrayView name = ownDisplayNameBytes(); !name.isEmpty())
         return QString::fromLocal8Bit(name);
     return displayNameOfPath(path());
 }

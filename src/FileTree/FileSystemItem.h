@@ -99,6 +99,10 @@ public:
 
     // The last component of path(), decoded for display; worked out on each call.
     QString displayName() const;
+    // The bytes displayName() decodes when they are the node's own name alone (below a
+    // folder), read without building the path; empty when the name takes more (a root's name
+    // is its whole start path).
+    QByteArrayView ownDisplayNameBytes() const;
     // The same for a path already at hand (a node's path()).
     static QString displayNameOfPath(QByteArrayView path);
     std::int64_t logicalSize() const { return mnselfLogicalSize; }

@@ -151,6 +151,10 @@ void DuplicateBottombarVC::updatesButtonsTitles() {
         if (!m_sharingView->isHidden() && m_sharingView->x() < sharingViewLeft())
             m_sharingView->move(sharingViewLeft(), m_sharingView->y());
     }
+    updateSelectionSummary(container.get());
+}
+
+void DuplicateBottombarVC::updateSelectionSummary(const DuplicatesContainer* container) {
     const std::uint64_t n = container ? container->getItemsCountInRemoveList() : 0;
     m_removeButton->setColor(Palette::bottombarRemoveButtonTextColor());
     if (n == 0) {
@@ -258,8 +262,11 @@ void DuplicateBottombarVC::setRemoveIsOn(bool on) {
     AnimationClock::instance().cancel(m_removalTimer);
     m_removalTimer = 0;
     if (on)
-        m_removalTimer = AnimationClock::instance().every(kRemovalTickMs, this,
-                                                          [this] { updatesButtonsTitles(); });
+        m_removalTimer = AnimationClock::instance().every(kRemovalTickMs, this, [this] {
+            // Only the selection changes during the run: what the scan could not compare
+            // stays as it was said.
+            updateSelectionSummary(DuplicatesManager::sharedManager().duplicateContainer().get());
+        });
     updatesButtonsTitles();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class DuplicatesContainer;
 class QLabel;
 class SelectDuplicatesVC;
 class TitleButton;
@@ -94,6 +95,9 @@ private:
     double m_deletedSizeShown = 0;
     quint64 m_sizeTimer = 0;
     quint64 m_removalTimer = 0;
+    // The remove button and the selection summary, from |container| (none: nothing selected).
+    void updateSelectionSummary(const DuplicatesContainer* container);
+
     QueuedRefresh m_refresh{this, [this](bool) { updatesButtonsTitles(); }};
     int m_refreshCount = 0;
 };

@@ -94,15 +94,11 @@ void sortByKey(std::vector<std::shared_ptr<DuplicateItem>>& items, int direction
     sortByKeys(items, keys, direction, less);
 }
 
-// The bytes a copy's shown name is made of alone: its node's own name below a folder (see
-// FileSystemItem::displayName); empty when the name needs more (a root's start path).
+// The bytes a copy's shown name is made of alone (FileSystemItem::ownDisplayNameBytes); empty
+// when the name needs more (a root's start path).
 std::string_view ownNameBytes(const DuplicateItem& item) {
     const FileSystemItem* node = item.getFileSystemItem();
-    if (!node || !node->parent())
-        return {};
-    const QByteArrayView name = node->nameView();
-    if (name.isEmpty() || name.contains('/'))
-        return {};
+    const QByteArrayView name = node ? node->ownDisplayNameBytes() : QByteArrayView();
     return std::string_view(name.data(), std::size_t(name.size()));
 }
 
