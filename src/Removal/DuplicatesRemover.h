@@ -200,6 +200,8 @@ private:
         Ready
     };
     DuplicatesRemover(FileManager& fileManager, DuplicatesRootRemover* rootRemover);
+    static QByteArray parentOf(const QByteArray& path);
+    static FileError makeError(int code, const char* text);
     // Working queue: before the first copy, what removals of ended processes left hidden is
     // put back (as file work, so a disk that stopped answering holds up nothing).
     void recoverBeforeRun();

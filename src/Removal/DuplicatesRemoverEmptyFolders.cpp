@@ -6,7 +6,7 @@
 #include <algorithm>
 
 // The remover's last stage: the folders its copies left empty, tried one at a time, each
-// before the folders that hold it. The rest of the remover is in DuplicatesRemover.cpp.
+// before the folders that hold it. The run itself is in DuplicatesRemover.cpp.
 
 // ---- Empty folders: the bookkeeping on the working queue, the disk work of each folder on
 // the file-operation queue, watched as a copy's is (a disk that stops answering holds up
