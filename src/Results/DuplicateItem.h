@@ -18,6 +18,7 @@
 
 class DuplicatesGroup;
 class FileSystemItem;
+class ScanTree;
 class FolderDescriptors;
 
 // One copy in a duplicate group, linked both ways with its scanned node: the copy holds the
@@ -89,6 +90,11 @@ public:
     // node's name and parent never change once the scan has made it).
     static QByteArray pathOfNode(const FileSystemItem* node);
     static QByteArray parentPathOfNode(const FileSystemItem* node);
+    // The path of `node` when a read-ahead of this thread wrote it out, else null.
+    static const QByteArray* knownPathOf(const FileSystemItem* node);
+    // The folder part of a copy's path: names hold no "/", so the last one ends the parent's
+    // path; a parent folder's path ends in "/" only when it is the root "/" itself.
+    static QByteArray parentFolderPathOf(QByteArray path);
     bool isPackage() const { return m_bIsPackage; }
     bool isInited() const { return m_bIsInited; }
 
@@ -233,6 +239,8 @@ public:
 
 private:
     void dropNode();
+    // The identity a copy of `node` made now records (DuplicateItemIdentity.cpp).
+    static ScannedIdentity readScannedIdentity(const FileSystemItem* node, const ScanTree* tree);
 
     // The node, holding the node's tree alive with it for as long as this copy holds the node
     // (one pointer and the tree's count, not a pointer beside a second handle on the tree).
