@@ -3,6 +3,7 @@
 #include "Hints/BezierPathQuartzUtilities.h"
 #include "Hints/OverlayGeometry.h"
 #include "Hints/OverlayInfoController.h"
+#include "Hints/SoftMask.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/ui/KeyEventFromQt.h"
 #include "Results/DuplicatesManager.h"
@@ -14,8 +15,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace {
 
@@ -23,47 +22,6 @@ const QString kOverlayRedraw = QStringLiteral("OverlayRedraw");
 
 QRectF flipped(const QRectF& rect, double height) {
     return {rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height()};
-}
-
-// One pass of a box blur of |radius| pixels over the rows (or columns) of an alpha image.
-void boxBlur(QImage& alpha, int radius, bool horizontal) {
-    const int w = alpha.width(), h = alpha.height();
-    const int lines = horizontal ? h : w;
-    const int length = horizontal ? w : h;
-    std::vector<int> line(length);
-    for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> uchar& {
-            return horizontal ? alpha.scanLine(l)[i] : alpha.scanLine(i)[l];
-        };
-        for (int i = 0; i < length; ++i)
-            line[i] = at(i);
-        int sum = 0;
-        for (int i = -radius; i <= radius; ++i)
-            sum += line[std::clamp(i, 0, length - 1)];
-        const int span = 2 * radius + 1;
-        for (int i = 0; i < length; ++i) {
-            at(i) = static_cast<uchar>(sum / span);
-            sum += line[std::min(i + radius + 1, length - 1)] - line[std::max(i - radius, 0)];
-        }
-    }
-}
-
-// The shape of |path| (device pixels) as a soft mask, blurred as a shadow of radius 5 points
-// is: three box passes each way approximate the Gaussian.
-QImage softMask(const QPainterPath& path, const QSize& size, qreal ratio) {
-    QImage mask(size, QImage::Format_Alpha8);
-    mask.fill(0);
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(ratio, ratio);
-    painter.fillPath(path, Qt::black);
-    painter.end();
-    const int radius = std::max(1, static_cast<int>(std::lround(2.5 * ratio / 1.7)));
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlur(mask, radius, true);
-        boxBlur(mask, radius, false);
-    }
-    return mask;
 }
 
 } // namespace
@@ -161,17 +119,8 @@ void OverlayInfoView::render() {
     {
         QPainterPath shadowPath;
         shadowPath.addEllipse(disc.translated(-1, 1));
-        const QImage shadow = softMask(shadowPath, m_sheet.size(), ratio);
-        QImage tinted(m_sheet.size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.setDevicePixelRatio(ratio);
-        tinted.fill(Palette::properColorWithRedGreenBlueAlpha(0, 0, 0, 0.3f));
-        QPainter tint(&tinted);
-        tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QImage shadowRatio = shadow;
-        shadowRatio.setDevicePixelRatio(ratio);
-        tint.drawImage(QPointF(0, 0), shadowRatio);
-        tint.end();
-        painter.drawImage(QPointF(0, 0), tinted);
+        SoftMask::of(shadowPath, m_sheet.size(), ratio)
+            .paintThrough(painter, Palette::properColorWithRedGreenBlueAlpha(0, 0, 0, 0.3f));
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::commonTextColor());
@@ -269,13 +218,7 @@ void OverlayInfoView::drawDots(QPainter& painter, const QSizeF& view) {
 void OverlayInfoView::cutHole(QPainter& painter, const QPainterPath& hole) {
     // A soft-edged cut: the hole's shape blurred by 5 points takes away everything drawn so
     // far (background, disc, border, earlier pictures) where it falls.
-    const qreal ratio = m_sheet.devicePixelRatio();
-    QImage mask = softMask(hole, m_sheet.size(), ratio);
-    mask.setDevicePixelRatio(ratio);
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter.drawImage(QPointF(0, 0), mask);
-    painter.restore();
+    SoftMask::of(hole, m_sheet.size(), m_sheet.devicePixelRatio()).cutFrom(painter);
 }
 
 // --- Events ------------------------------------------------------------------------------------
