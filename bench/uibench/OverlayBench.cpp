@@ -51,9 +51,8 @@ void measure(const char* name, SelectDuplicatesVC& screen, const std::function<v
 // first page's figure, |pages| the later ones' ("%d" for the page number).
 bool showAndStep(SelectDuplicatesVC& screen, const char* first, const char* pages) {
     bool shown = false;
-    measure(first, screen, [&] {
-        shown = screen.showOverlayInfo([&screen] { screen.hideAndDestroyOverlay(); });
-    });
+    measure(first, screen,
+            [&] { shown = screen.showOverlayInfo([&screen] { screen.hideAndDestroyOverlay(); }); });
     if (!shown || !screen.overlayInfoViewController())
         return false;
     for (int page = 2; screen.overlayInfoViewController() && page < 10; ++page) {
@@ -113,7 +112,7 @@ int run(const QStringList& args) {
     return shown ? 0 : 1;
 }
 
-const UiBench::Command command("overlay",
-                               "[--copies N] [--groups N] [--width W] [--height H]", &run);
+const UiBench::Command command("overlay", "[--copies N] [--groups N] [--width W] [--height H]",
+                               &run);
 
 } // namespace

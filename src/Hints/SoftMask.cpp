@@ -76,12 +76,11 @@ SoftMask SoftMask::of(const QPainterPath& path, const QSize& sheetSize, qreal ra
     // so the mask's own edges repeat 0 where the sheet's pixels would be 0 too.
     const int reach = kPasses * radius + 2;
     const QRectF bounds = path.boundingRect();
-    const QRect area =
-        QRectF(bounds.x() * ratio, bounds.y() * ratio, bounds.width() * ratio,
-               bounds.height() * ratio)
-            .toAlignedRect()
-            .adjusted(-reach, -reach, reach, reach) &
-        QRect(QPoint(0, 0), sheetSize);
+    const QRect area = QRectF(bounds.x() * ratio, bounds.y() * ratio, bounds.width() * ratio,
+                              bounds.height() * ratio)
+                           .toAlignedRect()
+                           .adjusted(-reach, -reach, reach, reach) &
+                       QRect(QPoint(0, 0), sheetSize);
     if (area.isEmpty())
         return mask;
     QImage alpha(area.size(), QImage::Format_Alpha8);

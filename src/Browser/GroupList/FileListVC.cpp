@@ -135,10 +135,7 @@ void FileListVC::observeNotifications() {
     // Every handler first asks whether the results screen still holds this list.
     m_refresh.observeResultChanges([this] { return detached(); });
     center.addObserver(this, AppNotification::SortingTypeChangedNotificationName(),
-                       [this](const Notification&) {
-                           if (!detached())
-                               updateSorting();
-                       });
+                       [this](const Notification&) { sortingTypeChanged(); });
     center.addObserver(this, AppNotification::FindInActiveViewNotificationName(),
                        [this](const Notification&) {
                            if (!detached())
@@ -247,6 +244,28 @@ void FileListVC::loadList() {
             listener->groupSelected(m_selectedGroupItem);
 }
 
+void FileListVC::sortingTypeChanged() {
+    // The review panel says the order as it opens, which is the order the rows have: a list
+    // of a hundred thousand groups is not sorted again for nothing.
+    const auto changed = [this] {
+        return !detached() && (m_sortedBy.first != Settings::sortType() ||
+                               m_sortedBy.second != Settings::sortDirection());
+    };
+    if (!changed())
+        return;
+    // Under the review panel the list is out of sight: it takes the new order a turn later,
+    // after the panel has answered with its own.
+    const ResultsFrame* screen = controller();
+    if (screen && screen->reviewPanelOpen()) {
+        QTimer::singleShot(0, this, [this, changed] {
+            if (changed())
+                updateSorting();
+        });
+        return;
+    }
+    updateSorting();
+}
+
 void FileListVC::updateSorting() {
     rebuildRows(false);
     // A search that hides the selected group moves the selection to the first group listed,
@@ -279,6 +298,7 @@ void FileListVC::rebuildRows(bool readSource) {
             reloadSource();
         m_rows.build(sortType, direction, search, m_questMode);
     });
+    m_sortedBy = {sortType, direction};
     if (readSource && !m_rows.allTextsBuilt())
         m_textsTimer->start();
     applyRowHeights();

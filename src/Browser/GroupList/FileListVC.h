@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CongratulationsVC;
@@ -94,6 +95,9 @@ public:
     void controlTextDidChange();
     // Rebuilds the rows from the cached source with the current sort and search.
     void updateSorting();
+    // The shared sort settings changed: the rows take the new order (under the open review
+    // panel, on the next turn); nothing when they have it already.
+    void sortingTypeChanged();
 
     // ---- Group commands. A sender (the row's context menu item) aims them at the selected
     // group; without one (the main menu) at every listed group.
@@ -209,6 +213,8 @@ private:
     std::vector<std::shared_ptr<DuplicatesGroup>> m_questModeArray;
     std::vector<int> m_headerRows; // the rows given the header height
     bool m_syncingSelection = false;
+    // The sort type and direction the rows were last built in.
+    std::pair<int, int> m_sortedBy{-1, -1};
     // Selection and content changes of one turn are answered once.
     QueuedRefresh m_refresh{this, [this](bool dataChanged) { refresh(dataChanged); }};
     int m_refreshCount = 0;

@@ -1,5 +1,6 @@
 #include "Browser/Review/SelectedFilesSort.h"
 
+#include "Browser/Review/PathOrder.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
 #include "Platform/Dispatch.h"
@@ -38,10 +39,6 @@ const QCollator& collator() {
 // panel waits for its order, so the work takes every core the machine has for that moment.
 constexpr std::size_t kKeySlice = 4096;
 constexpr int kHelpers = 7;
-
-QString displayPath(const DuplicateItem& item) {
-    return QFile::decodeName(item.getFileItemPath());
-}
 
 // A key per copy. The keys read the result model (sizes, names, paths) and change nothing:
 // slices of a long list are read on helper threads while this one waits, each writing its own
@@ -192,13 +189,16 @@ void sortItems(std::vector<std::shared_ptr<DuplicateItem>>& items, int sortType,
             items, direction, [](const DuplicateItem& item) { return item.isSelected(); },
             [](bool a, bool b) { return a && !b; });
         break;
-    case Settings::SortTypePath:
-        sortByKey<QString>(
-            items, direction, [](const DuplicateItem& item) { return displayPath(item); },
-            [](const QString& a, const QString& b) {
-                return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-            });
+    case Settings::SortTypePath: {
+        // Most pairs part at their folders: the order is found without a text per copy.
+        const std::vector<std::uint32_t> order = PathOrder(items).sorted(direction != 0);
+        std::vector<std::shared_ptr<DuplicateItem>> sorted;
+        sorted.reserve(items.size());
+        for (const std::uint32_t i : order)
+            sorted.push_back(std::move(items[i]));
+        items.swap(sorted);
         break;
+    }
     default:
         break;
     }

@@ -8,7 +8,9 @@
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/GroupList/FileListVC.h"
+#include "Browser/GroupList/GroupListModel.h"
 #include "Browser/Overview/OverviewVC.h"
+#include "Browser/Review/PathOrder.h"
 #include "Browser/Review/SelectedFilesSort.h"
 #include "Browser/Review/SelectedFilesTexts.h"
 #include "Browser/Review/SelectedFilesVC.h"
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -288,6 +291,40 @@ TEST_F(SelectedFilesTest, LastCopyCheckBoxFollowsTheAllowAllSetting) {
               QStringLiteral("dark_checkbox1_red"));
 }
 
+// The group list under the panel keeps its rows when the panel opens in the order they have,
+// and takes an order chosen in the panel once the panel has answered with it.
+TEST_F(SelectedFilesTest, TheGroupListUnderThePanelFollowsItsOrderWithoutSortingForNothing) {
+    group({"b.txt", "b.txt"}, 10, '1', 1);
+    group({"a.txt", "a.txt"}, 30, '2', 1);
+    group({"c.txt", "c.txt"}, 20, '3', 1);
+    showScreen();
+    screen->pressOverviewButton();
+    screen->duplicatesToolbar()->pressButtonForCategoryType(DuplicatesCategoryTypeUnknown);
+    FileListVC* list = screen->fileListVC();
+    ASSERT_TRUE(list);
+    const auto listedNames = [list] {
+        QStringList shown;
+        for (const auto& group : list->rows().listedGroups())
+            shown << QString::fromUtf8(group->getFirstItem()->getFileSystemItem()->nameView());
+        return shown;
+    };
+    ASSERT_EQ(listedNames(), (QStringList{"a.txt", "c.txt", "b.txt"})) << "largest first";
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+
+    screen->openSelectedFilesView();
+    SelectedFilesVC* panel = screen->selectedFilesVC();
+    ASSERT_TRUE(panel);
+    AnimationClock::instance().advance(SelectedFilesVC::kSlideMs);
+    QApplication::processEvents();
+    EXPECT_EQ(resets.count(), 0) << "the list was sorted again in the order it had";
+
+    panel->sortByNamePressed();
+    EXPECT_EQ(names(*panel), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return resets.count() > 0; }));
+    EXPECT_EQ(listedNames(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(resets.count(), 1);
+}
+
 TEST_F(SelectedFilesTest, NameSortIsNaturalAndDirectionsFlip) {
     group({"Photo 10.jpg", "Photo 10.jpg"}, 10, '1', 1);
     group({"album.jpg", "album.jpg"}, 20, '2', 1);
@@ -351,21 +388,85 @@ TEST(SelectedFilesSortTest, NameOrderIsAStrictWeakOrder) {
     EXPECT_TRUE(less("Photo 2", "Photo 10"));
 }
 
+// The path order's comparison starts where two paths part, and answers as the comparison of
+// the whole texts does: a difference inside a pair of surrogates (the second halves differ,
+// the first are shared, and the characters fold alike or not), case after a shared start, one
+// path beginning the other, and texts that differ only by case.
+TEST(SelectedFilesSortTest, PathsCompareAsTheirWholeTextsIgnoringCase) {
+    const QStringList texts = {QStringLiteral("/home/u/a/x\U00010400y"),
+                               QStringLiteral("/home/u/a/x\U00010428z"),
+                               QStringLiteral("/home/u/a/x\U00010428y"),
+                               QStringLiteral("/home/u/a/x\U00010401"),
+                               QStringLiteral("/home/u/A/B/c"),
+                               QStringLiteral("/home/u/a/b/C"),
+                               QStringLiteral("/home/u/a/b"),
+                               QStringLiteral("/home/u/a b/c"),
+                               QStringLiteral("/home/u/a"),
+                               QStringLiteral("/HOME/u/a/"),
+                               QStringLiteral("/home/u/\u00c9t\u00e9"),
+                               QStringLiteral("/home/u/\u00e9T\u00c9/x"),
+                               QStringLiteral("/home/u/\ufffd"),
+                               QString(),
+                               QStringLiteral("/home/u/a/x\U00010400"),
+                               QStringLiteral("/home/u/a/x")};
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (const QString& a : texts) {
+        for (const QString& b : texts) {
+            EXPECT_EQ(sign(PathOrder::compareIgnoringCase(a, b)),
+                      sign(QString::compare(a, b, Qt::CaseInsensitive)))
+                << a.toStdString() << " / " << b.toStdString();
+        }
+    }
+    // Some pairs do part by case-folded characters past their first difference in bytes.
+    EXPECT_EQ(PathOrder::compareIgnoringCase(texts[0], texts[2]), 0);
+    EXPECT_LT(PathOrder::compareIgnoringCase(texts[0], texts[1]), 0);
+}
+
 // A list long enough to be sorted in slices on several threads comes out in exactly the order
 // one thread gives it with a stable sort by each type's rule, equal keys in their first order:
 // names that collate alike though their bytes differ ("Photo 2" and "photo 2"), repeated
-// names, names without an extension or with a leading dot.
+// names, names without an extension or with a leading dot. The paths hold what their order
+// must fold or keep apart: folders whose names differ by case alone ("a", "A"), or are not
+// UTF-8, or hold characters beyond 16 bits that fold ("𐐀" and "𐐨"), names of both kinds,
+// a folder's name that begins another's ("a", "a c"), and copies beside the folders of other
+// copies (g7/x beside g7/a/y).
 TEST_F(SelectedFilesTest, LongListsSortAsOneThreadSortsThem) {
-    const QList<QByteArray> names = {"Photo 2.jpg", "photo 2.JPG", "Photo 10.jpg", "album",
-                                     "Album.txt",   ".hidden",     "a.b.c",        "x 9a.png",
-                                     "x 9.png",     "Éclair.txt",  "zeta",         "Photo 2"};
+    const QList<QByteArray> names = {"Photo 2.jpg",
+                                     "photo 2.JPG",
+                                     "Photo 10.jpg",
+                                     "album",
+                                     "Album.txt",
+                                     ".hidden",
+                                     "a.b.c",
+                                     "x 9a.png",
+                                     "x 9.png",
+                                     "Éclair.txt",
+                                     "zeta",
+                                     "Photo 2",
+                                     "\xff\xfe.bin",
+                                     "\xf0\x90\x90\x80.txt",
+                                     "\xf0\x90\x90\xa8.TXT",
+                                     "a b",
+                                     "A_b",
+                                     "~"};
+    const QList<QByteArray> sides = {
+        "a", "A", "a c", "\xc3\x89t\xc3\xa9", "\xff", "\xf0\x90\x90\x80", "\xf0\x90\x90\xa8x", "b"};
     std::vector<std::shared_ptr<DuplicateItem>> items;
     for (int g = 0; g < 3000; ++g) {
-        FolderSystemItem* home = folder(root, "g" + QByteArray::number(g));
+        FolderSystemItem* home = folder(root, (g % 2 ? "G" : "g") + QByteArray::number(g));
         QList<FileSystemItem*> nodes;
         for (int k = 0; k < 3; ++k) {
-            FolderSystemItem* side = folder(home, QByteArray(1, char('a' + k)));
             const QByteArray& name = names[(g * 7 + k * (g % 3)) % names.size()];
+            if (k == 0 && g % 5 == 0) {
+                nodes << file(home, name, 1 + g % 5, 'a');
+                continue;
+            }
+            const QByteArray& sideName = sides[(g + k * 3) % sides.size()];
+            FolderSystemItem* side = nullptr;
+            if (FileSystemItem* existing = home->childWithName(sideName))
+                side = static_cast<FolderSystemItem*>(existing);
+            else
+                side = folder(home, sideName);
             nodes << file(side, name, 1 + g % 5, 'a');
         }
         ASSERT_TRUE(container->addGroupWithItems(nodes));
