@@ -92,7 +92,8 @@ void applyCommandRule(MenuCommand command, const MainMenuState& s, MenuItemRule&
         else if (s.folderPicker)
             rule.enabled = s.folderPickerCanDeselect;
         else
-            rule.enabled = s.removeListCount != 0;
+            // After a command under way, which may yet select copies.
+            rule.enabled = s.removeListCount != 0 || (s.groupList && s.groupCommandRunning);
         return;
     case MenuCommand::AutoSelectInGroup:
     case MenuCommand::NewestSelectInGroup:
@@ -104,7 +105,9 @@ void applyCommandRule(MenuCommand command, const MainMenuState& s, MenuItemRule&
         rule.enabled = s.copiesTable && s.copiesTableCanDeselect && noPanel;
         return;
     case MenuCommand::ShowSelectedDuplicates:
-        rule.enabled = s.results && noPanel && s.removeListCount != 0;
+        // A command under way may yet select copies (one first reads their dates): Review
+        // is taken then, and opens once the command has ended.
+        rule.enabled = s.results && noPanel && (s.removeListCount != 0 || s.groupCommandRunning);
         return;
     case MenuCommand::ShowOverlay:
         rule.enabled = s.results && noPanel;

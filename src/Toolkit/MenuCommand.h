@@ -86,6 +86,8 @@ struct MainMenuState {
     std::array<std::uint64_t, DuplicatesCategoryTypes::kCount> categoryTotalCounts{};
     std::uint64_t heapsTotalSize = 0;
     std::uint64_t removeListCount = 0;
+    // A selection command over the group list works through its groups: Review waits for it.
+    bool groupCommandRunning = false;
 };
 
 // What doWeHaveSelectedFile reads. |twoFolderFileExists| is asked only when the rules need

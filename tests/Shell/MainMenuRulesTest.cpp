@@ -228,6 +228,21 @@ TEST(MainMenuRulesTest, EachCommandFollowsItsScreenAndResult) {
         {"review nothing", MenuCommand::ShowSelectedDuplicates,
          with(results, [](auto& s) { s.removeListCount = 0; }), false},
         {"review while reviewing", MenuCommand::ShowSelectedDuplicates, panel(results), false},
+        // A command under way may still select copies: Review and Deselect All are taken.
+        {"review nothing yet, a command under way", MenuCommand::ShowSelectedDuplicates,
+         with(results,
+              [](auto& s) {
+                  s.removeListCount = 0;
+                  s.groupCommandRunning = true;
+              }),
+         true},
+        {"deselect all of nothing yet, a command under way", MenuCommand::DeselectAllDuplicates,
+         with(results,
+              [](auto& s) {
+                  s.removeListCount = 0;
+                  s.groupCommandRunning = true;
+              }),
+         true},
         {"hints", MenuCommand::ShowOverlay, results, true},
         {"hints with the review panel", MenuCommand::ShowOverlay, panel(results), false},
         {"hints without results", MenuCommand::ShowOverlay, welcome, false},

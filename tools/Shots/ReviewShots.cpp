@@ -2,6 +2,7 @@
 // a group's last copy, a copy gone from disk), during a run, and after it.
 #include "Shots.h"
 
+#include "Browser/Common/GroupSlices.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Review/RemovalSession.h"
@@ -320,6 +321,37 @@ SORVANTA_SHOT_AREA(review) {
             AnimationClock::instance().flush();
         }
         session.save(QStringLiteral("keyboard-removal-congratulations"), &screen, size);
+    }
+    {
+        // Review asked for while a selection command works through the list, half way: the
+        // notice that the review waits, in the category view and over the overview.
+        ReviewFixture waiting;
+        // The first-time help is no part of these pictures.
+        const bool overviewHelp = Settings::showOverlayOverviewScreen();
+        const bool categoryHelp = Settings::showOverlayCategoryScreen();
+        Settings::setShowOverlayOverviewScreen(false);
+        Settings::setShowOverlayCategoryScreen(false);
+        SelectDuplicatesVC screen;
+        showActive(screen, size);
+        screen.pressOverviewButton();
+        screen.duplicatesToolbar()->pressButtonForCategoryType(-1);
+        AnimationClock::instance().flush();
+        QApplication::processEvents();
+        GroupSlices::Groups groups = waiting.container->getAllFilesGroups();
+        // A command whose second half never gets ready stands still at half way.
+        const std::size_t half = groups.size() / 2;
+        screen.groupCommands().run(
+            std::move(groups), [](const GroupSlices::Groups&) {}, {},
+            [half](std::size_t) { return half; });
+        screen.openSelectedFilesView();
+        session.save(QStringLiteral("waiting-for-a-command"), &screen, size);
+        screen.pressOverviewButton();
+        AnimationClock::instance().flush();
+        QApplication::processEvents();
+        session.save(QStringLiteral("waiting-for-a-command-overview"), &screen, size);
+        screen.groupCommands().cancel();
+        Settings::setShowOverlayOverviewScreen(overviewHelp);
+        Settings::setShowOverlayCategoryScreen(categoryHelp);
     }
     AnimationClock::instance().setMode(mode);
     Settings::setSortType(sortType);

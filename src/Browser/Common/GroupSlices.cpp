@@ -1,5 +1,6 @@
 #include "Browser/Common/GroupSlices.h"
 
+#include "Platform/Dispatch.h"
 #include "Results/DuplicatesGroup.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,8 @@ namespace {
 
 // The slice's budget a test set; negative: kSliceMs.
 int s_sliceMsForTesting = -1;
+// The groups of every step a test set; 0: grown to the pace of the steps.
+std::size_t s_stepGroupsForTesting = 0;
 
 int sliceMs() {
     return s_sliceMsForTesting >= 0 ? s_sliceMsForTesting : GroupSlices::kSliceMs;
@@ -23,34 +26,61 @@ void GroupSlices::setSliceMsForTesting(int ms) {
     s_sliceMsForTesting = ms;
 }
 
+void GroupSlices::setStepGroupsForTesting(std::size_t groups) {
+    s_stepGroupsForTesting = groups;
+}
+
 GroupSlices::GroupSlices(QObject* parent) : QObject(parent) {}
 
 void GroupSlices::run(Groups groups, Step step, std::function<void()> done, Ready ready) {
-    // The new run takes the old one's place: nothing ended for whoever waits on the runs.
-    stop();
-    m_groups = std::move(groups);
-    m_next = 0;
-    m_chunk = 1;
-    m_step = std::move(step);
-    m_done = std::move(done);
-    m_ready = std::move(ready);
+    Run asked{std::move(groups), std::move(step), std::move(done), std::move(ready)};
+    if (isRunning()) {
+        m_waitingGroups += asked.groups.size();
+        m_waiting.push_back(std::move(asked));
+        return;
+    }
+    m_finishedGroups = 0;
+    take(std::move(asked));
+    emit started();
     // The command that starts the run has worked on this turn already (gathering the
     // groups): the first slice takes half the time.
     runSlice(sliceMs() / 2);
 }
 
+void GroupSlices::take(Run run) {
+    m_groups = std::move(run.groups);
+    m_next = 0;
+    m_chunk = s_stepGroupsForTesting != 0 ? s_stepGroupsForTesting : 1;
+    m_step = std::move(run.step);
+    m_done = std::move(run.done);
+    m_ready = std::move(run.ready);
+}
+
+std::pair<std::size_t, std::size_t> GroupSlices::progress() const {
+    if (!isRunning())
+        return {0, 0};
+    return {m_finishedGroups + m_next, m_finishedGroups + m_groups.size() + m_waitingGroups};
+}
+
 void GroupSlices::readyChanged() {
-    if (!m_waiting)
+    if (!m_waitingForReady)
         return;
-    m_waiting = false;
+    m_waitingForReady = false;
     scheduleSlice(kBusyRetries);
 }
 
 void GroupSlices::cancel() {
     const bool running = isRunning();
     stop();
+    // What waited goes too: the runs after the one cut short were asked for after it.
+    while (!m_waiting.empty()) {
+        Dispatch::releaseOnMainInSteps(std::move(m_waiting.front().groups));
+        m_waiting.pop_front();
+    }
+    m_waitingGroups = 0;
+    m_finishedGroups = 0;
     if (running)
-        emit ended();
+        emit ended(false);
 }
 
 void GroupSlices::stop() {
@@ -65,7 +95,7 @@ void GroupSlices::stop() {
     m_step = nullptr;
     m_done = nullptr;
     m_ready = nullptr;
-    m_waiting = false;
+    m_waitingForReady = false;
 }
 
 void GroupSlices::runSlice(int budgetMs) {
@@ -96,25 +126,39 @@ void GroupSlices::runSlice(int budgetMs) {
             const qint64 ns = std::max<qint64>(chunk.nsecsElapsed(), 1);
             const double wanted = double(end - m_next) * (kSliceMs * 1e5) / double(ns);
             m_next = end;
-            m_chunk = std::clamp<std::size_t>(std::size_t(wanted), 1, 4096);
+            m_chunk = s_stepGroupsForTesting != 0
+                          ? s_stepGroupsForTesting
+                          : std::clamp<std::size_t>(std::size_t(wanted), 1, 4096);
         }
         DuplicatesGroup::EndSelectionGroup();
     }
     if (m_next < m_groups.size()) {
         // At the first group not ready: the gate says when more are.
         if (m_next == ready && m_ready(m_next) <= m_next)
-            m_waiting = true;
+            m_waitingForReady = true;
         else
             scheduleSlice(kBusyRetries);
         return;
     }
     const auto done = std::move(m_done);
+    m_finishedGroups += m_groups.size();
     stop();
     if (done)
         done();
     // The completion may have started another run, which then ends in its own time.
-    if (!isRunning())
-        emit ended();
+    if (isRunning())
+        return;
+    if (!m_waiting.empty()) {
+        // The next run asked for goes on a turn of its own.
+        Run next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_waitingGroups -= next.groups.size();
+        take(std::move(next));
+        scheduleSlice(kBusyRetries);
+        return;
+    }
+    m_finishedGroups = 0;
+    emit ended(true);
 }
 
 void GroupSlices::scheduleSlice(int retries) {

@@ -15,6 +15,7 @@ class DuplicateItem;
 class DuplicatesGroup;
 class FileSystemItem;
 class FolderPickerVC;
+class GroupSlices;
 class HeapFilesSelectorVC;
 class HeapsPickerVC;
 class QuickLookVC;
@@ -64,6 +65,12 @@ public:
     // it. Every check box, command and menu of the views that selects or deselects, or drops
     // copies from the result, does nothing meanwhile.
     bool selectionHeld() const { return reviewPanelOpen() || removalRunning(); }
+
+    // ---- The selection commands over many groups.
+    // Where the group list's commands run, a slice at a time: they belong to the screen, not
+    // to the view that started them, and go on to their end whatever the user views
+    // meanwhile. A review asked for meanwhile waits for them.
+    virtual GroupSlices& groupCommands() = 0;
 
     // ---- Jumps from one view to another.
     virtual void showDuplicateItemInCategory(const std::shared_ptr<DuplicateItem>& item) = 0;

@@ -158,8 +158,12 @@ void DuplicateBottombarVC::updateSelectionSummary(const DuplicatesContainer* con
     const std::uint64_t n = container ? container->getItemsCountInRemoveList() : 0;
     m_removeButton->setColor(Palette::bottombarRemoveButtonTextColor());
     if (n == 0) {
-        m_removeButton->setDisabled(true);
-        ScreenAnimation::setAlphaValue(m_removeButton, 0.5);
+        // A selection command under way may still select copies: the review is taken, and
+        // opens when the command has ended.
+        const SelectDuplicatesVC* screen = controller();
+        const bool commandRunning = screen && screen->groupCommandRunning();
+        m_removeButton->setDisabled(!commandRunning);
+        ScreenAnimation::setAlphaValue(m_removeButton, commandRunning ? 1.0 : 0.5);
         m_selectedFilesLabel->hide();
         return;
     }
@@ -173,11 +177,12 @@ void DuplicateBottombarVC::updateSelectionSummary(const DuplicatesContainer* con
 }
 
 void DuplicateBottombarVC::removeSelectedButtonPressed() {
+    SelectDuplicatesVC* screen = controller();
     auto container = DuplicatesManager::sharedManager().duplicateContainer();
-    if (!container || container->getItemsCountInRemoveList() == 0)
+    if (!screen || !container ||
+        (container->getItemsCountInRemoveList() == 0 && !screen->groupCommandRunning()))
         return;
-    if (SelectDuplicatesVC* screen = controller())
-        screen->openSelectedFilesView();
+    screen->openSelectedFilesView();
 }
 
 void DuplicateBottombarVC::updateSharingButtons() {

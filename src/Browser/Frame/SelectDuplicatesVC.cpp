@@ -1,9 +1,11 @@
 #include "SelectDuplicatesVC.h"
 
 #include "Browser/Common/CategoryStateManager.h"
+#include "Browser/Common/GroupSlices.h"
 #include "Browser/Copies/DuplicateSelectionVC.h"
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/DuplicateToolbarVC.h"
+#include "Browser/Frame/ReviewWaitNotice.h"
 #include "Browser/Frame/ToolbarView.h"
 #include "Browser/GroupList/FileListVC.h"
 #include "Browser/Overview/OverviewVC.h"
@@ -119,6 +121,17 @@ SelectDuplicatesVC::SelectDuplicatesVC(QWidget* parent) : QWidget(parent) {
 
     m_selectedDuplicatesFrame = selectedDuplicatesFrameForSize(size());
 
+    m_groupCommands = new GroupSlices(this);
+    m_reviewWaitNotice = new ReviewWaitNotice([this] { return m_groupCommands->progress(); }, this);
+    // The bottom bar's review button takes a review while a command works, whatever the
+    // selection is at that moment.
+    connect(m_groupCommands, &GroupSlices::started, m_duplicatesBottombar,
+            &DuplicateBottombarVC::updatesButtonsTitles);
+    connect(m_groupCommands, &GroupSlices::ended, this, [this](bool whole) {
+        m_duplicatesBottombar->updatesButtonsTitles();
+        groupCommandEnded(whole);
+    });
+
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("BackToWelcomeScreen"),
                        [this](const Notification&) { resetAllDelegates(); });
@@ -225,6 +238,7 @@ void SelectDuplicatesVC::resizeEvent(QResizeEvent* event) {
         m_clipView->setGeometry(0, kReviewTopMargin, width(), height() - kReviewTopMargin);
     if (m_snapshotView)
         raiseBelowReviewPanel(m_snapshotView);
+    placeReviewWaitNotice();
     refreshHelpRectangles();
 }
 
@@ -340,8 +354,6 @@ void SelectDuplicatesVC::showSelectedFilesViewForCategory(int type) {
         m_fileListVC = new FileListVC;
         m_fileListVC->setController(this);
         m_fileListVC->setDelegate(this);
-        connect(m_fileListVC, &FileListVC::groupCommandEnded, this,
-                &SelectDuplicatesVC::groupCommandEnded);
         applyLayerStaffForContainerAndView(m_fileListContainer, m_fileListVC);
         const int total = m_categorySplitView->width() -
                           static_cast<int>(SplitViewWithDivider::dividerThickness());
@@ -456,10 +468,7 @@ void SelectDuplicatesVC::resetSelectedFilesController() {
     if (m_state == StateCategory)
         return;
     dropController(m_quickLookVC);
-    // A command still working on the list ends with it, here and not at the list's deferred
-    // deletion: a review waiting for it opens over the selection it leaves.
-    if (m_fileListVC)
-        m_fileListVC->stopGroupCommand();
+    // A command the list started goes on without it: it belongs to this screen.
     dropController(m_fileListVC);
     dropController(m_duplicateSelectionVC);
 }
@@ -581,6 +590,11 @@ void SelectDuplicatesVC::showGroupArrayWithType(
 
 void SelectDuplicatesVC::raiseBelowReviewPanel(QWidget* view) {
     view->raise();
+    // The notice of a review that waits stays in sight over whatever view the user goes to.
+    if (m_reviewWaitNotice->waiting()) {
+        placeReviewWaitNotice();
+        m_reviewWaitNotice->raise();
+    }
     // The open review panel stays above every view of the screen until it closes; only the
     // congratulations screen, which replaces the whole screen, comes over it.
     if (m_clipView)
@@ -589,19 +603,32 @@ void SelectDuplicatesVC::raiseBelowReviewPanel(QWidget* view) {
         m_congratulationsVC->raise();
 }
 
+bool SelectDuplicatesVC::groupCommandRunning() const {
+    return m_groupCommands->isRunning();
+}
+
+void SelectDuplicatesVC::placeReviewWaitNotice() {
+    // The overview has no bottom bar: the notice comes down to the foot of the screen there.
+    m_reviewWaitNotice->place(m_duplicateBottombarViewContainer->isHidden() ? 0 : kBottombarHeight);
+}
+
 void SelectDuplicatesVC::openSelectedFilesView() {
     if (m_selectedFilesVC)
         return;
     // The selection commands wait while the panel is open, so that a removal started from it
-    // never sees the selection change under it. One still working through the groups is let
-    // finish first, and the panel opens as it ends: the panel lists the selection the command
-    // leaves, as the user asked for it. Cut short, the command would leave a selection the
-    // user never chose (some groups done, the rest as they were) ready for Remove.
-    if (m_fileListVC && m_fileListVC->groupCommandRunning()) {
+    // never sees the selection change under it. Those still working through their groups are
+    // let finish first, whatever the user views meanwhile, and the panel opens as they end:
+    // it lists the selection the commands leave, as the user asked for it. Cut short, a
+    // command would leave a selection the user never chose (some groups done, the rest as
+    // they were) ready for Remove.
+    if (m_groupCommands->isRunning()) {
         m_reviewWhenCommandEnds = true;
+        m_reviewWaitNotice->setWaiting(true);
+        raiseBelowReviewPanel(m_reviewWaitNotice);
         return;
     }
     m_reviewWhenCommandEnds = false;
+    m_reviewWaitNotice->setWaiting(false);
     m_selectedFilesVC = new SelectedFilesVC;
     m_selectedFilesVC->setController(this);
     auto* clip = new FillingContainer(this);
@@ -613,11 +640,13 @@ void SelectDuplicatesVC::openSelectedFilesView() {
     m_selectedFilesVC->showAnimation();
 }
 
-void SelectDuplicatesVC::groupCommandEnded() {
-    if (!std::exchange(m_reviewWhenCommandEnds, false))
+void SelectDuplicatesVC::groupCommandEnded(bool whole) {
+    m_reviewWaitNotice->setWaiting(false);
+    // A command cut short (the result it worked on is gone) opens no review on what it left.
+    if (!std::exchange(m_reviewWhenCommandEnds, false) || !whole)
         return;
     // As the bottom bar's button and the menu would open it now: not for a selection the
-    // command emptied.
+    // commands emptied.
     const auto container = DuplicatesManager::sharedManager().duplicateContainer();
     if (!container || container->getItemsCountInRemoveList() == 0)
         return;

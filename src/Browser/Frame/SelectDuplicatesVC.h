@@ -23,7 +23,9 @@ class DuplicateItem;
 class DuplicateToolbarVC;
 class FileListVC;
 class FolderPickerVC;
+class GroupSlices;
 class HeapsPickerVC;
+class ReviewWaitNotice;
 class DuplicateSelectionVC;
 class HeapFilesSelectorVC;
 class HeapView;
@@ -126,12 +128,20 @@ public:
     void showGroupArrayWithType(std::vector<std::shared_ptr<DuplicatesGroup>> groups,
                                 int type) override;
 
+    // ---- Group commands.
+    GroupSlices& groupCommands() override { return *m_groupCommands; }
+    // A group command works through its groups (or waits for another to end).
+    bool groupCommandRunning() const;
+
     // ---- Review panel.
     // Opens the panel over the selection as it stands; while a group command still works
-    // through the listed groups, once it has ended (nothing then when it left no selection).
+    // through its groups, once every command asked for has ended whole (nothing then when
+    // they left no selection, nor when they were cut short), and the notice says meanwhile
+    // that the review waits.
     void openSelectedFilesView();
-    // The panel waits for the group command under way.
+    // The panel waits for the group commands under way.
     bool reviewWaitsForGroupCommand() const { return m_reviewWhenCommandEnds; }
+    ReviewWaitNotice* reviewWaitNotice() const { return m_reviewWaitNotice; }
     void removeSelectedView() override;
 
     // ---- Help overlay.
@@ -211,14 +221,16 @@ private:
     void hideOverviewAndDropItUnlessShownAgain();
     // Raises |view| over the screen's other views but under the review panel.
     void raiseBelowReviewPanel(QWidget* view);
+    void placeReviewWaitNotice();
     void buildLayout();
     void placeSplit(SplitViewWithDivider* split);
     static void applyLayerStaffForContainerAndView(QWidget* container, QWidget* view);
     void runFirstTimeOverlayStep(int state);
     SplitKind kindOf(const SplitViewWithDivider* split) const;
     void keyPressed(int keyCode);
-    // The group list's command ended: the review asked for meanwhile opens now.
-    void groupCommandEnded();
+    // The group commands ended (|whole|: each worked through all its groups): the review asked
+    // for meanwhile opens now.
+    void groupCommandEnded(bool whole);
 
     QStringList m_scannedFolders;
     bool m_animating = false;
@@ -246,6 +258,8 @@ private:
     std::unique_ptr<OverlayInfoController> m_overlayInfoViewController;
     QPointer<QWidget> m_snapshotView;
     QPointer<CongratulationsVC> m_congratulationsVC;
+    GroupSlices* m_groupCommands = nullptr;
+    ReviewWaitNotice* m_reviewWaitNotice = nullptr;
 
     QWidget* m_duplicateToolbarViewContainer = nullptr;
     QWidget* m_duplicateBottombarViewContainer = nullptr;

@@ -35,6 +35,7 @@ void SelectDuplicatesVC::fillMenuState(MainMenuState& s, MenuSelectedFileFacts& 
     // window manager's close, Escape) leaves the run going, and the menu waits for its end.
     s.removalRunning = (panel && panel->removeIsOn()) || RemovalSession::current() != nullptr;
     s.groupList = fileListVC() != nullptr;
+    s.groupCommandRunning = groupCommandRunning();
     s.copiesTable = copies != nullptr;
     s.copiesTableCanDeselect = copies && copies->isAnyFilesForDeselect();
     s.folderPicker = picker != nullptr;

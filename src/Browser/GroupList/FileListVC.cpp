@@ -77,8 +77,7 @@ void FileListVC::buildView() {
     connect(m_tableViewGroupList, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { doubleClickOnRow(index.row()); });
 
-    m_groupWork = new GroupSlices(this);
-    connect(m_groupWork, &GroupSlices::ended, this, &FileListVC::groupCommandEnded);
+    m_ownGroupWork = new GroupSlices(this);
     m_textsTimer = new QTimer(this);
     m_textsTimer->setInterval(kTextsIntervalMs);
     connect(m_textsTimer, &QTimer::timeout, this, [this] {
@@ -198,9 +197,8 @@ void FileListVC::showAllDuplicatesPressed() {
 }
 
 void FileListVC::reloadSource() {
-    // A selection command still working through the groups of the result that changed
-    // stops where it stands: its groups may have left the result.
-    m_groupWork->cancel();
+    // A selection command still working goes on: it holds its groups, and a group's copies
+    // that left the result are no longer among its copies.
     if (m_questMode) {
         m_rows.setSource(m_questModeArray);
         return;
@@ -450,8 +448,9 @@ void FileListVC::onContainerDataChanged() {
     }
     // Nothing is left to list: the groups the list held (the removal dissolved them, it holds
     // their last references) go now, a few thousand a turn, not with the results screen in
-    // one turn, and not kept for as long as the congratulations stand.
-    m_groupWork->cancel();
+    // one turn, and not kept for as long as the congratulations stand. A command still
+    // working has nothing left to work on.
+    groupWork().cancel();
     m_model->resetWith([&] { m_rows.releaseInSteps(); });
     applyRowHeights();
     m_selectedGroupItem = nullptr;

@@ -111,11 +111,8 @@ public:
     // (its review panel is open, or a removal runs).
     std::vector<std::shared_ptr<DuplicatesGroup>> targetGroups(QObject* sender) const;
     bool selectionHeld() const;
-    // A group command is still working through its groups.
+    // A group command is still working through its groups (or waits for another to end).
     bool groupCommandRunning() const;
-    // Ends the group command under way where it stands (the groups done so far keep their
-    // selection); groupCommandEnded() follows.
-    void stopGroupCommand();
     // Fills the context menu for a click on |row| (emptied first; left alone while the
     // selection is held, when it is not shown) and answers it.
     QMenu* menuNeedsUpdate(int row);
@@ -140,6 +137,11 @@ public:
     void selectNextGroup();
     void selectPreviousGroup();
     bool isFileInNeverSelectList(const FileSystemItem* item) const;
+    // The folders of the setting autoNeverSelectFolders as path prefixes ending in "/", and
+    // whether |path| lies in one of them.
+    static std::vector<QByteArray> neverSelectPrefixes();
+    static bool isInNeverSelectList(const QByteArray& path,
+                                    const std::vector<QByteArray>& prefixes);
 
     // ---- Parts.
     TableViewWithArrowHandling* tableView() const { return m_tableViewGroupList; }
@@ -150,11 +152,6 @@ public:
     GroupListModel* model() const { return m_model; }
     // How many times the rows were rebuilt or repainted after notifications.
     int refreshCount() const { return m_refreshCount; }
-
-signals:
-    // The group command under way ended (done, or stopped where it stood): the selection no
-    // longer changes under it. Not when another command takes its place.
-    void groupCommandEnded();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -202,8 +199,11 @@ private:
     FileListCellView* m_cells = nullptr;
     QMenu* m_contextMenu = nullptr;
     QTimer* m_textsTimer = nullptr;
-    // The selection commands over every listed group, a slice at a time.
-    GroupSlices* m_groupWork = nullptr;
+    // Where the selection commands over every listed group run, a slice at a time: the
+    // results screen's, which outlives this list (a command goes on to its end whatever the
+    // user views meanwhile); this list's own when it stands alone.
+    GroupSlices& groupWork() const;
+    GroupSlices* m_ownGroupWork = nullptr;
     QPointer<CongratulationsVC> m_congratulationsVC;
 
     GroupListRows m_rows;

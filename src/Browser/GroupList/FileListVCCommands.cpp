@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
+
 // ---- Group commands.
 
 bool FileListVC::selectionHeld() const {
@@ -41,16 +43,19 @@ std::vector<std::shared_ptr<DuplicatesGroup>> FileListVC::targetGroups(QObject* 
 }
 
 // Each command works through the target groups a slice at a time (GroupSlices), so the
-// window answers during a command over a million copies; a new command ends the one still
-// working. Every group is done on its own, as the whole list would be: no group's choice
-// depends on another's.
+// window answers during a command over a million copies; a new command waits for the one
+// still working. Every group is done on its own, as the whole list would be: no group's
+// choice depends on another's. A command outlives this list (the user may view another
+// category meanwhile): its steps hold nothing of the list.
 
-bool FileListVC::groupCommandRunning() const {
-    return m_groupWork->isRunning();
+GroupSlices& FileListVC::groupWork() const {
+    if (ResultsFrame* screen = controller())
+        return screen->groupCommands();
+    return *m_ownGroupWork;
 }
 
-void FileListVC::stopGroupCommand() {
-    m_groupWork->cancel();
+bool FileListVC::groupCommandRunning() const {
+    return groupWork().isRunning();
 }
 
 void FileListVC::autoSelectPressed(QObject* sender) {
@@ -58,16 +63,19 @@ void FileListVC::autoSelectPressed(QObject* sender) {
     if (groups.empty())
         return;
     auto found = std::make_shared<std::size_t>(0);
-    m_groupWork->run(
+    // The notice goes on the results screen, which is still there when this list is not.
+    ResultsFrame* screen = controller();
+    QPointer<QWidget> noticeParent = screen ? screen->frameWidget() : this;
+    groupWork().run(
         std::move(groups),
         [found](const GroupSlices::Groups& slice) {
             *found += DuplicatesManager::sharedManager()
                           .getOperationsManager()
                           .performAutoSelectForGroups(slice);
         },
-        [this, found] {
-            if (*found == 0)
-                NothingSelectedNotice::show(this);
+        [noticeParent, found] {
+            if (*found == 0 && noticeParent)
+                NothingSelectedNotice::show(noticeParent);
         });
 }
 
@@ -96,7 +104,7 @@ void runWithCopyDates(GroupSlices& work, GroupSlices::Groups groups, GroupSlices
 
 void FileListVC::selectAny(QObject* sender) {
     // The force rules keep the oldest copy where the names and folders do not decide.
-    runWithCopyDates(*m_groupWork, targetGroups(sender), [](const GroupSlices::Groups& slice) {
+    runWithCopyDates(groupWork(), targetGroups(sender), [](const GroupSlices::Groups& slice) {
         DuplicatesManager::sharedManager().getOperationsManager().performForceSelectForGroups(
             slice);
     });
@@ -113,7 +121,7 @@ void deselectGroups(const GroupSlices::Groups& groups) {
 } // namespace
 
 void FileListVC::deselectAll(QObject* sender) {
-    m_groupWork->run(targetGroups(sender), &deselectGroups);
+    groupWork().run(targetGroups(sender), &deselectGroups);
 }
 
 void FileListVC::selectNewest(QObject* sender) {
@@ -125,33 +133,37 @@ void FileListVC::selectOldest(QObject* sender) {
 }
 
 void FileListVC::selectNewestOrOldest(QObject* sender, bool keepOldest) {
-    runWithCopyDates(*m_groupWork, targetGroups(sender), [this, keepOldest](const auto& slice) {
-        deselectGroups(slice);
-        for (const auto& group : slice) {
-            const std::uint64_t count = group->getTotalCount();
-            if (count == 0 || count - 1 <= group->getSelectedCountWithDuplicatesFolderContent())
-                continue;
-            const auto items = group->getItems();
-            // The date of the copies that stay: the oldest (or newest) unselected one.
-            QDateTime reference = items.front()->getLastModificationDate();
-            for (const auto& item : items) {
-                if (item->isSelected())
+    // The folders never selected are read once for the whole command.
+    runWithCopyDates(
+        groupWork(), targetGroups(sender),
+        [keepOldest, never = neverSelectPrefixes()](const auto& slice) {
+            deselectGroups(slice);
+            for (const auto& group : slice) {
+                const std::uint64_t count = group->getTotalCount();
+                if (count == 0 || count - 1 <= group->getSelectedCountWithDuplicatesFolderContent())
                     continue;
-                const QDateTime date = item->getLastModificationDate();
-                if (keepOldest ? date < reference : date > reference)
-                    reference = date;
+                const auto items = group->getItems();
+                // The date of the copies that stay: the oldest (or newest) unselected one.
+                QDateTime reference = items.front()->getLastModificationDate();
+                for (const auto& item : items) {
+                    if (item->isSelected())
+                        continue;
+                    const QDateTime date = item->getLastModificationDate();
+                    if (keepOldest ? date < reference : date > reference)
+                        reference = date;
+                }
+                std::vector<std::shared_ptr<DuplicateItem>> chosen;
+                for (const auto& item : items) {
+                    if (item->isSelected() || item->getLastModificationDate() == reference ||
+                        (item->getFileSystemItem() &&
+                         isInNeverSelectList(item->getFileSystemItem()->path(), never)))
+                        continue;
+                    chosen.push_back(item);
+                }
+                // Together, so the category's totals are told once for the group, not per copy.
+                group->selectItemsForced(chosen, false);
             }
-            std::vector<std::shared_ptr<DuplicateItem>> chosen;
-            for (const auto& item : items) {
-                if (item->isSelected() || item->getLastModificationDate() == reference ||
-                    isFileInNeverSelectList(item->getFileSystemItem()))
-                    continue;
-                chosen.push_back(item);
-            }
-            // Together, so the category's totals are told once for the group, not per copy.
-            group->selectItemsForced(chosen, false);
-        }
-    });
+        });
 }
 
 void FileListVC::removeFromDuplicateListPressed(QObject*) {
@@ -163,20 +175,26 @@ void FileListVC::removeFromDuplicateListPressed(QObject*) {
     setDuplicatesGroupArrayType(m_type);
 }
 
-bool FileListVC::isFileInNeverSelectList(const FileSystemItem* item) const {
-    if (!item)
-        return false;
-    const QByteArray path = item->path();
+std::vector<QByteArray> FileListVC::neverSelectPrefixes() {
+    std::vector<QByteArray> prefixes;
     for (const QString& folder : Settings::autoNeverSelectFolders()) {
         QByteArray prefix = QFile::encodeName(folder);
         // A folder stored with its final "/" names the same folder.
         while (prefix.endsWith('/'))
             prefix.chop(1);
-        prefix += '/';
-        if (path.startsWith(prefix))
-            return true;
+        prefixes.push_back(prefix + '/');
     }
-    return false;
+    return prefixes;
+}
+
+bool FileListVC::isInNeverSelectList(const QByteArray& path,
+                                     const std::vector<QByteArray>& prefixes) {
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&path](const QByteArray& prefix) { return path.startsWith(prefix); });
+}
+
+bool FileListVC::isFileInNeverSelectList(const FileSystemItem* item) const {
+    return item && isInNeverSelectList(item->path(), neverSelectPrefixes());
 }
 
 // ---- Context menu.

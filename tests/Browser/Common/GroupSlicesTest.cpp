@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -131,48 +133,61 @@ TEST(GroupSlicesTest, TheGroupsAreHeldForTheRunAndLetGoAfter) {
     }
 }
 
-// A new command, or a cancel, ends the run under way where it stands, without its end.
-// ended() tells whoever waits on the runs that none goes on any more: once after a run's
-// completion, once after a cancel that ended one; not when a new run takes the place of
-// the one under way, nor for a cancel with no run.
-TEST(GroupSlicesTest, ANewRunOrACancelEndsTheOneUnderWay) {
+// A run asked for while another goes on waits for it, then works through all its groups:
+// the runs go in the order asked, each whole, and started() and ended(true) come once around
+// them all, with the progress over them all meanwhile. A cancel ends the run under way where
+// it stands, without its completion, drops those waiting and says ended(false); a cancel
+// with no run says nothing.
+TEST(GroupSlicesTest, ARunAskedForMeanwhileWaitsAndACancelEndsThemAll) {
     QObject owner;
     GroupSlices slices(&owner);
-    int ended = 0;
-    QObject::connect(&slices, &GroupSlices::ended, &owner, [&] {
+    std::vector<bool> ended;
+    int started = 0;
+    QObject::connect(&slices, &GroupSlices::started, &owner, [&] { ++started; });
+    QObject::connect(&slices, &GroupSlices::ended, &owner, [&](bool whole) {
         EXPECT_FALSE(slices.isRunning());
-        ++ended;
+        ended.push_back(whole);
     });
+    std::string order;
     SlowSteps first;
-    int firstDone = 0;
     slices.run(
-        GroupSlices::Groups(4), [&](const auto& slice) { first(slice); }, [&] { ++firstDone; });
+        GroupSlices::Groups(4),
+        [&](const auto& slice) {
+            order += 'a';
+            first(slice);
+        },
+        [&] { order += 'A'; });
     ASSERT_TRUE(slices.isRunning());
-    int secondGroups = 0;
-    int secondDone = 0;
     slices.run(
-        GroupSlices::Groups(2), [&](const auto& slice) { secondGroups += int(slice.size()); },
-        [&] { ++secondDone; });
+        GroupSlices::Groups(2), [&](const auto& slice) { order += std::string(slice.size(), 'b'); },
+        [&] { order += 'B'; });
+    EXPECT_EQ(slices.progress(), std::make_pair(std::size_t(1), std::size_t(6)));
     turnUntilIdle(slices);
-    EXPECT_EQ(first.groups, 1);
-    EXPECT_EQ(firstDone, 0);
-    EXPECT_EQ(secondGroups, 2);
-    EXPECT_EQ(secondDone, 1);
-    EXPECT_EQ(ended, 1) << "the first run gave way, the second ended";
+    EXPECT_EQ(order, "aaaaAbbB");
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(ended, std::vector<bool>{true});
+    EXPECT_EQ(slices.progress(), std::make_pair(std::size_t(0), std::size_t(0)));
 
+    order.clear();
     SlowSteps third;
-    int thirdDone = 0;
     slices.run(
-        GroupSlices::Groups(4), [&](const auto& slice) { third(slice); }, [&] { ++thirdDone; });
+        GroupSlices::Groups(4),
+        [&](const auto& slice) {
+            order += 'c';
+            third(slice);
+        },
+        [&] { order += 'C'; });
+    slices.run(
+        GroupSlices::Groups(2), [&](const auto&) { order += 'd'; }, [&] { order += 'D'; });
     slices.cancel();
-    turnUntilIdle(slices);
+    EXPECT_FALSE(slices.isRunning());
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
-    EXPECT_EQ(third.groups, 1);
-    EXPECT_EQ(thirdDone, 0);
-    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(order, "c");
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(ended, (std::vector<bool>{true, false}));
     slices.cancel();
-    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(ended.size(), 2u);
 }
 
 // A slice's changes make the views refresh: on the next turn (a queued call), or, for a
