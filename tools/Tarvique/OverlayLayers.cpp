@@ -131,8 +131,7 @@ bool OverlayLayers::showsThrough(const PlaceNames::Folder& root, const PlaceName
             return false;
         struct stat st {};
         // In the upper layer (a whiteout too), the name shows that one, or a redirect.
-        if (upper &&
-            (::fstatat(upper->fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT))
+        if (upper && (::fstatat(upper->fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT))
             return true;
         // A folder has one parent, a file of one name one folder holding it.
         if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -179,8 +178,9 @@ StackedMount OverlayLayers::of(const MountInfoEntry& overlay) {
     }
     for (std::size_t i = 0; i < lower.size(); ++i) {
         // Without an upper layer the merged root is the topmost lower layer's.
-        const bool confirmed = !upper && i == 0 ? !rootFile->upper && isReal(*rootFile, *lower[0], "")
-                                                : showsThrough(*root, upper, *lower[i]);
+        const bool confirmed = !upper && i == 0
+                                   ? !rootFile->upper && isReal(*rootFile, *lower[0], "")
+                                   : showsThrough(*root, upper, *lower[i]);
         if (!confirmed)
             return unknown;
     }

@@ -135,18 +135,17 @@ const PlaceNames::Folder* PlaceNames::folderAt(const std::string& key, const Fol
                                                const std::string& name) {
     if (const auto found = m_folders.find(key); found != m_folders.end())
         return &found->second;
-    const int fd = parent ? ::openat(parent->fd, name.c_str(),
-                                     O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                          : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        parent ? ::openat(parent->fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+               : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     const std::uint64_t mount = SystemPlaces::mountIdOf(fd);
     std::optional<Place> place =
-        !parent      ? ProtectedPlaces::placeOfWalk(m_mounts, {mount}, {})
-        : mount == 0 ? std::nullopt
-        : mount == parent->mount
-            ? std::optional<Place>(ProtectedPlaces::child(parent->place, name))
-            : ProtectedPlaces::rootOfMount(m_mounts, mount);
+        !parent                  ? ProtectedPlaces::placeOfWalk(m_mounts, {mount}, {})
+        : mount == 0             ? std::nullopt
+        : mount == parent->mount ? std::optional<Place>(ProtectedPlaces::child(parent->place, name))
+                                 : ProtectedPlaces::rootOfMount(m_mounts, mount);
     if (!place) {
         ::close(fd);
         return nullptr;
