@@ -77,8 +77,9 @@ bool mountFuseServedBy(uid_t uid, const QByteArray& backing, const char* at) {
     if (fuse < 0 || !QDir().mkpath(at) || ::chown(at, uid, uid) != 0)
         return false;
     const QByteArray owner = QByteArray::number(uid);
-    const QByteArray options = "fd=" + QByteArray::number(fuse) + ",rootmode=40000,user_id=" +
-                               owner + ",group_id=" + owner + ",allow_other";
+    const QByteArray options = "fd=" + QByteArray::number(fuse) +
+                               ",rootmode=40000,user_id=" + owner + ",group_id=" + owner +
+                               ",allow_other";
     if (::mount("sorvanta", at, "fuse.sorvanta", MS_NOSUID | MS_NODEV, options.constData()) != 0)
         return false;
     int ready[2];
@@ -187,9 +188,9 @@ protected:
 // plain folder of alice's left in its place; each mounted in alice's home, at
 // /run/media/alice/<name> and at a place that is neither. And root's FUSE mirrors of an /etc
 // folder in her home and at /run/media/alice/<name>. Asked by alice, all are refused and the
-// /etc files keep their bytes. Controls removed: an overlay whose layers all lie in her home,
-// her own FUSE pass-through of a folder of hers, and a loop-mounted disk at
-// /run/media/alice/<name>.
+// /etc files keep their bytes. Controls removed: overlays whose layers all lie in her home
+// (one with them named through a link and ".."), her own FUSE pass-through of a folder of
+// hers, and a loop-mounted disk at /run/media/alice/<name>.
 TEST_F(PrivilegedRemovalStackedMountsTest, MountsShowingSystemContentAreRefusedWhereverTheyAre) {
     const PrivateMountsRun run = inPrivateMounts([&](const auto& skip) {
         if (!enterSystem())
@@ -218,8 +219,8 @@ TEST_F(PrivilegedRemovalStackedMountsTest, MountsShowingSystemContentAreRefusedW
                            : !bind(("/etc/unbound-" + tag).constData(), bound.constData()))
                 skip("cannot bind /etc");
             const QByteArray at = base + "/ov-" + tag + "-";
-            if (!mountOverlay(at + "dotdot", "/srv/low", "/srv/link-" + tag + "/../dotdot-" + tag +
-                                                             "/up",
+            if (!mountOverlay(at + "dotdot", "/srv/low",
+                              "/srv/link-" + tag + "/../dotdot-" + tag + "/up",
                               "/srv/link-" + tag + "/../dotdot-" + tag + "/work") ||
                 !mountOverlay(at + "relinked", "/srv/low", "/srv/rel-" + tag + "/up",
                               "/srv/rel-" + tag + "/work") ||
@@ -262,7 +263,16 @@ TEST_F(PrivilegedRemovalStackedMountsTest, MountsShowingSystemContentAreRefusedW
             !mountLoopDisk("/srv/disk.img", "/run/media/alice/DISK") ||
             !TestSupport::writeFile("/run/media/alice/DISK/copy", "on the disk"))
             skip("cannot mount the controls");
+        // Layers named through a link and "..", which lead where the kernel took them.
+        if (!TestSupport::writeFile("/home/alice/in/okl2/lowfile", "alice's lower layer") ||
+            !TestSupport::writeFile("/home/alice/in/oku2/f", "alice's upper layer") ||
+            !makeFolders({"/home/alice/in/deep", "/home/alice/in/okw2"}, 0) ||
+            ::symlink("/home/alice/in/deep", "/home/alice/lnk") != 0 ||
+            !mountOverlay("/home/alice/ovdots", "/home/alice/lnk/../okl2",
+                          "/home/alice/lnk/../oku2", "/home/alice/lnk/../okw2"))
+            skip("cannot mount the overlay named through a link");
         cases.push_back({"/home/alice/ovok/f", 0, ""});
+        cases.push_back({"/home/alice/ovdots/f", 0, ""});
         cases.push_back({"/home/alice/fuse/copy", 0, ""});
         cases.push_back({"/run/media/alice/DISK/copy", 0, ""});
 
@@ -316,16 +326,15 @@ TEST_F(PrivilegedRemovalStackedMountsTest, PlacesThePersonMayNotLookIntoAnswerAl
             skip("cannot build a system of the test's own");
         // The files "gone" go once their identities are taken: missing from the folder that
         // held them.
-        for (const char* file : {"/home/bob/private/there", "/home/bob/private/sub/deeper",
-                                 "/home/bob/private/gone", "/home/bob/open/there",
-                                 "/home/bob/open/kept", "/home/bob/open/gone"}) {
+        for (const char* file :
+             {"/home/bob/private/there", "/home/bob/private/sub/deeper", "/home/bob/private/gone",
+              "/home/bob/open/there", "/home/bob/open/kept", "/home/bob/open/gone"}) {
             if (!TestSupport::writeFile(file, "bob's") || ::chown(file, kBob, kBob) != 0)
                 skip("cannot write bob's files");
         }
         for (const char* file : {"/home/alice/c1", "/home/alice/c2", "/home/alice/c3",
                                  "/home/alice/c4", "/home/alice/c5"}) {
-            if (!TestSupport::writeFile(file, "alice's copy") ||
-                ::chown(file, kAlice, kAlice) != 0)
+            if (!TestSupport::writeFile(file, "alice's copy") || ::chown(file, kAlice, kAlice) != 0)
                 skip("cannot write alice's files");
         }
         if (!giveAway({{"/home/bob/private", kBob},
@@ -371,8 +380,7 @@ TEST_F(PrivilegedRemovalStackedMountsTest, PlacesThePersonMayNotLookIntoAnswerAl
             {"/home/bob/open/gone", identityOf("/home/bob/open/gone"), "", ENOENT, Nothing},
             {"/home/bob/open/gone", elsewhere("/home/bob/open/gone"), "", ENODEV, Nothing},
             {"/home/bob/open/there", stale("/home/bob/open/there"), "", ESTALE, Nothing},
-            {"/home/alice/c3", identityOf("/home/alice/c3"), "/home/bob/open/gone", EIO,
-             LastCopy},
+            {"/home/alice/c3", identityOf("/home/alice/c3"), "/home/bob/open/gone", EIO, LastCopy},
             // Controls.
             {"/home/alice/c4", identityOf("/home/alice/c4"), "/home/bob/open/kept", 0, Nothing},
             {"/home/alice/c5", identityOf("/home/alice/c5"), "", 0, Nothing},
@@ -389,8 +397,8 @@ TEST_F(PrivilegedRemovalStackedMountsTest, PlacesThePersonMayNotLookIntoAnswerAl
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const Row& row = rows[i];
                 const std::vector<const Identity*> kept{&keepers[i]};
-                const bool removed =
-                    remover.removeFileAtPath(row.path, row.identity, row.keeper.isEmpty() ? nullptr : &kept);
+                const bool removed = remover.removeFileAtPath(
+                    row.path, row.identity, row.keeper.isEmpty() ? nullptr : &kept);
                 const auto answer = remover.lastReport().answer;
                 if (removed != (row.error == 0) || answer.error != row.error ||
                     answer.keptCopyNotChecked != (row.kept == NotChecked) ||
@@ -403,9 +411,9 @@ TEST_F(PrivilegedRemovalStackedMountsTest, PlacesThePersonMayNotLookIntoAnswerAl
             return wrong;
         });
         // Nothing of bob's closed folder went; the controls did.
-        for (const char* file : {"/home/bob/private/there", "/home/bob/private/sub/deeper",
-                                 "/home/alice/c1", "/home/alice/c2", "/home/alice/c3",
-                                 "/home/bob/open/kept"}) {
+        for (const char* file :
+             {"/home/bob/private/there", "/home/bob/private/sub/deeper", "/home/alice/c1",
+              "/home/alice/c2", "/home/alice/c3", "/home/bob/open/kept"}) {
             if (contents(file) == "<missing>")
                 out += QByteArray(file) + ": lost\n";
         }
