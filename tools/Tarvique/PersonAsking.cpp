@@ -41,10 +41,14 @@ bool takeFrom(int fd) {
             return true;
         }
         if (errno != ERANGE)
-            return false;
+            break;
         person.groups.resize(size / sizeof(gid_t) + 1);
     }
-    return false;
+    // A kernel that does not tell them: the person looks with their own ids alone, which
+    // lets them search no more than they may.
+    person.groups.clear();
+    thePerson() = std::move(person);
+    return true;
 }
 
 const std::optional<Person>& person() {

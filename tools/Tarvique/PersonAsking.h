@@ -19,8 +19,8 @@ struct Person {
 };
 
 // Takes the person from the other end of the connected socket `fd` (their ids and groups
-// when they connected). False when the kernel does not tell them; the person is then
-// unknown. Before any request is served.
+// when they connected; no groups where the kernel does not tell them). False when the kernel
+// does not tell who they are; the person is then unknown. Before any request is served.
 bool takeFrom(int fd);
 // The person; nothing before takeFrom() (the tool's own rights then stand for theirs).
 const std::optional<Person>& person();
