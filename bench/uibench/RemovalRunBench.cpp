@@ -354,17 +354,20 @@ int run(const QStringList& args, int argc, char** argv) {
         steps.emplace_back(Step{nullptr, {}, {}, 7000, 600000, [](qint64) {
                                     UiBench::printResident("after the run (10 s)");
                                 }});
-        steps.emplace_back(Step{"answer: rescan from the congratulations screen",
-                                [window, previous, container] {
-                                    *previous = container();
-                                    window->restartScan(nullptr);
-                                },
-                                [window] { return window->scanner() != nullptr; }, 2000, 600000,
-                                [previous](qint64) {
-                                    std::printf("rescan: the old result %s\n",
-                                                previous->expired() ? "released" : "still held");
-                                    UiBench::printResident("rescan running");
-                                }});
+        auto scansBefore = std::make_shared<int>(0);
+        steps.emplace_back(Step{
+            "answer: rescan from the congratulations screen",
+            [window, previous, container, scansBefore] {
+                *previous = container();
+                *scansBefore = window->scansStarted();
+                window->restartScan(nullptr);
+            },
+            [window, scansBefore] { return window->scansStarted() > *scansBefore; }, 2000, 600000,
+            [previous](qint64) {
+                std::printf("rescan: the old result %s\n",
+                            previous->expired() ? "released" : "still held");
+                UiBench::printResident("rescan running");
+            }});
         // The rescan is not measured further: it is stopped (a stop during the walk abandons
         // it without a report), and the application ends.
         steps.emplace_back(Step{nullptr,

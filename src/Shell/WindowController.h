@@ -240,6 +240,9 @@ private:
     void disableFullScreenButton();
     void enableFullScreenButton();
     void runRestartAfterWindowShrank();
+    // Starts the scan asked for by startScanFolders once its screen is in; nothing when
+    // another scan was asked for since or the window let this one go.
+    void startAskedScan(const std::shared_ptr<FoldersScanner>& scanner, bool allOut);
     // The results leave for good (a rescan, a new scan): the screen slides out as a picture
     // of itself, and the result it showed goes at once.
     void hideResultsForGoodTo(int direction);

@@ -116,32 +116,43 @@ void WindowController::startScanFolders(const QStringList& paths, bool allOut) {
     m_restartInProgress = false;
     m_selectedFoldersArray = paths;
     m_arrLastSelectedFolders = paths;
-    showScanScreenFrom(ScreenTransitionRight, [this, paths, allOut](bool) {
-        // The previous result goes before this scan builds its own, so that the two never
-        // stand in memory together. Nothing shows it meanwhile: the scan screen stands until
-        // this scan's own result arrives.
-        letPreviousResultGo();
-        auto listener = std::make_shared<ScanListener>(this);
-        auto scanner = FoldersScanner::create(encodedPaths(paths), listener);
-        if (!scanner)
-            return;
-        if (m_pScanner)
-            m_pScanner->stop();
-        listener->setScanner(scanner.get());
-        ++m_scansStarted;
-        m_pScanListener = listener;
-        m_pScanner = scanner;
-        scanner->includeHiddenFiles(Settings::scanInHiddenFolders());
-        scanner->enableSearchDuplicatesFoldersAndSimilars(true);
-        scanner->forceFullHashCalculation(allOut);
-        if (Settings::defineMinimalDuplicatesFileSizeAutomatically())
-            scanner->startScanAndUseAutoDefineMinimalFileSize();
-        else
-            scanner->startScanAndUseMinimalFileSize(Settings::minDuplicatesFileSize());
-        if (m_scanScreenController)
-            m_scanScreenController->setScanner(scanner);
-        DuplicatesManager::sharedManager().setScanStartDate(QDateTime::currentDateTime());
-    });
+    // The scan is the user's from the request on, also while its screen slides in: quitting
+    // meanwhile asks as it does during the scan. It starts once the screen is in.
+    auto listener = std::make_shared<ScanListener>(this);
+    auto scanner = FoldersScanner::create(encodedPaths(paths), listener);
+    if (!scanner)
+        return;
+    if (m_pScanner)
+        m_pScanner->stop();
+    listener->setScanner(scanner.get());
+    m_pScanListener = listener;
+    m_pScanner = scanner;
+    showScanScreenFrom(ScreenTransitionRight,
+                       [this, asked = std::weak_ptr<FoldersScanner>(scanner), allOut](bool) {
+                           startAskedScan(asked.lock(), allOut);
+                       });
+}
+
+void WindowController::startAskedScan(const std::shared_ptr<FoldersScanner>& scanner, bool allOut) {
+    // Another scan was asked for since, or the window let this one go (a quit): it never
+    // starts.
+    if (!scanner || scanner != m_pScanner)
+        return;
+    // The previous result goes before this scan builds its own, so that the two never stand
+    // in memory together. Nothing shows it meanwhile: the scan screen stands until this
+    // scan's own result arrives.
+    letPreviousResultGo();
+    ++m_scansStarted;
+    scanner->includeHiddenFiles(Settings::scanInHiddenFolders());
+    scanner->enableSearchDuplicatesFoldersAndSimilars(true);
+    scanner->forceFullHashCalculation(allOut);
+    if (Settings::defineMinimalDuplicatesFileSizeAutomatically())
+        scanner->startScanAndUseAutoDefineMinimalFileSize();
+    else
+        scanner->startScanAndUseMinimalFileSize(Settings::minDuplicatesFileSize());
+    if (m_scanScreenController)
+        m_scanScreenController->setScanner(scanner);
+    DuplicatesManager::sharedManager().setScanStartDate(QDateTime::currentDateTime());
 }
 
 void WindowController::clearScanner() {

@@ -200,11 +200,13 @@ TEST_F(FlowScreensRoadTest, ARescanLetsThePreviousResultGoBeforeItScans) {
     QTest::qWait(0);
 
     // Time moves only by hand now, so the scan's result cannot arrive before it is looked at:
-    // the moment the new scanner stands is the moment to look.
+    // the moment the new scan starts is the moment to look.
     AnimationClock::instance().setMode(AnimationClock::Mode::Manual);
+    const int started = m_window->scansStarted();
     m_window->restartScan(nullptr);
-    for (int step = 0; step < 100 && !m_window->scanner(); ++step)
+    for (int step = 0; step < 100 && m_window->scansStarted() == started; ++step)
         AnimationClock::instance().advance(100);
+    ASSERT_EQ(m_window->scansStarted(), started + 1);
     ASSERT_TRUE(m_window->scanner());
     EXPECT_TRUE(first.expired());
     EXPECT_TRUE(firstGroup.expired());

@@ -636,6 +636,48 @@ TEST_P(WindowCloseTest, DuringAScanAsksAndStopsTheScanOnOk) {
     EXPECT_EQ(m_window->scanner(), nullptr);
 }
 
+// While the scan screen slides in, the scan asked for has not started yet: a close asks as it
+// does during the scan. On Cancel the scan starts once the screen is in; on OK nothing starts.
+TEST_P(WindowCloseTest, DuringTheScanScreensSlideInAsksAsDuringTheScan) {
+    AnimationClock::instance().setMode(AnimationClock::Mode::Manual);
+    const QString folder = makeFolder(QStringLiteral("copies"), true);
+    const auto slideIn = [&] {
+        for (int step = 0; step < 100; ++step) {
+            AnimationClock::instance().advance(50);
+            QApplication::processEvents();
+        }
+    };
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "OK" : "Cancel");
+        const int started = m_window->scansStarted();
+        m_window->startScanFolders({folder});
+        ASSERT_EQ(m_window->scansStarted(), started) << "still sliding in";
+        QApplication::setActiveWindow(m_window.get());
+        ASSERT_TRUE(TestSupport::waitFor([&] { return m_window->isActiveWindow(); }));
+
+        EXPECT_FALSE(close());
+        EXPECT_EQ(m_terminated, 0);
+        QMessageBox* box = nullptr;
+        for (QMessageBox* open :
+             m_window->findChildren<QMessageBox*>(QStringLiteral("quitConfirmation")))
+            if (open->isVisible())
+                box = open;
+        ASSERT_NE(box, nullptr) << "the close asked";
+        box->button(quit ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        QApplication::processEvents();
+        slideIn();
+        if (quit) {
+            EXPECT_EQ(m_terminated, 1);
+            EXPECT_EQ(m_window->scansStarted(), started) << "nothing starts on the way out";
+            EXPECT_EQ(m_window->scanner(), nullptr);
+        } else {
+            EXPECT_EQ(m_terminated, 0);
+            EXPECT_TRUE(m_window->scanScreenController());
+            EXPECT_EQ(m_window->scansStarted(), started + 1) << "the scan starts once in";
+        }
+    }
+}
+
 TEST_P(WindowCloseTest, WithResultsAsksThatTheyWillBeLost) {
     scanToResults();
     QApplication::setActiveWindow(m_window.get());
