@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
+    # The window's moves are handed to the X11 window manager.
+    libxcb1-dev
     libssl-dev libglib2.0-dev zlib1g-dev libminizip-dev liburing-dev
     # The stalled-disk and odd-file-system tests serve a file system of their own.
     libfuse3-dev fuse3

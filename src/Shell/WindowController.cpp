@@ -10,6 +10,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/ui/KeyEventFromQt.h"
 #include "Platform/ui/OpenFailure.h"
+#include "Platform/ui/WindowSystemMove.h"
 #include "Promo/ZembrookDialogWC.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
@@ -459,9 +460,12 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event) {
         if (!move->buttons().testFlag(Qt::LeftButton)) {
             m_backgroundPress.reset();
         } else if (DraggableWindow::isDrag(*m_backgroundPress, move->globalPosition().toPoint())) {
+            // The window manager's move follows the pointer as from the press: the window
+            // takes the travel the drag needed to begin too.
+            const QPoint pressed = *m_backgroundPress;
             m_backgroundPress.reset();
             if (windowHandle() && !inFullScreenMode())
-                windowHandle()->startSystemMove();
+                WindowSystemMove::start(windowHandle(), pressed);
         }
         return true;
     }

@@ -1,5 +1,7 @@
 #include "Toolkit/DraggableWindow.h"
 
+#include "Platform/ui/WindowSystemMove.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -32,6 +34,7 @@ bool DraggableWindow::isDrag(QPoint pressed, QPoint now) {
 
 void DraggableWindow::mousePressEvent(QMouseEvent* event) {
     m_initialLocation = event->position().toPoint();
+    m_pressedGlobal = event->globalPosition().toPoint();
     if (m_initialLocation.isNull())
         m_initialLocation = QPoint(0, 1); // a press at the very corner still starts a drag
     m_dragging = false;
@@ -59,9 +62,10 @@ void DraggableWindow::mouseMoveEvent(QMouseEvent* event) {
     }
     QWidget* moved = m_mainWindow ? m_mainWindow.data() : this;
     const QPoint delta = event->position().toPoint() - m_initialLocation;
-    // Let the window system move the window when it can (Wayland allows no other way);
-    // the drag then belongs to it and this one ends.
-    if (QWindow* handle = moved->windowHandle(); handle && handle->startSystemMove()) {
+    // Let the window system move the window when it can (Wayland allows no other way), as
+    // from the press: the drag then belongs to it and this one ends.
+    if (QWindow* handle = moved->windowHandle();
+        handle && WindowSystemMove::start(handle, m_pressedGlobal)) {
         m_initialLocation = QPoint();
         return;
     }

@@ -9,8 +9,9 @@
 // (any place whose widget lets the press through). mainWindow(), when set, is the window
 // that moves instead. A press becomes a move only once the pointer has gone the platform's
 // drag distance with the button held: a click or a touchpad tap leaves the window where it
-// is. Nothing moves in full screen. A window taller than its screen's available area is
-// clamped to it vertically, and a drag in progress ends.
+// is. The window then follows the pointer's whole travel from the press. Nothing moves in full
+// screen. A window taller than its screen's available area is clamped to it vertically, and a drag
+// in progress ends.
 class DraggableWindow : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DraggableWindow)
@@ -43,6 +44,8 @@ private:
 
     QPointer<QWidget> m_mainWindow;
     QPoint m_initialLocation;
+    // The press that began the drag, on the screen.
+    QPoint m_pressedGlobal;
     // The pointer has gone the drag distance since the press: the window follows it.
     bool m_dragging = false;
 };

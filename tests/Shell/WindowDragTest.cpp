@@ -427,10 +427,9 @@ TEST_P(WindowDragTest, ADragOfTwentyPixelsMovesTheWindow) {
     ASSERT_TRUE(TestSupport::waitFor([&] { return m_x.grabsEnded() > 0; }, kGuardMs))
         << "the release ends the move";
     EXPECT_TRUE(nextKeyArrives());
+    // The whole travel, the drag distance before the move began too.
     const QPoint moved = m_x.positionOf(xWindow()) - m_start;
-    EXPECT_GT(moved.x(), 0);
-    EXPECT_LE(moved.x(), 20);
-    EXPECT_EQ(moved.y(), 0);
+    EXPECT_EQ(moved, QPoint(20, 0));
     EXPECT_EQ(m_x.grabsBegun(), 1);
 }
 
