@@ -231,6 +231,16 @@ std::vector<QByteArray> ScanTree::skippedFolders() const {
     return m_skippedFolders;
 }
 
+void ScanTree::addPartlySkippedFolder(const QByteArray& path) {
+    const std::lock_guard lock(m_unreadableMutex);
+    m_partlySkippedFolders.push_back(path);
+}
+
+std::vector<QByteArray> ScanTree::partlySkippedFolders() const {
+    const std::lock_guard lock(m_unreadableMutex);
+    return m_partlySkippedFolders;
+}
+
 void ScanTree::forgetEnteredFolders() {
     std::lock_guard lock(m_enteredMutex);
     decltype(m_enteredFolders)().swap(m_enteredFolders);

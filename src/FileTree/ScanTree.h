@@ -128,6 +128,12 @@ public:
     void addSkippedFolder(const QByteArray& path);
     // The chosen folders recorded above, in the order they were met. Any thread.
     std::vector<QByteArray> skippedFolders() const;
+    // Records a chosen folder walked in part only: the skip lists leave it out but for the
+    // places below it they do not (the desktop's mounts of the user's disks in the system's
+    // runtime state). Safe from any thread.
+    void addPartlySkippedFolder(const QByteArray& path);
+    // The chosen folders recorded above, in the order they were met. Any thread.
+    std::vector<QByteArray> partlySkippedFolders() const;
 
     // Trims every folder's children list to its entries. Call it once a walk has ended and
     // before anything reads the tree from another thread; the lists stay valid, but may move.
@@ -201,6 +207,7 @@ private:
     std::unordered_set<const FileSystemItem*> m_unreadableFileNodes;
     std::vector<const FileSystemItem*> m_namedUnreadable;
     std::vector<QByteArray> m_skippedFolders;
+    std::vector<QByteArray> m_partlySkippedFolders;
     // Other names of files, by node, with the name standing for each, and the other names
     // of each standing name (hard links are few); the folders that hold such names at some
     // depth, so that a walk for them passes every other folder over.

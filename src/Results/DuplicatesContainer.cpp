@@ -75,6 +75,12 @@ std::vector<QByteArray> DuplicatesContainer::getSkippedFolders() const {
                : m_arrRoots.front()->scanTree().skippedFolders();
 }
 
+std::vector<QByteArray> DuplicatesContainer::getPartlySkippedFolders() const {
+    return m_arrRoots.isEmpty() || !m_arrRoots.front()
+               ? std::vector<QByteArray>{}
+               : m_arrRoots.front()->scanTree().partlySkippedFolders();
+}
+
 void DuplicatesContainer::saveRoots(const QList<FileSystemItem*>& roots) {
     std::vector<std::shared_ptr<ScanTree>> trees;
     for (FileSystemItem* root : roots) {

@@ -61,6 +61,8 @@ public:
     UnreadableItems getUnreadableItems() const;
     // The chosen folders of the scan that lie in places the skip lists exclude, not walked.
     std::vector<QByteArray> getSkippedFolders() const;
+    // The chosen folders walked in part only, the rest left out by the skip lists.
+    std::vector<QByteArray> getPartlySkippedFolders() const;
 
     // The nodes that stand for `path`: every root at or under it, or the one node inside a
     // root that the path names. Empty when there is none. A final "/" makes no difference.

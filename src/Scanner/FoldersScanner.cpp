@@ -604,3 +604,7 @@ UnreadableItems FoldersScanner::getUnreadableItems() const {
 std::vector<QByteArray> FoldersScanner::getSkippedFolders() const {
     return m_pTree ? m_pTree->skippedFolders() : std::vector<QByteArray>{};
 }
+
+std::vector<QByteArray> FoldersScanner::getPartlySkippedFolders() const {
+    return m_pTree ? m_pTree->partlySkippedFolders() : std::vector<QByteArray>{};
+}

@@ -116,6 +116,9 @@ public:
     // The chosen folders that lie in places the skip lists exclude, which the scan did not
     // walk (path bytes); any thread.
     std::vector<QByteArray> getSkippedFolders() const;
+    // The chosen folders the scan walked in part only: the skip lists leave them out but for
+    // the desktop's mounts of the user's disks below them (path bytes); any thread.
+    std::vector<QByteArray> getPartlySkippedFolders() const;
     uint64_t getCountOfCheckedFolders() const { return m_counters.getCountOfCheckedFolders(); }
     uint64_t getCountOfPossibleDuplicates() const {
         return m_counters.m_nCountOfPossibleDuplicates.load();

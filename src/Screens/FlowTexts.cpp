@@ -83,10 +83,32 @@ AttributedText folderSentence(const QStringList& folders, const QString& verb, S
 
 } // namespace
 
-AttributedText noDuplicatesFolderSentence(const QStringList& folders) {
-    return folderSentence(folders, QStringLiteral("scanned"), [](const QString& name, bool pair) {
+namespace {
+
+QString withoutFinalSlashes(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+AttributedText noDuplicatesFolderSentence(const QStringList& folders,
+                                          const QStringList& skippedFolders) {
+    // A folder the skip lists left out was not scanned, and is never said to be.
+    QStringList skipped;
+    for (const QString& folder : skippedFolders)
+        skipped << withoutFinalSlashes(folder);
+    QStringList scanned;
+    for (const QString& folder : folders)
+        if (!skipped.contains(withoutFinalSlashes(folder)))
+            scanned << folder;
+    const auto shorten = [](const QString& name, bool pair) {
         return pair ? shortenKeepingEnds(name, 21, 10) : shortenKeepingEnds(name, 41, 20);
-    });
+    };
+    if (scanned.isEmpty())
+        return folderSentence(folders, QStringLiteral("not scanned"), shorten);
+    return folderSentence(scanned, QStringLiteral("scanned"), shorten);
 }
 
 QString getStringWithSpacesFromNumber(std::uint64_t number) {
@@ -144,14 +166,27 @@ QString noDuplicatesHeading(bool allSkipped) {
 
 namespace {
 
-// "the skip list leaves out <name>" or "... <count> of these folders", for some of the
-// chosen folders.
-QString someSkipped(const QStringList& skippedFolders) {
-    return skippedFolders.size() == 1
-               ? QStringLiteral("the skip list leaves out %1")
-                     .arg(folderName(skippedFolders.first()))
-               : QStringLiteral("the skip list leaves out %1 of these folders")
-                     .arg(skippedFolders.size());
+// What the skip lists left out of some of the chosen folders: "<name>" or "<count> <many>"
+// of the folders left out whole, and "the runtime files in <name>" (or in "<count> <many>")
+// of those walked in part, joined by "and".
+QString leftOutParts(const QStringList& skippedFolders, const QStringList& partlySkipped,
+                     const QString& many) {
+    QStringList parts;
+    if (skippedFolders.size() == 1)
+        parts << folderName(skippedFolders.first());
+    else if (skippedFolders.size() > 1)
+        parts << QStringLiteral("%1 %2").arg(skippedFolders.size()).arg(many);
+    if (partlySkipped.size() == 1)
+        parts << QStringLiteral("the runtime files in %1").arg(folderName(partlySkipped.first()));
+    else if (partlySkipped.size() > 1)
+        parts << QStringLiteral("the runtime files in %1 %2").arg(partlySkipped.size()).arg(many);
+    return parts.join(QStringLiteral(" and "));
+}
+
+// "the skip list leaves out <what>", for some of the chosen folders.
+QString someSkipped(const QStringList& skippedFolders, const QStringList& partlySkipped) {
+    return QStringLiteral("the skip list leaves out ") +
+           leftOutParts(skippedFolders, partlySkipped, QStringLiteral("of these folders"));
 }
 
 QString capitalised(QString text) {
@@ -163,7 +198,8 @@ QString capitalised(QString text) {
 } // namespace
 
 QString noDuplicatesOutcomeLine(bool scanStopped, int folderCount, std::uint64_t unreadableFolders,
-                                std::uint64_t unreadableFiles, const QStringList& skippedFolders) {
+                                std::uint64_t unreadableFiles, const QStringList& skippedFolders,
+                                const QStringList& partlySkippedFolders) {
     const std::uint64_t unreadable = unreadableFolders + unreadableFiles;
     if (scanStopped && unreadable > 0)
         return QStringLiteral("The scan was stopped, and ") +
@@ -177,14 +213,16 @@ QString noDuplicatesOutcomeLine(bool scanStopped, int folderCount, std::uint64_t
                                     "was compared.")
                    : QStringLiteral("The skip list leaves these folders out: none of their "
                                     "files was compared.");
-    if (!skippedFolders.isEmpty() && unreadable > 0)
+    const bool leftOut = !skippedFolders.isEmpty() || !partlySkippedFolders.isEmpty();
+    if (leftOut && unreadable > 0)
         return unreadableLine(unreadableFolders, unreadableFiles).chopped(1) +
-               QStringLiteral(", and ") + someSkipped(skippedFolders) +
+               QStringLiteral(", and ") + someSkipped(skippedFolders, partlySkippedFolders) +
                QStringLiteral(": they were not compared.");
-    if (!skippedFolders.isEmpty())
-        return capitalised(someSkipped(skippedFolders)) +
-               (skippedFolders.size() == 1 ? QStringLiteral(": its files were not compared.")
-                                           : QStringLiteral(": their files were not compared."));
+    if (leftOut)
+        return capitalised(someSkipped(skippedFolders, partlySkippedFolders)) +
+               (!partlySkippedFolders.isEmpty() ? QStringLiteral(": they were not compared.")
+                : skippedFolders.size() == 1    ? QStringLiteral(": its files were not compared.")
+                                             : QStringLiteral(": their files were not compared."));
     if (unreadableFiles == 0 && unreadableFolders > 0)
         return unreadableFoldersLine(unreadableFolders).chopped(1) +
                (unreadableFolders == 1 ? QStringLiteral(": its files were not compared.")
@@ -196,20 +234,24 @@ QString noDuplicatesOutcomeLine(bool scanStopped, int folderCount, std::uint64_t
     return QStringLiteral("Every file in these folders is unique.");
 }
 
-QString skippedFoldersLine(const QStringList& skippedFolders) {
-    if (skippedFolders.isEmpty())
+QString skippedFoldersLine(const QStringList& skippedFolders,
+                           const QStringList& partlySkippedFolders) {
+    if (skippedFolders.isEmpty() && partlySkippedFolders.isEmpty())
         return {};
-    return skippedFolders.size() == 1 ? QStringLiteral("The skip list left out %1.")
-                                            .arg(folderName(skippedFolders.first()))
-                                      : QStringLiteral("The skip list left out %1 chosen folders.")
-                                            .arg(skippedFolders.size());
+    return QStringLiteral("The skip list left out %1.")
+        .arg(leftOutParts(skippedFolders, partlySkippedFolders, QStringLiteral("chosen folders")));
 }
 
-QString skippedFoldersToolTip(const QStringList& skippedFolders) {
-    if (skippedFolders.isEmpty())
+QString skippedFoldersToolTip(const QStringList& skippedFolders,
+                              const QStringList& partlySkippedFolders) {
+    if (skippedFolders.isEmpty() && partlySkippedFolders.isEmpty())
         return {};
+    QStringList lines = skippedFolders;
+    for (const QString& folder : partlySkippedFolders)
+        lines << QStringLiteral("%1 (its runtime files; the disks mounted in it were compared)")
+                     .arg(folder);
     return ShownText::richText(QStringLiteral("Left out by the skip list:\n") +
-                               skippedFolders.join(QLatin1Char('\n')));
+                               lines.join(QLatin1Char('\n')));
 }
 
 QString noDuplicatesRescanQuestion(bool scanStopped) {

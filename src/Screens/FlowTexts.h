@@ -30,8 +30,11 @@ AttributedText interimFoundLine(std::optional<std::int64_t> foundSize,
 // once it has |threshold| characters or more.
 QString shortenKeepingEnds(const QString& name, int threshold, int keep);
 // "The folder <a> was scanned.", "The folder <a> and <b> were scanned.", or
-// "The folders <a> and others were scanned.".
-AttributedText noDuplicatesFolderSentence(const QStringList& folders);
+// "The folders <a> and others were scanned.", of the |folders| the skip lists did not leave
+// out whole (|skippedFolders|); "... was not scanned." and its forms when they left out every
+// one.
+AttributedText noDuplicatesFolderSentence(const QStringList& folders,
+                                          const QStringList& skippedFolders = {});
 // 1234567 gives "1 234 567".
 QString getStringWithSpacesFromNumber(std::uint64_t number);
 // "<count> files checked." ("file" for 1).
@@ -42,20 +45,26 @@ QString noDuplicatesHeading(bool allSkipped);
 // The line under the count. Only a scan that ran to its end may say every file is unique; a
 // stopped one says it stopped before comparing everything. Of its |folderCount| chosen
 // folders, those that lie in places the skip lists exclude (|skippedFolders|, paths) were not
-// compared, and the line says which (by name, or how many of them). One that could not read
-// |unreadableFolders| folders says how many, as their files may have copies.
-// Unreadable files are said with the folders ("1 folder and 2 files could not be read: they
-// were not compared.").
+// compared, nor the runtime files of those walked only for the desktop's mounts of the user's
+// disks below them (|partlySkippedFolders|), and the line says which (by name, or how many
+// of them). One that could not read |unreadableFolders| folders says how many, as their files
+// may have copies. Unreadable files are said with the folders ("1 folder and 2 files could
+// not be read: they were not compared.").
 QString noDuplicatesOutcomeLine(bool scanStopped, int folderCount = 1,
                                 std::uint64_t unreadableFolders = 0,
                                 std::uint64_t unreadableFiles = 0,
-                                const QStringList& skippedFolders = {});
+                                const QStringList& skippedFolders = {},
+                                const QStringList& partlySkippedFolders = {});
 // The results' note on chosen folders the skip lists left out: "The skip list left out
-// <name>." or "The skip list left out <count> chosen folders."; empty for none.
-QString skippedFoldersLine(const QStringList& skippedFolders);
+// <name>.", "The skip list left out <count> chosen folders.", "The skip list left out the
+// runtime files in <name>." and these joined by "and"; empty for none.
+QString skippedFoldersLine(const QStringList& skippedFolders,
+                           const QStringList& partlySkippedFolders = {});
 // The paths of the chosen folders the skip lists left out, one a line after "Left out by the
-// skip list:", as a tool tip's text that shows every name as plain text. Empty for none.
-QString skippedFoldersToolTip(const QStringList& skippedFolders);
+// skip list:" (those walked in part with what of them was left out), as a tool tip's text
+// that shows every name as plain text. Empty for none.
+QString skippedFoldersToolTip(const QStringList& skippedFolders,
+                              const QStringList& partlySkippedFolders = {});
 // "1 folder could not be read." or "<count> folders could not be read.", the count written
 // as by getStringWithSpacesFromNumber().
 QString unreadableFoldersLine(std::uint64_t unreadableFolders);

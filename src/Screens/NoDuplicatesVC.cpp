@@ -75,7 +75,8 @@ void NoDuplicatesVC::awakeFromNib() {
 
 void NoDuplicatesVC::showViewAnimatiedWithFoldersArrayAndScannedFiles(
     const QStringList& folders, quint64 filesCount, bool scanStopped,
-    const UnreadableItems& unreadable, const QStringList& skippedFolders) {
+    const UnreadableItems& unreadable, const QStringList& skippedFolders,
+    const QStringList& partlySkippedFolders) {
     m_scanStopped = scanStopped;
     m_skippedFolders = skippedFolders;
     // Chosen folders in places the skip lists exclude were not compared: the view says so
@@ -83,11 +84,13 @@ void NoDuplicatesVC::showViewAnimatiedWithFoldersArrayAndScannedFiles(
     const bool allSkipped =
         !scanStopped && !skippedFolders.isEmpty() && skippedFolders.size() >= folders.size();
     m_label1->setAttributedText({{FlowTexts::noDuplicatesHeading(allSkipped), true}});
-    m_label4->setPlainString(FlowTexts::noDuplicatesOutcomeLine(
-        scanStopped, int(folders.size()), unreadable.folders, unreadable.files, skippedFolders));
+    m_label4->setPlainString(
+        FlowTexts::noDuplicatesOutcomeLine(scanStopped, int(folders.size()), unreadable.folders,
+                                           unreadable.files, skippedFolders, partlySkippedFolders));
     QStringList tips;
-    for (const QString& tip : {FlowTexts::unreadableToolTip(unreadable),
-                               FlowTexts::skippedFoldersToolTip(skippedFolders)}) {
+    for (const QString& tip :
+         {FlowTexts::unreadableToolTip(unreadable),
+          FlowTexts::skippedFoldersToolTip(skippedFolders, partlySkippedFolders)}) {
         if (!tip.isEmpty())
             tips << tip;
     }
@@ -103,7 +106,8 @@ void NoDuplicatesVC::showViewAnimatiedWithFoldersArrayAndScannedFiles(
 
 void NoDuplicatesVC::updateAllLabels() {
     // The folder sentence sits 40 points under the heading, as tall as it needs.
-    const AttributedText sentence = FlowTexts::noDuplicatesFolderSentence(m_foldersArray);
+    const AttributedText sentence =
+        FlowTexts::noDuplicatesFolderSentence(m_foldersArray, m_skippedFolders);
     const QSizeF measured =
         AttributedTextBuilder::boundingSize(sentence, kTextSize, kSentenceBounds);
     const int w = int(measured.width() + 10);

@@ -36,13 +36,14 @@ public:
     // claims no uniqueness; nor does it when folders or files could not be read
     // (|unreadable|): it says how many, and its tool tip names them. |skippedFolders|: the
     // chosen folders that lie in places the skip lists exclude, which were not compared:
-    // the view says which, and when they are all the chosen folders its heading says that
-    // nothing was compared.
-    void showViewAnimatiedWithFoldersArrayAndScannedFiles(const QStringList& folders,
-                                                          quint64 filesCount,
-                                                          bool scanStopped = false,
-                                                          const UnreadableItems& unreadable = {},
-                                                          const QStringList& skippedFolders = {});
+    // the view says which, never says they were scanned, and when they are all the chosen
+    // folders its heading says that nothing was compared. |partlySkippedFolders|: chosen
+    // folders of the system's runtime state walked only for the desktop's mounts of the user's
+    // disks below them: the view says their runtime files were not compared.
+    void showViewAnimatiedWithFoldersArrayAndScannedFiles(
+        const QStringList& folders, quint64 filesCount, bool scanStopped = false,
+        const UnreadableItems& unreadable = {}, const QStringList& skippedFolders = {},
+        const QStringList& partlySkippedFolders = {});
     void updateAllLabels();
 
     // Posts "NoDuplicatesMore" then "BackToWelcomeScreen", once.

@@ -420,6 +420,7 @@ void ScanScreenVC::showNoDuplicatesView() {
     bool stopped = false;
     UnreadableItems unreadable;
     QStringList skipped;
+    QStringList partlySkipped;
     if (const auto running = scanner()) {
         for (const QByteArray& folder : running->getFolderArray())
             folders << QString::fromLocal8Bit(folder);
@@ -431,7 +432,9 @@ void ScanScreenVC::showNoDuplicatesView() {
         unreadable = running->getUnreadableItems();
         for (const QByteArray& folder : running->getSkippedFolders())
             skipped << QString::fromLocal8Bit(folder);
+        for (const QByteArray& folder : running->getPartlySkippedFolders())
+            partlySkipped << QString::fromLocal8Bit(folder);
     }
     view->showViewAnimatiedWithFoldersArrayAndScannedFiles(folders, files, stopped, unreadable,
-                                                           skipped);
+                                                           skipped, partlySkipped);
 }

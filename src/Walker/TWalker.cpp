@@ -193,12 +193,17 @@ void TWalker::IterateFolderStack() {
         // A chosen folder that lies in a place the skip lists exclude is not walked: none of
         // its files would be compared, and none is counted as checked. The scan says so.
         if (isTopFolder && skipList &&
-            skipList->exclusionForPath(item.path, item.path) == ExcludeChecker::Exclusion::Path &&
-            !skipList->holdsPlacesNotExcluded(slashed(item.path))) {
-            if (item.folderItem)
-                item.folderItem->markNotWhollySeen();
-            m_shared.tree->addSkippedFolder(item.path);
-            continue;
+            skipList->exclusionForPath(item.path, item.path) == ExcludeChecker::Exclusion::Path) {
+            if (!skipList->holdsPlacesNotExcluded(slashed(item.path))) {
+                if (item.folderItem)
+                    item.folderItem->markNotWhollySeen();
+                m_shared.tree->addSkippedFolder(item.path);
+                continue;
+            }
+            // Walked on the way to the desktop's mounts of the user's disks alone: the rest
+            // of it is the system's runtime state, which the skip lists leave out. The scan
+            // says so too.
+            m_shared.tree->addPartlySkippedFolder(item.path);
         }
         // Where no path rule reaches inside the folder, its entries' paths are never made.
         m_folderHasPathRules = skipList && skipList->hasPathRulesInside(slashed(item.path));

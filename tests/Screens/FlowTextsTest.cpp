@@ -116,6 +116,35 @@ TEST(FlowTextsTest, FilesCountIsGroupedWithSpacesAndSingularForOne) {
         EXPECT_EQ(FlowTexts::filesCheckedLine(c.count), QLatin1String(c.text));
 }
 
+// The results' note names what the skip lists left out of the chosen folders: whole
+// folders, and the runtime files of those walked only for the desktop's mounts in them.
+TEST(FlowTextsTest, TheSkipListNoteNamesWholeFoldersAndRuntimeFilesLeftOut) {
+    const struct {
+        QStringList whole;
+        QStringList partly;
+        const char* line;
+    } cases[] = {
+        {{}, {}, ""},
+        {{"/run/systemd"}, {}, "The skip list left out systemd."},
+        {{"/a", "/b/"}, {}, "The skip list left out 2 chosen folders."},
+        {{}, {"/run/user/1000"}, "The skip list left out the runtime files in 1000."},
+        {{},
+         {"/run/user/1000", "/run"},
+         "The skip list left out the runtime files in 2 chosen "
+         "folders."},
+        {{"/x/thumbs"},
+         {"/run/user/1000"},
+         "The skip list left out thumbs and the runtime files in 1000."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FlowTexts::skippedFoldersLine(c.whole, c.partly), QString::fromUtf8(c.line));
+        const QString tip = FlowTexts::skippedFoldersToolTip(c.whole, c.partly);
+        EXPECT_EQ(tip.isEmpty(), c.whole.isEmpty() && c.partly.isEmpty());
+        for (const QString& path : c.partly)
+            EXPECT_TRUE(tip.contains(path + QStringLiteral(" (its runtime files"))) << c.line;
+    }
+}
+
 TEST(FlowTextsTest, MinimalSizeNoteOnlyForAManualNonZeroSize) {
     EXPECT_FALSE(FlowTexts::minimalSizeNote(true, 1048576));
     EXPECT_FALSE(FlowTexts::minimalSizeNote(false, 0));

@@ -83,8 +83,10 @@ TEST_F(NoDuplicatesVCTest, ChosenFoldersTheSkipListsLeftOutAreSaidNeverCalledUni
     struct Case {
         QStringList folders;
         QStringList skipped;
+        QStringList partly;
         UnreadableItems unreadable;
         QString heading;
+        QString sentence;
         QString line;
     };
     const QString found = QStringLiteral("No duplicates found");
@@ -93,37 +95,84 @@ TEST_F(NoDuplicatesVCTest, ChosenFoldersTheSkipListsLeftOutAreSaidNeverCalledUni
         {{"/run/systemd"},
          {"/run/systemd"},
          {},
+         {},
          nothing,
+         "The folder systemd was not scanned.",
+         "The skip list leaves this folder out: none of its files was compared."},
+        {{"/home/u/.cache/"},
+         {"/home/u/.cache"},
+         {},
+         {},
+         nothing,
+         "The folder .cache was not scanned.",
          "The skip list leaves this folder out: none of its files was compared."},
         {{"/usr/share", "/srv/backup"},
          {"/usr/share", "/srv/backup"},
          {},
+         {},
          nothing,
+         "The folder share and backup were not scanned.",
          "The skip list leaves these folders out: none of their files was compared."},
         {{"/usr/share", "/home/u"},
          {"/usr/share"},
          {},
+         {},
          found,
+         "The folder u was scanned.",
          "The skip list leaves out share: its files were not compared."},
+        {{"/x/thumbs", "/x/Unique"},
+         {"/x/thumbs"},
+         {},
+         {},
+         found,
+         "The folder Unique was scanned.",
+         "The skip list leaves out thumbs: its files were not compared."},
         {{"/a", "/b", "/c"},
          {"/b", "/c"},
          {},
+         {},
          found,
+         "The folder a was scanned.",
          "The skip list leaves out 2 of these folders: their files were not compared."},
         {{"/usr/share", "/home/u"},
          {"/usr/share"},
+         {},
          {1, 0, {"/home/u/locked"}},
          found,
+         "The folder u was scanned.",
          "1 folder could not be read, and the skip list leaves out share: they were not "
          "compared."},
-        {{"/home/u"}, {}, {}, found, "Every file in these folders is unique."},
+        // A chosen runtime folder walked for the desktop's mounts in it alone.
+        {{"/run/user/1000"},
+         {},
+         {"/run/user/1000"},
+         {},
+         found,
+         "The folder 1000 was scanned.",
+         "The skip list leaves out the runtime files in 1000: they were not compared."},
+        {{"/run/user/1000", "/srv/backup"},
+         {"/srv/backup"},
+         {"/run/user/1000"},
+         {},
+         found,
+         "The folder 1000 was scanned.",
+         "The skip list leaves out backup and the runtime files in 1000: they were not "
+         "compared."},
+        {{"/home/u"},
+         {},
+         {},
+         {},
+         found,
+         "The folder u was scanned.",
+         "Every file in these folders is unique."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folders.join(' ').toStdString());
         NoDuplicatesVC* view = makeView();
         view->showViewAnimatiedWithFoldersArrayAndScannedFiles(c.folders, 10, false, c.unreadable,
-                                                               c.skipped);
+                                                               c.skipped, c.partly);
         EXPECT_EQ(view->label1()->plainString(), c.heading);
+        EXPECT_EQ(view->label2()->plainString(), c.sentence);
         EXPECT_EQ(view->label4()->plainString(), c.line);
         // The tool tip names each folder left out, by its whole path.
         for (const QString& skipped : c.skipped)

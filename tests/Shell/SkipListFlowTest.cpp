@@ -1,7 +1,8 @@
 // Scans with the default skip lists in a mount namespace of the test's own, through the main
 // window: a disk the desktop mounted for the user below /run is compared, and a chosen folder
 // of the system's runtime state is said to be left out on the screen that ends the scan and
-// in the results' bottom bar, never reported as free of duplicates.
+// in the results' bottom bar, never reported as free of duplicates; so are the runtime files
+// of a chosen folder walked only for the desktop's mounts in it.
 #include "Browser/Frame/DuplicateBottombarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/Settings.h"
@@ -97,19 +98,53 @@ TEST_F(SkipListFlowTest, DISABLED_InAPrivateNamespace) {
                              "compared."));
     EXPECT_TRUE(view->label4()->toolTip().contains(QStringLiteral("/run/systemd")));
 
-    // The disk with it: its pair is found, and the results' bottom bar says what was left out.
-    m_window->startScanFolders({QFile::decodeName(stick), QStringLiteral("/run/systemd")});
+    // The user's own runtime folder, chosen: it is walked for the desktop's mounts in it alone
+    // (here one file there), and its runtime files are said to be left out, never the folder
+    // to be free of duplicates.
+    const QByteArray user = "/run/user/" + QByteArray::number(::geteuid());
+    const QString uid = QString::number(::geteuid());
+    ASSERT_TRUE(TestSupport::writeFile(user + "/gvfs/smb-share/a.jpg", QByteArray(3000, 'g')));
+    ASSERT_TRUE(TestSupport::writeFile(user + "/pulse/c.dat", QByteArray(3000, 'c')));
+    ASSERT_TRUE(TestSupport::writeFile(user + "/c-copy.dat", QByteArray(3000, 'c')));
+    m_window->startScanFolders({QFile::decodeName(user)});
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        const ScanScreenVC* scan = m_window->scanScreenController();
+        const NoDuplicatesVC* noDuplicates = scan ? scan->noDuplicatesController() : nullptr;
+        return noDuplicates &&
+               noDuplicates->foldersArray().value(0).startsWith(QFile::decodeName(user));
+    }));
+    const NoDuplicatesVC* runtime = m_window->scanScreenController()->noDuplicatesController();
+    EXPECT_EQ(runtime->label1()->plainString(), QStringLiteral("No duplicates found"));
+    EXPECT_EQ(runtime->label2()->plainString(),
+              QStringLiteral("The folder %1 was scanned.").arg(uid));
+    EXPECT_EQ(runtime->label3()->plainString(), QStringLiteral("1 file checked."));
+    EXPECT_EQ(runtime->label4()->plainString(),
+              QStringLiteral("The skip list leaves out the runtime files in %1: they were not "
+                             "compared.")
+                  .arg(uid));
+
+    // The disk and the two folders: the disk's pair and the mount's pair are found (the pair
+    // of runtime files is not), and the results' bottom bar says what was left out.
+    ASSERT_TRUE(TestSupport::writeFile(user + "/gvfs/smb-share/b.jpg", QByteArray(3000, 'g')));
+    m_window->startScanFolders(
+        {QFile::decodeName(stick), QStringLiteral("/run/systemd"), QFile::decodeName(user)});
     ASSERT_TRUE(TestSupport::waitFor([&] {
         return m_window->selectDuplicatesController() &&
                m_window->selectDuplicatesController()->resultsViewShown();
     }));
     const auto container = DuplicatesManager::sharedManager().duplicateContainer();
     ASSERT_TRUE(container);
-    ASSERT_EQ(container->getAllFilesGroups().size(), 1u);
-    EXPECT_EQ(container->getAllFilesGroups().front()->getItems().size(), 2u);
+    ASSERT_EQ(container->getAllFilesGroups().size(), 2u);
+    for (const auto& group : container->getAllFilesGroups()) {
+        EXPECT_EQ(group->getItems().size(), 2u);
+        EXPECT_FALSE(group->getFirstItem()->getFileItemPath().endsWith(".dat"));
+    }
     const QLabel* note =
         m_window->selectDuplicatesController()->duplicatesBottombar()->unreadableFoldersLabel();
     ASSERT_TRUE(TestSupport::waitFor([&] { return !note->isHidden(); }));
-    EXPECT_EQ(note->text(), QStringLiteral("The skip list left out systemd."));
+    EXPECT_EQ(
+        note->text(),
+        QStringLiteral("The skip list left out systemd and the runtime files in %1.").arg(uid));
     EXPECT_TRUE(note->toolTip().contains(QStringLiteral("/run/systemd")));
+    EXPECT_TRUE(note->toolTip().contains(QFile::decodeName(user)));
 }

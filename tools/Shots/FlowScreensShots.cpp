@@ -114,6 +114,27 @@ SORVANTA_SHOT_AREA(flow) {
         session.save(QStringLiteral("noduplicates-one-folder-skipped"), &host);
     }
     {
+        // The only chosen folder left out: it was not scanned.
+        Host host(kScanScreen);
+        auto* view = new NoDuplicatesVC(&host);
+        view->setGeometry(host.rect());
+        view->showViewAnimatiedWithFoldersArrayAndScannedFiles(
+            {QStringLiteral("/home/user/.cache")}, 0, false, {},
+            {QStringLiteral("/home/user/.cache")});
+        session.save(QStringLiteral("noduplicates-only-folder-skipped"), &host);
+    }
+    {
+        // The user's runtime folder chosen: walked for the desktop's mounts in it alone.
+        Host host(kScanScreen);
+        auto* view = new NoDuplicatesVC(&host);
+        view->setGeometry(host.rect());
+        view->showViewAnimatiedWithFoldersArrayAndScannedFiles({QStringLiteral("/run/user/1000")},
+                                                               12, false, {}, {},
+                                                               {QStringLiteral("/run/user/1000")});
+        session.save(QStringLiteral("noduplicates-runtime-files-left-out"), &host);
+        session.saveToolTip(QStringLiteral("noduplicates-runtime-files-tooltip"), view->label4());
+    }
+    {
         Settings::setDefineMinimalDuplicatesFileSizeAutomatically(false);
         Settings::setMinDuplicatesFileSize(1048576);
         Host host(kScanScreen);

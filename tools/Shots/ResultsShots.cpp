@@ -198,6 +198,14 @@ SORVANTA_SHOT_AREA(results) {
         session.save(QStringLiteral("pictures-cleaned-unreadable-and-skipped"), &background);
         session.saveToolTip(QStringLiteral("unreadable-and-skipped-tooltip"),
                             bar->unreadableFoldersLabel());
+        // A chosen folder walked only for the desktop's mounts in it: its runtime files too.
+        tree.addPartlySkippedFolder("/run/user/1000");
+        bar->updatesButtonsTitles();
+        settle();
+        session.save(QStringLiteral("pictures-cleaned-unreadable-skipped-and-runtime"),
+                     &background);
+        session.saveToolTip(QStringLiteral("unreadable-skipped-and-runtime-tooltip"),
+                            bar->unreadableFoldersLabel());
         toolbar->heapsButtonPressed(toolbar->heapsButton());
         settle();
         session.save(QStringLiteral("similars-unreadable-folders"), &background);

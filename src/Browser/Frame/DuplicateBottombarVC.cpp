@@ -125,11 +125,15 @@ void DuplicateBottombarVC::updatesButtonsTitles() {
     const UnreadableItems unreadable =
         container ? container->getUnreadableItems() : UnreadableItems{};
     QStringList skipped;
+    QStringList partlySkipped;
     if (container) {
         for (const QByteArray& folder : container->getSkippedFolders())
             skipped << QString::fromLocal8Bit(folder);
+        for (const QByteArray& folder : container->getPartlySkippedFolders())
+            partlySkipped << QString::fromLocal8Bit(folder);
     }
-    const bool notCompared = unreadable.count() > 0 || !skipped.isEmpty();
+    const bool leftOut = !skipped.isEmpty() || !partlySkipped.isEmpty();
+    const bool notCompared = unreadable.count() > 0 || leftOut;
     m_unreadableFoldersLabel->setVisible(notCompared);
     if (notCompared) {
         QStringList lines;
@@ -138,9 +142,9 @@ void DuplicateBottombarVC::updatesButtonsTitles() {
             lines << FlowTexts::unreadableLine(unreadable.folders, unreadable.files);
             tips << FlowTexts::unreadableToolTip(unreadable);
         }
-        if (!skipped.isEmpty()) {
-            lines << FlowTexts::skippedFoldersLine(skipped);
-            tips << FlowTexts::skippedFoldersToolTip(skipped);
+        if (leftOut) {
+            lines << FlowTexts::skippedFoldersLine(skipped, partlySkipped);
+            tips << FlowTexts::skippedFoldersToolTip(skipped, partlySkipped);
         }
         m_unreadableFoldersLabel->setText(lines.join(QLatin1Char(' ')));
         // Which they are, as the user points at the line.
