@@ -71,7 +71,10 @@ enum SortDirection : int {
 };
 
 // Defaults that other parts compare against.
-inline constexpr std::uint64_t kDefaultMinDuplicatesFileSize = 0x100000;
+// The size of the minimal-size slider's "1 MB" mark (1 MB = 1,000,000 bytes there): a size
+// the slider shows at a mark reads as that mark. 1,048,576 lay a fifth of a step past it and
+// read "1.05 MB" under the "1 MB" mark, and showing the pane must store nothing.
+inline constexpr std::uint64_t kDefaultMinDuplicatesFileSize = 1000000;
 inline constexpr std::uint64_t kDefaultHashBlockSize = 8192;
 // A stored block length outside this range reads as the default: 0 would make every
 // same-size file look equal, a huge one would read whole files into memory three times.

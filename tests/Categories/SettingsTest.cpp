@@ -98,7 +98,8 @@ TEST_F(SettingsTest, EmptyFileAnswersEveryDefault) {
     EXPECT_EQ(Settings::cleanedFileSize(), 0u);
     EXPECT_EQ(Settings::cleanedFileCount(), 0u);
     EXPECT_TRUE(Settings::defineMinimalDuplicatesFileSizeAutomatically());
-    EXPECT_EQ(Settings::minDuplicatesFileSize(), 1048576u);
+    // The minimal-size slider's 1 MB mark.
+    EXPECT_EQ(Settings::minDuplicatesFileSize(), 1000000u);
     EXPECT_EQ(Settings::hashBlockSize(), 8192u);
     EXPECT_FALSE(Settings::showShortFilePath());
     EXPECT_FALSE(Settings::scanInHiddenFolders());

@@ -38,7 +38,7 @@ TEST(GeneralPaneMappingTest, SizesMapBackToPositions) {
     EXPECT_FLOAT_EQ(General::convertFromFileSizeToSliderValue(1000000), General::kThird);
     EXPECT_FLOAT_EQ(General::convertFromFileSizeToSliderValue(10000000), General::kTwoThirds);
     EXPECT_FLOAT_EQ(General::convertFromFileSizeToSliderValue(500000000), 100.0f);
-    // The default size lies just past the 1 MB tick and survives the round trip.
+    // A stored 1 MiB lies just past the 1 MB tick and survives the round trip.
     const float position = General::convertFromFileSizeToSliderValue(1048576);
     EXPECT_NEAR(position, 33.513245f, 1e-5f);
     EXPECT_EQ(General::convertFromSliderValueToFileSize(position), 1048576u);
@@ -74,9 +74,17 @@ TEST_F(GeneralPaneTest, OpeningAndShowingEveryPaneWritesNothing) {
 
 TEST_F(GeneralPaneTest, MovingTheSliderSnapsToCloseTicksAndStoresTheSize) {
     Settings::setDefineMinimalDuplicatesFileSizeAutomatically(false);
+    // The default size is the 1 MB mark's own: the slider stands on the mark and reads it.
+    {
+        PreferencesWC window;
+        PreferencesGeneralView* pane = window.mainView()->generalView();
+        EXPECT_EQ(pane->sliderDescription()->text(), QStringLiteral("1\u00A0MB"));
+        EXPECT_FLOAT_EQ(pane->sliderValue(), General::kThird);
+    }
+    // A size stored between the marks is shown as stored, not snapped, until the slider moves.
+    Settings::setMinDuplicatesFileSize(1048576);
     PreferencesWC window;
     PreferencesGeneralView* pane = window.mainView()->generalView();
-    // The default size is shown as stored, not snapped, until the slider moves.
     EXPECT_EQ(pane->sliderDescription()->text(), QStringLiteral("1.05\u00A0MB"));
     struct Case {
         float moved;

@@ -41,7 +41,7 @@ protected:
     void TearDown() override {
         NotificationCenter::defaultCenter().removeObserver(&recorder);
         Settings::setDefineMinimalDuplicatesFileSizeAutomatically(true);
-        Settings::setMinDuplicatesFileSize(1048576);
+        Settings::setMinDuplicatesFileSize(Settings::kDefaultMinDuplicatesFileSize);
         AnimationClock::instance().setMode(AnimationClock::Mode::Real);
     }
 

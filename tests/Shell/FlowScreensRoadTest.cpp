@@ -63,7 +63,7 @@ protected:
         QApplication::processEvents();
         SharingService::setOpenerForTesting({});
         Settings::setDefineMinimalDuplicatesFileSizeAutomatically(true);
-        Settings::setMinDuplicatesFileSize(1048576);
+        Settings::setMinDuplicatesFileSize(Settings::kDefaultMinDuplicatesFileSize);
         AnimationClock::instance().setMode(AnimationClock::Mode::Real);
     }
 

@@ -77,7 +77,7 @@ protected:
         QApplication::processEvents();
         Settings::setShowNewScanMessage(true);
         Settings::setDefineMinimalDuplicatesFileSizeAutomatically(true);
-        Settings::setMinDuplicatesFileSize(1048576);
+        Settings::setMinDuplicatesFileSize(Settings::kDefaultMinDuplicatesFileSize);
         AnimationClock::instance().setMode(AnimationClock::Mode::Real);
     }
 
