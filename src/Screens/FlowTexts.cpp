@@ -1,5 +1,6 @@
 #include "FlowTexts.h"
 
+#include "Categories/CountText.h"
 #include "Categories/DateText.h"
 #include "Categories/FileSize.h"
 #include "Toolkit/ShownText.h"
@@ -112,10 +113,7 @@ AttributedText noDuplicatesFolderSentence(const QStringList& folders,
 }
 
 QString getStringWithSpacesFromNumber(std::uint64_t number) {
-    QString digits = QString::number(number);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(' '));
-    return digits;
+    return CountText::grouped(number);
 }
 
 QString filesCheckedLine(std::uint64_t filesCount) {

@@ -1,5 +1,7 @@
 #include "ScanScreenVC.h"
 
+#include "Categories/CountText.h"
+
 #include "Results/DuplicatesCategory.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesHeaps.h"
@@ -275,10 +277,7 @@ uint64_t ScanScreenVC::smoothedCount(uint64_t displayed, uint64_t count) {
 }
 
 QString ScanScreenVC::getStringWithSpacesFromNumber(uint64_t number) {
-    QString digits = QString::number(number);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(' '));
-    return digits;
+    return CountText::grouped(number);
 }
 
 void ScanScreenVC::updateDescription() {

@@ -6,6 +6,7 @@
 #include "Browser/Frame/DuplicateToolbarVC.h"
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Browser/Review/RemovalSession.h"
+#include "Browser/Review/SelectedFilesTexts.h"
 #include "Browser/Review/SelectedFilesVC.h"
 #include "Categories/Settings.h"
 #include "FileTree/FileSystemItem.h"
@@ -14,10 +15,12 @@
 #include "FileTree/VolumeSystemItem.h"
 #include "Platform/FileManager.h"
 #include "Removal/DuplicatesRemover.h"
+#include "Removal/NotRemovedReason.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesManager.h"
 #include "Screens/ProgressBarRemover.h"
+#include "Toolkit/Alert.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/TableViewWithArrowHandling.h"
 #include "Toolkit/WhiteTitleButton.h"
@@ -321,6 +324,24 @@ SORVANTA_SHOT_AREA(review) {
             AnimationClock::instance().flush();
         }
         session.save(QStringLiteral("keyboard-removal-congratulations"), &screen, size);
+    }
+    {
+        // A large run's question and report: their counts grouped as the scan's are.
+        QWidget host;
+        auto* question = new Alert(SelectedFilesTexts::permanentMessage(),
+                                   SelectedFilesTexts::permanentInformative(20000),
+                                   QMessageBox::Ok | QMessageBox::Cancel, &host);
+        session.save(QStringLiteral("question-large-count"), question);
+        auto* report = new Alert(
+            SelectedFilesTexts::notRemovedSeveralMessage(),
+            SelectedFilesTexts::notRemovedByReasonsInformative(
+                20000,
+                {{SelectedFilesTexts::notRemovedReasonLine(int(NotRemovedReason::ChangedAfterScan)),
+                  12500},
+                 {SelectedFilesTexts::notRemovedReasonLine(int(NotRemovedReason::DiskFull)), 7500}},
+                false),
+            QMessageBox::Ok, &host);
+        session.save(QStringLiteral("report-large-counts"), report);
     }
     {
         // Review asked for while a selection command works through the list, half way: the

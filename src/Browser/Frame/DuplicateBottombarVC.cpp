@@ -4,6 +4,7 @@
 
 #include "Browser/Frame/SelectDuplicatesVC.h"
 #include "Categories/AppNotification.h"
+#include "Categories/CountText.h"
 #include "Categories/FileSize.h"
 #include "Platform/NotificationCenter.h"
 #include "Results/DuplicatesCategory.h"
@@ -107,8 +108,8 @@ QString DuplicateBottombarVC::nounForCount(std::uint64_t count, std::uint64_t fo
 QString DuplicateBottombarVC::selectionSummary(std::uint64_t count, std::uint64_t folders,
                                                std::uint64_t size) {
     return QStringLiteral("%1 %2 %3 selected")
-        .arg(count)
-        .arg(nounForCount(count, folders), FileSize::formatMemoryStringDot1(size));
+        .arg(CountText::grouped(count), nounForCount(count, folders),
+             FileSize::formatMemoryStringDot1(size));
 }
 
 void DuplicateBottombarVC::scheduleRefresh() {

@@ -2,6 +2,7 @@
 
 #include "Browser/Common/CountNoun.h"
 
+#include "Categories/CountText.h"
 #include "Categories/FileSize.h"
 #include "Categories/Settings.h"
 #include "Removal/NotRemovedReason.h"
@@ -67,7 +68,7 @@ QString informativeLabel(std::uint64_t count, std::uint64_t folders, std::uint64
         return QStringLiteral("You have cleaned %1")
             .arg(FileSize::formatMemoryStringDot1(removedSize));
     return QStringLiteral("%1 %2 %3 %4")
-        .arg(count)
+        .arg(CountText::grouped(count))
         .arg(CountNoun::nounForCount(count, folders), FileSize::formatMemoryStringDot1(size),
              removing ? QStringLiteral("removing") : QStringLiteral("selected"));
 }
@@ -110,7 +111,7 @@ QString permanentMessage() {
 
 QString permanentInformative(std::uint64_t count) {
     return QStringLiteral("%1 item%2 will be deleted permanently. You can't undo this action.")
-        .arg(count)
+        .arg(CountText::grouped(count))
         .arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
@@ -129,7 +130,8 @@ QString remoteOneInformative(const QString& name, const QString& disk) {
 }
 
 QString remoteSeveralMessage(std::uint64_t count) {
-    return QStringLiteral("Are you sure you want to delete %1 items permanently?").arg(count);
+    return QStringLiteral("Are you sure you want to delete %1 items permanently?")
+        .arg(CountText::grouped(count));
 }
 
 QString remoteSeveralInformative(std::uint64_t count, const QStringList& diskNames) {
@@ -143,8 +145,7 @@ QString remoteSeveralInformative(std::uint64_t count, const QStringList& diskNam
         diskNames.size() == 1 ? QStringLiteral("disk") : QStringLiteral("disks"), list);
     return QStringLiteral("%1 items on %2 can't be removed to Trash and will be deleted "
                           "permanently. You can't undo this action.")
-        .arg(count)
-        .arg(disks);
+        .arg(CountText::grouped(count), disks);
 }
 
 QString notRemovedOneMessage(const QString& name, bool folder) {
@@ -165,30 +166,31 @@ QString notRemovedSeveralMessage() {
 
 QString notRemovedSeveralInformative(std::uint64_t count) {
     return QStringLiteral("%1 items couldn't be removed. Check access permissions for the files.")
-        .arg(count);
+        .arg(CountText::grouped(count));
 }
 
 QString notRemovedSeveralNoOtherCopyInformative(std::uint64_t count) {
     return QStringLiteral("%1 items couldn't be removed: no other copy of them is left on disk.")
-        .arg(count);
+        .arg(CountText::grouped(count));
 }
 
 QString notRemovedSeveralChangedInformative(std::uint64_t count) {
-    return QStringLiteral("%1 items couldn't be removed: they changed after the scan.").arg(count);
+    return QStringLiteral("%1 items couldn't be removed: they changed after the scan.")
+        .arg(CountText::grouped(count));
 }
 
 QString notRemovedSeveralKeptCopyChangedInformative(std::uint64_t count) {
     return QStringLiteral("%1 items couldn't be removed: their other copies changed after the "
                           "scan, so they may no longer be the same.")
-        .arg(count);
+        .arg(CountText::grouped(count));
 }
 
 QString notRemovedByReasonsInformative(std::uint64_t count,
                                        const QList<QPair<QString, std::uint64_t>>& reasons,
                                        bool permissionAdvice) {
-    QString text = QStringLiteral("%1 items couldn't be removed:").arg(count);
+    QString text = QStringLiteral("%1 items couldn't be removed:").arg(CountText::grouped(count));
     for (const auto& [line, n] : reasons)
-        text += QStringLiteral("\n%1 %2").arg(n).arg(line);
+        text += QStringLiteral("\n%1 %2").arg(CountText::grouped(n), line);
     if (permissionAdvice)
         text += QStringLiteral("\nCheck access permissions for the files.");
     return text;
@@ -268,8 +270,10 @@ QString remainsLine(const QString& name, bool partly, const QString& freed,
     QString line = partly ? QStringLiteral("\"%1\" was partly removed: %2 freed.").arg(name, freed)
                           : QStringLiteral("\"%1\" was not removed.").arg(name);
     if (leftEntries != 0)
-        line += leftEntries == 1 ? QStringLiteral(" 1 item of it is left")
-                                 : QStringLiteral(" %1 items of it are left").arg(leftEntries);
+        line +=
+            leftEntries == 1
+                ? QStringLiteral(" 1 item of it is left")
+                : QStringLiteral(" %1 items of it are left").arg(CountText::grouped(leftEntries));
     else if (!leftAt.isEmpty() || partly)
         line += QStringLiteral(" What is left of it stays");
     if (leftEntries != 0 || !leftAt.isEmpty() || partly) {
@@ -287,7 +291,7 @@ QString alreadyGoneLine(std::uint64_t count) {
                       : QStringLiteral("%1 items were already gone from disk before the removal "
                                        "reached them; they are no longer listed and not counted "
                                        "as cleaned.")
-                            .arg(count);
+                            .arg(CountText::grouped(count));
 }
 
 QString linkedRemovalLine(const QString& name, bool isFolder, std::uint64_t files) {
@@ -301,12 +305,12 @@ QString linkedRemovalLine(const QString& name, bool isFolder, std::uint64_t file
             .arg(name);
     return QStringLiteral("\"%1\" was removed, but %2 of its files stay on disk under other "
                           "names: their space was not freed.")
-        .arg(name)
-        .arg(files);
+        .arg(name, CountText::grouped(files));
 }
 
 QString linkedRemovalMoreLine(std::uint64_t more) {
-    return QStringLiteral("And %1 more removed items stay on disk under other names.").arg(more);
+    return QStringLiteral("And %1 more removed items stay on disk under other names.")
+        .arg(CountText::grouped(more));
 }
 
 QString linkedRemovalMessage() {

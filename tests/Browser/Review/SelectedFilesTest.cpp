@@ -18,6 +18,7 @@
 #include "Categories/FileSize.h"
 #include "Categories/Settings.h"
 #include "Platform/KeyEvent.h"
+#include "Removal/NotRemovedReason.h"
 #include "Toolkit/AnimationClock.h"
 #include "Toolkit/BlueTitleButton.h"
 #include "Toolkit/FocusRing.h"
@@ -183,6 +184,27 @@ TEST(SelectedFilesTextsTest, NounsAndRunningLabel) {
     EXPECT_EQ(T::remoteSeveralInformative(2, {"Stick"}),
               QStringLiteral("2 items on disk \"Stick\" can't be removed to Trash and will be "
                              "deleted permanently. You can't undo this action."));
+}
+
+// Counts of the run's texts are written as the scan's are, in groups of three digits.
+TEST(SelectedFilesTextsTest, CountsAreGroupedAsTheScansAre) {
+    namespace T = SelectedFilesTexts;
+    const QString size = FileSize::formatMemoryStringDot1(10);
+    EXPECT_EQ(T::informativeLabel(20000, 0, 10, true, 0),
+              QStringLiteral("20 000 files %1 removing").arg(size));
+    EXPECT_EQ(DuplicateBottombarVC::selectionSummary(37139, 0, 10),
+              QStringLiteral("37 139 files %1 selected").arg(size));
+    EXPECT_EQ(T::permanentInformative(1234567),
+              QStringLiteral("1 234 567 items will be deleted permanently. You can't undo this "
+                             "action."));
+    EXPECT_EQ(T::notRemovedByReasonsInformative(
+                  12345, {{T::notRemovedReasonLine(int(NotRemovedReason::ChangedAfterScan)), 1234}},
+                  false),
+              QStringLiteral("12 345 items couldn't be removed:\n1 234 changed after the scan"));
+    EXPECT_EQ(T::remoteSeveralMessage(1000),
+              QStringLiteral("Are you sure you want to delete 1 000 items permanently?"));
+    EXPECT_EQ(T::informativeLabel(999, 0, 10, false, 0),
+              QStringLiteral("999 files %1 selected").arg(size));
 }
 
 TEST_F(SelectedFilesTest, FoldersAndFilesNameTheirNoun) {
