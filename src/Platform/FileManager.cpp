@@ -411,7 +411,8 @@ void recordFolderSize(const TrashFolders& folders, const QByteArray& trashName,
 // O_EXCL, written, and only then is the item renamed from that parent's descriptor into
 // files/, never replacing anything. A failed move takes its record away again, so no
 // record is left for an item that was not moved.
-bool trashByDescriptors(const QByteArray& path, FileError* error) {
+bool trashByDescriptors(const QByteArray& path, FileError* error, const TrashMove& move) {
+    const auto stopped = [&] { return move.stop && move.stop->load(); };
     const auto fail = [&](int errnoValue, bool writing) {
         if (error)
             *error = FileManager::errorForErrno(errnoValue, writing, path);
@@ -539,10 +540,26 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
             folders.undoMade();
             return troubleOfTrash(writeTrouble(folders.trashPath + "/info", claimed));
         }
+        // Right before the move: the steps before may have waited on the disk.
+        if (stopped()) {
+            ::unlinkat(folders.infoFd, infoName.constData(), 0);
+            folders.undoMade();
+            return fail(ECANCELED, true);
+        }
         if (renameWithoutReplacing(item.dirFd(), item.name(), folders.filesFd, trashName)) {
+            // Stopped while the move waited on the disk: it is undone. Should the item's name
+            // have been taken meanwhile, it stays in the Trash with its record.
+            if (stopped() && renameWithoutReplacing(folders.filesFd, trashName.constData(),
+                                                    item.dirFd(), QByteArray(item.name()))) {
+                ::unlinkat(folders.infoFd, infoName.constData(), 0);
+                folders.undoMade();
+                return fail(ECANCELED, true);
+            }
             if (S_ISDIR(itemStat.st_mode))
                 recordFolderSize(folders, trashName, infoName);
             folders.keepMade();
+            if (move.movedTo)
+                *move.movedTo = folders.trashPath + "/files/" + trashName;
             return true;
         }
         const int saved = errno;
@@ -629,8 +646,9 @@ bool FileManager::removeItemAtPath(const QByteArray& path, FileError* error) con
     return true;
 }
 
-bool FileManager::trashItemAtPath(const QByteArray& path, FileError* error) const {
-    return trashByDescriptors(path, error);
+bool FileManager::trashItemAtPath(const QByteArray& path, FileError* error,
+                                  const TrashMove& move) const {
+    return trashByDescriptors(path, error, move);
 }
 
 bool FileManager::contentsOfDirectoryAtPath(const QByteArray& path, QList<QByteArray>* names,

@@ -136,7 +136,7 @@ void DuplicatesRemover::recoverBeforeRun() {
                     begin();
                 });
         },
-        begin);
+        [begin](NotRemovedInfo) { begin(); });
 }
 
 FileError DuplicatesRemover::claimNotNoted(int error) const {
@@ -260,10 +260,11 @@ void DuplicatesRemover::takeCurrentItem() {
         planned->item.reset();
         startFileWork([self, index, toTrash,
                        planned] { self->removeDuplicateItemToTrash(index, *planned, toTrash); },
-                      [self, index] {
+                      [self, index](NotRemovedInfo remains) {
                           self->onDuplicateItemRemoveFailedWithURLWithError(
                               index, {},
-                              makeError(DiskNotAnsweringError, "The disk does not answer"));
+                              makeError(DiskNotAnsweringError, "The disk does not answer"),
+                              std::move(remains));
                       });
         return;
     }

@@ -25,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+class ClaimHold;
 class DuplicateItem;
 class DuplicatesContainer;
 class DuplicatesRootRemover;
@@ -42,8 +43,11 @@ struct NotRemovedInfo {
     std::uint64_t freedBytes = 0;
     std::uint64_t leftEntries = 0;
     // Where what is left of it lies when that is not under its own name (the name was taken
-    // meanwhile); empty otherwise.
+    // meanwhile, or its disk stopped answering before it got its name back); empty otherwise.
     QByteArray leftAt;
+    // Removed in part: a copy of its group that stays, found whole by the removal's last look
+    // at them (empty when none was looked at).
+    QByteArray keptCopyAt;
 };
 
 // A copy removed (its path, as it was) whose names were not all its files' last: other
@@ -212,18 +216,32 @@ private:
     void receiveChecks(std::size_t begin, std::vector<RemovalPlanner::Checks> checks);
 
     Dispatch::SerialQueue& getCurrentRemoveQueue();
+    // Told on the working queue that file work was given up: how far it came (`remains`, its
+    // item and error not set).
+    using NoAnswer = std::function<void(NotRemovedInfo remains)>;
     // Runs `work` on the file-operation queue (from the working queue) and watches it: work
-    // that goes kNoAnswerTimeout without a step answering is given up (it removes nothing
-    // more should its disk answer later, and reports nothing), `onNoAnswer` runs on the
+    // none of whose calls answers for the time allowed (setNoAnswerTimeout) is given up (it
+    // removes nothing more should its disk answer later, and reports nothing), what it held
+    // aside under a private name is given its name back at once, `onNoAnswer` runs on the
     // working queue, and later work goes to a new queue.
-    void startFileWork(std::function<void()> work, std::function<void()> onNoAnswer);
-    void watchFileWork(std::shared_ptr<RemoverFileWork> fileWork, std::function<void()> onNoAnswer,
+    void startFileWork(std::function<void()> work, NoAnswer onNoAnswer);
+    void watchFileWork(std::shared_ptr<RemoverFileWork> fileWork, NoAnswer onNoAnswer,
                        std::uint64_t progress, std::chrono::steady_clock::time_point moved);
+    void giveBack(std::shared_ptr<RemoverFileWork> fileWork, NoAnswer onNoAnswer);
+    void awaitGiveBack(std::shared_ptr<Dispatch::SerialQueue> helper,
+                       std::shared_ptr<std::atomic<int>> answer,
+                       std::function<void(bool back)> tell,
+                       std::chrono::steady_clock::time_point since);
     // In file work: whether it may still report its outcome (false once given up; from then
     // on the outcome is the watcher's). Elsewhere always true.
     static bool mayReport();
     // In file work: set once it has been given up. Elsewhere null.
     static const std::atomic<bool>* givenUp();
+    // In file work: what its removal holds aside, for the watch to give back. Elsewhere null.
+    static ClaimHold* claimHold();
+    // In file work: a copy that stays, just found whole, for the report should the work be
+    // given up part-way.
+    static void noteStandingCopy(const QByteArray& path);
     void removeNextItem();
     void takeCurrentItem();
     bool isCanPerformRemoveItemToTrash(const Planned& planned, bool toTrash) const;
@@ -232,8 +250,11 @@ private:
     Check checkBeforeRemove(const Planned& planned, int* readError,
                             std::size_t* standingKeeper) const;
     // Whether a copy of the group that stays still stands with its whole recorded identity,
-    // each asked of its file system afresh, the one at `first` first.
-    static ClaimedRemoval::KeptCopy keptCopyOf(const Planned& planned, std::size_t first);
+    // each asked of its file system afresh, the one at `first` first, after the claim left the
+    // copy as `claimed` (ClaimedRemoval::keptCopyAmong); `standing` gets the path of the one
+    // found standing.
+    static ClaimedRemoval::KeptCopy keptCopyOf(const Planned& planned, std::size_t first,
+                                               const struct stat& claimed, QByteArray* standing);
     // What the disk shows of a copy after an attempt to remove it.
     bool isGoneFromDisk(const Planned& planned, bool* unreadable) const;
     // The file work of the copy `index` of the run, on the file-operation queue. `planned`
@@ -286,6 +307,9 @@ private:
         bool removed = false;
         // Its disk stopped answering during the request: nothing of it is looked at again.
         bool notAnswering = false;
+        // Not answering: the tool said that what it claimed is back under its name, or where
+        // it lies (in `remains`).
+        bool givenBack = false;
         // Removed: what it freed, and the files of it left on disk under other names.
         std::uint64_t freedBytes = 0;
         std::uint64_t filesLeftUnderOtherNames = 0;

@@ -64,7 +64,7 @@ void DuplicatesRemover::removeNextEmptyFolder() {
             if (mayReport())
                 self->removeNextEmptyFolderInWorkQueue();
         },
-        [self] { self->removeNextEmptyFolder(); });
+        [self](NotRemovedInfo) { self->removeNextEmptyFolder(); });
 }
 
 bool DuplicatesRemover::isEmptyFolderCanHaveFiles(const QByteArray& path,

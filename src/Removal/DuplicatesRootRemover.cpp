@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int kGreetingTimeoutMs = 1000;
 constexpr int kPollStepMs = 100;
+// How long a wait for the tool's next notice lasts before the thread looks at the time.
+constexpr std::int64_t kListenSliceMs = 100;
 
 // The process that owns the listening end of a connected socket.
 pid_t peerProcess(int fd) {
@@ -134,18 +137,31 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
         return false;
     }
     m_lastReport.asked = true;
-    // A large folder may take the tool a while: it says it goes on as long as its steps
+    // A large folder may take the tool a while: it says it goes on as long as its calls
     // answer. Its notice of a claim comes first, then its answer. A tool whose disk stopped
     // answering says nothing more: it is given up.
+    using Clock = std::chrono::steady_clock;
+    const auto bound = m_noAnswerTimeout + std::chrono::milliseconds(Protocol::kProgressNoticeMs);
+    auto lastHeard = Clock::now();
     unsigned char first = 0;
     bool whole = false;
     for (;;) {
-        const int ready = Protocol::waitReadable(fd, int(m_noAnswerTimeout.count()));
-        if (ready == 0)
+        const auto waited = Clock::now() - lastHeard;
+        if (waited >= bound) {
             m_lastReport.notAnswering = true;
-        if (ready <= 0 || !Protocol::readFully(fd, &first, 1, 0))
             break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(bound - waited);
+        const int ready = Protocol::waitReadable(
+            fd, int(std::min<std::int64_t>(kListenSliceMs, left.count() + 1)));
+        if (ready == 0)
+            continue;
+        if (ready < 0 || !Protocol::readFully(fd, &first, 1, 0))
+            break;
+        lastHeard = Clock::now();
         if (first == static_cast<unsigned char>(Protocol::kProgressNotice)) {
+            if (!Protocol::readProgressAfter(fd, &m_lastReport.progress, 1000))
+                break;
             ReadProgress::note();
             continue;
         }
@@ -158,9 +174,14 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
         whole = true;
         break;
     }
+    if (m_lastReport.notAnswering && giveUpRequest(fd, &first)) {
+        // It answered after all, as it was told to give up.
+        m_lastReport.notAnswering = false;
+        whole = true;
+    }
     if (m_lastReport.notAnswering) {
-        // Given up, but left to end on its own: it removes nothing more once it sees the
-        // connection gone, and puts back what it claimed when its disk answers again.
+        // Given up, but left to end on its own: it removes nothing more, and has given what it
+        // claimed its name back (or said where it lies) unless its disk keeps it from that.
         dropConnection();
         if (m_toolPid > 0)
             m_endedTools.append(m_toolPid);
@@ -178,6 +199,31 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
     }
     m_lastToolError = m_lastReport.answer.error;
     return m_lastReport.answer.removed;
+}
+
+bool DuplicatesRootRemover::giveUpRequest(int fd, unsigned char* first) {
+    const char giveUp = Protocol::kGiveUpRequest;
+    if (!Protocol::writeFully(fd, &giveUp, 1))
+        return false;
+    // Its watcher answers at once unless the item's own disk keeps it from giving it back.
+    const int waitMs = int(m_noAnswerTimeout.count());
+    for (;;) {
+        if (!Protocol::readFully(fd, first, 1, waitMs))
+            return false;
+        if (*first == static_cast<unsigned char>(Protocol::kProgressNotice)) {
+            if (!Protocol::readProgressAfter(fd, &m_lastReport.progress, waitMs))
+                return false;
+        } else if (*first == static_cast<unsigned char>(Protocol::kClaimedNotice)) {
+            if (!Protocol::readText(fd, &m_lastReport.claimedName, waitMs))
+                return false;
+        } else if (*first == static_cast<unsigned char>(Protocol::kGivenBackNotice)) {
+            m_lastReport.givenBackTold =
+                Protocol::readAnswerAfter(fd, *first, &m_lastReport.givenBack, waitMs, true);
+            return false;
+        } else {
+            return true;
+        }
+    }
 }
 
 bool DuplicatesRootRemover::putBackClaimedItem(const QByteArray& path,

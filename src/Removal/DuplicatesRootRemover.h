@@ -64,8 +64,11 @@ public:
     // taken). Starts a tool when none runs.
     bool findAndPutBackClaim(const QByteArray& path, const ScannedCopy& copy);
 
-    // How long a removal request may go without a sign of progress from the tool (a step of
-    // it that answered) before its disk counts as not answering; 15 s unless set.
+    // How long a removal request may go without a sign of progress from the tool (a call of
+    // it that answered) before its disk counts as not answering; 15 s unless set. The tool
+    // tells of progress at most a second after it came, so a request is given up only once
+    // that second passed too. The calling thread wakes up every little while meanwhile: the
+    // tool's notices are the request's answers, and this bound decides, not the thread's own.
     void setNoAnswerTimeout(std::chrono::milliseconds timeout);
 
     // "com.velquor.duplicates.cleaner." and a random number from 100000 to 999998.
@@ -90,6 +93,12 @@ public:
         // when it claimed nothing): where what is left lies after an interrupted request.
         std::string claimedName;
         PrivilegedRemovalProtocol::Answer answer; // whole only when asked and not interrupted
+        // How far the removal came, as its last progress notice said.
+        PrivilegedRemovalProtocol::Progress progress;
+        // Not answering: the tool, told to give the request up, said that what it claimed is
+        // back under its name, or where it lies (`givenBack`).
+        bool givenBackTold = false;
+        PrivilegedRemovalProtocol::Answer givenBack;
     };
     Report lastReport() const;
 
@@ -103,6 +112,10 @@ private:
     // Sends a request of `kind` with `body` and reads the one answer it gets, nothing before
     // it (a put-back or a find). True when the tool says it did it. The lock is held.
     bool askOnce(char kind, const std::string& body);
+    // A removal request whose disk stopped answering: tells the tool to give it up and waits
+    // a while for it to say what it gave back. True when the removal's own answer came in
+    // the meantime (`first` then holds its first byte). The lock is held.
+    bool giveUpRequest(int fd, unsigned char* first);
 
     mutable std::mutex m_mutex;
     QString m_toolPath;

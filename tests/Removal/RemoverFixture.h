@@ -43,7 +43,8 @@ public:
     // A disk's own failures: a trash or removal attempt under a prefix fails with the errno
     // value given (a read-only, full or vanished disk), as the file manager reports it.
     std::vector<std::pair<QByteArray, int>> failWithErrno;
-    bool trashItemAtPath(const QByteArray& path, FileError* error) const override {
+    bool trashItemAtPath(const QByteArray& path, FileError* error,
+                         const TrashMove& move = {}) const override {
         record(path);
         bool ok = false;
         if (const int failure = injectedErrno(path)) {
@@ -51,7 +52,7 @@ public:
         } else if (!noTrashPrefix.isEmpty() && path.startsWith(noTrashPrefix)) {
             *error = FileError{VolumeHasNoTrashError, "This volume has no Trash."};
         } else {
-            ok = FileManager::trashItemAtPath(path, error);
+            ok = FileManager::trashItemAtPath(path, error, move);
         }
         if (afterAttempt)
             afterAttempt(path);

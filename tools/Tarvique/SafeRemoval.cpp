@@ -74,7 +74,7 @@ int checkPath(const std::string& path) {
 ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
                                    const std::function<bool(const std::string&)>& claimed,
                                    const std::vector<ScannedCopy>* keepers,
-                                   const std::atomic<bool>* stop) {
+                                   const std::atomic<bool>* stop, ClaimHold* hold) {
     const auto refused = [](int error) {
         ClaimedRemoval::Outcome outcome;
         outcome.error = error;
@@ -113,21 +113,17 @@ ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
     ClaimedRemoval::Hooks hooks;
     hooks.claimed = claimed;
     hooks.stop = stop;
+    hooks.hold = hold;
     if (keepers) {
-        hooks.keptCopy = [keepers] {
-            bool unknown = false;
-            for (const ScannedCopy& keeper : *keepers) {
-                // Only a path the rules accept is looked at; never through a link.
-                if (checkPath(keeper.path) != 0)
-                    continue;
-                const ScannedCopy::DiskState state = keeper.stateOnDisk(nullptr, true);
-                if (state == ScannedCopy::DiskState::Unchanged)
-                    return ClaimedRemoval::KeptCopy::Stands;
-                unknown = unknown || state == ScannedCopy::DiskState::Unreadable ||
-                          state == ScannedCopy::DiskState::DiskNotReachable;
-            }
-            return unknown ? ClaimedRemoval::KeptCopy::NotChecked
-                           : ClaimedRemoval::KeptCopy::Missing;
+        hooks.keptCopy = [keepers](const struct stat& claimed) {
+            // Only a path the rules accept is looked at; never through a link.
+            return ClaimedRemoval::keptCopyAmong(
+                keepers->size(),
+                [keepers](std::size_t i) {
+                    const ScannedCopy& keeper = (*keepers)[i];
+                    return checkPath(keeper.path) == 0 ? &keeper : nullptr;
+                },
+                claimed);
         };
     }
     ClaimedRemoval::Outcome outcome = ClaimedRemoval::removeCopy(parentFd, name, copy, hooks);
