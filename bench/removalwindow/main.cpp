@@ -131,7 +131,7 @@ int checks(int files, int rounds) {
             ClaimedRemoval::Hooks hooks;
             hooks.stop = way == Both ? &stop : nullptr;
             // As the application removes: what the claim holds aside is told to its watch.
-            ClaimHold hold;
+            HeldAside hold;
             hooks.hold = way == Both ? &hold : nullptr;
             if (way == KeptCheck || way == Both) {
                 hooks.keptCopy = [&](const struct stat&) {

@@ -42,6 +42,8 @@ struct FileAttributes {
     bool isGone() const { return kind == FileKind::None && (error == ENOENT || error == ENOTDIR); }
 };
 
+class HeldAside;
+
 // What a move to the Trash is told, and what it tells.
 struct TrashMove {
     // Once set (by another thread), the item is not moved: looked at right before the item's
@@ -49,6 +51,9 @@ struct TrashMove {
     // a move found stopped is undone, the item given its name back. The move then fails with
     // ECANCELED.
     const std::atomic<bool>* stop = nullptr;
+    // Told of the item while it lies in the Trash, for the thread that sets `stop` to give
+    // it its name back at once.
+    HeldAside* hold = nullptr;
     // Gets the item's path in the Trash (in its files/ folder) once it went there.
     QByteArray* movedTo = nullptr;
 };

@@ -39,7 +39,7 @@ bool isLockedAt(int dirFd, const char* name) {
 class Remover {
 public:
     Remover(const std::vector<ScannedCopy::SeenEntry>& seen, ClaimedRemoval::Outcome& outcome,
-            const std::atomic<bool>* stop, ClaimHold* hold)
+            const std::atomic<bool>* stop, HeldAside* hold)
         : m_seen(seen), m_outcome(outcome), m_stop(stop), m_hold(hold) {}
 
     // Removes the entries of `seen` from `m_next` on that lie below `prefix` (the folder open
@@ -185,7 +185,7 @@ private:
     const std::vector<ScannedCopy::SeenEntry>& m_seen;
     ClaimedRemoval::Outcome& m_outcome;
     const std::atomic<bool>* m_stop;
-    ClaimHold* m_hold;
+    HeldAside* m_hold;
     std::size_t m_next = 0;
     std::unordered_set<std::uint64_t> m_unlinkedFiles;
     std::unordered_set<std::uint64_t> m_linkedLeft;
@@ -401,7 +401,7 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         return refused(Result::Stopped, ECANCELED);
     const std::string claimedPath = parentPathOf(copy.path) + "/" + claimed;
     if (hooks.hold)
-        hooks.hold->claiming(parentFd, name, claimed, claimedPath);
+        hooks.hold->holding(parentFd, name, parentFd, claimed, claimedPath);
     if (::renameat2(parentFd, name.c_str(), parentFd, claimed.c_str(), RENAME_NOREPLACE) != 0) {
         outcome.error = errno;
         if (hooks.hold)
@@ -422,15 +422,16 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
     const bool claimedSeen =
         ::fstatat(parentFd, claimed.c_str(), &claimedSt, AT_SYMLINK_NOFOLLOW) == 0;
     // Whatever stops the removal from here on: what is left goes back under its name. Given
-    // back already by whoever stopped the removal (ClaimHold), it stands there.
+    // back already by whoever stopped the removal (HeldAside), it stands there.
     const auto finish = [&](Result result, int error) {
         outcome.result = result;
         outcome.error = error;
         const int failure = putBack(parentFd, claimed, name);
         struct stat back {};
-        if (failure == 0 || (failure == ENOENT && claimedSeen &&
+        if (failure == 0 || (failure == ENOENT &&
                              ::fstatat(parentFd, name.c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 &&
-                             back.st_dev == claimedSt.st_dev && back.st_ino == claimedSt.st_ino)) {
+                             std::uint64_t(back.st_dev) == copy.device &&
+                             std::uint64_t(back.st_ino) == copy.inode)) {
             if (hooks.hold)
                 hooks.hold->release();
         } else {

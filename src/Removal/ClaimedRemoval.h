@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileTree/RenewedChangeTime.h"
-#include "Removal/ClaimHold.h"
+#include "Platform/HeldAside.h"
 #include "Removal/ScannedCopy.h"
 
 #include <atomic>
@@ -101,8 +101,8 @@ struct Hooks {
     // waited, and right before the claim and every unlink.
     const std::atomic<bool>* stop = nullptr;
     // Told what is held aside and how far the removal came, for the thread that sets `stop`
-    // to give the item its name back at once (ClaimHold).
-    ClaimHold* hold = nullptr;
+    // to give the item its name back at once (HeldAside).
+    HeldAside* hold = nullptr;
 };
 
 // A descriptor on a file held across one change this process (or the privileged tool for it)

@@ -25,7 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
-class ClaimHold;
+class HeldAside;
 class DuplicateItem;
 class DuplicatesContainer;
 class DuplicatesRootRemover;
@@ -36,9 +36,15 @@ struct RemoverFileWork;
 struct NotRemovedInfo {
     std::shared_ptr<DuplicateItem> item;
     std::optional<FileError> error;
+    // The copy's path as the run knew it, and its kind (a copy removed in part has left the
+    // result, and its item no longer knows where it lay).
+    QByteArray path;
+    bool isFolder = false;
     // Part of the copy went before its removal stopped (a failure or a change met on the way,
-    // or the privileged tool ended half-way): the bytes that were freed, and how many of the
-    // entries seen before the removal are still there.
+    // its disk stopped answering, or the privileged tool ended half-way): the bytes that were
+    // freed, and how many of the entries seen before the removal are still there. It is no
+    // longer a whole copy: it has left the result (the listener heard of it through
+    // onDidFindPartlyRemovedDuplicateItems) until the next scan.
     bool partlyRemoved = false;
     std::uint64_t freedBytes = 0;
     std::uint64_t leftEntries = 0;
@@ -238,7 +244,7 @@ private:
     // In file work: set once it has been given up. Elsewhere null.
     static const std::atomic<bool>* givenUp();
     // In file work: what its removal holds aside, for the watch to give back. Elsewhere null.
-    static ClaimHold* claimHold();
+    static HeldAside* heldAside();
     // In file work: a copy that stays, just found whole, for the report should the work be
     // given up part-way.
     static void noteStandingCopy(const QByteArray& path);
@@ -287,8 +293,8 @@ private:
     void updateContainerForced(bool forced);
     using Renewals =
         std::vector<std::pair<std::shared_ptr<DuplicateItem>, std::vector<RenewedChangeTime>>>;
-    void applyRemovedBatch(Items batch, Items gone, Renewals renewals, std::uint64_t processed,
-                           std::uint64_t removedSize);
+    void applyRemovedBatch(Items batch, Items gone, Items partly, Renewals renewals,
+                           std::uint64_t processed, std::uint64_t removedSize);
     void onRemoveFinished();
     void beginRemoveEmptyFolders();
     void prepareForRemoveEmptyFolders();
@@ -388,6 +394,8 @@ private:
     std::vector<std::pair<std::size_t, std::vector<RenewedChangeTime>>> m_arrRenewed;
     // Copies found gone before their turn since the last container update.
     std::vector<std::size_t> m_arrAlreadyGoneItems;
+    // Copies removed in part since the last container update: no longer whole copies.
+    std::vector<std::size_t> m_arrPartlyRemovedItems;
     std::vector<NotRemovedInfo> m_arrNotRemovedInfo;
     // Bytes freed by copies removed in part, since the last container update.
     std::uint64_t m_nFreedSizeOfPartlyRemoved = 0;

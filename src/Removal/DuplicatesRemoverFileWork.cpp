@@ -170,6 +170,7 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index, const Planned& p
     // Given up while the move waits on the disk, it moves nothing, or is undone.
     TrashMove move;
     move.stop = givenUp();
+    move.hold = heldAside();
     QByteArray movedTo;
     move.movedTo = &movedTo;
     const bool inTrash = m_pFileManager.trashItemAtPath(path, &error, move);
@@ -241,7 +242,7 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index, const Planned& pl
     // left, should the disk answer later; what it holds aside is given back by the watch at
     // once.
     hooks.stop = givenUp();
-    hooks.hold = claimHold();
+    hooks.hold = heldAside();
     // Noted before it is made: should this process end before the claim is settled, the next
     // start finds the copy again.
     std::uint64_t note = 0;

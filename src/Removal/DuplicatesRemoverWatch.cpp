@@ -1,7 +1,7 @@
 #include "Removal/DuplicatesRemover.h"
 
+#include "Platform/HeldAside.h"
 #include "Platform/ReadProgress.h"
-#include "Removal/ClaimHold.h"
 
 #include <algorithm>
 #include <mutex>
@@ -24,7 +24,7 @@ struct RemoverFileWork {
     ReadProgress::Watched progress;
     std::atomic<bool> started{false};
     // What the copy's removal holds aside under a private name, and how far it came.
-    ClaimHold hold;
+    HeldAside hold;
     // A copy of its group that stays, found whole by the work's last look at them.
     std::mutex mutex;
     QByteArray standingCopy;
@@ -50,7 +50,7 @@ const std::atomic<bool>* DuplicatesRemover::givenUp() {
     return t_fileWork ? &t_fileWork->givenUp : nullptr;
 }
 
-ClaimHold* DuplicatesRemover::claimHold() {
+HeldAside* DuplicatesRemover::heldAside() {
     return t_fileWork ? &t_fileWork->hold : nullptr;
 }
 

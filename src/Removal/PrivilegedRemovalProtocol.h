@@ -28,10 +28,11 @@
 //           replacing anything. 'Y' when the name is back; 'N' with ENOENT when no private
 //           name holds it, or with the place it lies at when its name was taken.
 // Claimed:  'C', the length of the name as 4 bytes, then the private name (in the item's own
-//           folder) the tool renamed the item to. Sent after the claim and before anything
-//           is removed, so that a tool that ends half-way (killed, crashed) leaves nothing
-//           hidden: the application then puts what is left back under its name, or says
-//           where it lies. A request that goes no further than its checks has none.
+//           folder) the tool renames the item to. Sent right before the claim's rename, so
+//           that a tool that ends half-way (killed, crashed), or whose disk stops answering at
+//           the rename, leaves nothing hidden: the application then puts what is left back
+//           under its name, or says where it lies (finding it under its own name when the
+//           rename never happened). A request that goes no further than its checks has none.
 // Progress: 'p', then how far the removal came, 8 bytes each: the entries below the item the
 //           check after the claim saw, those of them removed, and the bytes that freed. Sent
 //           while a removal request is served whenever a call of it (any call: a look at an

@@ -163,12 +163,20 @@ public:
         for (const auto& item : items)
             gone.push_back(item->getFileItemPath());
     }
+    void onDidFindPartlyRemovedDuplicateItems(
+        const std::vector<std::shared_ptr<DuplicateItem>>& items) override {
+        offMainThread = offMainThread || !Dispatch::isMainThread();
+        for (const auto& item : items)
+            partly.push_back(item->getFileItemPath());
+    }
     void onRemoveFinished() override {
         offMainThread = offMainThread || !Dispatch::isMainThread();
         finished = true;
     }
     // The copies found already gone before the run reached them.
     std::vector<QByteArray> gone;
+    // The copies removed in part.
+    std::vector<QByteArray> partly;
     std::size_t removedCount() const {
         std::size_t n = 0;
         for (const auto& b : batches)

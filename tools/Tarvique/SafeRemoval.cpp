@@ -72,9 +72,9 @@ int checkPath(const std::string& path) {
 }
 
 ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
-                                   const std::function<bool(const std::string&)>& claimed,
+                                   const std::function<bool(const std::string&)>& claiming,
                                    const std::vector<ScannedCopy>* keepers,
-                                   const std::atomic<bool>* stop, ClaimHold* hold) {
+                                   const std::atomic<bool>* stop, HeldAside* hold) {
     const auto refused = [](int error) {
         ClaimedRemoval::Outcome outcome;
         outcome.error = error;
@@ -111,7 +111,10 @@ ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
     // check saw: the application's own removal step. Whatever swapped in before the rename
     // is found there, put back and refused.
     ClaimedRemoval::Hooks hooks;
-    hooks.claimed = claimed;
+    if (claiming)
+        hooks.beforeClaim = [&claiming](const std::string& claimedName) {
+            return claiming(claimedName) ? 0 : ECONNABORTED;
+        };
     hooks.stop = stop;
     hooks.hold = hold;
     if (keepers) {

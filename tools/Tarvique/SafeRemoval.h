@@ -46,8 +46,10 @@ namespace SafeRemoval {
 // 0 when the path's text passes the rules above, else the errno value that refuses it.
 int checkPath(const std::string& path);
 
-// Removes the copy at `copy.path` when it passes every rule above. `claimed` is told the
-// private name right after the claim, before anything is removed; false puts the item back.
+// Removes the copy at `copy.path` when it passes every rule above. `claiming` is told the
+// private name right before the claim's rename (so that, should the tool end or its disk stop
+// answering at the rename, the application knows where the item may lie); false refuses the
+// removal with nothing touched.
 // `keepers`, when given, are the copies of its group that stay, one of which must still
 // stand (none given: none can). The outcome says what happened on disk: removed, refused
 // with the errno value, or stopped part-way with what was freed and where the rest lies.
@@ -55,10 +57,10 @@ int checkPath(const std::string& path);
 // the request up); `hold`, when given, is told what is held aside and how far the removal
 // came, for the thread that sets `stop` to give it back at once.
 ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
-                                   const std::function<bool(const std::string&)>& claimed = {},
+                                   const std::function<bool(const std::string&)>& claiming = {},
                                    const std::vector<ScannedCopy>* keepers = nullptr,
                                    const std::atomic<bool>* stop = nullptr,
-                                   ClaimHold* hold = nullptr);
+                                   HeldAside* hold = nullptr);
 
 // Gives the item an earlier tool claimed as `claimedName` (a private name, in the folder of
 // `path`) its name back, after that tool ended half-way: the path passes the same rules, no

@@ -82,7 +82,7 @@ bool peerIsStarter(int fd, pid_t starter) {
 // client goes through write().
 class Watcher {
 public:
-    Watcher(int client, ClaimHold& hold)
+    Watcher(int client, HeldAside& hold)
         : m_client(client), m_hold(hold), m_progress(ReadProgress::Watched::ofThisThread()) {
         if (::pipe2(m_wake, O_CLOEXEC) != 0)
             m_wake[0] = m_wake[1] = -1;
@@ -164,7 +164,7 @@ private:
     }
 
     int m_client;
-    ClaimHold& m_hold;
+    HeldAside& m_hold;
     const ReadProgress::Watched m_progress;
     int m_wake[2] = {-1, -1};
     std::mutex m_writing;
@@ -231,9 +231,9 @@ bool serveRequest(int client) {
         const std::string out = Protocol::encodeAnswer(answer);
         return Protocol::writeFully(client, out.data(), out.size());
     }
-    // The application learns the private name before anything is removed: should this tool
-    // end half-way, it knows where the rest lies.
-    ClaimHold hold;
+    // The application learns the private name before the claim: should this tool end
+    // half-way, or its disk stop answering at the claim, it knows where the item may lie.
+    HeldAside hold;
     Watcher watcher(client, hold);
     bool told = true;
     const ClaimedRemoval::Outcome outcome = SafeRemoval::removeCopy(
