@@ -190,7 +190,7 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
     if (!result)
         result = &unused;
     DuplicatesRootRemover& tool = rootRemover();
-    if (tool.removeFileAtPath(path, *copy, keepers)) {
+    if (tool.removeFileAtPath(path, *copy, keepers, givenUp())) {
         const PrivilegedRemovalProtocol::Answer answer = tool.lastReport().answer;
         result->removed = true;
         result->freedBytes = answer.freedBytes;

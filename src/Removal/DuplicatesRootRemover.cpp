@@ -103,12 +103,15 @@ DuplicatesRootRemover::Report DuplicatesRootRemover::lastReport() const {
 }
 
 bool DuplicatesRootRemover::removeFileAtPath(const QByteArray& path, const ScannedCopy& copy,
-                                             const std::vector<const ScannedCopy*>* keepers) {
-    return removeAsRootFileAtPath(path, copy, keepers);
+                                             const std::vector<const ScannedCopy*>* keepers,
+                                             const std::atomic<bool>* stop) {
+    return removeAsRootFileAtPath(path, copy, keepers, stop);
 }
 
 bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const ScannedCopy& copy,
-                                                   const std::vector<const ScannedCopy*>* keepers) {
+                                                   const std::vector<const ScannedCopy*>* keepers,
+                                                   const std::atomic<bool>* stop) {
+    const auto stopped = [stop] { return stop && stop->load(); };
     std::lock_guard lock(m_mutex);
     m_lastReport = {};
     ScannedCopy request = copy;
@@ -127,7 +130,9 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
     if (path.isEmpty() || body.size() > Protocol::kMaxCopyLength)
         return false;
     const int fd = getRootRemover();
-    if (fd < 0)
+    // Reaching the tool may have waited (its start, the password): stopped meanwhile, the
+    // request is not sent.
+    if (fd < 0 || stopped())
         return false;
     unsigned char header[Protocol::kRequestHeaderLength];
     Protocol::putRequestHeader(header, std::uint32_t(body.size()));
@@ -147,7 +152,8 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
     bool whole = false;
     for (;;) {
         const auto waited = Clock::now() - lastHeard;
-        if (waited >= bound) {
+        // Given up from outside, the request is given up at once, as one whose disk stopped.
+        if (waited >= bound || stopped()) {
             m_lastReport.notAnswering = true;
             break;
         }
@@ -291,9 +297,16 @@ int DuplicatesRootRemover::getConnectedRootRemover() {
         return -1;
     char greeting[Protocol::kGreetingLength];
     // Only the process we launched may answer under the name; anything else is a squatter.
+    // Waited for in short slices, as the tool's answers are (the thread goes on meanwhile).
+    const auto greeted = [&] {
+        for (std::int64_t waited = 0;
+             waited < kGreetingTimeoutMs && Protocol::waitReadable(fd, int(kListenSliceMs)) == 0;
+             waited += kListenSliceMs) {
+        }
+        return Protocol::readFully(fd, greeting, sizeof(greeting), int(kListenSliceMs));
+    };
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        peerProcess(fd) != m_toolPid ||
-        !Protocol::readFully(fd, greeting, sizeof(greeting), kGreetingTimeoutMs) ||
+        peerProcess(fd) != m_toolPid || !greeted() ||
         std::memcmp(greeting, Protocol::kGreeting, sizeof(greeting)) != 0) {
         ::close(fd);
         return -1;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -48,10 +49,15 @@ public:
     // its group that stay, in the order to look at them: one must still stand when the tool
     // has claimed the copy (those that do not fit the request are left out, the first
     // always sent).
+    // `stop`, once set (by another thread), keeps the request from being sent, or gives it up
+    // at once when it is under way (as one whose disk stopped answering: lastReport() says
+    // notAnswering).
     bool removeFileAtPath(const QByteArray& path, const ScannedCopy& copy,
-                          const std::vector<const ScannedCopy*>* keepers = nullptr);
+                          const std::vector<const ScannedCopy*>* keepers = nullptr,
+                          const std::atomic<bool>* stop = nullptr);
     bool removeAsRootFileAtPath(const QByteArray& path, const ScannedCopy& copy,
-                                const std::vector<const ScannedCopy*>* keepers = nullptr);
+                                const std::vector<const ScannedCopy*>* keepers = nullptr,
+                                const std::atomic<bool>* stop = nullptr);
 
     // Gives the item a tool claimed as `claimedName` in the folder of `path` its name back,
     // after that tool ended half-way and this process may not rename it itself. True when
