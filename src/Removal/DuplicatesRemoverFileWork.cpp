@@ -182,23 +182,17 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index, const Planned& p
         onDuplicateItemRemoveFailedWithURLWithError(index, path, error);
         return;
     }
-    // Cleaned is what emptying the Trash will give back: nothing of a file that keeps a
-    // name outside it. (Work given up since touches nothing of the run's.)
-    if (!mayReport())
-        return;
     std::optional<RenewedChangeTime> renewed;
     if (held)
         renewed = held->renewalAfter(*copy.changeTimeNs, 0);
-    std::vector<LinkedFiles::File> moves = linked;
-    if (!copy.isFolder) {
-        for (LinkedFiles::File& file : moves) {
-            if (renewed && file.device == renewed->device && file.inode == renewed->inode)
-                file.changeTimeAfterNs = renewed->changeTimeAfterNs;
-        }
-    }
+    // Cleaned is what emptying the Trash will give back: nothing of a file that keeps a
+    // name outside it (the Trash is read for the names lying there, as file work).
+    const LinkedFiles::Moved moved = m_linkedFiles.moveToTrash(planned.size, linked, movedTo);
+    // Work given up since touches nothing of the run's.
+    if (!mayReport())
+        return;
     if (renewed)
         noteRenewedChangeTimes(index, {*renewed});
-    const LinkedFiles::Moved moved = m_linkedFiles.moveToTrash(planned.size, moves);
     onDuplicateItemRemoveSucceed(index, moved.freedBytes, moved.filesLeftUnderOtherNames);
 }
 

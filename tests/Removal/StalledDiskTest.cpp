@@ -188,8 +188,8 @@ TEST_P(StalledClaimTest, DISABLED_Child) {
     expectEveryGroupKeepsARealCopy();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWays, StalledClaimTest,
-                         ::testing::Values(Way::Application, Way::Tool), nameOf);
+INSTANTIATE_TEST_SUITE_P(BothWays, StalledClaimTest, ::testing::Values(Way::Application, Way::Tool),
+                         nameOf);
 
 // ---- A move to the Trash given up ----
 
@@ -290,7 +290,8 @@ TEST_P(StalledKeptCopyTest, DISABLED_Child) {
     // The run went on, the other disk still stopped: the chosen copy is whole under its name.
     ASSERT_GT(m_disk->held(), 0) << "the kept copy's disk was asked after the claim";
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(readAll(path("k/album/f" + QByteArray::number(i))), "song " + QByteArray::number(i));
+        EXPECT_EQ(readAll(path("k/album/f" + QByteArray::number(i))),
+                  "song " + QByteArray::number(i));
     EXPECT_TRUE(claimNamesIn(path("k")).isEmpty());
     const NotRemovedInfo* info = infoOf(*remover, path("k/album"));
     ASSERT_TRUE(info);
