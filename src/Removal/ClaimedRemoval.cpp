@@ -443,9 +443,6 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         return finish(Result::Changed, ESTALE);
     if (stopped())
         return finish(Result::Stopped, ECANCELED);
-    if (hooks.claimed && !hooks.claimed(claimed))
-        return finish(Result::Refused, ECONNABORTED);
-
     ReadProgress::note();
 
     std::vector<ScannedCopy::SeenEntry> seen;

@@ -89,9 +89,6 @@ struct Hooks {
     // claim can be found again should this process end half-way. An errno value other than 0
     // refuses the removal, with nothing touched.
     std::function<int(const std::string& claimedName)> beforeClaim;
-    // Told the private name right after the claim, before anything under it is removed.
-    // False puts the item back and refuses it (ECONNABORTED).
-    std::function<bool(const std::string& claimedName)> claimed;
     // Asked after the claim and its check, right before the first unlink, with what the claim
     // left of the item (its new change time): whether a copy of the group that stays still
     // stands (see keptCopyAmong()). Without it no copy needs to stay.

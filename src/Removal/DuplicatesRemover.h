@@ -48,9 +48,11 @@ struct NotRemovedInfo {
     bool partlyRemoved = false;
     std::uint64_t freedBytes = 0;
     std::uint64_t leftEntries = 0;
-    // Where what is left of it lies when that is not under its own name (the name was taken
-    // meanwhile, or its disk stopped answering before it got its name back); empty otherwise.
+    // Where what is left of it lies when that is not under its own name; empty otherwise.
     QByteArray leftAt;
+    // It lies there only until its disk answers again, when it gets its name back (its disk
+    // stopped answering while it was given back); otherwise its name was taken meanwhile.
+    bool leftUntilDiskAnswers = false;
     // Removed in part: a copy of its group that stays, found whole by the removal's last look
     // at them (empty when none was looked at).
     QByteArray keptCopyAt;
@@ -236,7 +238,7 @@ private:
     void giveBack(std::shared_ptr<RemoverFileWork> fileWork, NoAnswer onNoAnswer);
     void awaitGiveBack(std::shared_ptr<Dispatch::SerialQueue> helper,
                        std::shared_ptr<std::atomic<int>> answer,
-                       std::function<void(bool back)> tell,
+                       std::function<void(int failure)> tell,
                        std::chrono::steady_clock::time_point since);
     // In file work: whether it may still report its outcome (false once given up; from then
     // on the outcome is the watcher's). Elsewhere always true.

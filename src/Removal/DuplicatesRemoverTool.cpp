@@ -216,9 +216,11 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
             remains.freedBytes = came.freedBytes;
             remains.leftEntries =
                 came.seenEntries > came.removedEntries ? came.seenEntries - came.removedEntries : 0;
-            if (!report.claimedName.empty())
+            if (!report.claimedName.empty()) {
                 remains.leftAt =
                     parentOf(path) + '/' + QByteArray::fromStdString(report.claimedName);
+                remains.leftUntilDiskAnswers = true;
+            }
         }
         return false;
     }

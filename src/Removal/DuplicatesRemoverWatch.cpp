@@ -118,15 +118,19 @@ void DuplicatesRemover::watchFileWork(std::shared_ptr<RemoverFileWork> fileWork,
 // its disk is given the time allowed to answer that. Then the copy is told, with how far its
 // removal came and where anything of it lies.
 void DuplicatesRemover::giveBack(std::shared_ptr<RemoverFileWork> fileWork, NoAnswer onNoAnswer) {
-    const auto tell = [fileWork, onNoAnswer](bool back) {
+    // `failure`: 0 when it is back, the errno value when its name was taken meanwhile, -1 when
+    // its disk did not answer.
+    const auto tell = [fileWork, onNoAnswer](int failure) {
         NotRemovedInfo remains;
         const std::uint64_t removed = fileWork->hold.removedEntries();
         const std::uint64_t seen = fileWork->hold.seenEntries();
         remains.partlyRemoved = removed != 0;
         remains.freedBytes = fileWork->hold.freedBytes();
         remains.leftEntries = seen > removed ? seen - removed : 0;
-        if (!back)
+        if (failure != 0) {
             remains.leftAt = QByteArray::fromStdString(fileWork->hold.heldAt());
+            remains.leftUntilDiskAnswers = failure < 0;
+        }
         {
             std::lock_guard lock(fileWork->mutex);
             remains.keptCopyAt = fileWork->standingCopy;
@@ -134,7 +138,7 @@ void DuplicatesRemover::giveBack(std::shared_ptr<RemoverFileWork> fileWork, NoAn
         onNoAnswer(std::move(remains));
     };
     if (fileWork->hold.heldAt().empty()) {
-        tell(true);
+        tell(0);
         return;
     }
     auto helper = std::make_shared<Dispatch::SerialQueue>(
@@ -146,7 +150,7 @@ void DuplicatesRemover::giveBack(std::shared_ptr<RemoverFileWork> fileWork, NoAn
 
 void DuplicatesRemover::awaitGiveBack(std::shared_ptr<Dispatch::SerialQueue> helper,
                                       std::shared_ptr<std::atomic<int>> answer,
-                                      std::function<void(bool back)> tell,
+                                      std::function<void(int failure)> tell,
                                       std::chrono::steady_clock::time_point since) {
     const int step = int(std::clamp<std::int64_t>(m_noAnswerTimeout.count() / 20, 5, 250));
     auto self = shared_from_this();
@@ -156,11 +160,11 @@ void DuplicatesRemover::awaitGiveBack(std::shared_ptr<Dispatch::SerialQueue> hel
          since]() mutable {
             const int given = answer->load();
             if (given >= 0) {
-                tell(given == 0);
+                tell(given);
             } else if (std::chrono::steady_clock::now() - since >= self->m_noAnswerTimeout) {
                 // Its disk does not answer either: where it lies is said. Should
                 // it answer later, the name is given back then.
-                tell(false);
+                tell(-1);
             } else {
                 self->awaitGiveBack(std::move(helper), std::move(answer), std::move(tell), since);
             }

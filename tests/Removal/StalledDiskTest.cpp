@@ -177,6 +177,7 @@ TEST_P(StalledClaimTest, DISABLED_Child) {
     EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::NotAnswering);
     EXPECT_FALSE(info->partlyRemoved);
     EXPECT_TRUE(info->leftAt.startsWith(path("disk/.tarvique-claim-"))) << info->leftAt.constData();
+    EXPECT_TRUE(info->leftUntilDiskAnswers);
     EXPECT_FALSE(exists("e/r")) << "the run went on with the control";
     EXPECT_EQ(remover->getTotalRemovedSize(), 7u);
 
@@ -236,6 +237,7 @@ TEST_P(StalledTrashMoveTest, DISABLED_Child) {
         // Moved when it was given up: the report says it lies in the disk's Trash meanwhile.
         EXPECT_EQ(info->leftAt,
                   c.movedWhenGivenUp ? path("disk/.Trash-0/files/photo.jpg") : QByteArray());
+        EXPECT_EQ(info->leftUntilDiskAnswers, c.movedWhenGivenUp);
         EXPECT_FALSE(exists("e/" + c.folder + "-r")) << "the run went on with the control";
 
         // The disk answers: the copy is back whole under its name, and neither it nor its
@@ -349,6 +351,7 @@ TEST_P(StalledFolderTest, DISABLED_Child) {
     EXPECT_LT(info->leftEntries, 5u);
     EXPECT_EQ(info->freedBytes, (5 - info->leftEntries) * 6) << "each entry held 6 bytes";
     EXPECT_TRUE(info->leftAt.startsWith(path("disk/.tarvique-claim-"))) << info->leftAt.constData();
+    EXPECT_TRUE(info->leftUntilDiskAnswers);
     EXPECT_EQ(info->keptCopyAt, path("keep/album"));
     // No longer a copy of its group: it left the result.
     EXPECT_EQ(m_listener->partly, std::vector<QByteArray>{path("disk/album")});

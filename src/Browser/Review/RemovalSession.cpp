@@ -303,8 +303,7 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
                 continue;
             remains.append(SelectedFilesTexts::remainsLine(
                 nameOf(info), info.partlyRemoved, FileSize::formatMemoryStringDot1(info.freedBytes),
-                info.leftEntries, QFile::decodeName(info.leftAt),
-                notRemovedReasonOf(info.error) == NotRemovedReason::NotAnswering,
+                info.leftEntries, QFile::decodeName(info.leftAt), info.leftUntilDiskAnswers,
                 QFile::decodeName(info.keptCopyAt)));
         }
     }
