@@ -264,17 +264,16 @@ std::optional<RenewedChangeTime> HeldFile::renewalAfter(std::int64_t checkedChan
     return renewed;
 }
 
-KeptCopy keptCopyAmong(std::size_t count,
-                       const std::function<const ScannedCopy*(std::size_t)>& keeperAt,
-                       const struct stat& claimed, std::size_t* standing) {
+KeptCopy keptCopyAmong(std::size_t count, const KeptCopyLook& lookAt, const struct stat& claimed,
+                       std::size_t* standing) {
     bool unknown = false;
     bool changed = false;
     for (std::size_t i = 0; i < count; ++i) {
-        const ScannedCopy* keeper = keeperAt(i);
-        if (!keeper)
-            continue;
         struct stat found {};
-        const ScannedCopy::DiskState state = keeper->stateOnDisk(nullptr, true, &found);
+        const std::optional<ScannedCopy::DiskState> looked = lookAt(i, &found);
+        if (!looked)
+            continue;
+        const ScannedCopy::DiskState state = *looked;
         if (state == ScannedCopy::DiskState::Unchanged) {
             if (standing)
                 *standing = i;

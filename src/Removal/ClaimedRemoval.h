@@ -142,16 +142,18 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
                    const Hooks& hooks = {});
 
 // What the copies of a group that stay are, right after the claim of an item (`claimed`: its
-// status then), each asked of its file system afresh in the order given (`keeperAt(i)` for i
-// below `count`; null passes one over): Stands at the first that stands with its whole
-// recorded identity (`standing` gets its place); else NotChecked when one could not be read,
-// Changed when one is there but not as recorded, Missing when none is there. One that now
-// shows the claimed item's own inode number and new change time is that item seen through a
-// mirror of it (an overlay's merged view, a FUSE mirror): it holds no other copy of the
-// bytes, and counts as gone.
-KeptCopy keptCopyAmong(std::size_t count,
-                       const std::function<const ScannedCopy*(std::size_t)>& keeperAt,
-                       const struct stat& claimed, std::size_t* standing = nullptr);
+// status then), each looked at in the order given: `lookAt(i, found)` for i below `count`
+// says what stands at the i-th (ScannedCopy's check, asked of its file system afresh;
+// `found` gets what the look at the item itself saw), or nothing to pass it over. Stands at
+// the first that stands with its whole recorded identity (`standing` gets its place); else
+// NotChecked when one could not be read, Changed when one is there but not as recorded,
+// Missing when none is there. One that now shows the claimed item's own inode number and new
+// change time is that item seen through a mirror of it (an overlay's merged view, a FUSE
+// mirror): it holds no other copy of the bytes, and counts as gone.
+using KeptCopyLook =
+    std::function<std::optional<ScannedCopy::DiskState>(std::size_t i, struct stat* found)>;
+KeptCopy keptCopyAmong(std::size_t count, const KeptCopyLook& lookAt, const struct stat& claimed,
+                       std::size_t* standing = nullptr);
 
 // A name nobody else uses in a folder: ".tarvique-claim-" and 16 hexadecimal digits.
 std::string privateName();

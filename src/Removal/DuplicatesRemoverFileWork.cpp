@@ -65,7 +65,11 @@ ClaimedRemoval::KeptCopy DuplicatesRemover::keptCopyOf(const Planned& planned, s
     const auto at = [&](std::size_t i) { return (first + i) % count; };
     std::size_t found = 0;
     const ClaimedRemoval::KeptCopy kept = ClaimedRemoval::keptCopyAmong(
-        count, [&](std::size_t i) { return planned.keepers[at(i)].get(); }, claimed, &found);
+        count,
+        [&](std::size_t i, struct stat* item) -> std::optional<ScannedCopy::DiskState> {
+            return planned.keepers[at(i)]->stateOnDisk(nullptr, true, item);
+        },
+        claimed, &found);
     if (kept == ClaimedRemoval::KeptCopy::Stands) {
         *standing = QByteArray::fromStdString(planned.keepers[at(found)]->path);
         noteStandingCopy(*standing);
