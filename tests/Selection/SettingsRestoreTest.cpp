@@ -82,7 +82,7 @@ TEST(SettingsRestore, AllSettingsBackToDefaultsAndFullySelectedGroupsDeselected)
     EXPECT_FALSE(defaults.contains(Key::defineMinimalDuplicatesFileSizeAutomatically));
     EXPECT_FALSE(defaults.contains(Key::minDuplicatesFileSize));
     EXPECT_TRUE(defineMinimalDuplicatesFileSizeAutomatically());
-    EXPECT_EQ(minDuplicatesFileSize(), 1048576u);
+    EXPECT_EQ(minDuplicatesFileSize(), Settings::kDefaultMinDuplicatesFileSize);
     EXPECT_EQ(excludeFolders(), createDefaultExcludeFoldersArray());
     EXPECT_EQ(excludeFiles(), createDefaultExcludeFilesArray());
     EXPECT_EQ(excludeExtensions(), createDefaultExcludeExtensionsArray());
