@@ -251,11 +251,12 @@ void FileListVC::sortingTypeChanged() {
     };
     if (!changed())
         return;
-    // Under the review panel the list is out of sight: it takes the new order a turn later,
-    // after the panel has answered with its own.
+    // Under the review panel the list is out of sight: it takes the new order on a turn of
+    // its own (a timer's: the window answers in between), after the panel has answered with
+    // its own.
     const ResultsFrame* screen = controller();
     if (screen && screen->reviewPanelOpen()) {
-        QTimer::singleShot(0, this, [this, changed] {
+        QTimer::singleShot(1, this, [this, changed] {
             if (changed())
                 updateSorting();
         });

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@ public:
     // Replaces the list; null entries and repeated copies are dropped.
     void assign(std::vector<Item> items) {
         clear();
+        ++m_generation;
         // Sized once: a list of a hundred thousand copies grew its index a dozen times.
         m_index.reserve(qsizetype(items.size()));
         m_items = std::move(items);
@@ -39,6 +41,7 @@ public:
     bool add(const Item& item) {
         if (!item || m_index.contains(item.get()))
             return false;
+        ++m_generation;
         m_index.insert(item.get(), m_items.size());
         m_items.push_back(item);
         return true;
@@ -48,6 +51,7 @@ public:
         const auto found = m_index.find(item);
         if (found == m_index.end())
             return false;
+        ++m_generation;
         m_items[*found].reset();
         m_index.erase(found);
         ++m_holes;
@@ -56,7 +60,10 @@ public:
     bool contains(const DuplicateItem* item) const { return item && m_index.contains(item); }
     std::size_t size() const { return std::size_t(m_index.size()); }
     bool empty() const { return m_index.empty(); }
+    // Changes with every change of the copies listed or of their order.
+    std::uint64_t generation() const { return m_generation; }
     void clear() {
+        ++m_generation;
         m_items.clear();
         m_index.clear();
         m_holes = 0;
@@ -79,6 +86,7 @@ public:
     }
     // Puts the copies in a new order made by |order| from the current one.
     void reorder(const std::function<void(std::vector<Item>&)>& order) {
+        ++m_generation;
         compact();
         order(m_items);
         std::erase(m_items, nullptr);
@@ -109,4 +117,5 @@ private:
     // Open addressing: no allocation per copy, as a node-based map makes.
     mutable QHash<const DuplicateItem*, std::size_t> m_index;
     mutable std::size_t m_holes = 0;
+    std::uint64_t m_generation = 0;
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <numeric>
@@ -81,14 +82,6 @@ void sortByKeys(std::vector<std::shared_ptr<DuplicateItem>>& items, const std::v
     for (std::size_t i : order)
         sorted.push_back(std::move(items[i]));
     items.swap(sorted);
-}
-
-template <typename Key, typename MakeKey, typename Less>
-void sortByKey(std::vector<std::shared_ptr<DuplicateItem>>& items, int direction, MakeKey makeKey,
-               Less less) {
-    const auto keys = makeKeys<Key>(
-        items, [&](const std::shared_ptr<DuplicateItem>& item) { return makeKey(*item); });
-    sortByKeys(items, keys, direction, less);
 }
 
 // The bytes a copy's shown name is made of alone (FileSystemItem::ownDisplayNameBytes); empty
@@ -164,44 +157,73 @@ int compareNames(const QString& a, const QString& b) {
     return collator().compare(a, b);
 }
 
-void sortItems(std::vector<std::shared_ptr<DuplicateItem>>& items, int sortType, int direction) {
-    std::erase(items, nullptr);
+PreparedOrder PreparedOrder::prepare(const std::vector<std::shared_ptr<DuplicateItem>>& items,
+                                     int sortType) {
+    PreparedOrder prepared;
+    prepared.m_type = sortType;
     switch (sortType) {
     case Settings::SortTypeSize:
     case Settings::SortTypeTotalSize:
     case Settings::SortTypeCount:
-        sortByKey<std::uint64_t>(
-            items, direction, [](const DuplicateItem& item) { return item.getFileItemSize(); },
-            [](std::uint64_t a, std::uint64_t b) { return a > b; });
+        prepared.m_numbers =
+            makeKeys<std::uint64_t>(items, [](const std::shared_ptr<DuplicateItem>& item) {
+                return item->getFileItemSize();
+            });
         break;
     case Settings::SortTypeType:
-        sortByKey<int>(
-            items, direction, [](const DuplicateItem& item) { return item.getType(); },
-            [](int a, int b) { return a < b; });
+        prepared.m_numbers =
+            makeKeys<std::uint64_t>(items, [](const std::shared_ptr<DuplicateItem>& item) {
+                return std::uint64_t(std::int64_t(item->getType()) - std::int64_t(INT32_MIN));
+            });
         break;
     case Settings::SortTypeName: {
         // Equal places are names that collate alike.
-        sortByKeys(items, namePlaces(items), direction, std::less<std::uint32_t>());
+        const std::vector<std::uint32_t> places = namePlaces(items);
+        prepared.m_numbers.assign(places.begin(), places.end());
         break;
     }
     case Settings::SortTypeSelected:
-        sortByKey<bool>(
-            items, direction, [](const DuplicateItem& item) { return item.isSelected(); },
-            [](bool a, bool b) { return a && !b; });
+        // Selected first: a selected copy's key is the lower.
+        prepared.m_numbers =
+            makeKeys<std::uint64_t>(items, [](const std::shared_ptr<DuplicateItem>& item) {
+                return std::uint64_t(item->isSelected() ? 0 : 1);
+            });
         break;
-    case Settings::SortTypePath: {
+    case Settings::SortTypePath:
         // Most pairs part at their folders: the order is found without a text per copy.
-        const std::vector<std::uint32_t> order = PathOrder(items).sorted(direction != 0);
+        prepared.m_paths = std::make_shared<const PathOrder>(items);
+        break;
+    default:
+        break;
+    }
+    return prepared;
+}
+
+void PreparedOrder::apply(std::vector<std::shared_ptr<DuplicateItem>>& items, int direction) const {
+    if (m_paths) {
+        const std::vector<std::uint32_t> order = m_paths->sorted(direction != 0);
         std::vector<std::shared_ptr<DuplicateItem>> sorted;
         sorted.reserve(items.size());
         for (const std::uint32_t i : order)
             sorted.push_back(std::move(items[i]));
         items.swap(sorted);
-        break;
+        return;
     }
-    default:
-        break;
-    }
+    if (m_numbers.size() != items.size() || items.empty())
+        return;
+    // The size order puts the largest first; the others their lowest key.
+    const bool largestFirst = m_type == Settings::SortTypeSize ||
+                              m_type == Settings::SortTypeTotalSize ||
+                              m_type == Settings::SortTypeCount;
+    if (largestFirst)
+        sortByKeys(items, m_numbers, direction, std::greater<std::uint64_t>());
+    else
+        sortByKeys(items, m_numbers, direction, std::less<std::uint64_t>());
+}
+
+void sortItems(std::vector<std::shared_ptr<DuplicateItem>>& items, int sortType, int direction) {
+    std::erase(items, nullptr);
+    PreparedOrder::prepare(items, sortType).apply(items, direction);
 }
 
 } // namespace SelectedFilesSort

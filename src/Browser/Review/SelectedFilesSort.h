@@ -6,6 +6,7 @@
 #include <vector>
 
 class DuplicateItem;
+class PathOrder;
 
 // The review panel's order of its copies by the shared sort settings.
 namespace SelectedFilesSort {
@@ -14,6 +15,23 @@ namespace SelectedFilesSort {
 // |direction| (1: largest, lowest type, A to Z, selected first; 0: the reverse). Any other
 // type leaves the order. Equal keys keep their order. Main thread (reads the result model).
 void sortItems(std::vector<std::shared_ptr<DuplicateItem>>& items, int sortType, int direction);
+
+// sortItems() in two steps, for a list long enough that the window should answer between
+// them: prepare() reads from the result what the order needs (every copy's key; for paths,
+// their folders' order), apply() then puts the copies in order, reading nothing more. apply()
+// must be given the very list prepare() saw (no null entry), in the same order. Main thread.
+class PreparedOrder {
+public:
+    static PreparedOrder prepare(const std::vector<std::shared_ptr<DuplicateItem>>& items,
+                                 int sortType);
+    void apply(std::vector<std::shared_ptr<DuplicateItem>>& items, int direction) const;
+
+private:
+    int m_type = -1;
+    // One key per copy, in the list's order (size, type, name place or unselected).
+    std::vector<std::uint64_t> m_numbers;
+    std::shared_ptr<const PathOrder> m_paths;
+};
 
 // The name a copy is sorted by: its display name without the last extension.
 QString nameKey(const DuplicateItem& item);

@@ -41,6 +41,7 @@
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -272,14 +273,8 @@ void SelectedFilesVC::showAnimation() {
     show();
     if (m_controller)
         m_controller->setRemoveButtonToolTip(QString());
-    // The list is put in order before it is taken in: its index is built once.
     const auto container = DuplicatesManager::sharedManager().duplicateContainer();
-    Items list = container ? container->buildRemoveList() : Items();
-    if (const int type = Settings::sortType(); Settings::isSortType(type))
-        SelectedFilesSort::sortItems(list, type, Settings::sortDirection());
-    m_arrRemoveList.assign(std::move(list));
-    m_hasRemoveList = true;
-    listChanged();
+    takeRemoveList(container ? container->buildRemoveList() : Items());
 
     m_mainView->setGeometry(0, -height(), width(), height());
     layoutMainView();
@@ -304,10 +299,56 @@ void SelectedFilesVC::showAnimation() {
         session->attachPanel(this);
 }
 
+void SelectedFilesVC::takeRemoveList(Items items) {
+    const int type = Settings::sortType();
+    // A run that outlived an earlier panel reads the list as this panel attaches to it.
+    if (!Settings::isSortType(type) || items.size() < kOrderInStepsFrom ||
+        RemovalSession::current()) {
+        // The list is put in order before it is taken in: its index is built once.
+        if (Settings::isSortType(type))
+            SelectedFilesSort::sortItems(items, type, Settings::sortDirection());
+        m_arrRemoveList.assign(std::move(items));
+        m_hasRemoveList = true;
+        listChanged();
+        return;
+    }
+    // The panel slides in at once, its list taken in once in order: the copies' keys on the
+    // next turn, the order and the list on the one after.
+    auto list = std::make_shared<Items>(std::move(items));
+    std::erase(*list, nullptr);
+    onNextTurn([this, list] {
+        const int type = Settings::sortType();
+        auto prepared = std::make_shared<SelectedFilesSort::PreparedOrder>(
+            SelectedFilesSort::PreparedOrder::prepare(*list, type));
+        onNextTurn([this, list, prepared, type] {
+            // Another order chosen meanwhile is taken whole.
+            if (Settings::sortType() != type)
+                SelectedFilesSort::sortItems(*list, Settings::sortType(),
+                                             Settings::sortDirection());
+            else
+                prepared->apply(*list, Settings::sortDirection());
+            m_arrRemoveList.assign(std::move(*list));
+            m_hasRemoveList = true;
+            listChanged();
+            updateAllButtonsAndLabels();
+        });
+    });
+}
+
+void SelectedFilesVC::onNextTurn(std::function<void()> step) {
+    const quint64 steps = ++m_orderSteps;
+    QTimer::singleShot(1, this, [this, steps, step = std::move(step)] {
+        if (steps == m_orderSteps)
+            step();
+    });
+}
+
 void SelectedFilesVC::hideAnimation() {
     if (m_animating)
         return;
     m_animating = true;
+    // An order still under way lists nothing any more.
+    ++m_orderSteps;
     if (m_controller)
         m_controller->setRemoveButtonToolTip(SelectedFilesTexts::reviewAndRemoveToolTip());
     ScreenAnimation::animate(m_mainView, 1.0, QPoint(0, -height()), kSlideMs, [this] {

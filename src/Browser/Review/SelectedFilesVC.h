@@ -49,6 +49,9 @@ class SelectedFilesVC final : public QWidget {
 public:
     static constexpr const char* kInterfaceName = "SelectedFilesVC_DARK";
     static constexpr int kSlideMs = 1000;
+    // A list this long is put in order in two steps, each on a turn of its own (its keys, then
+    // the order): the window answers between them.
+    static constexpr std::size_t kOrderInStepsFrom = 20000;
     static constexpr int kRefreshTickMs = 100;
     using Items = std::vector<std::shared_ptr<DuplicateItem>>;
 
@@ -179,6 +182,12 @@ private:
     void selectLastCopyForced(const std::shared_ptr<DuplicateItem>& item);
     // Takes the focus back when it went to a control of this window that the panel covers.
     void keepFocusInside(QWidget* old, QWidget* now);
+    // Lists |items| (the container's remove list) once they are in the stored order: at once
+    // for a short list, over the next turns for a long one.
+    void takeRemoveList(Items items);
+    // Runs |step| on a turn of its own after this one (a timer's, so that the window answers
+    // in between), unless another step or the panel's close came first.
+    void onNextTurn(std::function<void()> step);
 
     ResultsFramePointer m_controller;
     SelectedFilesList m_arrRemoveList;
@@ -190,6 +199,8 @@ private:
     QueuedRefresh m_refresh{this, [this](bool) { updateAllButtonsAndLabels(); }};
     bool m_allowAllCopies = false;
     AnimationClock::Handle m_refreshTimer = 0;
+    // Tells a step of an order under way from a later one (a new order, the panel's close).
+    quint64 m_orderSteps = 0;
 
     // Each listed copy's disk state and date for the rows on screen, from the last look-up
     // of m_diskStates (the disk is never read on this thread).

@@ -63,6 +63,31 @@ void SelectedFilesVC::setSortByButtonTitle() {
 
 void SelectedFilesVC::updateSorting() {
     const int type = Settings::sortType();
+    // A list still being put in order as the panel opens reads the settings as it goes.
+    if (!m_hasRemoveList)
+        return;
+    if (Settings::isSortType(type) && m_arrRemoveList.size() >= kOrderInStepsFrom &&
+        !m_removeIsOn) {
+        // The keys on this turn, the order on the next: the window answers in between, with
+        // the rows in their old order.
+        auto prepared = std::make_shared<SelectedFilesSort::PreparedOrder>(
+            SelectedFilesSort::PreparedOrder::prepare(m_arrRemoveList.items(), type));
+        const std::uint64_t generation = m_arrRemoveList.generation();
+        onNextTurn([this, prepared, generation, type] {
+            const int direction = Settings::sortDirection();
+            // The copies listed changed meanwhile: their keys are read again.
+            if (m_arrRemoveList.generation() != generation || Settings::sortType() != type)
+                m_arrRemoveList.reorder([direction](Items& items) {
+                    SelectedFilesSort::sortItems(items, Settings::sortType(), direction);
+                });
+            else
+                m_arrRemoveList.reorder(
+                    [&prepared, direction](Items& items) { prepared->apply(items, direction); });
+            listChanged();
+            reloadTable();
+        });
+        return;
+    }
     const int direction = Settings::sortDirection();
     if (Settings::isSortType(type))
         m_arrRemoveList.reorder([type, direction](Items& items) {
