@@ -74,6 +74,10 @@ void SelectedFilesVC::updateSorting() {
             SelectedFilesSort::PreparedOrder::prepare(m_arrRemoveList.items(), type));
         const std::uint64_t generation = m_arrRemoveList.generation();
         onNextTurn([this, prepared, generation, type] {
+            // A run started meanwhile keeps the list as it stands, as a sort asked for during
+            // a run does.
+            if (m_removeIsOn)
+                return;
             const int direction = Settings::sortDirection();
             // The copies listed changed meanwhile: their keys are read again.
             if (m_arrRemoveList.generation() != generation || Settings::sortType() != type)
