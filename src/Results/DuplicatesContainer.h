@@ -117,8 +117,12 @@ public:
     // or keeps them as the files the scan compared. Called before `removed` leaves the result
     // (a name taking its place in its group takes over what it recorded). Main thread
     // (DuplicatesContainerNames.cpp).
+    // The result also keeps every renewal (RenewedChangeTimes: one chain per file) for the
+    // next runs, whose folder copies may hold other names of those files.
     void renewChangeTimes(const DuplicateItem& removed,
                           const std::vector<RenewedChangeTime>& renewed);
+    // The renewals of this result's removals so far, sorted by file. Main thread.
+    const std::vector<RenewedChangeTime>& getRenewedFiles() const { return m_renewedFiles; }
 
     // The clean-up after a scan, a removal or an exclusion: empty groups go, hidden groups
     // that no longer lie wholly inside duplicate folders come back, groups that now do are
@@ -160,18 +164,21 @@ private:
 
     // A name standing for a file in a group, leaving while another name of the file stays.
     struct NameSuccession {
-        std::shared_ptr<DuplicatesGroup> group;
-        // Another copy of the group that stays, through which the group is found again
-        // when it was remade meanwhile (a move to or from the hidden category).
-        FileSystemItem* sibling = nullptr;
+        // The leaving name, whose copy (the one it carries when the successor joins: a group
+        // may be remade meanwhile) finds the group.
+        FileSystemItem* name = nullptr;
         FileSystemItem* successor = nullptr;
-        // What the leaving name recorded of the file, which the successor takes over.
+        // What the successor records: the file as the leaving name recorded it, in the folder
+        // the walk read the successor in.
         DuplicateItem::ScannedIdentity file;
     };
     // The names of files with several names that leave the tree with `node`: each is
     // forgotten as a name of its file, and where it stood for a file in a group, the
-    // answer names the other name that takes its place there.
+    // answer names the other name that takes its place there. Reads the tree only.
     std::vector<NameSuccession> takeLeavingNames(FileSystemItem* node);
+    // Each successor joins the group of the name it follows, while that name is still in it:
+    // the group never falls below the copies a new scan finds, so it is neither dropped nor
+    // dissolved on the way.
     void giveGroupsToSuccessors(const std::vector<NameSuccession>& successions);
     // The clean-up's first step. Folders may be alike only through names of one file (a
     // hard link in each): once that file has no copy left, no folder holding one of its
@@ -194,5 +201,6 @@ private:
     std::shared_ptr<DuplicatesCategory> m_pHiddenCategoryOfDuplicates;
     std::shared_ptr<DuplicatesCategory> m_pSmallDuplicatesCategory;
     std::shared_ptr<ExcludeChecker> m_pExcludeChecker;
+    std::vector<RenewedChangeTime> m_renewedFiles;
     bool m_bWithHeaps;
 };

@@ -12,13 +12,10 @@
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
-#include "Platform/PathAt.h"
 
 #include <map>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -30,16 +27,11 @@ bool isAtOrBelow(const FileSystemItem* name, const FileSystemItem* top) {
     return false;
 }
 
-// Whether the name still stands on disk for the file the copy recorded: a name deleted by
-// hand, or another file put in its place, is nothing a new scan would group with the copies.
-bool namesTheFile(const FileSystemItem* name, const DuplicateItem::ScannedIdentity& file) {
-    struct stat st {};
-    return file.inode != 0 && PathAt::stat(name->path(), &st) && S_ISREG(st.st_mode) &&
-           std::uint64_t(st.st_dev) == file.device && std::uint64_t(st.st_ino) == file.inode;
-}
-
 } // namespace
 
+// Nothing here reads the disk: this runs on the main thread, whose disk may have stopped
+// answering. The successor is what the scan saw it as, a name of the same file in the folder
+// the walk read; should that have changed since, the remover's own check finds it so.
 std::vector<DuplicatesContainer::NameSuccession>
 DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
     std::vector<NameSuccession> successions;
@@ -48,15 +40,11 @@ DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
         return successions;
     for (const auto& [name, standing] : tree.linkedNamesAt(node)) {
         DuplicateItem* copy = name->getDuplicateItem();
-        const auto group = copy ? copy->getGroup() : nullptr;
         FileSystemItem* successor = nullptr;
-        DuplicateItem::ScannedIdentity file;
-        if (group) {
+        if (copy && copy->getGroup()) {
             // The first other name in byte order that stays, as a new scan would choose.
-            file = copy->getScannedIdentity();
             for (FileSystemItem* other : tree.otherNamesOf(name)) {
-                if (!isAtOrBelow(other, node) && !other->getDuplicateItem() &&
-                    namesTheFile(other, file)) {
+                if (!isAtOrBelow(other, node) && !other->getDuplicateItem() && !other->isDir()) {
                     successor = other;
                     break;
                 }
@@ -65,14 +53,10 @@ DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
         tree.forgetName(name, successor);
         if (!successor)
             continue;
-        NameSuccession succession{group, nullptr, successor, file};
-        for (const auto& sibling : group->itemsView()) {
-            FileSystemItem* siblingNode = sibling ? sibling->getFileSystemItem() : nullptr;
-            if (siblingNode && !isAtOrBelow(siblingNode, node)) {
-                succession.sibling = siblingNode;
-                break;
-            }
-        }
+        NameSuccession succession{name, successor, copy->getScannedIdentity()};
+        const FolderSystemItem* folder = successor->parent();
+        succession.file.parentDevice = folder ? folder->walkedDevice() : 0;
+        succession.file.parentInode = folder ? folder->walkedInode() : 0;
         successions.push_back(std::move(succession));
     }
     return successions;
@@ -80,23 +64,15 @@ DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
 
 void DuplicatesContainer::giveGroupsToSuccessors(const std::vector<NameSuccession>& successions) {
     for (const NameSuccession& succession : successions) {
-        std::shared_ptr<DuplicatesGroup> group = succession.group;
-        // The group may have been remade since (it fell wholly inside duplicate folders, or
-        // out of them): the copies that stay are in the new one.
-        if (!group->getCategory() && succession.sibling) {
-            const DuplicateItem* sibling = succession.sibling->getDuplicateItem();
-            group = sibling ? sibling->getGroup() : nullptr;
-        }
-        const auto copy = group ? group->addCopyOfOtherName(succession.successor) : nullptr;
-        // Its own name's change time is the file's now, moved when the leaving name went: it
-        // is the file the leaving name recorded, and records what that one did.
-        if (copy)
-            copy->takeIdentityOfOtherName(succession.file);
+        const DuplicateItem* leaving = succession.name->getDuplicateItem();
+        if (const auto group = leaving ? leaving->getGroup() : nullptr)
+            group->addCopyOfOtherName(succession.successor, succession.file);
     }
 }
 
 void DuplicatesContainer::renewChangeTimes(const DuplicateItem& removed,
                                            const std::vector<RenewedChangeTime>& renewed) {
+    RenewedChangeTimes::merge(m_renewedFiles, renewed);
     FileSystemItem* node = removed.getFileSystemItem();
     if (!node || renewed.empty() || !node->scanTree().hasOtherNames())
         return;

@@ -206,7 +206,9 @@ void DuplicatesGroup::removeDuplicateItemFromLogicalStructureWithSubItems(Duplic
     removeDuplicateItem(item);
 }
 
-std::shared_ptr<DuplicateItem> DuplicatesGroup::addCopyOfOtherName(FileSystemItem* node) {
+std::shared_ptr<DuplicateItem>
+DuplicatesGroup::addCopyOfOtherName(FileSystemItem* node,
+                                    const DuplicateItem::ScannedIdentity& identity) {
     if (!node || node->getDuplicateItem() || !m_pContent || !getCategory()) {
         return nullptr;
     }
@@ -217,7 +219,7 @@ std::shared_ptr<DuplicateItem> DuplicatesGroup::addCopyOfOtherName(FileSystemIte
         m_pAside->name.reset();
     }
     const auto content = m_pContent;
-    content->addItem(*this, node);
+    content->addItem(*this, node, &identity);
     DuplicateItem* added = node->getDuplicateItem();
     const auto copy = added && content->containsItem(added) ? added->shared_from_this() : nullptr;
     notifyListenerThatGroupDidChanged();
@@ -231,7 +233,8 @@ std::shared_ptr<DuplicateItem> DuplicatesGroup::addCopyOfOtherName(FileSystemIte
         selectItemForced(copy.get(), true);
     }
     recalculateIsFullyInDuplicatesFolders();
-    return copy;
+    DuplicateItem* carried = node->getDuplicateItem();
+    return carried ? carried->shared_from_this() : nullptr;
 }
 
 bool DuplicatesGroup::calculateIsFullyInDuplicatesFolders() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DuplicateItem.h"
 #include "DuplicatesCategoryListener.h"
 #include "DuplicatesGroupListener.h"
 #include "GroupSelection.h"
@@ -63,11 +64,14 @@ public:
     void removeDuplicateItemFromLogicalStructure(DuplicateItem* item);
     void removeDuplicateItemFromLogicalStructureWithSubItems(DuplicateItem* item, bool subItems);
 
-    // Another name of a file whose copy left the group (a hard link) becomes a copy in its
-    // place, unselected unless it lies inside a selected duplicate folder, which it then
-    // follows. Nothing for a group that left its category or a node that has a copy.
-    // Answers the new copy, or null.
-    std::shared_ptr<DuplicateItem> addCopyOfOtherName(FileSystemItem* node);
+    // Another name of a file whose copy is leaving the group (a hard link) becomes a copy in
+    // its place, unselected unless it lies inside a selected duplicate folder, which it then
+    // follows. It records `identity` (the scan's record of the file) and reads nothing of the
+    // disk. Nothing for a group that left its category or a node that has a copy. Answers
+    // the copy the node carries afterwards (the group may have moved to or from the hidden
+    // category meanwhile, remaking its copies), or null.
+    std::shared_ptr<DuplicateItem>
+    addCopyOfOtherName(FileSystemItem* node, const DuplicateItem::ScannedIdentity& identity);
 
     bool isFullyInDuplicatesFolders() const { return m_bIsFullyInDuplicatesFolders; }
     bool calculateIsFullyInDuplicatesFolders() const;
