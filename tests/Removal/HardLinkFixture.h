@@ -180,8 +180,7 @@ protected:
                     const DuplicateItem::ScannedIdentity id = copy->getScannedIdentity();
                     std::ostringstream line;
                     line << relative(copy->getFileItemPath()).toStdString() << ": " << id.device
-                         << "/" << id.inode << " in " << id.parentDevice << "/"
-                         << id.parentInode;
+                         << "/" << id.inode << " in " << id.parentDevice << "/" << id.parentInode;
                     if (id.modificationTimeNs)
                         line << " modified " << *id.modificationTimeNs;
                     if (id.modificationTimeNs && !m_namesChangedByHand)
@@ -218,7 +217,8 @@ protected:
             // left of the group is the file's content, under any name.
             const auto group = copy ? copy->getGroup() : nullptr;
             if (group && copy->getFileSystemItem()->isDir())
-                m_groupContents.insert(QString::number(group->getGroupID()), "file:" + HardLinks::clip());
+                m_groupContents.insert(QString::number(group->getGroupID()),
+                                       "file:" + HardLinks::clip());
         }
         const QByteArray controlCopy = controlPath(m_runs++) + "/b.bin";
         const auto control = item(controlCopy);
@@ -249,4 +249,3 @@ protected:
         return cleaned - std::min(cleaned, HardLinks::kControl);
     }
 };
-

@@ -167,20 +167,19 @@ protected:
         other[200] = 'y';
         write(relative, other);
         const timespec times[2] = {before.st_atim, before.st_mtim};
-        EXPECT_EQ(::utimensat(AT_FDCWD, path(relative).constData(), times, AT_SYMLINK_NOFOLLOW),
-                  0);
+        EXPECT_EQ(::utimensat(AT_FDCWD, path(relative).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
         return other;
     }
 };
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RewrittenTest,
-    ::testing::Combine(::testing::Values(Way::ToTrash, Way::Permanently, Way::ByTheTool),
-                       ::testing::Values(
-                           RewrittenCase{"TheRewrittenFolder", "F2",
-                                         DuplicatesRemover::FileChangedAfterScanError},
-                           // F2 is no copy that stays for F3 any more.
-                           RewrittenCase{"ItsTwin", "F3", DuplicatesRemover::KeptCopyChangedError})),
+    ::testing::Combine(
+        ::testing::Values(Way::ToTrash, Way::Permanently, Way::ByTheTool),
+        ::testing::Values(RewrittenCase{"TheRewrittenFolder", "F2",
+                                        DuplicatesRemover::FileChangedAfterScanError},
+                          // F2 is no copy that stays for F3 any more.
+                          RewrittenCase{"ItsTwin", "F3", DuplicatesRemover::KeptCopyChangedError})),
     [](const auto& info) {
         return HardLinks::nameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     });

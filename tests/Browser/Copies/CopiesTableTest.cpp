@@ -557,7 +557,8 @@ TEST_F(CopiesTableTest, AMovedCopysMenuOnlySelects) {
     DuplicateSelectionVC& t = show(ax);
     ASSERT_EQ(::unlink(bx->path().constData()), 0);
     t.reloadData();
-    EXPECT_TRUE(t.cellConfigurationForRow(1).disabled);
+    // The disk is looked at off the main thread; the row is disabled once it has answered.
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.cellConfigurationForRow(1).disabled; }));
     t.showMenuForPathAtIndexRow(bx->path(), 1);
     QStringList enabled;
     for (const QAction* action : t.contextMenu()->actions()) {

@@ -308,15 +308,16 @@ TEST_F(TwoFolderTableTest, PaintingAndHoveringAnswerFromTheLastLookUpOfTheDisk) 
     QTest::mouseMove(t.tableviewHeaps()->viewport(), QPoint(600, 20));
     EXPECT_FALSE(t.isCopyMovedOrDeleted(copy)) << "not looked up again by a paint or a hover";
 
+    // Looked up off the main thread: the answer comes on a later turn.
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_TRUE(t.isCopyMovedOrDeleted(copy));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.isCopyMovedOrDeleted(copy); }));
     EXPECT_FALSE(t.isCopyMovedOrDeleted(copyOf(pa)));
 
     // A file put back is seen at the next change of the result.
     ASSERT_TRUE(TestSupport::writeFile(qa->path(), QByteArray(200, 'a')));
     EXPECT_TRUE(t.isCopyMovedOrDeleted(copy));
     AppNotification::CreateDuplicatesContainerDataChangedNotification();
-    EXPECT_FALSE(t.isCopyMovedOrDeleted(copy));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !t.isCopyMovedOrDeleted(copy); }));
 }
 
 TEST_F(TwoFolderTableTest, TableShowsTheHeapsRowsAndEmptiesForNoHeap) {
