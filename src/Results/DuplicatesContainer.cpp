@@ -181,7 +181,8 @@ uint64_t DuplicatesContainer::getRemoveListTotalSize() const {
     for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
         size += m_arrCategories[std::size_t(type)]->getTotalSelectedSize();
     }
-    return size;
+    const uint64_t overcount = selectedNamesOvercount();
+    return size > overcount ? size - overcount : 0;
 }
 
 void DuplicatesContainer::removeDuplicateItemsFromLogicalStructure(
@@ -196,7 +197,8 @@ void DuplicatesContainer::removeDuplicateItemsFromLogicalStructure(
             continue;
         const auto tree = node->tree();
         // Other names of its files take their places first (DuplicatesContainerNames.cpp).
-        giveGroupsToSuccessors(takeLeavingNames(node));
+        std::vector<FileSystemItem*> staying;
+        giveGroupsToSuccessors(takeLeavingNames(node, &staying));
         // A successor that joined may have moved the group to or from the hidden category,
         // remaking its copies: the copy the node carries now is the one that leaves.
         std::shared_ptr<DuplicateItem> leaving = item;
@@ -210,6 +212,7 @@ void DuplicatesContainer::removeDuplicateItemsFromLogicalStructure(
         if (node->parent()) {
             node->parent()->removeChildAndRecalc(node);
         }
+        recountGroupsHolding(staying);
     }
 }
 

@@ -101,6 +101,9 @@ public:
     // duplicate folder (the folder takes those with it), typed categories then the hidden one.
     std::vector<std::shared_ptr<DuplicateItem>> buildRemoveList() const;
     uint64_t getItemsCountInRemoveList() const;
+    // What removing the remove list would free (of the typed categories): each file once,
+    // and nothing of a file that keeps a name the selection leaves (a hard link elsewhere).
+    // Main thread.
     uint64_t getRemoveListTotalSize() const;
 
     // Takes removed or excluded copies out of their groups and their nodes out of the tree.
@@ -175,7 +178,12 @@ private:
     // The names of files with several names that leave the tree with `node`: each is
     // forgotten as a name of its file, and where it stood for a file in a group, the
     // answer names the other name that takes its place there. Reads the tree only.
-    std::vector<NameSuccession> takeLeavingNames(FileSystemItem* node);
+    // `staying` gets the names of those files that stay.
+    std::vector<NameSuccession> takeLeavingNames(FileSystemItem* node,
+                                                 std::vector<FileSystemItem*>* staying);
+    // The groups of the copies at or above `names` count again what their removal would
+    // free: another name of a file went, which may now be freed with them.
+    static void recountGroupsHolding(const std::vector<FileSystemItem*>& names);
     // Each successor joins the group of the name it follows, while that name is still in it:
     // the group never falls below the copies a new scan finds, so it is neither dropped nor
     // dissolved on the way.
@@ -202,5 +210,11 @@ private:
     std::shared_ptr<DuplicatesCategory> m_pSmallDuplicatesCategory;
     std::shared_ptr<ExcludeChecker> m_pExcludeChecker;
     std::vector<RenewedChangeTime> m_renewedFiles;
+    // The bytes of files with several names that the categories' selected sizes count more
+    // often than a removal of the selection frees them, and the change of the groups they
+    // were worked out at (DuplicatesGroup::changeClock() + 1; 0: never).
+    mutable std::uint64_t m_selectedNamesOvercount = 0;
+    mutable std::uint64_t m_selectedNamesOvercountAt = 0;
+    std::uint64_t selectedNamesOvercount() const;
     bool m_bWithHeaps;
 };

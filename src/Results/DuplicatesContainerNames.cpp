@@ -13,7 +13,9 @@
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
 
+#include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -33,7 +35,7 @@ bool isAtOrBelow(const FileSystemItem* name, const FileSystemItem* top) {
 // answering. The successor is what the scan saw it as, a name of the same file in the folder
 // the walk read; should that have changed since, the remover's own check finds it so.
 std::vector<DuplicatesContainer::NameSuccession>
-DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
+DuplicatesContainer::takeLeavingNames(FileSystemItem* node, std::vector<FileSystemItem*>* staying) {
     std::vector<NameSuccession> successions;
     ScanTree& tree = node->scanTree();
     if (!tree.hasOtherNames())
@@ -41,6 +43,10 @@ DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
     for (const auto& [name, standing] : tree.linkedNamesAt(node)) {
         DuplicateItem* copy = name->getDuplicateItem();
         FileSystemItem* successor = nullptr;
+        for (FileSystemItem* other : tree.namesOfFile(standing)) {
+            if (!isAtOrBelow(other, node))
+                staying->push_back(other);
+        }
         if (copy && copy->getGroup()) {
             // The first other name in byte order that stays, as a new scan would choose.
             for (FileSystemItem* other : tree.otherNamesOf(name)) {
@@ -60,6 +66,21 @@ DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
         successions.push_back(std::move(succession));
     }
     return successions;
+}
+
+void DuplicatesContainer::recountGroupsHolding(const std::vector<FileSystemItem*>& names) {
+    std::unordered_set<const DuplicatesGroup*> recounted;
+    for (const FileSystemItem* name : names) {
+        for (const FileSystemItem* at = name; at; at = at->parent()) {
+            const DuplicateItem* copy = at->getDuplicateItem();
+            const auto group = copy ? copy->getGroup() : nullptr;
+            if (!group || !recounted.insert(group.get()).second)
+                continue;
+            // An empty change: its end counts the group's sizes anew, and its category's.
+            group->notifyListenerThatGroupWillChange();
+            group->notifyListenerThatGroupDidChanged();
+        }
+    }
 }
 
 void DuplicatesContainer::giveGroupsToSuccessors(const std::vector<NameSuccession>& successions) {
@@ -99,6 +120,58 @@ void DuplicatesContainer::renewChangeTimes(const DuplicateItem& removed,
             }
         }
     }
+}
+
+// Each group's selected size counts a file once for each of its names there: the categories'
+// sums count it once per group whose selection holds a name of it, while a removal of the
+// selection frees it once, and only when every name the scan knows of it goes. Worked out
+// over the files with several names alone (hard links are few), once per change.
+std::uint64_t DuplicatesContainer::selectedNamesOvercount() const {
+    if (!ScanTree::anyTreeHasOtherNames())
+        return 0;
+    const std::uint64_t at = DuplicatesGroup::changeClock() + 1;
+    if (m_selectedNamesOvercountAt == at)
+        return m_selectedNamesOvercount;
+    std::uint64_t overcount = 0;
+    std::vector<const DuplicatesGroup*> counting;
+    for (std::size_t t = 0; t < m_rootTrees.size(); ++t) {
+        const std::shared_ptr<ScanTree>& tree = m_rootTrees[t];
+        if (!tree || !tree->hasOtherNames() ||
+            std::find(m_rootTrees.begin(), m_rootTrees.begin() + std::ptrdiff_t(t), tree) !=
+                m_rootTrees.begin() + std::ptrdiff_t(t))
+            continue;
+        for (const std::vector<FileSystemItem*>& names : tree->filesWithOtherNames()) {
+            counting.clear();
+            bool allGo = true;
+            for (const FileSystemItem* name : names) {
+                // A name goes with a selected copy at or above it; the selected size of a
+                // group of the typed categories counts it through the outermost one.
+                bool goes = false;
+                for (const FileSystemItem* up = name; up; up = up->parent()) {
+                    const DuplicateItem* copy = up->getDuplicateItem();
+                    if (!copy || !copy->isSelected())
+                        continue;
+                    goes = true;
+                    const auto group = copy->getGroup();
+                    const auto category = group ? group->getCategory() : nullptr;
+                    if (!copy->hasAssociatedDuplicateFolder() && category &&
+                        category->getType() >= 0 &&
+                        std::find(counting.begin(), counting.end(), group.get()) == counting.end())
+                        counting.push_back(group.get());
+                }
+                allGo = allGo && goes;
+            }
+            const std::uint64_t times = counting.size();
+            if (times == 0)
+                continue;
+            const auto size =
+                std::uint64_t(std::max<std::int64_t>(0, names.front()->logicalSize()));
+            overcount += (times - (allGo ? 1 : 0)) * size;
+        }
+    }
+    m_selectedNamesOvercount = overcount;
+    m_selectedNamesOvercountAt = at;
+    return overcount;
 }
 
 std::vector<std::shared_ptr<DuplicatesGroup>>

@@ -127,6 +127,7 @@ protected:
         return run == 0 ? QByteArray("control") : "control" + QByteArray::number(run + 1);
     }
     int m_runs = 0;
+    std::uint64_t m_selectedFigure = 0;
 
     void realScan() {
         m_container = scanRoot();
@@ -223,6 +224,8 @@ protected:
         const QByteArray controlCopy = controlPath(m_runs++) + "/b.bin";
         const auto control = item(controlCopy);
         EXPECT_TRUE(control && control->selectItemForced(false));
+        // What the selection's figure says the run will free, the control's copy included.
+        m_selectedFigure = m_container->getRemoveListTotalSize();
         auto remover = DuplicatesRemover::create(m_files, &m_tool);
         auto listener = std::make_shared<RecordingListener>();
         run(remover, m_container->buildRemoveList(), listener, m_toTrash, false);

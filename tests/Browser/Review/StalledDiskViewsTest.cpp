@@ -30,9 +30,8 @@ public:
     TickGaps() {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(50);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceTick.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
         m_sinceTick.start();
         m_timer.start();
     }
@@ -79,8 +78,8 @@ protected:
         return m_disk->isMounted();
     }
     void writeOnDisk(const QByteArray& relative, const QByteArray& contents) {
-        ASSERT_TRUE(TestSupport::writeFile(QFile::encodeName(m_backing.path()) + "/" + relative,
-                                           contents));
+        ASSERT_TRUE(
+            TestSupport::writeFile(QFile::encodeName(m_backing.path()) + "/" + relative, contents));
     }
     // The results screen in the category view, its copies table on `copy`'s group, once the
     // table's first look at the disk has answered.
@@ -94,7 +93,8 @@ protected:
         DuplicateSelectionVC* table = nullptr;
         const bool shown = TestSupport::waitFor([&] {
             table = m_screen->duplicateSelectionVC();
-            return table && table->group() == copy->getGroup() && !table->diskStates().isLookingUp();
+            return table && table->group() == copy->getGroup() &&
+                   !table->diskStates().isLookingUp();
         });
         return shown ? table : nullptr;
     }
@@ -180,10 +180,10 @@ TEST_F(StalledDiskViewsTest, DISABLED_CopiesTableChild) {
 }
 
 // disk/albums/one/l stands for a file also named disk/b/l (both on the stalling disk), with a copy
-// keep/l on the home disk; the copies table shows the group. disk/albums/one/l is removed, and the disk
-// stops answering right after, while the control goes: when the run's end takes disk/albums/one/l out
-// of the result, disk/b/l takes its place from what the scan recorded, reading nothing, and
-// the window's timer keeps its pace.
+// keep/l on the home disk; the copies table shows the group. disk/albums/one/l is removed, and the
+// disk stops answering right after, while the control goes: when the run's end takes
+// disk/albums/one/l out of the result, disk/b/l takes its place from what the scan recorded,
+// reading nothing, and the window's timer keeps its pace.
 TEST_F(StalledDiskViewsTest, DISABLED_LinkedNameChild) {
     ASSERT_TRUE(mountDisk()) << "no FUSE file system can be mounted here";
     const QByteArray clip(2000, 'l');
