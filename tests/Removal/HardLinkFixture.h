@@ -59,7 +59,10 @@ protected:
     // which the result keeps as the scan saw it (and a new scan sees as it is now).
     bool m_namesChangedByHand = false;
     RecordingFileManager m_files;
-    DuplicatesRootRemover m_tool{QCoreApplication::applicationDirPath() + "/../app/Tarvique"};
+    // The tool of the build tree; a test run in a child (from a copy of the program in another
+    // folder) is told where it lies.
+    DuplicatesRootRemover m_tool{qEnvironmentVariable(
+        "SORVANTA_TEST_TOOL", QCoreApplication::applicationDirPath() + "/../app/Tarvique")};
 
     // The runs remove that way from now on; through the tool, everything below the root is
     // refused to the application, as a folder it may not write would be.

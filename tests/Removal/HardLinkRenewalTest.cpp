@@ -207,4 +207,20 @@ TEST_P(RewrittenTest, AFolderWhoseSharedFileWasRewrittenSinceIsRefused) {
     EXPECT_FALSE(exists(controlPath(1) + "/b.bin")) << "the control's copy must go";
 }
 
+// The tool's cases once more in a private mount namespace, where the tool reads a mount table
+// of the test's own making: every one of them runs whole there.
+TEST(HardLinksThroughTheTool, InAPrivateMountNamespace) {
+    const QByteArray tool =
+        QFile::encodeName(QCoreApplication::applicationDirPath() + "/../app/Tarvique");
+    const TestSupport::ChildTest child = TestSupport::runTestWithMounts(
+        "Cases/RenewalTest.*/ByTheTool_*:Cases/RewrittenTest.*/ByTheTool_*:"
+        "Ways/HandOverTest.*/ByTheTool",
+        {{"SORVANTA_TEST_TOOL", tool}}, {});
+    if (!child.ran)
+        GTEST_SKIP() << child.whyNot.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.constData();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 14 tests.")) << child.output.constData();
+    EXPECT_FALSE(child.output.contains("[  SKIPPED ]")) << child.output.constData();
+}
+
 } // namespace
