@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <unordered_set>
 
 // Plain C++ over the C library: the privileged tool links this file as it is.
 
@@ -314,9 +315,17 @@ bool ScannedCopy::takeRenewals(const std::vector<RenewedChangeTime>& renewed) {
     }
     if (!recordedAtNs)
         return false;
+    // Only a file of a size one of its entries has can be one of them: the record (which the
+    // privileged tool is sent) keeps no renewal of files that lie elsewhere for certain.
+    std::unordered_set<std::int64_t> sizes;
+    for (const Entry& entry : entries) {
+        if (!entry.isFolder)
+            sizes.insert(entry.size);
+    }
     std::vector<RenewedChangeTime> kept;
     for (const RenewedChangeTime& file : renewed) {
-        if (file.device == device && file.changeTimeBeforeNs < *recordedAtNs)
+        if (file.device == device && file.changeTimeBeforeNs < *recordedAtNs &&
+            sizes.count(file.size))
             kept.push_back(file);
     }
     if (kept == renewedFiles)

@@ -89,12 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Way::ToTrash, Way::Permanently),
         ::testing::Values(
             // "2 files 29.8 KB selected" freed 14.9 KB: the listed name frees nothing.
-            FigureCase{"ANameWhoseFileKeepsAnotherName",
-                       &nameWithAnotherName,
-                       {"Desktop/clip-6 hardlink.mp4", "q/s.bin"},
-                       kPlain,
-                       "Downloads/clip-6 (copy).mp4",
-                       {{"Desktop/clip-6 hardlink.mp4", kClip}, {"Downloads/clip-6 (copy).mp4", 0}}},
+            FigureCase{
+                "ANameWhoseFileKeepsAnotherName",
+                &nameWithAnotherName,
+                {"Desktop/clip-6 hardlink.mp4", "q/s.bin"},
+                kPlain,
+                "Downloads/clip-6 (copy).mp4",
+                {{"Desktop/clip-6 hardlink.mp4", kClip}, {"Downloads/clip-6 (copy).mp4", 0}}},
             // G holds the copy G/x and a name of F's file h: removing G frees G/x alone.
             FigureCase{"AFolderWhoseFileStaysInItsTwin",
                        &folderSharingAFile,
