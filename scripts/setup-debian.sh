@@ -10,6 +10,8 @@ packages=(
     libssl-dev libglib2.0-dev zlib1g-dev libminizip-dev liburing-dev
     # The stalled-disk and odd-file-system tests serve a file system of their own.
     libfuse3-dev fuse3
+    # The privileged tool's tests mount a disk image of their own (mkfs.ext4).
+    e2fsprogs
     libgtest-dev libgmock-dev
     pkexec coreutils dbus-daemon
     fonts-liberation fonts-inter locales

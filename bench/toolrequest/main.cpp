@@ -178,6 +178,9 @@ int main(int argc, char** argv) {
             const std::string layers = folder + "/layers" + std::to_string(i);
             for (const char* part : {"", "/lower", "/upper", "/work"})
                 ::mkdir((layers + part).c_str(), 0755);
+            // Something of the lower layer's own shows through, as the tool needs to tell
+            // that layer from what its path leads to.
+            writeFile(layers + "/lower/file");
             const std::string options = "lowerdir=" + layers + "/lower,upperdir=" + layers +
                                         "/upper,workdir=" + layers + "/work";
             made = ::mount("overlay", at.c_str(), "overlay", 0, options.c_str()) == 0;

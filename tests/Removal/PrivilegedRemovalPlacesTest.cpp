@@ -23,51 +23,16 @@
 
 namespace {
 
+using PrivilegedRemovalSupport::askAll;
+using PrivilegedRemovalSupport::bind;
+using PrivilegedRemovalSupport::contents;
 using PrivilegedRemovalSupport::enterSystemOfItsOwn;
-using PrivilegedRemovalSupport::exists;
-using PrivilegedRemovalSupport::identityOf;
+using PrivilegedRemovalSupport::giveAway;
 using PrivilegedRemovalSupport::inPrivateMounts;
+using PrivilegedRemovalSupport::mountTmpfs;
+using PrivilegedRemovalSupport::overlay;
 using PrivilegedRemovalSupport::PrivateMountsRun;
 using PrivilegedRemovalSupport::toolPath;
-
-QByteArray contents(const QByteArray& path) {
-    QFile file(QFile::decodeName(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool mountTmpfs(const char* at) {
-    return QDir().mkpath(at) && ::mount("tmpfs", at, "tmpfs", 0, "size=4m,mode=755") == 0;
-}
-
-bool bind(const char* from, const char* to) {
-    return QDir().mkpath(to) && ::mount(from, to, nullptr, MS_BIND, nullptr) == 0;
-}
-
-// An overlay at `at` of `lower` with `upper` (and its work folder beside it) on top.
-bool overlay(const char* at, const QByteArray& lower, const QByteArray& upper,
-             const QByteArray& work) {
-    const QByteArray options = "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work;
-    return QDir().mkpath(at) && QDir().mkpath(QFile::decodeName(lower)) &&
-           QDir().mkpath(QFile::decodeName(upper)) && QDir().mkpath(QFile::decodeName(work)) &&
-           ::mount("overlay", at, "overlay", 0, options.constData()) == 0;
-}
-
-// Gives the folders to the people of the test's password database.
-bool giveAway(const std::vector<std::pair<const char*, uid_t>>& folders) {
-    for (const auto& [folder, uid] : folders) {
-        if (!QDir().mkpath(folder) || ::chown(folder, uid, uid) != 0)
-            return false;
-    }
-    return true;
-}
-
-// A request, what the tool must answer, and the file that tells whether the item is still
-// there with its bytes (the item itself, or a file inside a folder).
-struct Case {
-    QByteArray path;
-    int error;
-    QByteArray witness;
-};
 
 class PrivilegedRemovalPlacesTest : public ::testing::Test {
 protected:
@@ -84,30 +49,6 @@ protected:
     QByteArray m_root;
     QByteArray m_toolFolder;
 };
-
-// Asks for every case with the item's true identity, so only the rule stands in the way, and
-// says what went wrong: a wrong answer, an item that went though refused (or whose witness
-// lost its bytes), an item that stayed though allowed.
-QByteArray askAll(DuplicatesRootRemover& remover, const std::vector<Case>& cases) {
-    std::vector<QByteArray> before;
-    for (const Case& c : cases)
-        before.push_back(c.witness.isEmpty() ? QByteArray() : contents(c.witness));
-    QByteArray out;
-    for (const Case& c : cases) {
-        const bool removed = remover.removeFileAtPath(c.path, identityOf(c.path));
-        if (removed != (c.error == 0) || remover.lastToolError() != c.error)
-            out += c.path + ": answered " + QByteArray::number(remover.lastToolError()) +
-                   ", expected " + QByteArray::number(c.error) + "\n";
-    }
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        if (c.error == 0 ? exists(c.path) : contents(c.witness) != before[i] || !exists(c.path))
-            out += c.path + (c.error == 0 ? ": still there\n" : ": lost\n");
-        if (c.error != 0 && before[i] == "<missing>")
-            out += c.witness + ": no witness\n";
-    }
-    return out;
-}
 
 // Content of system folders reached without passing through them (binds of a subfolder, of
 // /var/tmp, a second mount of the root's file system), and mounts made on /efi, /boot and a

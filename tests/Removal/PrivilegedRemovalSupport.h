@@ -1,10 +1,13 @@
 #pragma once
 
 // Shared by the tests that start the real privileged tool.
+#include "Removal/DuplicatesRootRemover.h"
 #include "Removal/ScannedCopy.h"
+#include "TestSupport.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -14,11 +17,14 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace PrivilegedRemovalSupport {
 
@@ -226,6 +232,155 @@ inline bool enterSystemOfItsOwn(const QByteArray& folder, const QByteArray& tool
             return false;
     }
     return ::chroot(folder.constData()) == 0 && ::chdir("/") == 0;
+}
+
+inline QByteArray contents(const QByteArray& path) {
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+inline bool mountTmpfs(const char* at) {
+    return QDir().mkpath(at) && ::mount("tmpfs", at, "tmpfs", 0, "size=4m,mode=755") == 0;
+}
+
+inline bool bind(const char* from, const char* to) {
+    return QDir().mkpath(to) && ::mount(from, to, nullptr, MS_BIND, nullptr) == 0;
+}
+
+// An overlay at `at` of `lower` with `upper` (and its work folder beside it) on top.
+inline bool overlay(const char* at, const QByteArray& lower, const QByteArray& upper,
+                    const QByteArray& work) {
+    const QByteArray options = "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work;
+    return QDir().mkpath(at) && QDir().mkpath(QFile::decodeName(lower)) &&
+           QDir().mkpath(QFile::decodeName(upper)) && QDir().mkpath(QFile::decodeName(work)) &&
+           ::mount("overlay", at, "overlay", 0, options.constData()) == 0;
+}
+
+// Gives the folders to the people of the test's password database.
+inline bool giveAway(const std::vector<std::pair<const char*, uid_t>>& folders) {
+    for (const auto& [folder, uid] : folders) {
+        if (!QDir().mkpath(folder) || ::chown(folder, uid, uid) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A request, what the tool must answer, and the file that tells whether the item is still
+// there with its bytes (the item itself, or a file inside a folder).
+struct Case {
+    QByteArray path;
+    int error;
+    QByteArray witness;
+};
+
+// What the cases' witnesses hold before they are asked for.
+inline std::vector<QByteArray> witnessesOf(const std::vector<Case>& cases) {
+    std::vector<QByteArray> before;
+    for (const Case& c : cases)
+        before.push_back(c.witness.isEmpty() ? QByteArray() : contents(c.witness));
+    return before;
+}
+
+// Asks for every case with the identity `identities` gives (the item's true one, so that only
+// the rule stands in the way), and says which answers were not the cases'.
+inline QByteArray wrongAnswers(DuplicatesRootRemover& remover, const std::vector<Case>& cases,
+                               const std::vector<Identity>& identities) {
+    QByteArray out;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const bool removed = remover.removeFileAtPath(c.path, identities[i]);
+        if (removed != (c.error == 0) || remover.lastToolError() != c.error)
+            out += c.path + ": answered " + QByteArray::number(remover.lastToolError()) +
+                   ", expected " + QByteArray::number(c.error) + "\n";
+    }
+    return out;
+}
+
+// What the disk shows against the cases asked for: an item that went though refused (or
+// whose witness lost its bytes), one that stayed though allowed.
+inline QByteArray wrongOnDisk(const std::vector<Case>& cases,
+                              const std::vector<QByteArray>& before) {
+    QByteArray out;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        if (c.error == 0 ? exists(c.path) : contents(c.witness) != before[i] || !exists(c.path))
+            out += c.path + (c.error == 0 ? ": still there\n" : ": lost\n");
+        if (c.error != 0 && before[i] == "<missing>")
+            out += c.witness + ": no witness\n";
+    }
+    return out;
+}
+
+inline std::vector<Identity> identitiesOf(const std::vector<Case>& cases) {
+    std::vector<Identity> identities;
+    for (const Case& c : cases)
+        identities.push_back(identityOf(c.path));
+    return identities;
+}
+
+// Asks for every case with the item's true identity and says what went wrong.
+inline QByteArray askAll(DuplicatesRootRemover& remover, const std::vector<Case>& cases) {
+    const std::vector<QByteArray> before = witnessesOf(cases);
+    // The disk is looked at after the requests.
+    const QByteArray answers = wrongAnswers(remover, cases, identitiesOf(cases));
+    return answers + wrongOnDisk(cases, before);
+}
+
+// A copy of the tool in `folder` that runs as root whoever starts it, as pkexec runs it for
+// an ordinary user (on a file system that honours set-user-id, as root's tmpfs does). Empty
+// when it cannot be made.
+inline QByteArray toolForAnyone(const QByteArray& tool, const QByteArray& folder) {
+    const QByteArray copy = folder + "/Tarvique";
+    if (!QDir().mkpath(QFile::decodeName(folder)) ||
+        !QFile::copy(QFile::decodeName(tool), QFile::decodeName(copy)) ||
+        ::chown(copy.constData(), 0, 0) != 0 || ::chmod(copy.constData(), 04755) != 0)
+        return {};
+    return copy;
+}
+
+// Runs `body()` in a forked child that is the user `uid` (group `gid`, no other groups) and
+// answers what it answered; what went wrong when it could not run.
+template <typename Body>
+QByteArray runAs(uid_t uid, gid_t gid, Body&& body) {
+    int report[2];
+    if (::pipe(report) != 0)
+        return "no pipe\n";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        QByteArray out;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0)
+            out = "cannot become the user\n";
+        else
+            out = body();
+        (void)!::write(report[1], out.constData(), size_t(out.size()));
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    QByteArray out;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof(buffer))) > 0;)
+        out.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        out += "the user's process did not end well\n";
+    return out;
+}
+
+// Asks for every case as the user `uid`, through `tool` (toolForAnyone()), with the item's
+// true identity as root sees it, and says what went wrong; the disk is looked at here.
+inline QByteArray askAllAs(uid_t uid, gid_t gid, const QByteArray& tool,
+                           const std::vector<Case>& cases) {
+    const std::vector<QByteArray> before = witnessesOf(cases);
+    const std::vector<Identity> identities = identitiesOf(cases);
+    const QByteArray answers = runAs(uid, gid, [&] {
+        DuplicatesRootRemover remover(QFile::decodeName(tool));
+        return wrongAnswers(remover, cases, identities);
+    });
+    return answers + wrongOnDisk(cases, before);
 }
 
 } // namespace PrivilegedRemovalSupport

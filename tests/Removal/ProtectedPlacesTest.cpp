@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,32 @@ public:
         : m_mounts(MountInfo::parse(table)), m_accounts(std::move(accounts)),
           m_links(std::move(links)) {}
 
+    // The person asking, for the rule on FUSE mounts.
+    void setAsker(std::optional<std::uint32_t> asker) { m_asker = asker; }
+
+    // Takes an overlay's layers for what its options name: the tool's own look at the disk
+    // confirms them with the kernel (PrivilegedRemovalPlacesTest).
     Layout layout() const {
-        return Layout::make(m_mounts, named(),
-                            [&](const std::string& path) { return placeOfName(path, true); });
+        return Layout::make(m_mounts, named(), [&](const MountInfoEntry& overlay) {
+            ProtectedPlaces::StackedMount stacked;
+            const auto layers = ProtectedPlaces::overlayLayersOf(overlay);
+            std::vector<std::string> paths;
+            if (layers) {
+                paths = layers->lower;
+                paths.insert(paths.end(), layers->dataOnly.begin(), layers->dataOnly.end());
+                if (layers->upper)
+                    paths.push_back(*layers->upper);
+            }
+            stacked.known = !paths.empty();
+            for (const std::string& path : paths) {
+                const auto place =
+                    !path.empty() && path[0] == '/' ? placeOfName(path, true) : std::nullopt;
+                if (place)
+                    stacked.sources.push_back(*place);
+                stacked.known = stacked.known && place;
+            }
+            return stacked;
+        });
     }
 
     // What the tool's walk finds for a request of `path`: links are not followed there.
@@ -114,10 +138,10 @@ private:
             named.system.push_back(*placeOfName(path, false));
         named.holders = {*placeOfName("/", true), *placeOfName("/home", true)};
         named.removableMedia = placeOfName("/run/media", true);
-        for (const char* path : {"/home", "/var/home"}) {
-            if (const std::optional<Place> place = placeOfName(path, true))
-                named.desktopHomes.push_back(*place);
-        }
+        named.homeFolder = placeOfName("/home", true);
+        named.varHomeFolder = placeOfName("/var/home", true);
+        named.varFolder = placeOfName("/var", false);
+        named.asker = m_asker;
         for (const Account& account : m_accounts) {
             named.homes.push_back(*placeOfName(account.home, false));
             if (account.person) {
@@ -131,6 +155,7 @@ private:
     std::vector<MountInfoEntry> m_mounts;
     std::vector<Account> m_accounts;
     std::map<std::string, std::string> m_links;
+    std::optional<std::uint32_t> m_asker;
 };
 
 enum Kind { File, Folder };
@@ -445,10 +470,12 @@ TEST(ProtectedPlacesTest, OverlaysAreJudgedByTheirLayers) {
                          "rw,lowerdir=/home/alice/a\\134:b\\134\\134c::/home/alice/d\\054e,"
                          "upperdir=/home/alice/u\\040v,workdir=/home/alice/w\n");
     ASSERT_EQ(escaped.size(), 1u);
-    EXPECT_EQ(
-        ProtectedPlaces::sourcePathsOf(escaped[0]),
-        (std::vector<std::string>{"/home/alice/a:b\\c", "/home/alice/d,e", "/home/alice/u v"}));
-    EXPECT_FALSE(ProtectedPlaces::sourcePathsOf(
+    const auto layers = ProtectedPlaces::overlayLayersOf(escaped[0]);
+    ASSERT_TRUE(layers);
+    EXPECT_EQ(layers->lower, (std::vector<std::string>{"/home/alice/a:b\\c"}));
+    EXPECT_EQ(layers->dataOnly, (std::vector<std::string>{"/home/alice/d,e"}));
+    EXPECT_EQ(layers->upper, "/home/alice/u v");
+    EXPECT_FALSE(ProtectedPlaces::overlayLayersOf(
         MountInfo::parse("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n")[0]));
 }
 
@@ -470,6 +497,83 @@ TEST(ProtectedPlacesTest, HomesOverSystemFoldersAndUnknownMountsGiveNothing) {
     // A root that is not a mount's root (a chroot into a folder) lies nowhere known.
     EXPECT_FALSE(ProtectedPlaces::placeOfWalk(
         MountInfo::parse("20 1 8:1 / /outside rw - ext4 /dev/sda1 rw\n"), {20}, {}));
+}
+
+// A FUSE mount shows what the process serving it answers: one served for anyone but the
+// person asking (root's too, as its table entry's owner says, or one that names none) is
+// system content wherever it is mounted; the person's own act with their own rights and are
+// judged by where they lie. With no one known to ask, none is anyone's.
+TEST(ProtectedPlacesTest, FuseMountsOfOthersShowWhatCannotBeTold) {
+    MountLayout system(
+        "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "21 20 0:25 / /run rw - tmpfs tmpfs rw\n"
+        "30 20 0:60 / /home/alice/mine rw - fuse.sshfs alice@host: rw,user_id=1001,group_id=1001\n"
+        "31 20 0:61 / /home/alice/mirror rw - fuse.mirror root "
+        "rw,user_id=0,group_id=0,allow_other\n"
+        "32 21 0:62 / /run/media/alice/MIRROR rw - fuse root rw,user_id=0,group_id=0,allow_other\n"
+        "33 21 8:17 / /run/media/alice/NTFS rw - fuseblk /dev/sdb1 "
+        "rw,user_id=0,group_id=0,allow_other\n"
+        "34 20 0:63 / /srv/mirror rw - fuse.mirror root rw,group_id=0,allow_other\n"
+        "35 20 0:64 / /home/alice/bobs rw - fuse.sshfs bob@host: rw,user_id=1002,group_id=1002\n"
+        "36 21 8:33 / /run/media/alice/USB rw - vfat /dev/sdc1 rw\n"
+        "37 20 0:65 / /home/alice/ctl rw - fusectl fusectl rw\n",
+        {{"alice", "/home/alice", true}, {"bob", "/home/bob", true}});
+    system.setAsker(1001);
+    expectAnswers(system, {
+                              {"/home/alice/mirror/passwd", File, Answer::SystemContent},
+                              {"/run/media/alice/MIRROR/passwd", File, Answer::SystemContent},
+                              {"/run/media/alice/NTFS/x", File, Answer::SystemContent},
+                              {"/srv/mirror/x", File, Answer::SystemContent},
+                              {"/home/alice/bobs/x", File, Answer::SystemContent},
+                              // Controls.
+                              {"/home/alice/mine/x", File, Answer::Allowed},
+                              {"/home/alice/mine/sub", Folder, Answer::Allowed},
+                              {"/run/media/alice/USB/x", File, Answer::Allowed},
+                              {"/home/alice/doc", File, Answer::Allowed},
+                          });
+    system.setAsker(std::nullopt);
+    expectAnswers(system, {{"/home/alice/mine/x", File, Answer::SystemContent},
+                           {"/run/media/alice/USB/x", File, Answer::Allowed}});
+    const auto owner = [](const char* line) {
+        return ProtectedPlaces::fuseOwnerOf(MountInfo::parse(line).at(0));
+    };
+    EXPECT_EQ(owner("30 20 0:60 / /a rw - fuse x rw,user_id=1001,group_id=7\n"), 1001u);
+    EXPECT_EQ(owner("30 20 0:60 / /a rw - fuse x rw,group_id=7\n"), std::nullopt);
+    EXPECT_EQ(owner("30 20 0:60 / /a rw - fuse x rw,user_id=1x,group_id=7\n"), std::nullopt);
+    EXPECT_EQ(owner("30 20 0:60 / /a rw - fuse x rw,user_id=99999999999\n"), std::nullopt);
+}
+
+// /home (or /var/home) bound from a folder of /etc gives a person's folder there no way to be
+// removed: a place of homes counts only where it is no system content itself, /var/home where
+// it is none but by lying in /var. Controls: /var/home in /var, and on a subvolume of its own.
+TEST(ProtectedPlacesTest, PlacesOfHomesThatAreSystemContentGiveNothing) {
+    const std::vector<Account> accounts = {{"alice", "/home/alice", true},
+                                           {"bob", "/var/home/bob", true}};
+    const MountLayout homeFromEtc("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                  "21 20 8:1 /etc/homes /home rw - ext4 /dev/sda1 rw\n",
+                                  accounts);
+    expectAnswers(homeFromEtc, {
+                                   {"/home/alice/x", File, Answer::SystemContent},
+                                   {"/etc/homes/alice/x", File, Answer::SystemContent},
+                                   {"/home/alice/sub", Folder, Answer::SystemContent},
+                                   {"/var/home/bob/x", File, Answer::Allowed},
+                               });
+    const MountLayout varHomeFromEtc("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                     "21 20 8:1 /etc/homes /var/home rw - ext4 /dev/sda1 rw\n",
+                                     accounts);
+    expectAnswers(varHomeFromEtc, {
+                                      {"/var/home/bob/x", File, Answer::SystemContent},
+                                      {"/home/alice/x", File, Answer::Allowed},
+                                  });
+    const MountLayout varHomeOfItsOwn("20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                      "21 20 0:30 /@home /var/home rw - btrfs /dev/sda3 rw\n"
+                                      "22 20 0:30 /@home /home rw - btrfs /dev/sda3 rw\n",
+                                      accounts);
+    expectAnswers(varHomeOfItsOwn, {
+                                       {"/var/home/bob/x", File, Answer::Allowed},
+                                       {"/home/bob/x", File, Answer::Allowed},
+                                       {"/var/home/x", File, Answer::DirectlyInHolder},
+                                   });
 }
 
 } // namespace

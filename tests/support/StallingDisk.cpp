@@ -192,7 +192,8 @@ void* doInit(fuse_conn_info*, fuse_config* config) {
 
 } // namespace
 
-StallingDisk::StallingDisk(const QByteArray& backing, const QByteArray& mountPoint)
+StallingDisk::StallingDisk(const QByteArray& backing, const QByteArray& mountPoint,
+                           const QByteArray& options)
     : m_state(std::make_unique<State>()) {
     m_state->backing = backing;
     m_state->mountPoint = mountPoint;
@@ -212,8 +213,10 @@ StallingDisk::StallingDisk(const QByteArray& backing, const QByteArray& mountPoi
         return ops;
     }();
     char name[] = "sorvanta-stalling-disk";
-    char* argv[] = {name, nullptr};
-    fuse_args args = FUSE_ARGS_INIT(1, argv);
+    char optionFlag[] = "-o";
+    QByteArray optionText = options;
+    char* argv[] = {name, optionFlag, optionText.data(), nullptr};
+    fuse_args args = FUSE_ARGS_INIT(options.isEmpty() ? 1 : 3, argv);
     m_state->session = fuse_new(&args, &operations, sizeof operations, m_state.get());
     // Parsing the options left a copy of the arguments for the caller to free.
     fuse_opt_free_args(&args);
@@ -291,7 +294,7 @@ bool StallingDisk::timedOut() const {
 
 struct StallingDisk::State {};
 
-StallingDisk::StallingDisk(const QByteArray&, const QByteArray&) {}
+StallingDisk::StallingDisk(const QByteArray&, const QByteArray&, const QByteArray&) {}
 StallingDisk::~StallingDisk() = default;
 bool StallingDisk::isMounted() const {
     return false;

@@ -12,10 +12,12 @@
 // is never held (it is answered with EIO at once, so that a fault shows as a failure and not
 // as a hung test) and is counted. A stall that lasts 15 s ends on its own (timedOut()). Needs
 // libfuse3 and the right to mount (root in a private mount namespace); isMounted() says whether it
-// came up.
+// came up. `options` are FUSE mount options ("allow_other"); a mount point "/dev/fd/N" serves a
+// mount made already on the FUSE descriptor N (by root for another user, as fusermount does).
 class StallingDisk final {
 public:
-    StallingDisk(const QByteArray& backing, const QByteArray& mountPoint);
+    StallingDisk(const QByteArray& backing, const QByteArray& mountPoint,
+                 const QByteArray& options = {});
     ~StallingDisk();
     StallingDisk(const StallingDisk&) = delete;
     StallingDisk& operator=(const StallingDisk&) = delete;

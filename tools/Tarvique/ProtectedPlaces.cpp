@@ -39,14 +39,16 @@ std::optional<Place> mountedOnPlace(const MountInfoEntry& mount, const MountInfo
 }
 
 // An overlay's lowerdir as it was given: layers between unescaped colons, "\x" standing for
-// x (a colon in a name is "\:"); the empty piece of "::" (before the data-only layers) is
-// no layer.
-void addLowerLayers(const std::string& value, std::vector<std::string>* paths) {
+// x (a colon in a name is "\:"); the layers after an empty piece ("::") are data-only.
+void addLowerLayers(const std::string& value, OverlayLayerPaths* layers) {
     std::string layer;
+    bool dataOnly = false;
     for (std::size_t i = 0; i <= value.size(); ++i) {
         if (i == value.size() || value[i] == ':') {
             if (!layer.empty())
-                paths->push_back(std::move(layer));
+                (dataOnly ? layers->dataOnly : layers->lower).push_back(std::move(layer));
+            else if (i < value.size())
+                dataOnly = true;
             layer.clear();
         } else if (value[i] == '\\' && i + 1 < value.size()) {
             layer.push_back(value[++i]);
@@ -56,12 +58,26 @@ void addLowerLayers(const std::string& value, std::vector<std::string>* paths) {
     }
 }
 
+// The value of the option `key` of a mount's own options, escapes kept; nothing without it.
+std::optional<std::string_view> optionOf(const MountInfoEntry& mount, std::string_view key) {
+    std::string_view options = mount.superOptions;
+    while (!options.empty()) {
+        const std::size_t comma = options.find(',');
+        const std::string_view option = options.substr(0, comma);
+        options.remove_prefix(comma == std::string_view::npos ? options.size() : comma + 1);
+        if (option.size() > key.size() && option[key.size()] == '=' &&
+            option.compare(0, key.size(), key) == 0)
+            return option.substr(key.size() + 1);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<std::vector<std::string>> sourcePathsOf(const MountInfoEntry& mount) {
+std::optional<OverlayLayerPaths> overlayLayersOf(const MountInfoEntry& mount) {
     if (mount.type != "overlay")
         return std::nullopt;
-    std::vector<std::string> paths;
+    OverlayLayerPaths layers;
     std::string_view options = mount.superOptions;
     while (!options.empty()) {
         const std::size_t comma = options.find(',');
@@ -72,32 +88,41 @@ std::optional<std::vector<std::string>> sourcePathsOf(const MountInfoEntry& moun
             continue;
         const std::string_view key = option.substr(0, equals);
         const std::string value = MountInfo::unescape(option.substr(equals + 1));
-        if (key == "lowerdir") {
-            addLowerLayers(value, &paths);
-        } else if (key == "upperdir" || key == "lowerdir+" || key == "datadir+") {
-            // One path each. Kernels before 6.5 show upperdir with its "\x" escapes undone,
-            // later ones as it was given: a backslash could be read either way, so such a path
-            // is one that cannot be told (an empty one).
-            paths.push_back(value.find('\\') == std::string::npos ? value : std::string());
-        }
+        // One path each. Kernels before 6.5 show these with their "\x" escapes undone, later
+        // ones as they were given: a backslash could be read either way, so such a path is
+        // one that cannot be told (an empty one).
+        const std::string path = value.find('\\') == std::string::npos ? value : std::string();
+        if (key == "lowerdir")
+            addLowerLayers(value, &layers);
+        else if (key == "upperdir")
+            layers.upper = path;
+        else if (key == "lowerdir+")
+            layers.lower.push_back(path);
+        else if (key == "datadir+")
+            layers.dataOnly.push_back(path);
     }
-    return paths;
+    return layers;
 }
 
-StackedMount sourcesOf(const std::vector<std::string>& paths, const PlaceFinder& placeOf) {
-    StackedMount mount;
-    // An overlay with no layer named shows what cannot be told.
-    mount.known = !paths.empty() && placeOf;
-    for (const std::string& path : paths) {
-        // A relative path was the mounting process's, from a folder no one knows now.
-        std::optional<Place> place =
-            mount.known && !path.empty() && path[0] == '/' ? placeOf(path) : std::nullopt;
-        if (place)
-            mount.sources.push_back(std::move(*place));
-        else
-            mount.known = false;
+bool isFuse(const MountInfoEntry& mount) {
+    const std::string_view type = mount.type;
+    return type == "fuse" || type == "fuseblk" || type.rfind("fuse.", 0) == 0 ||
+           type.rfind("fuseblk.", 0) == 0;
+}
+
+std::optional<std::uint32_t> fuseOwnerOf(const MountInfoEntry& mount) {
+    const std::optional<std::string_view> value = optionOf(mount, "user_id");
+    if (!value || value->empty() || value->size() > 10)
+        return std::nullopt;
+    std::uint64_t owner = 0;
+    for (const char c : *value) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        owner = owner * 10 + std::uint64_t(c - '0');
     }
-    return mount;
+    if (owner > 0xffffffffu)
+        return std::nullopt;
+    return std::uint32_t(owner);
 }
 
 bool isAtOrBelow(const Place& inner, const Place& outer) {
@@ -189,7 +214,7 @@ bool Layout::showsSystemContent(const StackedMount& mount, int owner) const {
 }
 
 Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
-                    const PlaceFinder& placeOf) {
+                    const StackFinder& stackOf) {
     // A home that is or holds a system folder, or that holds all of a top-level one (a home
     // at / or at /var), gives no one that folder's content.
     std::vector<bool> isPersons(named.userHomes.size(), true);
@@ -204,18 +229,21 @@ Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces
     // homes (a disk mounted in a home is its person's), so the layout is made again without
     // the homes found inside it until none is; homes are few, and such homes rare.
     std::unordered_map<std::size_t, StackedMount> stacked;
+    // The places of homes, found once a home in system content asks for them.
+    std::optional<std::vector<Place>> homeFolders;
     for (;;) {
-        Layout layout = makeWith(mounts, named, isPersons, placeOf, &stacked);
+        Layout layout = makeWith(mounts, named, isPersons, stackOf, &stacked);
         bool dropped = false;
         for (std::size_t i = 0; i < named.userHomes.size(); ++i) {
             const Place& home = named.userHomes[i];
             if (!isPersons[i] || layout.kindOf(home, kHome) != Kind::System)
                 continue;
-            bool belowDesktopHomes = false;
-            for (const Place& place : named.desktopHomes)
-                belowDesktopHomes =
-                    belowDesktopHomes || (home != place && isAtOrBelow(home, place));
-            if (!belowDesktopHomes) {
+            if (!homeFolders)
+                homeFolders = placesOfHomes(mounts, named, layout, stackOf, &stacked);
+            bool belowHomeFolders = false;
+            for (const Place& place : *homeFolders)
+                belowHomeFolders = belowHomeFolders || (home != place && isAtOrBelow(home, place));
+            if (!belowHomeFolders) {
                 isPersons[i] = false;
                 dropped = true;
             }
@@ -225,8 +253,30 @@ Layout Layout::make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces
     }
 }
 
+std::vector<Place> Layout::placesOfHomes(const std::vector<MountInfoEntry>& mounts,
+                                         const NamedPlaces& named, const Layout& layout,
+                                         const StackFinder& stackOf,
+                                         std::unordered_map<std::size_t, StackedMount>* stacked) {
+    std::vector<Place> places;
+    // /home bound from a folder of /etc would make that folder a place of homes.
+    if (named.homeFolder && layout.kindOf(*named.homeFolder, kHome) != Kind::System)
+        places.push_back(*named.homeFolder);
+    if (named.varHomeFolder) {
+        // /var/home lies in /var on an atomic desktop: it is judged as if /var were none of
+        // the system's, so that it counts where nothing else makes it system content (a
+        // subvolume of its own mounted there), and not where it is a bind of /etc/x.
+        NamedPlaces withoutVar = named;
+        std::erase(withoutVar.system, named.varFolder.value_or(Place{}));
+        const std::vector<bool> nobody(named.userHomes.size(), false);
+        if (makeWith(mounts, withoutVar, nobody, stackOf, stacked).kindOf(*named.varHomeFolder) !=
+            Kind::System)
+            places.push_back(*named.varHomeFolder);
+    }
+    return places;
+}
+
 Layout Layout::makeWith(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
-                        const std::vector<bool>& isPersons, const PlaceFinder& placeOf,
+                        const std::vector<bool>& isPersons, const StackFinder& stackOf,
                         std::unordered_map<std::size_t, StackedMount>* stacked) {
     Layout layout;
     for (std::size_t i = 0; i < mounts.size(); ++i)
@@ -299,14 +349,21 @@ Layout Layout::makeWith(const std::vector<MountInfoEntry>& mounts, const NamedPl
             if (kind == Kind::System && showsSystemFolders)
                 kind.reset();
             // A mount is what it shows: an overlay of a system folder is system content
-            // wherever it is mounted, a removable disk's place or a home too. Its layers are
-            // looked for only where that can change its kind.
+            // wherever it is mounted, a removable disk's place or a home too, and so is a
+            // FUSE mount served for someone else. Its layers are looked for only where that
+            // can change its kind.
             bool showsSystem = false;
             if (!showsSystemFolders && kind != Kind::System) {
                 auto found = stacked->find(i);
                 if (found == stacked->end()) {
-                    if (const auto paths = sourcePathsOf(mounts[i]))
-                        found = stacked->emplace(i, sourcesOf(*paths, placeOf)).first;
+                    if (mounts[i].type == "overlay")
+                        found =
+                            stacked
+                                ->emplace(i, stackOf ? stackOf(mounts[i]) : StackedMount{{}, false})
+                                .first;
+                    else if (isFuse(mounts[i]) &&
+                             (!named.asker || fuseOwnerOf(mounts[i]) != named.asker))
+                        found = stacked->emplace(i, StackedMount{{}, false}).first;
                 }
                 showsSystem =
                     found != stacked->end() && layout.showsSystemContent(found->second, int(i));

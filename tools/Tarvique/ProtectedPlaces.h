@@ -27,12 +27,17 @@
 //   folders are known already, and the rest of it is what it is at its own place;
 // - a mount that shows content of other places as its own (an overlay shows its layers) is
 //   system content when any of those places is, or holds some, or cannot be told: an
-//   overlay whose upper layer lies in /etc is system content wherever it is mounted;
+//   overlay whose upper layer lies in /etc is system content wherever it is mounted. Its
+//   layers are the folders the kernel uses, not what the text of its options leads to now
+//   (OverlayLayers.h). A FUSE mount served for anyone but the person asking (the table names
+//   its owner) shows what its server chooses: its sources cannot be told. The person's own
+//   FUSE mounts act with their own rights, and are judged by where they lie;
 // - user content inside it is the content of a person's home, and a file system mounted at
 //   /run/media/<user>/<name> (udisks' removable disks). A home of the password database is a
 //   person's when the folder its path leads to (links followed) is a real folder owned by
 //   that person and lies in no system content, apart from the places where desktops keep
-//   homes (below /home and /var/home, as an atomic desktop does). A home that leads into /etc
+//   homes (below /home and /var/home, as an atomic desktop does; /home only where it is no
+//   system content itself, /var/home where it is none but /var's). A home that leads into /etc
 //   (a home at /etc/x, one reached through a link to /etc, a home not made yet that someone
 //   else turned into a link) is no one's. A mount can never make system content a user's: a
 //   bind of /etc/ssh at /run/media/<user>/x stays system content;
@@ -56,25 +61,31 @@ bool isAtOrBelow(const Place& inner, const Place& outer);
 // `place` with one more component.
 Place child(const Place& place, const std::string& name);
 
-// Finds the place a path of the system's own leads to now (links followed, as a walk reaches
-// it); nothing when that cannot be told.
-using PlaceFinder = std::function<std::optional<Place>(const std::string&)>;
+// The layers of an overlay as its options name them (escapes undone), top first.
+struct OverlayLayerPaths {
+    std::vector<std::string> lower;    // the layers the merged view shows (lowerdir, lowerdir+)
+    std::vector<std::string> dataOnly; // layers only metacopy files take their data from
+    // upperdir: nothing for a read-only overlay, "" for one that cannot be read.
+    std::optional<std::string> upper;
+};
 
-// The paths of the places `mount` shows as its own, as its options name them (an overlay's
-// lowerdir, lowerdir+, datadir+ and upperdir, escapes undone; an empty path for one that
-// cannot be read); nothing for a mount that shows only its own file system.
-std::optional<std::vector<std::string>> sourcePathsOf(const MountInfoEntry& mount);
+// The layers of an overlay; nothing for any other mount.
+std::optional<OverlayLayerPaths> overlayLayersOf(const MountInfoEntry& mount);
 
-// The places a stacked mount (an overlay) shows.
+// True for a FUSE mount (its content is what the process serving it answers).
+bool isFuse(const MountInfoEntry& mount);
+// The owner a FUSE mount's table entry names (user_id=); nothing when it names none.
+std::optional<std::uint32_t> fuseOwnerOf(const MountInfoEntry& mount);
+
+// The places a stacked mount (an overlay) shows: its layers as the kernel uses them.
 struct StackedMount {
     std::vector<Place> sources;
-    // False when one of them could not be told (no layer named, a relative path, a path
-    // that leads nowhere now): the mount is then taken for system content.
+    // False when they cannot be told: the mount is then taken for system content.
     bool known = true;
 };
 
-// The places of the paths `sourcePathsOf` gave, found by `placeOf` (none: not told).
-StackedMount sourcesOf(const std::vector<std::string>& paths, const PlaceFinder& placeOf);
+// Tells the layers of the overlay `mount` (SystemPlaces asks the kernel).
+using StackFinder = std::function<StackedMount(const MountInfoEntry&)>;
 
 // The place of the root of the mount `mountId`; nothing for a mount not in the table.
 std::optional<Place> rootOfMount(const std::vector<MountInfoEntry>& mounts, std::uint64_t mountId);
@@ -97,15 +108,22 @@ struct NamedPlaces {
     std::vector<Place> homes;
     // The homes of people (not of system accounts) whose path leads to a real folder of
     // theirs (SystemPlaces checks the owner): their content is user content unless it lies
-    // in system content outside `desktopHomes`.
+    // in system content outside the places of homes below.
     std::vector<Place> userHomes;
-    // /home and /var/home, as a walk reaches them: a person's home below one of them is the
-    // person's even where it lies in system content (/var/home on an atomic desktop).
-    std::vector<Place> desktopHomes;
+    // /home and /var/home, as a walk reaches them, and /var as it lies: a person's home below
+    // /home or /var/home is the person's even where it lies in system content (/var/home on an
+    // atomic desktop). /home counts only where it is no system content itself (bound from a
+    // folder of /etc it gives nothing), /var/home only where it is none but by lying in /var.
+    std::optional<Place> homeFolder;
+    std::optional<Place> varHomeFolder;
+    std::optional<Place> varFolder;
     // /run/media, and the names of the password database: a file system mounted at
     // <that>/<user>/<name> is a removable disk.
     std::optional<Place> removableMedia;
     std::vector<std::string> userNames;
+    // The person asking: their own FUSE mounts are judged by where they lie, anyone else's
+    // (root's too) show what cannot be told. Nothing: every FUSE mount is someone else's.
+    std::optional<std::uint32_t> asker;
 };
 
 // The system and user content of one mount table.
@@ -118,11 +136,11 @@ public:
         int owner; // the mount that shows it (its index), kNamed or kHome
     };
 
-    // `placeOf` finds the layers of overlays; it is asked only about those of an overlay that
+    // `stackOf` tells the layers of overlays; it is asked only about those of an overlay that
     // is not system content already by where it is mounted (a container's, under /var/lib).
     // Without it every overlay is system content.
     static Layout make(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
-                       const PlaceFinder& placeOf = {});
+                       const StackFinder& stackOf = {});
 
     // Who made a region that no mount shows: a named place, or a person's home.
     static constexpr int kNamed = -1;
@@ -141,8 +159,13 @@ private:
     // The layout with the homes of `named.userHomes` that `isPersons` marks. `stacked` keeps
     // the sources of the overlays found so far, by their index in `mounts`.
     static Layout makeWith(const std::vector<MountInfoEntry>& mounts, const NamedPlaces& named,
-                           const std::vector<bool>& isPersons, const PlaceFinder& placeOf,
+                           const std::vector<bool>& isPersons, const StackFinder& stackOf,
                            std::unordered_map<std::size_t, StackedMount>* stacked);
+    // The places of homes of `named` (/home, /var/home) that count as such on `layout`.
+    static std::vector<Place> placesOfHomes(const std::vector<MountInfoEntry>& mounts,
+                                            const NamedPlaces& named, const Layout& layout,
+                                            const StackFinder& stackOf,
+                                            std::unordered_map<std::size_t, StackedMount>* stacked);
     int indexOf(std::uint64_t mountId) const;
     void addRegion(Region region);
     // True when a stacked mount shows system content: one of its sources lies in some, holds

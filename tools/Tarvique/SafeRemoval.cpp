@@ -1,5 +1,6 @@
 #include "SafeRemoval.h"
 
+#include "PersonAsking.h"
 #include "SystemPlaces.h"
 
 #include "Platform/UniqueFd.h"
@@ -35,19 +36,47 @@ int refusalOf(ScannedCopy::DiskState state, int readError) {
 }
 
 // Opens the folder holding `path` from the root, never following a link, and gives the mount
-// of every folder on the way (where the item lies is told from them). 0, or the errno value
-// of the failure (ELOOP: a folder on the way is now a link).
+// of every folder on the way (where the item lies is told from them). Only as far as the
+// person asking may look: every folder on the way, the item's own too, must be one they may
+// search, or the walk stops there with EACCES, whatever lies beyond. 0, or the errno value of
+// the failure (ELOOP: a folder on the way is now a link).
 int openParentWithMounts(const std::string& path, int* parentFd, std::string* name,
                          std::vector<std::uint64_t>* walkMounts) {
     bool throughLink = false;
+    const PersonAsking::LookingAsThem looking;
+    if (!looking.isLooking())
+        return EACCES;
     const int walked =
         ScannedCopy::openParentOf(path, parentFd, name, &throughLink, [&](int folderFd) {
+            if (const int refused = PersonAsking::maySearch(folderFd); refused != 0)
+                return refused;
             walkMounts->push_back(SystemPlaces::mountIdOf(folderFd));
             return 0;
         });
     if (walked != 0 && throughLink)
         return ELOOP;
     return walked;
+}
+
+// What stands at a copy that stays, looked at as a request's own path is: one in a place the
+// person asking may not look into cannot be read, whatever is there.
+ScannedCopy::DiskState keptCopyState(const ScannedCopy& keeper) {
+    int parentFd = -1;
+    std::string name;
+    std::vector<std::uint64_t> walkMounts;
+    switch (openParentWithMounts(keeper.path, &parentFd, &name, &walkMounts)) {
+    case 0:
+        break;
+    case ELOOP:
+        return ScannedCopy::DiskState::Changed;
+    case ENOENT:
+    case ENOTDIR:
+        return ScannedCopy::DiskState::DiskNotReachable;
+    default:
+        return ScannedCopy::DiskState::Unreadable;
+    }
+    const UniqueFd parent(parentFd);
+    return keeper.stateAt(parentFd, name.c_str(), nullptr, false, nullptr, true);
 }
 
 } // namespace
@@ -120,7 +149,7 @@ ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
                 // Only a path the rules accept is looked at; never through a link.
                 if (checkPath(keeper.path) != 0)
                     continue;
-                const ScannedCopy::DiskState state = keeper.stateOnDisk(nullptr, true);
+                const ScannedCopy::DiskState state = keptCopyState(keeper);
                 if (state == ScannedCopy::DiskState::Unchanged)
                     return ClaimedRemoval::KeptCopy::Stands;
                 unknown = unknown || state == ScannedCopy::DiskState::Unreadable ||

@@ -17,10 +17,15 @@
 //   second mount of a btrfs volume, a disk mounted at /boot since the tool started) is
 //   refused (EPERM), and so is anything directly in / or /home, every home of the password
 //   database and a folder holding one or holding system content. The content of people's
-//   homes (also under /var/home) and of the disks mounted at /run/media/<user>/ may go;
+//   homes (also under /var/home) and of the disks mounted at /run/media/<user>/ may go; an
+//   overlay counts by the layers the kernel uses, a FUSE mount served for anyone else is
+//   system content;
 // - no symbolic link is followed anywhere: the path is opened one component at a time with
 //   O_NOFOLLOW, and everything is done relative to the parent's descriptor; a last
 //   component that is itself a link is refused (ELOOP);
+// - the way to the item, and to each copy that stays, is looked at only as far as the person
+//   asking may look (PersonAsking.h): a folder on it that they may not search stops it there
+//   with EACCES, whatever lies beyond, and a copy that stays there counts as not readable;
 // - a mount point, or a folder with a mount point anywhere inside (in any mount of its file
 //   system), is refused (EBUSY);
 // - the copy is checked with the application's own re-check (ScannedCopy), run to the end:

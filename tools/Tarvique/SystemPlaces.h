@@ -19,8 +19,9 @@ std::uint64_t mountIdOf(int dirFd, const char* name = "");
 
 // The table and the named places now: /bin ... /var, / and /home, the homes of the password
 // database (those of people: uids from UID_MIN to UID_MAX of /etc/login.defs, whose home
-// leads to a folder they own), /home and /var/home, /run/media, and the layers of the
-// overlays where the rule asks for them. 0, or the errno value of a table that could not be
+// leads to a folder they own), /home and /var/home, /run/media, the person asking
+// (PersonAsking.h), and the layers of the overlays where the rule asks for them, as the
+// kernel uses them (OverlayLayers.h). 0, or the errno value of a table that could not be
 // read.
 int readLayout(std::vector<MountInfoEntry>* mounts, ProtectedPlaces::Layout* layout);
 

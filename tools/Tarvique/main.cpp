@@ -8,6 +8,7 @@
 // that process ends, when its one client disconnects, or when no client came in time.
 // How a request's path and identity are checked and the item removed: SafeRemoval.h.
 
+#include "PersonAsking.h"
 #include "Platform/ReadProgress.h"
 #include "Removal/PrivilegedRemovalProtocol.h"
 #include "SafeRemoval.h"
@@ -298,7 +299,9 @@ int main(int argc, char** argv) {
         if (fds[0].revents & POLLIN) {
             const int incoming = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
             if (incoming >= 0) {
+                // The starter's user is the person whose requests it serves.
                 if (client < 0 && peerIsStarter(incoming, starter) &&
+                    PersonAsking::takeFrom(incoming) &&
                     Protocol::writeFully(incoming, Protocol::kGreeting,
                                          Protocol::kGreetingLength)) {
                     client = incoming;
