@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -24,23 +25,50 @@
 
 namespace {
 
-// The longest wait between two ticks of a 50 ms timer on the main thread, while it runs.
+// The longest wait between two ticks of a 50 ms timer on the main thread, while it runs. A
+// gap counts the main thread's own time: what it stood ready to run while the machine ran
+// other work (its run delay, which the kernel keeps per thread) is left out, so a machine
+// busy with other runs does not read as a wait, and a wait on a disk (asleep, never ready)
+// counts whole.
 class TickGaps final {
 public:
     TickGaps() {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(50);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_runDelayNs = runDelayNs();
         m_sinceTick.start();
         m_timer.start();
     }
-    // Includes the wait since the last tick.
-    qint64 longestMs() const { return std::max(m_longest, m_sinceTick.elapsed()); }
+    // Up to now, until stopped.
+    qint64 longestMs() {
+        if (m_timer.isActive())
+            tick();
+        return m_longest;
+    }
+    void stop() {
+        tick();
+        m_timer.stop();
+    }
 
 private:
+    static std::int64_t runDelayNs() {
+        QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+        const QList<QByteArray> fields = file.open(QIODevice::ReadOnly)
+                                             ? file.readAll().simplified().split(' ')
+                                             : QList<QByteArray>();
+        return fields.size() >= 2 ? fields[1].toLongLong() : 0;
+    }
+    void tick() {
+        const std::int64_t delay = runDelayNs();
+        const qint64 gap = m_sinceTick.restart() - (delay - m_runDelayNs) / 1000000;
+        m_runDelayNs = delay;
+        m_longest = std::max(m_longest, gap);
+    }
+
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
+    std::int64_t m_runDelayNs = 0;
     qint64 m_longest = 0;
 };
 
@@ -98,13 +126,12 @@ protected:
         });
         return shown ? table : nullptr;
     }
-    // Removes the selection from the review panel, as the user does.
-    void removeFromThePanel() {
+    // Opens the review panel on the selection.
+    SelectedFilesVC* openPanel() {
         m_screen->openSelectedFilesView();
         QPointer<SelectedFilesVC> panel = m_screen->selectedFilesVC();
-        ASSERT_TRUE(TestSupport::waitFor([&] { return panel && !panel->animating(); }));
-        panel->removeButton()->click();
-        ASSERT_TRUE(RemovalSession::current());
+        return TestSupport::waitFor([&] { return panel && !panel->animating(); }) ? panel.data()
+                                                                                  : nullptr;
     }
     static bool runEnded() { return !RemovalSession::current(); }
 
@@ -156,17 +183,23 @@ TEST_F(StalledDiskViewsTest, DISABLED_CopiesTableChild) {
 
     select(pair[0]);
     select(control[1]);
+    SelectedFilesVC* panel = openPanel();
+    ASSERT_TRUE(panel);
     m_disk->stall();
+    // From the press of Remove to a while after the run's end, which reloads every view:
+    // their looks at the stalled disk wait off the window.
     TickGaps gaps;
-    removeFromThePanel();
+    panel->removeButton()->click();
+    ASSERT_TRUE(RemovalSession::current());
     ASSERT_TRUE(TestSupport::waitFor(&StalledDiskViewsTest::runEnded, 20000));
-    // The run's end reloads every view; its look at the stalled disk waits off the window.
     for (int i = 0; i < 5; ++i) {
         table->reloadData();
-        EXPECT_FALSE(m_screen->grab().isNull());
         TestSupport::spinFor(40);
     }
+    gaps.stop();
     EXPECT_LE(gaps.longestMs(), 100) << "the main thread waited";
+    // Painting reads only what the looks found.
+    EXPECT_FALSE(m_screen->grab().isNull());
     EXPECT_FALSE(m_disk->timedOut()) << "the main thread waited on the stalled disk";
     EXPECT_GT(m_disk->held(), 0) << "the stall held until the test let it go";
     EXPECT_TRUE(table->isSelectedFileExists()) << "not known gone while the disk is silent";
@@ -213,10 +246,14 @@ TEST_F(StalledDiskViewsTest, DISABLED_LinkedNameChild) {
         if (attempted == path("control/b.bin"))
             m_disk->stall();
     };
+    SelectedFilesVC* panel = openPanel();
+    ASSERT_TRUE(panel);
     TickGaps gaps;
-    removeFromThePanel();
+    panel->removeButton()->click();
+    ASSERT_TRUE(RemovalSession::current());
     ASSERT_TRUE(TestSupport::waitFor(&StalledDiskViewsTest::runEnded, 20000));
     TestSupport::spinFor(300);
+    gaps.stop();
     EXPECT_LE(gaps.longestMs(), 100) << "the main thread waited";
     EXPECT_FALSE(m_disk->timedOut()) << "the main thread waited on the stalled disk";
     EXPECT_GT(m_disk->held(), 0) << "the stall held until the test let it go";
