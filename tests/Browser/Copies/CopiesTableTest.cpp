@@ -399,6 +399,8 @@ TEST_F(CopiesTableTest, OpenFolderButtonShowsOnlyOverRowsThatStillExist) {
     DuplicateSelectionVC& t = show(ax);
     ASSERT_EQ(::unlink(cx->path().constData()), 0);
     t.reloadData();
+    // The disk is looked at off the main thread; the row is disabled once it has answered.
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.cellConfigurationForRow(2).disabled; }));
     QWidget* viewport = t.tableviewDuplicates()->viewport();
     auto hover = [&](int row) {
         QTest::mouseMove(viewport,

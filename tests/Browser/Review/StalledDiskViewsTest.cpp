@@ -146,8 +146,12 @@ QByteArray readFile(const QByteArray& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
+// The child's temporary folders (its home, settings and test folders) lie on a tmpfs of its
+// own: the settings the run writes on the main thread are then not held up by what other runs
+// on this machine write to its disk, which is not what these tests measure.
 void expectChildPasses(const char* test) {
-    const TestSupport::ChildTest child = TestSupport::runTestWithMounts(test, {}, {});
+    const TestSupport::ChildTest child =
+        TestSupport::runTestWithMounts(test, {}, {{"tmpfs", qgetenv("TMPDIR"), {}}});
     if (!child.ran)
         GTEST_SKIP() << child.whyNot.toStdString();
     EXPECT_EQ(child.exitCode, 0) << child.output.constData();
