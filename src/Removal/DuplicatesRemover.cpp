@@ -338,12 +338,15 @@ void DuplicatesRemover::noteRenewedChangeTimes(std::size_t index,
 void DuplicatesRemover::takeRenewals(Planned& planned) const {
     if (m_renewals.empty())
         return;
+    // A record is copied only when the renewals change it.
     const auto renew = [this](std::shared_ptr<const ScannedCopy>& record) {
-        if (!record)
+        ScannedCopy::Renewal renewal =
+            record ? record->renewalFrom(m_renewals) : ScannedCopy::Renewal();
+        if (!renewal.changesAnything())
             return;
         ScannedCopy renewed = *record;
-        if (renewed.takeRenewals(m_renewals))
-            record = std::make_shared<const ScannedCopy>(std::move(renewed));
+        renewed.take(std::move(renewal));
+        record = std::make_shared<const ScannedCopy>(std::move(renewed));
     };
     renew(planned.scanned);
     for (auto& keeper : planned.keepers)

@@ -294,9 +294,10 @@ ScannedCopy::DiskState ScannedCopy::itemStateOf(int parentFd, const char* name, 
     return S_ISDIR(st.st_mode) && recordedAtNs ? DiskState::Unchanged : DiskState::Changed;
 }
 
-bool ScannedCopy::takeRenewals(const std::vector<RenewedChangeTime>& renewed) {
+ScannedCopy::Renewal ScannedCopy::renewalFrom(const std::vector<RenewedChangeTime>& renewed) const {
+    Renewal renewal;
     if (renewed.empty() || inode == 0)
-        return false;
+        return renewal;
     if (!isFolder) {
         const auto found = std::lower_bound(
             renewed.begin(), renewed.end(), std::pair(device, inode),
@@ -305,16 +306,15 @@ bool ScannedCopy::takeRenewals(const std::vector<RenewedChangeTime>& renewed) {
             });
         // The chain went from `before` to `after` with no change of anyone else's between:
         // every change time the file had on the way was one of the chain's.
-        if (found == renewed.end() || found->device != device || found->inode != inode ||
-            !changeTimeNs || !modificationTimeNs || found->size != size ||
-            found->modificationTimeNs != *modificationTimeNs ||
-            *changeTimeNs < found->changeTimeBeforeNs || *changeTimeNs >= found->changeTimeAfterNs)
-            return false;
-        changeTimeNs = found->changeTimeAfterNs;
-        return true;
+        if (found != renewed.end() && found->device == device && found->inode == inode &&
+            changeTimeNs && modificationTimeNs && found->size == size &&
+            found->modificationTimeNs == *modificationTimeNs &&
+            *changeTimeNs >= found->changeTimeBeforeNs && *changeTimeNs < found->changeTimeAfterNs)
+            renewal.changeTimeNs = found->changeTimeAfterNs;
+        return renewal;
     }
     if (!recordedAtNs)
-        return false;
+        return renewal;
     // Only a file of a size one of its entries has can be one of them: the record (which the
     // privileged tool is sent) keeps no renewal of files that lie elsewhere for certain.
     std::unordered_set<std::int64_t> sizes;
@@ -328,10 +328,23 @@ bool ScannedCopy::takeRenewals(const std::vector<RenewedChangeTime>& renewed) {
             sizes.count(file.size))
             kept.push_back(file);
     }
-    if (kept == renewedFiles)
-        return false;
-    renewedFiles = std::move(kept);
-    return true;
+    if (kept != renewedFiles)
+        renewal.renewedFiles = std::move(kept);
+    return renewal;
+}
+
+void ScannedCopy::take(Renewal renewal) {
+    if (renewal.changeTimeNs)
+        changeTimeNs = renewal.changeTimeNs;
+    if (renewal.renewedFiles)
+        renewedFiles = std::move(*renewal.renewedFiles);
+}
+
+bool ScannedCopy::takeRenewals(const std::vector<RenewedChangeTime>& renewed) {
+    Renewal renewal = renewalFrom(renewed);
+    const bool changes = renewal.changesAnything();
+    take(std::move(renewal));
+    return changes;
 }
 
 bool ScannedCopy::isInScannedFolder(int folderFd) const {

@@ -123,11 +123,19 @@ struct ScannedCopy {
     // (never for a copy whose folder could not be read then).
     bool isInScannedFolder(int folderFd) const;
 
-    // Takes the renewals `renewed` (sorted by device and inode, each the whole chain of this
-    // application's renewals of one file): a file copy that recorded a change time of the
-    // chain takes its end, a folder copy keeps those that began before it was recorded
-    // (renewedFiles). Answers whether the copy changed.
+    // What the renewals `renewed` (sorted by device and inode, each the whole chain of this
+    // application's renewals of one file) change of this record: a file copy that recorded a
+    // change time of the chain takes its end, a folder copy keeps those that began before it
+    // was recorded and may be its entries (renewedFiles). Nothing set: nothing changes.
+    struct Renewal {
+        std::optional<std::int64_t> changeTimeNs;
+        std::optional<std::vector<RenewedChangeTime>> renewedFiles;
+        bool changesAnything() const { return changeTimeNs || renewedFiles; }
+    };
+    Renewal renewalFrom(const std::vector<RenewedChangeTime>& renewed) const;
+    // Takes renewalFrom(renewed); answers whether the copy changed.
     bool takeRenewals(const std::vector<RenewedChangeTime>& renewed);
+    void take(Renewal renewal);
 
     // The same item as `other` was when both were recorded (device and inode).
     bool isSameItemAs(const ScannedCopy& other) const {
