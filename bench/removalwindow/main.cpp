@@ -130,8 +130,11 @@ int checks(int files, int rounds) {
             copy.recordedAtNs = kept.recordedAtNs = FileClock::changesCountFromNow();
             ClaimedRemoval::Hooks hooks;
             hooks.stop = way == Both ? &stop : nullptr;
+            // As the application removes: what the claim holds aside is told to its watch.
+            HeldAside hold;
+            hooks.hold = way == Both ? &hold : nullptr;
             if (way == KeptCheck || way == Both) {
-                hooks.keptCopy = [&] {
+                hooks.keptCopy = [&](const struct stat&) {
                     const auto started = Clock::now();
                     const bool stands =
                         kept.stateOnDisk(nullptr, true) == ScannedCopy::DiskState::Unchanged;

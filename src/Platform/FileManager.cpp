@@ -1,6 +1,7 @@
 #include "Platform/FileManager.h"
 
 #include "Platform/DirectoryEntries.h"
+#include "Platform/HeldAside.h"
 #include "Platform/PathAtNoFollow.h"
 #include "Platform/RemoveTree.h"
 #include "Platform/TrashDirectorySizes.h"
@@ -403,6 +404,12 @@ void recordFolderSize(const TrashFolders& folders, const QByteArray& trashName,
         std::int64_t(record.st_mtim.tv_sec));
 }
 
+// The item `item` walked to, as it stood (`before`), is there under its name again.
+bool isBackUnder(const PathAtNoFollow& item, const struct stat& before) {
+    struct stat now {};
+    return item.stat(&now) && now.st_dev == before.st_dev && now.st_ino == before.st_ino;
+}
+
 // Moves an item to the Trash by descriptors. GIO's g_file_trash takes a whole path and
 // resolves it from the root, so a folder on the way that became a link would send another
 // item to the Trash than the one checked; it cannot be given a descriptor. So the move is
@@ -411,7 +418,8 @@ void recordFolderSize(const TrashFolders& folders, const QByteArray& trashName,
 // O_EXCL, written, and only then is the item renamed from that parent's descriptor into
 // files/, never replacing anything. A failed move takes its record away again, so no
 // record is left for an item that was not moved.
-bool trashByDescriptors(const QByteArray& path, FileError* error) {
+bool trashByDescriptors(const QByteArray& path, FileError* error, const TrashMove& move) {
+    const auto stopped = [&] { return move.stop && move.stop->load(); };
     const auto fail = [&](int errnoValue, bool writing) {
         if (error)
             *error = FileManager::errorForErrno(errnoValue, writing, path);
@@ -539,13 +547,41 @@ bool trashByDescriptors(const QByteArray& path, FileError* error) {
             folders.undoMade();
             return troubleOfTrash(writeTrouble(folders.trashPath + "/info", claimed));
         }
+        // Right before the move: the steps before may have waited on the disk.
+        if (stopped()) {
+            ::unlinkat(folders.infoFd, infoName.constData(), 0);
+            folders.undoMade();
+            return fail(ECANCELED, true);
+        }
+        const QByteArray movedTo = folders.trashPath + "/files/" + trashName;
+        if (move.hold)
+            move.hold->holding(item.dirFd(), item.name(), folders.filesFd, trashName.toStdString(),
+                               movedTo.toStdString());
         if (renameWithoutReplacing(item.dirFd(), item.name(), folders.filesFd, trashName)) {
+            // Stopped while the move waited on the disk: it is undone, unless whoever stopped
+            // it gave the item its name back already. Should the name have been taken
+            // meanwhile, the item stays in the Trash with its record.
+            if (stopped() && (renameWithoutReplacing(folders.filesFd, trashName.constData(),
+                                                     item.dirFd(), QByteArray(item.name())) ||
+                              isBackUnder(item, itemStat))) {
+                if (move.hold)
+                    move.hold->release();
+                ::unlinkat(folders.infoFd, infoName.constData(), 0);
+                folders.undoMade();
+                return fail(ECANCELED, true);
+            }
+            if (move.hold)
+                move.hold->release();
             if (S_ISDIR(itemStat.st_mode))
                 recordFolderSize(folders, trashName, infoName);
             folders.keepMade();
+            if (move.movedTo)
+                *move.movedTo = movedTo;
             return true;
         }
         const int saved = errno;
+        if (move.hold)
+            move.hold->release();
         // The move did not happen: neither does its record stay.
         ::unlinkat(folders.infoFd, infoName.constData(), 0);
         if (saved == EEXIST)
@@ -629,8 +665,9 @@ bool FileManager::removeItemAtPath(const QByteArray& path, FileError* error) con
     return true;
 }
 
-bool FileManager::trashItemAtPath(const QByteArray& path, FileError* error) const {
-    return trashByDescriptors(path, error);
+bool FileManager::trashItemAtPath(const QByteArray& path, FileError* error,
+                                  const TrashMove& move) const {
+    return trashByDescriptors(path, error, move);
 }
 
 bool FileManager::contentsOfDirectoryAtPath(const QByteArray& path, QList<QByteArray>* names,

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
@@ -39,6 +40,22 @@ struct FileAttributes {
     bool exists() const { return kind != FileKind::None; }
     // Nothing is at the path: no other failure of the look-up counts.
     bool isGone() const { return kind == FileKind::None && (error == ENOENT || error == ENOTDIR); }
+};
+
+class HeldAside;
+
+// What a move to the Trash is told, and what it tells.
+struct TrashMove {
+    // Once set (by another thread), the item is not moved: looked at right before the item's
+    // rename into the Trash, and right after it (the rename may have waited on a disk), when
+    // a move found stopped is undone, the item given its name back. The move then fails with
+    // ECANCELED.
+    const std::atomic<bool>* stop = nullptr;
+    // Told of the item while it lies in the Trash, for the thread that sets `stop` to give
+    // it its name back at once.
+    HeldAside* hold = nullptr;
+    // Gets the item's path in the Trash (in its files/ folder) once it went there.
+    QByteArray* movedTo = nullptr;
 };
 
 // Files and folders as the removal sees them. Paths are raw bytes. No call ever follows a
@@ -99,8 +116,9 @@ public:
     // where the user has no Trash of their own answer 3328; a Trash of the user's that
     // cannot take the item answers TrashFolderError naming the folder; a read-only volume
     // answers -EROFS, and a full or unreachable disk its own errno value (never 3328: the
-    // item was not refused for want of a Trash).
-    virtual bool trashItemAtPath(const QByteArray& path, FileError* error) const;
+    // item was not refused for want of a Trash). `move` may stop it (see TrashMove).
+    virtual bool trashItemAtPath(const QByteArray& path, FileError* error,
+                                 const TrashMove& move = {}) const;
 
     // The user's own Trash folder, under $XDG_DATA_HOME (by default ~/.local/share/Trash).
     static QByteArray homeTrashPath();

@@ -39,8 +39,8 @@ bool isLockedAt(int dirFd, const char* name) {
 class Remover {
 public:
     Remover(const std::vector<ScannedCopy::SeenEntry>& seen, ClaimedRemoval::Outcome& outcome,
-            const std::atomic<bool>* stop)
-        : m_seen(seen), m_outcome(outcome), m_stop(stop) {}
+            const std::atomic<bool>* stop, HeldAside* hold)
+        : m_seen(seen), m_outcome(outcome), m_stop(stop), m_hold(hold) {}
 
     // Removes the entries of `seen` from `m_next` on that lie below `prefix` (the folder open
     // at `dirFd`); the check listed them parents first, each folder's entries right after
@@ -81,6 +81,8 @@ public:
                 return errno == ENOTEMPTY || errno == EEXIST ? ESTALE : errno;
             ReadProgress::note();
             ++m_outcome.removedEntries;
+            if (m_hold)
+                m_hold->noteRemoved(0);
         }
         return 0;
     }
@@ -116,12 +118,13 @@ private:
         struct stat st {};
         if (!isSame(dirFd, name, entry, true, &st))
             return ESTALE;
-        if (stopped())
-            return ECANCELED;
         // A file that keeps other names: held across the unlink (see renew()).
         std::optional<ClaimedRemoval::HeldFile> held;
         if (st.st_nlink > 1)
             held.emplace(dirFd, name);
+        // Right before the unlink: the looks above may have waited on the disk.
+        if (stopped())
+            return ECANCELED;
         if (::unlinkat(dirFd, name, 0) != 0)
             return errno;
         ReadProgress::note();
@@ -130,12 +133,16 @@ private:
         m_unlinkedFiles.insert(entry.inode);
         // Another name keeps the file, and its bytes, on disk; unless that name is one this
         // removal takes later, which then frees them.
+        std::uint64_t freed = 0;
         if (st.st_nlink > 1) {
             m_linkedLeft.insert(entry.inode);
         } else {
             m_linkedLeft.erase(entry.inode);
-            m_outcome.freedBytes += std::uint64_t(st.st_size);
+            freed = std::uint64_t(st.st_size);
+            m_outcome.freedBytes += freed;
         }
+        if (m_hold)
+            m_hold->noteRemoved(freed);
         return 0;
     }
 
@@ -178,6 +185,7 @@ private:
     const std::vector<ScannedCopy::SeenEntry>& m_seen;
     ClaimedRemoval::Outcome& m_outcome;
     const std::atomic<bool>* m_stop;
+    HeldAside* m_hold;
     std::size_t m_next = 0;
     std::unordered_set<std::uint64_t> m_unlinkedFiles;
     std::unordered_set<std::uint64_t> m_linkedLeft;
@@ -254,6 +262,33 @@ std::optional<RenewedChangeTime> HeldFile::renewalAfter(std::int64_t checkedChan
     renewed.changeTimeBeforeNs = checkedChangeTimeNs;
     renewed.changeTimeAfterNs = nanoseconds(after.st_ctim);
     return renewed;
+}
+
+KeptCopy keptCopyAmong(std::size_t count, const KeptCopyLook& lookAt, const struct stat& claimed,
+                       std::size_t* standing) {
+    bool unknown = false;
+    bool changed = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        struct stat found {};
+        const std::optional<ScannedCopy::DiskState> looked = lookAt(i, &found);
+        if (!looked)
+            continue;
+        const ScannedCopy::DiskState state = *looked;
+        if (state == ScannedCopy::DiskState::Unchanged) {
+            if (standing)
+                *standing = i;
+            return KeptCopy::Stands;
+        }
+        unknown = unknown || state == ScannedCopy::DiskState::Unreadable ||
+                  state == ScannedCopy::DiskState::DiskNotReachable;
+        // The claimed item itself, through another device: its inode number, kind and new
+        // change time (a kept copy changed in the same tick is another item).
+        const bool mirror = found.st_ino == claimed.st_ino &&
+                            nanoseconds(found.st_ctim) == nanoseconds(claimed.st_ctim) &&
+                            (found.st_mode & S_IFMT) == (claimed.st_mode & S_IFMT);
+        changed = changed || (state == ScannedCopy::DiskState::Changed && !mirror);
+    }
+    return unknown ? KeptCopy::NotChecked : changed ? KeptCopy::Changed : KeptCopy::Missing;
 }
 
 std::string privateName() {
@@ -359,8 +394,17 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         if (const int refusal = hooks.beforeClaim(claimed); refusal != 0)
             return refused(Result::Refused, refusal);
     }
+    // The look and the note may have waited: right before the claim, nothing is claimed once
+    // stopped.
+    if (stopped())
+        return refused(Result::Stopped, ECANCELED);
+    const std::string claimedPath = parentPathOf(copy.path) + "/" + claimed;
+    if (hooks.hold)
+        hooks.hold->holding(parentFd, name, parentFd, claimed, claimedPath);
     if (::renameat2(parentFd, name.c_str(), parentFd, claimed.c_str(), RENAME_NOREPLACE) != 0) {
         outcome.error = errno;
+        if (hooks.hold)
+            hooks.hold->release();
         if (outcome.error == ENOENT) {
             outcome.result = Result::Gone;
         } else {
@@ -372,21 +416,32 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         }
         return outcome;
     }
-    // Whatever stops the removal from here on: what is left goes back under its name.
+    // The claim changed the item's own change time: from here on that is the one to find.
+    struct stat claimedSt {};
+    const bool claimedSeen =
+        ::fstatat(parentFd, claimed.c_str(), &claimedSt, AT_SYMLINK_NOFOLLOW) == 0;
+    // Whatever stops the removal from here on: what is left goes back under its name. Given
+    // back already by whoever stopped the removal (HeldAside), it stands there.
     const auto finish = [&](Result result, int error) {
         outcome.result = result;
         outcome.error = error;
-        if (const int failure = putBack(parentFd, claimed, name); failure != 0)
-            outcome.leftAt = parentPathOf(copy.path) + "/" + claimed;
+        const int failure = putBack(parentFd, claimed, name);
+        struct stat back {};
+        if (failure == 0 || (failure == ENOENT &&
+                             ::fstatat(parentFd, name.c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             std::uint64_t(back.st_dev) == copy.device &&
+                             std::uint64_t(back.st_ino) == copy.inode)) {
+            if (hooks.hold)
+                hooks.hold->release();
+        } else {
+            outcome.leftAt = claimedPath;
+        }
         return outcome;
     };
-    // The claim changed the item's own change time: from here on that is the one to find.
-    struct stat claimedSt {};
-    if (::fstatat(parentFd, claimed.c_str(), &claimedSt, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!claimedSeen)
         return finish(Result::Changed, ESTALE);
-    if (hooks.claimed && !hooks.claimed(claimed))
-        return finish(Result::Refused, ECONNABORTED);
-
+    if (stopped())
+        return finish(Result::Stopped, ECANCELED);
     ReadProgress::note();
 
     std::vector<ScannedCopy::SeenEntry> seen;
@@ -398,6 +453,8 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
     default:
         return finish(Result::Changed, ESTALE);
     }
+    if (hooks.hold)
+        hooks.hold->setSeenEntries(seen.size());
     // Nobody may remove a locked entry, nor anything from a locked folder: the copy would be
     // left half removed. Seen before the first unlink, it is left whole.
     for (const ScannedCopy::SeenEntry& entry : seen) {
@@ -410,16 +467,20 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         outcome.locked = true;
         return finish(Result::Refused, EPERM);
     }
+    if (stopped())
+        return finish(Result::Stopped, ECANCELED);
     // A copy that stays must still hold the bytes, now that the item is claimed: a mirror of
     // it lost it with the claim.
     if (hooks.keptCopy) {
-        switch (hooks.keptCopy()) {
+        switch (hooks.keptCopy(claimedSt)) {
         case KeptCopy::Stands:
             break;
         case KeptCopy::Missing:
             return finish(Result::LastCopy, 0);
         case KeptCopy::NotChecked:
             return finish(Result::KeptCopyNotChecked, 0);
+        case KeptCopy::Changed:
+            return finish(Result::KeptCopyChanged, 0);
         }
     }
     if (stopped())
@@ -442,9 +503,14 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         std::optional<HeldFile> held;
         if (st.st_nlink > 1)
             held.emplace(parentFd, claimed.c_str());
+        // Right before the unlink: the last look may have waited on the disk.
+        if (stopped())
+            return finish(Result::Stopped, ECANCELED);
         if (::unlinkat(parentFd, claimed.c_str(), 0) != 0)
             return finish(Result::Refused, errno);
         ReadProgress::note();
+        if (hooks.hold)
+            hooks.hold->release();
         outcome.result = Result::Removed;
         outcome.removedEntries = 1;
         // A name of a file that has others frees nothing: the file stays under them.
@@ -470,7 +536,7 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
         return finish(Result::Refused, errno);
     if (folderSt.st_dev != claimedSt.st_dev || folderSt.st_ino != claimedSt.st_ino)
         return finish(Result::Changed, ESTALE);
-    Remover remover(seen, outcome, hooks.stop);
+    Remover remover(seen, outcome, hooks.stop, hooks.hold);
     int failure = remover.removeBelow(folder.get(), std::string());
     outcome.filesLeftUnderOtherNames = remover.filesLeftUnderOtherNames();
     outcome.renewed = remover.renewed();
@@ -482,6 +548,8 @@ Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& cop
     if (failure == 0) {
         if (::unlinkat(parentFd, claimed.c_str(), AT_REMOVEDIR) == 0) {
             ++outcome.removedEntries;
+            if (hooks.hold)
+                hooks.hold->release();
             outcome.result = Result::Removed;
             return outcome;
         }

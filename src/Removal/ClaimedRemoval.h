@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileTree/RenewedChangeTime.h"
+#include "Platform/HeldAside.h"
 #include "Removal/ScannedCopy.h"
 
 #include <atomic>
@@ -27,6 +28,9 @@
 //    overlay's merged view of its lower folder, a FUSE mirror) went away with the claim, and
 //    a kept copy rewritten since the caller's checks no longer holds the bytes. Nothing is
 //    removed then.
+//    A stop from outside (Hooks::stop) is looked at after every step that may have waited on
+//    a disk and right before every step that renames or removes: once it is set, the claim is
+//    not made, nothing more is unlinked, and what is left goes back under its name.
 // 4. Only the entries the check saw are removed, each at its own unlink still the same item
 //    (device, inode, kind, and for a file its size, modification and change time); a folder
 //    only once empty. Whatever appeared or changed stays. A file's bytes count as freed only
@@ -41,16 +45,19 @@ enum class Result {
     Changed,       // not the scanned copy, or it changed while being removed (see Outcome)
     Refused,       // nothing removed: `error` says why (the claim refused, a locked entry, ...)
     PartlyRemoved, // a removal failed part-way (`error`); the rest is left
-    LastCopy,      // nothing removed: no copy of its group that stays stood as recorded
+    LastCopy,      // nothing removed: no copy of its group that stays is left
     KeptCopyNotChecked, // nothing removed: no kept copy stood, and one could not be read
+    KeptCopyChanged,    // nothing removed: no kept copy stood, and one is there but changed
     Stopped,            // stopped from outside (`Hooks::stop`); what is left is put back
 };
 
 // What the copies of a group that stay are found to be, right before the first unlink.
 enum class KeptCopy {
     Stands,     // one of them is still there with its whole recorded identity
-    Missing,    // none is
+    Missing,    // none is there any more
     NotChecked, // none was seen standing, and one could not be read
+    Changed,    // none stands as recorded, but one is there, changed (rewritten, replaced, a
+                // folder that gained or lost an entry): it may no longer hold the bytes
 };
 
 struct Outcome {
@@ -82,16 +89,17 @@ struct Hooks {
     // claim can be found again should this process end half-way. An errno value other than 0
     // refuses the removal, with nothing touched.
     std::function<int(const std::string& claimedName)> beforeClaim;
-    // Told the private name right after the claim, before anything under it is removed.
-    // False puts the item back and refuses it (ECONNABORTED).
-    std::function<bool(const std::string& claimedName)> claimed;
-    // Asked after the claim and its check, right before the first unlink: whether a copy of
-    // the group that stays still stands. Without it no copy needs to stay.
-    std::function<KeptCopy()> keptCopy;
+    // Asked after the claim and its check, right before the first unlink, with what the claim
+    // left of the item (its new change time): whether a copy of the group that stays still
+    // stands (see keptCopyAmong()). Without it no copy needs to stay.
+    std::function<KeptCopy(const struct stat& claimed)> keptCopy;
     // Once set (by another thread), nothing more is removed: what is left goes back under
-    // the item's name, and the outcome is Stopped. Looked at before the claim and before
-    // every unlink.
+    // the item's name, and the outcome is Stopped. Looked at after every step that may have
+    // waited, and right before the claim and every unlink.
     const std::atomic<bool>* stop = nullptr;
+    // Told what is held aside and how far the removal came, for the thread that sets `stop`
+    // to give the item its name back at once (HeldAside).
+    HeldAside* hold = nullptr;
 };
 
 // A descriptor on a file held across one change this process (or the privileged tool for it)
@@ -132,6 +140,20 @@ private:
 // counts as progress of the calling thread (ReadProgress).
 Outcome removeCopy(int parentFd, const std::string& name, const ScannedCopy& copy,
                    const Hooks& hooks = {});
+
+// What the copies of a group that stay are, right after the claim of an item (`claimed`: its
+// status then), each looked at in the order given: `lookAt(i, found)` for i below `count`
+// says what stands at the i-th (ScannedCopy's check, asked of its file system afresh;
+// `found` gets what the look at the item itself saw), or nothing to pass it over. Stands at
+// the first that stands with its whole recorded identity (`standing` gets its place); else
+// NotChecked when one could not be read, Changed when one is there but not as recorded,
+// Missing when none is there. One that now shows the claimed item's own inode number and new
+// change time is that item seen through a mirror of it (an overlay's merged view, a FUSE
+// mirror): it holds no other copy of the bytes, and counts as gone.
+using KeptCopyLook =
+    std::function<std::optional<ScannedCopy::DiskState>(std::size_t i, struct stat* found)>;
+KeptCopy keptCopyAmong(std::size_t count, const KeptCopyLook& lookAt, const struct stat& claimed,
+                       std::size_t* standing = nullptr);
 
 // A name nobody else uses in a folder: ".tarvique-claim-" and 16 hexadecimal digits.
 std::string privateName();

@@ -138,7 +138,7 @@ void DuplicatesRemover::recoverBeforeRun() {
                     begin();
                 });
         },
-        begin);
+        [begin](NotRemovedInfo) { begin(); });
 }
 
 FileError DuplicatesRemover::claimNotNoted(int error) const {
@@ -263,10 +263,11 @@ void DuplicatesRemover::takeCurrentItem() {
         takeRenewals(*planned);
         startFileWork([self, index, toTrash,
                        planned] { self->removeDuplicateItemToTrash(index, *planned, toTrash); },
-                      [self, index] {
+                      [self, index](NotRemovedInfo remains) {
                           self->onDuplicateItemRemoveFailedWithURLWithError(
                               index, {},
-                              makeError(DiskNotAnsweringError, "The disk does not answer"));
+                              makeError(DiskNotAnsweringError, "The disk does not answer"),
+                              std::move(remains));
                       });
         return;
     }
@@ -382,11 +383,18 @@ void DuplicatesRemover::onDuplicateItemRemoveFailedWithURLWithError(std::size_t 
             self->addInfoAboutRetryRemovePermanentlyItemWithURLNeedAddInfoAboutDisk(index, url,
                                                                                     true);
         } else {
-            remains.item = self->m_arrItemsForRemove[index].item;
+            const Planned& planned = self->m_arrItemsForRemove[index];
+            remains.item = planned.item;
             remains.error = error;
-            // What went of it went for good: it counts as cleaned, the copy stays listed.
+            remains.path = planned.path;
+            remains.isFolder = planned.scanned && planned.scanned->isFolder;
+            // What went of it went for good: it counts as cleaned. What is left is no longer a
+            // copy of its group: it leaves the result until the next scan.
             self->m_nFreedSizeOfPartlyRemoved += remains.freedBytes;
+            if (remains.partlyRemoved && planned.item)
+                self->m_arrPartlyRemovedItems.push_back(index);
             self->m_arrNotRemovedInfo.push_back(std::move(remains));
+            self->updateContainerForced(false);
         }
         self->removeNextItem();
     });
@@ -428,6 +436,10 @@ void DuplicatesRemover::updateContainerForced(bool forced) {
     for (std::size_t index : m_arrAlreadyGoneItems)
         gone.push_back(m_arrItemsForRemove[index].item);
     m_arrAlreadyGoneItems.clear();
+    Items partly;
+    for (std::size_t index : m_arrPartlyRemovedItems)
+        partly.push_back(m_arrItemsForRemove[index].item);
+    m_arrPartlyRemovedItems.clear();
     Renewals renewals;
     for (auto& [index, renewed] : m_arrRenewed) {
         if (m_arrItemsForRemove[index].item)
@@ -441,16 +453,17 @@ void DuplicatesRemover::updateContainerForced(bool forced) {
                                       m_arrItemsForRemove.size());
     auto self = shared_from_this();
     Dispatch::mainQueue().async([self, batch = std::move(batch), gone = std::move(gone),
-                                 renewals = std::move(renewals), processed, removedSize]() mutable {
-        self->applyRemovedBatch(std::move(batch), std::move(gone), std::move(renewals), processed,
-                                removedSize);
+                                 partly = std::move(partly), renewals = std::move(renewals),
+                                 processed, removedSize]() mutable {
+        self->applyRemovedBatch(std::move(batch), std::move(gone), std::move(partly),
+                                std::move(renewals), processed, removedSize);
     });
 }
 
 // Main thread: the progress counts at once, then the listener and after it the result
 // learn of the removed copies, a step at a time (an empty batch still tells the listener
 // once).
-void DuplicatesRemover::applyRemovedBatch(Items batch, Items gone, Renewals renewals,
+void DuplicatesRemover::applyRemovedBatch(Items batch, Items gone, Items partly, Renewals renewals,
                                           std::uint64_t processed, std::uint64_t removedSize) {
     auto self = shared_from_this();
     // Before the removed copies leave: a name that takes the place of one of them in its
@@ -464,6 +477,12 @@ void DuplicatesRemover::applyRemovedBatch(Items batch, Items gone, Renewals rene
         if (const auto listener = m_pListener.lock())
             listener->onDidFindGoneDuplicateItems(gone);
         m_pContainer->removeDuplicateItemsFromLogicalStructure(gone);
+    }
+    if (!partly.empty()) {
+        // A few per update at most, as the gone ones.
+        if (const auto listener = m_pListener.lock())
+            listener->onDidFindPartlyRemovedDuplicateItems(partly);
+        m_pContainer->removeDuplicateItemsFromLogicalStructure(partly);
     }
     auto pending = std::make_shared<Items>(std::move(batch));
     // Each job walks the batch on its own: the next slice of the copies it has not handled.

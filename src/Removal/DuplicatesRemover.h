@@ -25,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+class HeldAside;
 class DuplicateItem;
 class DuplicatesContainer;
 class DuplicatesRootRemover;
@@ -35,15 +36,26 @@ struct RemoverFileWork;
 struct NotRemovedInfo {
     std::shared_ptr<DuplicateItem> item;
     std::optional<FileError> error;
+    // The copy's path as the run knew it, and its kind (a copy removed in part has left the
+    // result, and its item no longer knows where it lay).
+    QByteArray path;
+    bool isFolder = false;
     // Part of the copy went before its removal stopped (a failure or a change met on the way,
-    // or the privileged tool ended half-way): the bytes that were freed, and how many of the
-    // entries seen before the removal are still there.
+    // its disk stopped answering, or the privileged tool ended half-way): the bytes that were
+    // freed, and how many of the entries seen before the removal are still there. It is no
+    // longer a whole copy: it has left the result (the listener heard of it through
+    // onDidFindPartlyRemovedDuplicateItems) until the next scan.
     bool partlyRemoved = false;
     std::uint64_t freedBytes = 0;
     std::uint64_t leftEntries = 0;
-    // Where what is left of it lies when that is not under its own name (the name was taken
-    // meanwhile); empty otherwise.
+    // Where what is left of it lies when that is not under its own name; empty otherwise.
     QByteArray leftAt;
+    // It lies there only until its disk answers again, when it gets its name back (its disk
+    // stopped answering while it was given back); otherwise its name was taken meanwhile.
+    bool leftUntilDiskAnswers = false;
+    // Removed in part: a copy of its group that stays, found whole by the removal's last look
+    // at them (empty when none was looked at).
+    QByteArray keptCopyAt;
 };
 
 // A copy removed (its path, as it was) whose names were not all its files' last: other
@@ -215,18 +227,32 @@ private:
     void receiveChecks(std::size_t begin, std::vector<RemovalPlanner::Checks> checks);
 
     Dispatch::SerialQueue& getCurrentRemoveQueue();
+    // Told on the working queue that file work was given up: how far it came (`remains`, its
+    // item and error not set).
+    using NoAnswer = std::function<void(NotRemovedInfo remains)>;
     // Runs `work` on the file-operation queue (from the working queue) and watches it: work
-    // that goes kNoAnswerTimeout without a step answering is given up (it removes nothing
-    // more should its disk answer later, and reports nothing), `onNoAnswer` runs on the
+    // none of whose calls answers for the time allowed (setNoAnswerTimeout) is given up (it
+    // removes nothing more should its disk answer later, and reports nothing), what it held
+    // aside under a private name is given its name back at once, `onNoAnswer` runs on the
     // working queue, and later work goes to a new queue.
-    void startFileWork(std::function<void()> work, std::function<void()> onNoAnswer);
-    void watchFileWork(std::shared_ptr<RemoverFileWork> fileWork, std::function<void()> onNoAnswer,
+    void startFileWork(std::function<void()> work, NoAnswer onNoAnswer);
+    void watchFileWork(std::shared_ptr<RemoverFileWork> fileWork, NoAnswer onNoAnswer,
                        std::uint64_t progress, std::chrono::steady_clock::time_point moved);
+    void giveBack(std::shared_ptr<RemoverFileWork> fileWork, NoAnswer onNoAnswer);
+    void awaitGiveBack(std::shared_ptr<Dispatch::SerialQueue> helper,
+                       std::shared_ptr<std::atomic<int>> answer,
+                       std::function<void(int failure)> tell,
+                       std::chrono::steady_clock::time_point since);
     // In file work: whether it may still report its outcome (false once given up; from then
     // on the outcome is the watcher's). Elsewhere always true.
     static bool mayReport();
     // In file work: set once it has been given up. Elsewhere null.
     static const std::atomic<bool>* givenUp();
+    // In file work: what its removal holds aside, for the watch to give back. Elsewhere null.
+    static HeldAside* heldAside();
+    // In file work: a copy that stays, just found whole, for the report should the work be
+    // given up part-way.
+    static void noteStandingCopy(const QByteArray& path);
     void removeNextItem();
     void takeCurrentItem();
     bool isCanPerformRemoveItemToTrash(const Planned& planned, bool toTrash) const;
@@ -235,8 +261,11 @@ private:
     Check checkBeforeRemove(const Planned& planned, int* readError,
                             std::size_t* standingKeeper) const;
     // Whether a copy of the group that stays still stands with its whole recorded identity,
-    // each asked of its file system afresh, the one at `first` first.
-    static ClaimedRemoval::KeptCopy keptCopyOf(const Planned& planned, std::size_t first);
+    // each asked of its file system afresh, the one at `first` first, after the claim left the
+    // copy as `claimed` (ClaimedRemoval::keptCopyAmong); `standing` gets the path of the one
+    // found standing.
+    static ClaimedRemoval::KeptCopy keptCopyOf(const Planned& planned, std::size_t first,
+                                               const struct stat& claimed, QByteArray* standing);
     // What the disk shows of a copy after an attempt to remove it.
     bool isGoneFromDisk(const Planned& planned, bool* unreadable) const;
     // The file work of the copy `index` of the run, on the file-operation queue. `planned`
@@ -269,8 +298,8 @@ private:
     void updateContainerForced(bool forced);
     using Renewals =
         std::vector<std::pair<std::shared_ptr<DuplicateItem>, std::vector<RenewedChangeTime>>>;
-    void applyRemovedBatch(Items batch, Items gone, Renewals renewals, std::uint64_t processed,
-                           std::uint64_t removedSize);
+    void applyRemovedBatch(Items batch, Items gone, Items partly, Renewals renewals,
+                           std::uint64_t processed, std::uint64_t removedSize);
     void onRemoveFinished();
     void beginRemoveEmptyFolders();
     void prepareForRemoveEmptyFolders();
@@ -289,6 +318,9 @@ private:
         bool removed = false;
         // Its disk stopped answering during the request: nothing of it is looked at again.
         bool notAnswering = false;
+        // Not answering: the tool said that what it claimed is back under its name, or where
+        // it lies (in `remains`).
+        bool givenBack = false;
         // Removed: what it freed, and the files of it left on disk under other names.
         std::uint64_t freedBytes = 0;
         std::uint64_t filesLeftUnderOtherNames = 0;
@@ -375,6 +407,8 @@ private:
     std::vector<RenewedChangeTime> m_renewals;
     // Copies found gone before their turn since the last container update.
     std::vector<std::size_t> m_arrAlreadyGoneItems;
+    // Copies removed in part since the last container update: no longer whole copies.
+    std::vector<std::size_t> m_arrPartlyRemovedItems;
     std::vector<NotRemovedInfo> m_arrNotRemovedInfo;
     // Bytes freed by copies removed in part, since the last container update.
     std::uint64_t m_nFreedSizeOfPartlyRemoved = 0;

@@ -64,7 +64,7 @@ void DuplicatesRemover::removeNextEmptyFolder() {
             if (mayReport())
                 self->removeNextEmptyFolderInWorkQueue();
         },
-        [self] { self->removeNextEmptyFolder(); });
+        [self](NotRemovedInfo) { self->removeNextEmptyFolder(); });
 }
 
 bool DuplicatesRemover::isEmptyFolderCanHaveFiles(const QByteArray& path,
@@ -84,7 +84,10 @@ void DuplicatesRemover::removeIfEmptyFolderWithPathToTrash(const QByteArray& pat
 
 void DuplicatesRemover::recycleEmptyFolderWithPath(const QByteArray& path) {
     FileError ignored;
-    m_pFileManager.trashItemAtPath(path, &ignored);
+    TrashMove move;
+    move.stop = givenUp();
+    move.hold = heldAside();
+    m_pFileManager.trashItemAtPath(path, &ignored, move);
 }
 
 void DuplicatesRemover::deleteEmptyFolderWithPath(const QByteArray& path,
@@ -94,8 +97,8 @@ void DuplicatesRemover::deleteEmptyFolderWithPath(const QByteArray& path,
     // A folder still holding something else is not handed to the tool either; one that is
     // goes with its identity as it was just before this attempt, so the tool takes nothing
     // written into it since.
-    if (!EmptyFolderCleanup::deleteEmptyFolder(path, leftovers, &error, &asListed) && asListed &&
-        isEmptyFolderCanHaveFiles(path, nullptr))
+    if (!EmptyFolderCleanup::deleteEmptyFolder(path, leftovers, &error, &asListed, givenUp()) &&
+        asListed && isEmptyFolderCanHaveFiles(path, nullptr))
         usingRootRemovePathWithPrevRemoveError(path, error, asListed);
 }
 

@@ -53,21 +53,28 @@ DuplicatesRemover::Check DuplicatesRemover::checkBeforeRemove(const Planned& pla
             return keeperChanged ? Check::KeptCopyChanged : Check::NoOtherCopy;
         }
         *standingKeeper = std::size_t(kept - planned.keepers.begin());
+        noteStandingCopy(QByteArray::fromStdString((*kept)->path));
     }
     return unreadable ? Check::Unreadable : Check::Ready;
 }
 
-ClaimedRemoval::KeptCopy DuplicatesRemover::keptCopyOf(const Planned& planned, std::size_t first) {
-    bool keeperUnknown = false;
-    for (std::size_t i = 0; i < planned.keepers.size(); ++i) {
-        const std::size_t at = (first + i) % planned.keepers.size();
-        const auto state = planned.keepers[at]->stateOnDisk(nullptr, true);
-        if (state == ScannedCopy::DiskState::Unchanged)
-            return ClaimedRemoval::KeptCopy::Stands;
-        keeperUnknown = keeperUnknown || state == ScannedCopy::DiskState::Unreadable ||
-                        state == ScannedCopy::DiskState::DiskNotReachable;
+ClaimedRemoval::KeptCopy DuplicatesRemover::keptCopyOf(const Planned& planned, std::size_t first,
+                                                       const struct stat& claimed,
+                                                       QByteArray* standing) {
+    const std::size_t count = planned.keepers.size();
+    const auto at = [&](std::size_t i) { return (first + i) % count; };
+    std::size_t found = 0;
+    const ClaimedRemoval::KeptCopy kept = ClaimedRemoval::keptCopyAmong(
+        count,
+        [&](std::size_t i, struct stat* item) -> std::optional<ScannedCopy::DiskState> {
+            return planned.keepers[at(i)]->stateOnDisk(nullptr, true, item);
+        },
+        claimed, &found);
+    if (kept == ClaimedRemoval::KeptCopy::Stands) {
+        *standing = QByteArray::fromStdString(planned.keepers[at(found)]->path);
+        noteStandingCopy(*standing);
     }
-    return keeperUnknown ? ClaimedRemoval::KeptCopy::NotChecked : ClaimedRemoval::KeptCopy::Missing;
+    return kept;
 }
 
 bool DuplicatesRemover::isGoneFromDisk(const Planned& planned, bool* unreadable) const {
@@ -164,29 +171,32 @@ void DuplicatesRemover::recycleDuplicateItem(std::size_t index, const Planned& p
     }
     FileError error;
     bool unreadable = false;
+    // Given up while the move waits on the disk, it moves nothing, or is undone.
+    TrashMove move;
+    move.stop = givenUp();
+    move.hold = heldAside();
+    QByteArray movedTo;
+    move.movedTo = &movedTo;
+    const bool inTrash = m_pFileManager.trashItemAtPath(path, &error, move);
+    if (givenUp() && givenUp()->load())
+        return;
     // A failed move counts only when the copy is seen gone: one that cannot be read any
     // more is not known to be anywhere but where it was.
-    if (!m_pFileManager.trashItemAtPath(path, &error) && !isGoneFromDisk(planned, &unreadable)) {
+    if (!inTrash && !isGoneFromDisk(planned, &unreadable)) {
         onDuplicateItemRemoveFailedWithURLWithError(index, path, error);
         return;
     }
-    // Cleaned is what emptying the Trash will give back: nothing of a file that keeps a
-    // name outside it. (Work given up since touches nothing of the run's.)
-    if (!mayReport())
-        return;
     std::optional<RenewedChangeTime> renewed;
     if (held)
         renewed = held->renewalAfter(*copy.changeTimeNs, 0);
-    std::vector<LinkedFiles::File> moves = linked;
-    if (!copy.isFolder) {
-        for (LinkedFiles::File& file : moves) {
-            if (renewed && file.device == renewed->device && file.inode == renewed->inode)
-                file.changeTimeAfterNs = renewed->changeTimeAfterNs;
-        }
-    }
+    // Cleaned is what emptying the Trash will give back: nothing of a file that keeps a
+    // name outside it (the Trash is read for the names lying there, as file work).
+    const LinkedFiles::Moved moved = m_linkedFiles.moveToTrash(planned.size, linked, movedTo);
+    // Work given up since touches nothing of the run's.
+    if (!mayReport())
+        return;
     if (renewed)
         noteRenewedChangeTimes(index, {*renewed});
-    const LinkedFiles::Moved moved = m_linkedFiles.moveToTrash(planned.size, moves);
     onDuplicateItemRemoveSucceed(index, moved.freedBytes, moved.filesLeftUnderOtherNames);
 }
 
@@ -227,8 +237,10 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index, const Planned& pl
     }
     ClaimedRemoval::Hooks hooks;
     // Given up (its disk stopped answering), it removes nothing more and puts back what is
-    // left, should the disk answer later.
+    // left, should the disk answer later; what it holds aside is given back by the watch at
+    // once.
     hooks.stop = givenUp();
+    hooks.hold = heldAside();
     // Noted before it is made: should this process end before the claim is settled, the next
     // start finds the copy again.
     std::uint64_t note = 0;
@@ -239,8 +251,13 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index, const Planned& pl
     };
     // Once the copy is claimed, a copy that stays must still hold the bytes: one rewritten
     // since the checks above, or a mirror of this very copy, does not.
+    QByteArray standing;
+    if (!planned.allCopiesAllowed && standingKeeper < planned.keepers.size())
+        standing = QByteArray::fromStdString(planned.keepers[standingKeeper]->path);
     if (!planned.allCopiesAllowed)
-        hooks.keptCopy = [&planned, first = standingKeeper] { return keptCopyOf(planned, first); };
+        hooks.keptCopy = [&planned, &standing, first = standingKeeper](const struct stat& claimed) {
+            return keptCopyOf(planned, first, claimed, &standing);
+        };
     const ClaimedRemoval::Outcome outcome =
         ClaimedRemoval::removeCopy(at.dirFd(), at.name(), copy, hooks);
     if (!outcome.renewed.empty())
@@ -258,6 +275,7 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index, const Planned& pl
     remains.freedBytes = outcome.freedBytes;
     remains.leftEntries = outcome.leftEntries;
     remains.leftAt = QByteArray::fromStdString(outcome.leftAt);
+    remains.keptCopyAt = standing;
     switch (outcome.result) {
     case ClaimedRemoval::Result::Removed:
         onDuplicateItemRemoveSucceed(index, outcome.freedBytes, outcome.filesLeftUnderOtherNames);
@@ -298,6 +316,11 @@ void DuplicatesRemover::deleteDuplicateItem(std::size_t index, const Planned& pl
             index, {},
             makeError(KeptCopyNotCheckedError,
                       "Not checked: the other copies could not be read from their disk"),
+            remains);
+        return;
+    case ClaimedRemoval::Result::KeptCopyChanged:
+        onDuplicateItemRemoveFailedWithURLWithError(
+            index, {}, makeError(KeptCopyChangedError, "The other copy changed after the scan"),
             remains);
         return;
     case ClaimedRemoval::Result::Stopped:

@@ -24,6 +24,15 @@ public:
     onDidFindGoneDuplicateItems(const std::vector<std::shared_ptr<DuplicateItem>>& items) {
         (void)items;
     }
+    // Copies the run removed in part (their disk stopped answering, or something stopped the
+    // removal half-way): no longer whole copies of their groups, they are reported as not
+    // removed (NotRemovedInfo says how much of each is left and where) and leave the result
+    // until the next scan, right after this returns. Comes before the removed copies of the
+    // same update.
+    virtual void
+    onDidFindPartlyRemovedDuplicateItems(const std::vector<std::shared_ptr<DuplicateItem>>& items) {
+        (void)items;
+    }
     // The run is over; the remover's result getters now answer.
     virtual void onRemoveFinished() = 0;
 };

@@ -58,10 +58,12 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index, const Planned& 
                                            planned.allCopiesAllowed ? nullptr : &keepers);
     noteRenewedChangeTimes(index, std::move(result.renewed));
     // A tool given up while its disk did not answer may still hold the copy: the claim stays
-    // noted until a later look finds it given back.
-    if (!result.notAnswering)
-        m_pJournal->settle(note);
+    // noted until a later look finds it given back, unless the tool said it gave it back.
     NotRemovedInfo& remains = result.remains;
+    if (!result.notAnswering || (result.givenBack && remains.leftAt.isEmpty()))
+        m_pJournal->settle(note);
+    if (remains.partlyRemoved && keepers.size() != 0)
+        remains.keptCopyAt = QByteArray::fromStdString(keepers.front()->path);
     // A disk that stopped answering is not asked again.
     if (result.notAnswering) {
         onDuplicateItemRemoveFailedWithURLWithError(index, {}, remains.error, remains);
@@ -189,7 +191,7 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
     if (!result)
         result = &unused;
     DuplicatesRootRemover& tool = rootRemover();
-    if (tool.removeFileAtPath(path, *copy, keepers)) {
+    if (tool.removeFileAtPath(path, *copy, keepers, givenUp())) {
         const PrivilegedRemovalProtocol::Answer answer = tool.lastReport().answer;
         result->removed = true;
         result->freedBytes = answer.freedBytes;
@@ -202,6 +204,26 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
     if (report.notAnswering) {
         result->notAnswering = true;
         remains.error = makeError(DiskNotAnsweringError, "The disk does not answer");
+        // How far it came and where it lies: as the tool said when it was told to give up,
+        // else as its last notice said, and at the private name it told, if any.
+        if (report.givenBackTold) {
+            result->givenBack = true;
+            remains.partlyRemoved = report.givenBack.partly;
+            remains.freedBytes = report.givenBack.freedBytes;
+            remains.leftEntries = report.givenBack.leftEntries;
+            remains.leftAt = QByteArray::fromStdString(report.givenBack.leftAt);
+        } else {
+            const PrivilegedRemovalProtocol::Progress& came = report.progress;
+            remains.partlyRemoved = came.removedEntries != 0;
+            remains.freedBytes = came.freedBytes;
+            remains.leftEntries =
+                came.seenEntries > came.removedEntries ? came.seenEntries - came.removedEntries : 0;
+            if (!report.claimedName.empty()) {
+                remains.leftAt =
+                    parentOf(path) + '/' + QByteArray::fromStdString(report.claimedName);
+                remains.leftUntilDiskAnswers = true;
+            }
+        }
         return false;
     }
     if (report.interrupted) {
@@ -226,6 +248,9 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
             remains.error =
                 makeError(KeptCopyNotCheckedError,
                           "Not checked: the other copies could not be read from their disk");
+        else if (report.answer.keptCopyChanged)
+            remains.error =
+                makeError(KeptCopyChangedError, "The other copy changed after the scan");
         else if (report.answer.locked)
             remains.error =
                 makeError(LockedItemError, "It holds a locked item (immutable or append-only)");

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int kGreetingTimeoutMs = 1000;
 constexpr int kPollStepMs = 100;
+// How long a wait for the tool's next notice lasts before the thread looks at the time.
+constexpr std::int64_t kListenSliceMs = 100;
 
 // The process that owns the listening end of a connected socket.
 pid_t peerProcess(int fd) {
@@ -100,12 +103,15 @@ DuplicatesRootRemover::Report DuplicatesRootRemover::lastReport() const {
 }
 
 bool DuplicatesRootRemover::removeFileAtPath(const QByteArray& path, const ScannedCopy& copy,
-                                             const std::vector<const ScannedCopy*>* keepers) {
-    return removeAsRootFileAtPath(path, copy, keepers);
+                                             const std::vector<const ScannedCopy*>* keepers,
+                                             const std::atomic<bool>* stop) {
+    return removeAsRootFileAtPath(path, copy, keepers, stop);
 }
 
 bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const ScannedCopy& copy,
-                                                   const std::vector<const ScannedCopy*>* keepers) {
+                                                   const std::vector<const ScannedCopy*>* keepers,
+                                                   const std::atomic<bool>* stop) {
+    const auto stopped = [stop] { return stop && stop->load(); };
     std::lock_guard lock(m_mutex);
     m_lastReport = {};
     ScannedCopy request = copy;
@@ -124,7 +130,9 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
     if (path.isEmpty() || body.size() > Protocol::kMaxCopyLength)
         return false;
     const int fd = getRootRemover();
-    if (fd < 0)
+    // Reaching the tool may have waited (its start, the password): stopped meanwhile, the
+    // request is not sent.
+    if (fd < 0 || stopped())
         return false;
     unsigned char header[Protocol::kRequestHeaderLength];
     Protocol::putRequestHeader(header, std::uint32_t(body.size()));
@@ -134,18 +142,32 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
         return false;
     }
     m_lastReport.asked = true;
-    // A large folder may take the tool a while: it says it goes on as long as its steps
+    // A large folder may take the tool a while: it says it goes on as long as its calls
     // answer. Its notice of a claim comes first, then its answer. A tool whose disk stopped
     // answering says nothing more: it is given up.
+    using Clock = std::chrono::steady_clock;
+    const auto bound = m_noAnswerTimeout + std::chrono::milliseconds(Protocol::kProgressNoticeMs);
+    auto lastHeard = Clock::now();
     unsigned char first = 0;
     bool whole = false;
     for (;;) {
-        const int ready = Protocol::waitReadable(fd, int(m_noAnswerTimeout.count()));
-        if (ready == 0)
+        const auto waited = Clock::now() - lastHeard;
+        // Given up from outside, the request is given up at once, as one whose disk stopped.
+        if (waited >= bound || stopped()) {
             m_lastReport.notAnswering = true;
-        if (ready <= 0 || !Protocol::readFully(fd, &first, 1, 0))
             break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(bound - waited);
+        const int ready = Protocol::waitReadable(
+            fd, int(std::min<std::int64_t>(kListenSliceMs, left.count() + 1)));
+        if (ready == 0)
+            continue;
+        if (ready < 0 || !Protocol::readFully(fd, &first, 1, 0))
+            break;
+        lastHeard = Clock::now();
         if (first == static_cast<unsigned char>(Protocol::kProgressNotice)) {
+            if (!Protocol::readProgressAfter(fd, &m_lastReport.progress, 1000))
+                break;
             ReadProgress::note();
             continue;
         }
@@ -158,9 +180,14 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
         whole = true;
         break;
     }
+    if (m_lastReport.notAnswering && giveUpRequest(fd, &first)) {
+        // It answered after all, as it was told to give up.
+        m_lastReport.notAnswering = false;
+        whole = true;
+    }
     if (m_lastReport.notAnswering) {
-        // Given up, but left to end on its own: it removes nothing more once it sees the
-        // connection gone, and puts back what it claimed when its disk answers again.
+        // Given up, but left to end on its own: it removes nothing more, and has given what it
+        // claimed its name back (or said where it lies) unless its disk keeps it from that.
         dropConnection();
         if (m_toolPid > 0)
             m_endedTools.append(m_toolPid);
@@ -178,6 +205,31 @@ bool DuplicatesRootRemover::removeAsRootFileAtPath(const QByteArray& path, const
     }
     m_lastToolError = m_lastReport.answer.error;
     return m_lastReport.answer.removed;
+}
+
+bool DuplicatesRootRemover::giveUpRequest(int fd, unsigned char* first) {
+    const char giveUp = Protocol::kGiveUpRequest;
+    if (!Protocol::writeFully(fd, &giveUp, 1))
+        return false;
+    // Its watcher answers at once unless the item's own disk keeps it from giving it back.
+    const int waitMs = int(m_noAnswerTimeout.count());
+    for (;;) {
+        if (!Protocol::readFully(fd, first, 1, waitMs))
+            return false;
+        if (*first == static_cast<unsigned char>(Protocol::kProgressNotice)) {
+            if (!Protocol::readProgressAfter(fd, &m_lastReport.progress, waitMs))
+                return false;
+        } else if (*first == static_cast<unsigned char>(Protocol::kClaimedNotice)) {
+            if (!Protocol::readText(fd, &m_lastReport.claimedName, waitMs))
+                return false;
+        } else if (*first == static_cast<unsigned char>(Protocol::kGivenBackNotice)) {
+            m_lastReport.givenBackTold =
+                Protocol::readAnswerAfter(fd, *first, &m_lastReport.givenBack, waitMs, true);
+            return false;
+        } else {
+            return true;
+        }
+    }
 }
 
 bool DuplicatesRootRemover::putBackClaimedItem(const QByteArray& path,
@@ -245,9 +297,16 @@ int DuplicatesRootRemover::getConnectedRootRemover() {
         return -1;
     char greeting[Protocol::kGreetingLength];
     // Only the process we launched may answer under the name; anything else is a squatter.
+    // Waited for in short slices, as the tool's answers are (the thread goes on meanwhile).
+    const auto greeted = [&] {
+        for (std::int64_t waited = 0;
+             waited < kGreetingTimeoutMs && Protocol::waitReadable(fd, int(kListenSliceMs)) == 0;
+             waited += kListenSliceMs) {
+        }
+        return Protocol::readFully(fd, greeting, sizeof(greeting), int(kListenSliceMs));
+    };
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        peerProcess(fd) != m_toolPid ||
-        !Protocol::readFully(fd, greeting, sizeof(greeting), kGreetingTimeoutMs) ||
+        peerProcess(fd) != m_toolPid || !greeted() ||
         std::memcmp(greeting, Protocol::kGreeting, sizeof(greeting)) != 0) {
         ::close(fd);
         return -1;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -48,10 +49,15 @@ public:
     // its group that stay, in the order to look at them: one must still stand when the tool
     // has claimed the copy (those that do not fit the request are left out, the first
     // always sent).
+    // `stop`, once set (by another thread), keeps the request from being sent, or gives it up
+    // at once when it is under way (as one whose disk stopped answering: lastReport() says
+    // notAnswering).
     bool removeFileAtPath(const QByteArray& path, const ScannedCopy& copy,
-                          const std::vector<const ScannedCopy*>* keepers = nullptr);
+                          const std::vector<const ScannedCopy*>* keepers = nullptr,
+                          const std::atomic<bool>* stop = nullptr);
     bool removeAsRootFileAtPath(const QByteArray& path, const ScannedCopy& copy,
-                                const std::vector<const ScannedCopy*>* keepers = nullptr);
+                                const std::vector<const ScannedCopy*>* keepers = nullptr,
+                                const std::atomic<bool>* stop = nullptr);
 
     // Gives the item a tool claimed as `claimedName` in the folder of `path` its name back,
     // after that tool ended half-way and this process may not rename it itself. True when
@@ -64,8 +70,11 @@ public:
     // taken). Starts a tool when none runs.
     bool findAndPutBackClaim(const QByteArray& path, const ScannedCopy& copy);
 
-    // How long a removal request may go without a sign of progress from the tool (a step of
-    // it that answered) before its disk counts as not answering; 15 s unless set.
+    // How long a removal request may go without a sign of progress from the tool (a call of
+    // it that answered) before its disk counts as not answering; 15 s unless set. The tool
+    // tells of progress at most a second after it came, so a request is given up only once
+    // that second passed too. The calling thread wakes up every little while meanwhile: the
+    // tool's notices are the request's answers, and this bound decides, not the thread's own.
     void setNoAnswerTimeout(std::chrono::milliseconds timeout);
 
     // "com.velquor.duplicates.cleaner." and a random number from 100000 to 999998.
@@ -90,6 +99,12 @@ public:
         // when it claimed nothing): where what is left lies after an interrupted request.
         std::string claimedName;
         PrivilegedRemovalProtocol::Answer answer; // whole only when asked and not interrupted
+        // How far the removal came, as its last progress notice said.
+        PrivilegedRemovalProtocol::Progress progress;
+        // Not answering: the tool, told to give the request up, said that what it claimed is
+        // back under its name, or where it lies (`givenBack`).
+        bool givenBackTold = false;
+        PrivilegedRemovalProtocol::Answer givenBack;
     };
     Report lastReport() const;
 
@@ -103,6 +118,10 @@ private:
     // Sends a request of `kind` with `body` and reads the one answer it gets, nothing before
     // it (a put-back or a find). True when the tool says it did it. The lock is held.
     bool askOnce(char kind, const std::string& body);
+    // A removal request whose disk stopped answering: tells the tool to give it up and waits
+    // a while for it to say what it gave back. True when the removal's own answer came in
+    // the meantime (`first` then holds its first byte). The lock is held.
+    bool giveUpRequest(int fd, unsigned char* first);
 
     mutable std::mutex m_mutex;
     QString m_toolPath;

@@ -62,8 +62,15 @@ bool EmptyFolderCleanup::isEmptyFolderCanHaveFiles(const FileManager& fileManage
 
 bool EmptyFolderCleanup::deleteEmptyFolder(const QByteArray& path,
                                            const QList<QByteArray>& leftovers, FileError* error,
-                                           std::shared_ptr<const ScannedCopy>* asListed) {
+                                           std::shared_ptr<const ScannedCopy>* asListed,
+                                           const std::atomic<bool>* stop) {
     *asListed = nullptr;
+    const auto stopped = [&] {
+        if (!stop || !stop->load())
+            return false;
+        *error = FileManager::errorForErrno(ECANCELED, true, path);
+        return true;
+    };
     const PathAtNoFollow at(path);
     if (!at.isValid()) {
         *error = FileManager::errorForErrno(at.isThroughLink() ? ELOOP : at.error(), false, path);
@@ -77,6 +84,10 @@ bool EmptyFolderCleanup::deleteEmptyFolder(const QByteArray& path,
         removed = false;
     } else {
         for (const QByteArray& name : leftovers) {
+            if (stopped()) {
+                ::close(dirFd);
+                return false;
+            }
             if (::unlinkat(dirFd, name.constData(), 0) != 0 && errno != ENOENT) {
                 *error = FileManager::errorForErrno(errno, true, path + '/' + name);
                 removed = false;
@@ -84,6 +95,8 @@ bool EmptyFolderCleanup::deleteEmptyFolder(const QByteArray& path,
             }
         }
         ::close(dirFd);
+        if (removed && stopped())
+            return false;
         if (removed && ::unlinkat(at.dirFd(), at.name(), AT_REMOVEDIR) != 0) {
             *error = FileManager::errorForErrno(errno, true, path);
             removed = false;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <atomic>
 #include <memory>
 
 // The disk work of the remover's empty-folder pass: whether a folder left by a run holds
@@ -22,7 +23,10 @@ bool isEmptyFolderCanHaveFiles(const FileManager& fileManager, const QByteArray&
 // folder since it was listed stays, and so does the folder. False with `error` on a failure;
 // `asListed` then gets the folder's identity as the attempt left it, for the privileged
 // tool (which takes nothing changed in it later), or nothing when it could not be read.
+// `stop`, once set (by another thread), is looked at right before each unlink and the rmdir:
+// nothing more is removed (ECANCELED, and no identity for the tool).
 bool deleteEmptyFolder(const QByteArray& path, const QList<QByteArray>& leftovers, FileError* error,
-                       std::shared_ptr<const ScannedCopy>* asListed);
+                       std::shared_ptr<const ScannedCopy>* asListed,
+                       const std::atomic<bool>* stop = nullptr);
 
 } // namespace EmptyFolderCleanup

@@ -7,14 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <mutex>
+#include <functional>
 
 namespace {
 
 using Files = std::map<std::pair<std::uint64_t, std::uint64_t>, LinkedFiles::File>;
 
-// `below`: the entry lies below the item (a folder) that is about to move.
-void addEntry(int dirFd, const char* name, Files* files, bool below) {
+void addEntry(int dirFd, const char* name, Files* files) {
     struct stat st {};
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
@@ -24,10 +23,6 @@ void addEntry(int dirFd, const char* name, Files* files, bool below) {
         file.inode = std::uint64_t(st.st_ino);
         file.links = std::uint64_t(st.st_nlink);
         file.size = std::int64_t(st.st_size);
-        file.changeTimeNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-        // Below a folder that moves, it stays as it is; the item itself is the caller's.
-        if (below)
-            file.changeTimeAfterNs = file.changeTimeNs;
         ++file.namesHere;
         return;
     }
@@ -37,7 +32,30 @@ void addEntry(int dirFd, const char* name, Files* files, bool below) {
     if (fd < 0)
         return;
     DirectoryEntries::forEach(fd, [files](int folderFd, const char* entry) {
-        addEntry(folderFd, entry, files, true);
+        addEntry(folderFd, entry, files);
+        return true;
+    });
+}
+
+// Counts into `names` the names of files with several names at or below the entry `name` of
+// the open folder `dirFd`, never following a link.
+void countNames(int dirFd, const char* name,
+                std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>* names) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISREG(st.st_mode)) {
+        if (st.st_nlink > 1)
+            ++(*names)[{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}];
+        return;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return;
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DirectoryEntries::forEach(fd, [names](int folderFd, const char* entry) {
+        countNames(folderFd, entry, names);
         return true;
     });
 }
@@ -46,7 +64,7 @@ void addEntry(int dirFd, const char* name, Files* files, bool below) {
 
 std::vector<LinkedFiles::File> LinkedFiles::filesWithSeveralNames(int dirFd, const char* name) {
     Files files;
-    addEntry(dirFd, name, &files, false);
+    addEntry(dirFd, name, &files);
     std::vector<File> found;
     found.reserve(files.size());
     for (const auto& [key, file] : files)
@@ -54,47 +72,43 @@ std::vector<LinkedFiles::File> LinkedFiles::filesWithSeveralNames(int dirFd, con
     return found;
 }
 
-namespace {
-
-// The names of each file (device, inode) that runs of this process moved to the Trash, with
-// the file's change time right after the last of those moves.
-struct Trashed {
-    std::uint64_t names = 0;
-    std::int64_t changeTimeNs = 0;
-};
-std::mutex s_trashedMutex;
-std::map<std::pair<std::uint64_t, std::uint64_t>, Trashed> s_trashed;
-
-} // namespace
-
-LinkedFiles::Moved LinkedFiles::moveToTrash(std::uint64_t size, const std::vector<File>& files) {
+LinkedFiles::Moved LinkedFiles::moveToTrash(std::uint64_t size, const std::vector<File>& files,
+                                            const QByteArray& movedTo) {
     Moved moved;
     std::uint64_t keptElsewhere = 0;
-    std::lock_guard lock(s_trashedMutex);
-    for (const File& file : files) {
-        const auto bytes = std::uint64_t(std::max<std::int64_t>(0, file.size));
-        keptElsewhere += bytes * file.namesHere;
-        const std::pair key{file.device, file.inode};
-        std::uint64_t& names = m_namesMoved[key];
-        // The names an earlier run moved still lie in the Trash only while nothing moved the
-        // file's change time since.
-        if (names == 0) {
-            if (const auto earlier = s_trashed.find(key);
-                earlier != s_trashed.end() && earlier->second.changeTimeNs == file.changeTimeNs)
-                names = earlier->second.names;
+    for (const File& file : files)
+        keptElsewhere += std::uint64_t(std::max<std::int64_t>(0, file.size)) * file.namesHere;
+    moved.freedBytes = size > keptElsewhere ? size - keptElsewhere : 0;
+    if (files.empty())
+        return moved;
+    const qsizetype slash = movedTo.lastIndexOf('/');
+    const QByteArray trash = slash > 0 ? movedTo.left(slash) : QByteArray();
+    const auto known = m_namesInTrash.find(trash);
+    // Read once per Trash, just after this move: what it holds then counts, this move's
+    // names included, whoever put the others there.
+    const bool read = known == m_namesInTrash.end();
+    std::map<Key, std::uint64_t>& names = m_namesInTrash[trash];
+    if (read && !trash.isEmpty()) {
+        const int fd = ::open(trash.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            DirectoryEntries::forEach(fd, [&names](int folderFd, const char* entry) {
+                countNames(folderFd, entry, &names);
+                return true;
+            });
         }
-        const std::uint64_t before = names;
-        names += file.namesHere;
-        if (file.changeTimeAfterNs && names < file.links)
-            s_trashed[key] = Trashed{names, *file.changeTimeAfterNs};
-        else
-            s_trashed.erase(key);
+    }
+    for (const File& file : files) {
+        std::uint64_t& inTrash = names[{file.device, file.inode}];
+        // The Trash read just now already holds this move's names, unless it could not be
+        // read at all.
+        if (!read || inTrash < file.namesHere)
+            inTrash += file.namesHere;
+        const std::uint64_t before = inTrash - file.namesHere;
         // Counted once: with the move that takes its last name away.
-        if (names < file.links)
+        if (inTrash < file.links)
             ++moved.filesLeftUnderOtherNames;
         else if (before < file.links)
-            moved.freedBytes += bytes;
+            moved.freedBytes += std::uint64_t(std::max<std::int64_t>(0, file.size));
     }
-    moved.freedBytes += size > keptElsewhere ? size - keptElsewhere : 0;
     return moved;
 }

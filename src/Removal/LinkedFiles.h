@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <map>
-#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,8 +12,9 @@
 // name to the Trash keeps its file on disk; emptying the Trash frees the file only when every
 // one of its names lies there. So what a run that moves copies to the Trash counts as
 // cleaned is, for each copy, the bytes of its files that have no name left outside the
-// Trash once it is there: a file with one name, or one whose other names the run moved
-// before (counted with the last of them), but never a file that keeps a name elsewhere.
+// Trash once it is there: a file with one name, or one whose other names lie in that Trash
+// already (counted with the last of them, whoever moved the others there and whenever: the
+// Trash itself is read), but never a file that keeps a name elsewhere.
 //
 // One object serves one run; its calls come one after the other (the remover's one copy in
 // work at a time).
@@ -24,11 +27,6 @@ public:
         std::uint64_t links = 0;     // its names on disk (st_nlink)
         std::uint64_t namesHere = 0; // how many of them lie at or below the item
         std::int64_t size = 0;
-        // Its change time before the move, and, when known, right after it: a folder's move
-        // leaves the change times of what it holds alone; a file's own move (a rename) moves
-        // it, and the caller tells the new one.
-        std::int64_t changeTimeNs = 0;
-        std::optional<std::int64_t> changeTimeAfterNs;
     };
 
     // The files at or below the entry `name` of the open folder `dirFd` (a file, or a folder
@@ -36,20 +34,23 @@ public:
     // symbolic link below. Empty when nothing there can be read. Any thread.
     static std::vector<File> filesWithSeveralNames(int dirFd, const char* name);
 
-    // The item whose files are `files` (read just before) went to the Trash; `size` is the
-    // size it was scanned with, each name counted. Answers the bytes that no longer have a
-    // name outside the Trash (`size` less the names of files that still have one elsewhere),
-    // and how many of its files still have one. Names of a file that earlier runs of this
-    // process moved to the Trash count as lying there while nothing has moved the file's
-    // change time since the last of those moves (a name put back from the Trash, or taken
-    // away when it is emptied, moves it). Any thread.
+    // The item whose files are `files` (read just before) went to the Trash, where it now lies
+    // at `movedTo` (in the Trash's files/ folder); `size` is the size it was scanned with,
+    // each name counted. Answers the bytes that no longer have a name outside the Trash
+    // (`size` less the names of files that still have one elsewhere), and how many of its
+    // files still have one. The first time a run moves a file with several names into a
+    // Trash, that Trash's files/ folder is read for the names lying there; the run's own later
+    // moves are added to what it found. A Trash that cannot be read counts only this run's
+    // moves. File work of the remover's (a copy's, watched): any thread.
     struct Moved {
         std::uint64_t freedBytes = 0;
         std::uint64_t filesLeftUnderOtherNames = 0;
     };
-    Moved moveToTrash(std::uint64_t size, const std::vector<File>& files);
+    Moved moveToTrash(std::uint64_t size, const std::vector<File>& files,
+                      const QByteArray& movedTo);
 
 private:
-    // The names of each file (device, inode) this run has moved to the Trash.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> m_namesMoved;
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
+    // Per Trash (its files/ folder): the names of each file with several names lying there.
+    std::map<QByteArray, std::map<Key, std::uint64_t>> m_namesInTrash;
 };

@@ -28,20 +28,29 @@
 //           replacing anything. 'Y' when the name is back; 'N' with ENOENT when no private
 //           name holds it, or with the place it lies at when its name was taken.
 // Claimed:  'C', the length of the name as 4 bytes, then the private name (in the item's own
-//           folder) the tool renamed the item to. Sent after the claim and before anything
-//           is removed, so that a tool that ends half-way (killed, crashed) leaves nothing
-//           hidden: the application then puts what is left back under its name, or says
-//           where it lies. A request that goes no further than its checks has none.
-// Progress: 'p', one byte, sent while a removal request is served whenever a step of it (a
-//           look at an entry, an unlink) answered since the last notice, at most every
+//           folder) the tool renames the item to. Sent right before the claim's rename, so
+//           that a tool that ends half-way (killed, crashed), or whose disk stops answering at
+//           the rename, leaves nothing hidden: the application then puts what is left back
+//           under its name, or says where it lies (finding it under its own name when the
+//           rename never happened). A request that goes no further than its checks has none.
+// Progress: 'p', then how far the removal came, 8 bytes each: the entries below the item the
+//           check after the claim saw, those of them removed, and the bytes that freed. Sent
+//           while a removal request is served whenever a call of it (any call: a look at an
+//           entry, a rename, an unlink) answered since the last notice, at most every
 //           kProgressNoticeMs: a request whose disk stops answering sends none, and the
-//           application gives it up after a while (it hangs up; the tool then removes nothing
-//           more, puts back what is left, and ends once its disk answers).
+//           application gives it up after a while.
+// Give up:  'G', one byte, from the application while a removal request is served: it gives
+//           the request up. The tool removes nothing more, gives what it claimed its name back
+//           at once (without waiting for the removal, which may wait on another disk), and
+//           tells so: 'B' followed by an answer's fields after its first byte (below), whose
+//           place is empty when the item is back under its name or was never claimed. It then
+//           ends. A client that hangs up instead has what was claimed given back all the same.
 // Answer:   'Y' when the path was removed, else 'N'; then, all numbers big-endian: the errno
 //           value of the refusal or failure (0 with 'Y') as 4 bytes; a byte of flags
 //           (kAnswerLocked: an entry is immutable or append-only; kAnswerPartly: part of it
-//           was removed before the removal stopped; kAnswerLastCopy: no copy that stays
-//           stood; kAnswerKeptCopyNotChecked: none stood and one could not be read); the bytes
+//           was removed before the removal stopped; kAnswerLastCopy: no copy that stays is
+//           left; kAnswerKeptCopyNotChecked: none stood and one could not be read;
+//           kAnswerKeptCopyChanged: none stood, and one is there but changed); the bytes
 //           freed (only files whose last name went), the entries left of what the check saw (a
 //           removal stopped part-way) and the files of which a name went while another name keeps
 //           them on disk, 8 bytes each; the length of where what is left lies as 4 bytes and that
@@ -85,11 +94,16 @@ inline constexpr char kAnswerYes = 'Y';
 inline constexpr char kAnswerNo = 'N';
 inline constexpr char kClaimedNotice = 'C';
 inline constexpr char kProgressNotice = 'p';
+inline constexpr char kGiveUpRequest = 'G';
+inline constexpr char kGivenBackNotice = 'B';
 inline constexpr int kProgressNoticeMs = 1000;
+// After 'p': the entries seen, removed, and the bytes freed.
+inline constexpr std::size_t kProgressLength = 3 * 8;
 inline constexpr unsigned char kAnswerLocked = 1;
 inline constexpr unsigned char kAnswerPartly = 2;
 inline constexpr unsigned char kAnswerLastCopy = 4;
 inline constexpr unsigned char kAnswerKeptCopyNotChecked = 8;
+inline constexpr unsigned char kAnswerKeptCopyChanged = 16;
 // 'Y' or 'N', the errno value, the flags, the bytes freed, the entries left and the files
 // left under other names.
 inline constexpr std::size_t kAnswerFixedLength = 1 + 4 + 1 + 8 + 8 + 8;
@@ -305,6 +319,7 @@ struct Answer {
     bool partly = false;
     bool lastCopy = false;
     bool keptCopyNotChecked = false;
+    bool keptCopyChanged = false;
     std::uint64_t freedBytes = 0;
     std::uint64_t leftEntries = 0;
     std::uint64_t filesLeftUnderOtherNames = 0;
@@ -320,7 +335,8 @@ inline std::string encodeAnswer(const Answer& answer) {
     bytes[5] = static_cast<unsigned char>(
         (answer.locked ? kAnswerLocked : 0) | (answer.partly ? kAnswerPartly : 0) |
         (answer.lastCopy ? kAnswerLastCopy : 0) |
-        (answer.keptCopyNotChecked ? kAnswerKeptCopyNotChecked : 0));
+        (answer.keptCopyNotChecked ? kAnswerKeptCopyNotChecked : 0) |
+        (answer.keptCopyChanged ? kAnswerKeptCopyChanged : 0));
     putUint64(bytes + 6, answer.freedBytes);
     putUint64(bytes + 14, answer.leftEntries);
     putUint64(bytes + 22, answer.filesLeftUnderOtherNames);
@@ -367,12 +383,50 @@ inline bool readText(int fd, std::string* text, int timeoutMs) {
     return size == 0 || readFully(fd, text->data(), size, timeoutMs);
 }
 
-// Reads the rest of an answer whose first byte `first` ('Y' or 'N') has been read.
-inline bool readAnswerAfter(int fd, unsigned char first, Answer* answer, int timeoutMs) {
+// How far a removal came, as a progress notice carries it.
+struct Progress {
+    std::uint64_t seenEntries = 0;
+    std::uint64_t removedEntries = 0;
+    std::uint64_t freedBytes = 0;
+};
+
+inline std::string encodeProgressNotice(const Progress& progress) {
+    std::string out(1 + kProgressLength, '\0');
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    bytes[0] = static_cast<unsigned char>(kProgressNotice);
+    putUint64(bytes + 1, progress.seenEntries);
+    putUint64(bytes + 9, progress.removedEntries);
+    putUint64(bytes + 17, progress.freedBytes);
+    return out;
+}
+
+// Reads the rest of a progress notice whose first byte has been read.
+inline bool readProgressAfter(int fd, Progress* progress, int timeoutMs) {
+    unsigned char bytes[kProgressLength];
+    if (!readFully(fd, bytes, sizeof(bytes), timeoutMs))
+        return false;
+    progress->seenEntries = getUint64(bytes);
+    progress->removedEntries = getUint64(bytes + 8);
+    progress->freedBytes = getUint64(bytes + 16);
+    return true;
+}
+
+// The notice that what was claimed is given back ('B' and an answer's fields).
+inline std::string encodeGivenBackNotice(const Answer& answer) {
+    std::string out = encodeAnswer(answer);
+    out[0] = kGivenBackNotice;
+    return out;
+}
+
+// Reads the rest of an answer whose first byte `first` ('Y' or 'N', or 'B' when
+// `givenBack`) has been read.
+inline bool readAnswerAfter(int fd, unsigned char first, Answer* answer, int timeoutMs,
+                            bool givenBack = false) {
     unsigned char bytes[kAnswerFixedLength - 1];
-    if ((first != static_cast<unsigned char>(kAnswerYes) &&
-         first != static_cast<unsigned char>(kAnswerNo)) ||
-        !readFully(fd, bytes, sizeof(bytes), timeoutMs))
+    const bool known = givenBack ? first == static_cast<unsigned char>(kGivenBackNotice)
+                                 : first == static_cast<unsigned char>(kAnswerYes) ||
+                                       first == static_cast<unsigned char>(kAnswerNo);
+    if (!known || !readFully(fd, bytes, sizeof(bytes), timeoutMs))
         return false;
     answer->removed = first == static_cast<unsigned char>(kAnswerYes);
     answer->error = int(getUint32(bytes));
@@ -380,6 +434,7 @@ inline bool readAnswerAfter(int fd, unsigned char first, Answer* answer, int tim
     answer->partly = (bytes[4] & kAnswerPartly) != 0;
     answer->lastCopy = (bytes[4] & kAnswerLastCopy) != 0;
     answer->keptCopyNotChecked = (bytes[4] & kAnswerKeptCopyNotChecked) != 0;
+    answer->keptCopyChanged = (bytes[4] & kAnswerKeptCopyChanged) != 0;
     answer->freedBytes = getUint64(bytes + 5);
     answer->leftEntries = getUint64(bytes + 13);
     answer->filesLeftUnderOtherNames = getUint64(bytes + 21);

@@ -245,7 +245,10 @@ int ScannedCopy::openStep(int dirFd, const char* name, bool* throughLink) {
     return fd;
 }
 
-ScannedCopy::DiskState ScannedCopy::stateOnDisk(int* error, bool fresh) const {
+ScannedCopy::DiskState ScannedCopy::stateOnDisk(int* error, bool fresh,
+                                                struct stat* itemFound) const {
+    if (itemFound)
+        *itemFound = {};
     int parentFd = -1;
     std::string name;
     bool throughLink = false;
@@ -260,7 +263,8 @@ ScannedCopy::DiskState ScannedCopy::stateOnDisk(int* error, bool fresh) const {
             *error = failure;
         return DiskState::Unreadable;
     }
-    const DiskState state = stateAt(parentFd, name.c_str(), error, false, nullptr, fresh);
+    const DiskState state =
+        stateAt(parentFd, name.c_str(), error, false, nullptr, fresh, itemFound);
     ::close(parentFd);
     return state;
 }
@@ -360,16 +364,18 @@ ScannedCopy::DiskState ScannedCopy::itemStateAt(int parentFd, const char* name, 
 }
 
 ScannedCopy::DiskState ScannedCopy::stateAt(int parentFd, const char* name, int* error,
-                                            bool claimed, std::vector<SeenEntry>* seen,
-                                            bool fresh) const {
+                                            bool claimed, std::vector<SeenEntry>* seen, bool fresh,
+                                            struct stat* itemFound) const {
     const auto unreadable = [&](int errnoValue) {
         if (error)
             *error = errnoValue ? errnoValue : EIO;
         return DiskState::Unreadable;
     };
     struct stat st {};
-    if (const DiskState item = itemStateOf(parentFd, name, error, claimed, fresh, &st);
-        item != DiskState::Unchanged || !isFolder)
+    const DiskState item = itemStateOf(parentFd, name, error, claimed, fresh, &st);
+    if (itemFound)
+        *itemFound = st;
+    if (item != DiskState::Unchanged || !isFolder)
         return item;
     const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)

@@ -104,16 +104,20 @@ struct ScannedCopy {
     // thread.
     // `fresh`: every look asks the file system itself, past what the kernel keeps of it (a
     // network or FUSE disk, a mirror of another folder, may answer from its cache).
-    DiskState stateOnDisk(int* error = nullptr, bool fresh = false) const;
+    // `itemFound`, when given, gets what the look at the item itself saw (zeroed when nothing
+    // could be read there).
+    DiskState stateOnDisk(int* error = nullptr, bool fresh = false,
+                          struct stat* itemFound = nullptr) const;
     bool isUnchangedOnDisk() const { return stateOnDisk() == DiskState::Unchanged; }
 
     // The same check of the entry `name` in the open folder `parentFd` (an O_PATH descriptor
     // will do). `claimed`: the entry was renamed by the caller since the copy was recorded,
     // which sets its own change time, so that one is not compared (the caller compared it
     // before). `seen` gets every entry below a folder found unchanged, parents before
-    // children.
+    // children; `itemFound` what the look at the item itself saw.
     DiskState stateAt(int parentFd, const char* name, int* error, bool claimed = false,
-                      std::vector<SeenEntry>* seen = nullptr, bool fresh = false) const;
+                      std::vector<SeenEntry>* seen = nullptr, bool fresh = false,
+                      struct stat* itemFound = nullptr) const;
     // The item itself only, without a folder's entries: the same item (device, inode, kind,
     // change time), a file of the scanned size and modification time. A folder copy's
     // entries are checked apart (after its claim, stateAt with `claimed`).

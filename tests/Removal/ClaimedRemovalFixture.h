@@ -169,7 +169,7 @@ protected:
         static std::vector<NotRemovedInfo> kept;
         kept = remover.getNotRemovedInfo().value_or(std::vector<NotRemovedInfo>());
         for (const NotRemovedInfo& info : kept)
-            if (info.item && info.item->getFileItemPath() == path)
+            if (info.path == path)
                 return &info;
         return nullptr;
     }

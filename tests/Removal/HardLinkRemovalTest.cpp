@@ -149,6 +149,19 @@ TEST_F(HardLinkFixture, BothNamesOfAFileMovedToTheTrashCountItOnce) {
     EXPECT_EQ(m_leftUnderOtherNames, std::vector<QByteArray>{"x/else"});
 }
 
+// The other name of a file went to the Trash before this start (by this application before
+// it was last started, or by a file manager): the Trash itself says so, so the move of the
+// last name counts the file as cleaned, and nothing is said to stay under another name.
+TEST_F(HardLinkFixture, ANameTrashedBeforeThisStartCountsWithTheLastName) {
+    writeClipTree();
+    FileError error;
+    ASSERT_TRUE(FileManager::defaultManager().trashItemAtPath(path("Videos/clip-6.mp4"), &error))
+        << error.description.toStdString();
+    realScan();
+    EXPECT_EQ(removeAndCompare({"Desktop/clip-6 hardlink.mp4"}), kClip);
+    EXPECT_TRUE(m_leftUnderOtherNames.empty());
+}
+
 // A folder holding three names of one file, and a copy of it: each folder holds one file.
 TEST_F(HardLinkFixture, AFolderHoldingSeveralNamesOfOneFileCountsItOnce) {
     for (const QByteArray folder : {"1", "2"}) {

@@ -60,40 +60,80 @@ TEST_P(KeptCopyTest, ARewriteWithItsTimesPutBackBetweenTheCheckAndTheClaimSurviv
     EXPECT_TRUE(claimNamesIn(path("r")).isEmpty());
 }
 
-TEST_P(KeptCopyTest, AKeptCopyRewrittenAfterTheChecksKeepsTheChosenCopy) {
-    write("k/keep.bin", QByteArray(4096, 'k'));
-    write("k/rm.bin", QByteArray(4096, 'k'));
-    writeFolder("g/keep", 3, "page ");
-    writeFolder("g/rm", 3, "page ");
+// The one copy that stays changes after every check before the claim: rewritten in place with
+// its times put back, replaced by the same bytes under another inode, a twin folder that
+// gained or lost a file. The chosen copy stays whole, and the report says the other copy
+// changed; only a kept copy that is gone says that no other copy is left.
+TEST_P(KeptCopyTest, AKeptCopyChangedAtTheClaimKeepsTheChosenCopyAndIsSaidChanged) {
+    struct Case {
+        QByteArray folder;
+        bool isFolder;
+        std::function<bool(const QByteArray& kept)> change;
+        NotRemovedReason said;
+    };
+    const auto replaced = [](const QByteArray& kept) {
+        const QByteArray fresh = kept + ".new";
+        QFile file(QFile::decodeName(kept));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return !bytes.isEmpty() && TestSupport::writeFile(fresh, bytes) &&
+               ::rename(fresh.constData(), kept.constData()) == 0;
+    };
+    const Case cases[] = {
+        {"rewritten", false,
+         [](const QByteArray& kept) { return rewriteKeepingTimes(kept, QByteArray(100, 'x')); },
+         NotRemovedReason::KeptCopyChanged},
+        {"replaced", false, replaced, NotRemovedReason::KeptCopyChanged},
+        {"gained", true,
+         [](const QByteArray& kept) { return TestSupport::writeFile(kept + "/extra", "new"); },
+         NotRemovedReason::KeptCopyChanged},
+        {"lost", true,
+         [](const QByteArray& kept) { return ::unlink((kept + "/f1").constData()) == 0; },
+         NotRemovedReason::KeptCopyChanged},
+        {"gone", false, [](const QByteArray& kept) { return ::unlink(kept.constData()) == 0; },
+         NotRemovedReason::LastCopy},
+    };
+    QList<QByteArray> chosen;
+    for (const Case& c : cases) {
+        if (c.isFolder) {
+            writeFolder(c.folder + "/keep", 3, c.folder + " page ");
+            writeFolder(c.folder + "/rm", 3, c.folder + " page ");
+        } else {
+            write(c.folder + "/keep", c.folder.repeated(500));
+            write(c.folder + "/rm", c.folder.repeated(500));
+        }
+        chosen.append(c.folder + "/rm");
+    }
     write("c/keep.bin", "control");
     write("c/rm.bin", "control");
     realScan();
-    const Items items = choose({"k/rm.bin", "g/rm", "c/rm.bin"});
-    ASSERT_EQ(items.size(), 3u);
-    // After every check before the claim (the kept copies' among them), the one copy that
-    // stays is rewritten, its times put back: it no longer holds the group's bytes.
-    int rewritten = 0;
+    const Items items = choose(chosen + QList<QByteArray>{"c/rm.bin"});
+    ASSERT_EQ(items.size(), std::size(cases) + 1);
+    int changed = 0;
     m_files.afterAttempt = [&](const QByteArray& attempted) {
-        if (attempted == path("k/rm.bin"))
-            rewritten += rewriteKeepingTimes(path("k/keep.bin"), QByteArray(4096, 'x'));
-        if (attempted == path("g/rm"))
-            rewritten += rewriteKeepingTimes(path("g/keep/f1"), "other!");
+        for (const Case& c : cases)
+            if (attempted == path(c.folder + "/rm"))
+                changed += c.change(path(c.folder + "/keep"));
     };
     const auto remover = removePermanently(items);
 
-    ASSERT_EQ(rewritten, 2);
-    EXPECT_EQ(readAll(path("k/rm.bin")), QByteArray(4096, 'k'));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(readAll(path("g/rm/f" + QByteArray::number(i))), "page " + QByteArray::number(i));
-    for (const QByteArray kept : {"k/rm.bin", "g/rm"}) {
-        const NotRemovedInfo* info = infoOf(*remover, path(kept));
-        ASSERT_TRUE(info) << kept.constData();
-        EXPECT_EQ(notRemovedReasonOf(info->error), NotRemovedReason::LastCopy);
+    ASSERT_EQ(changed, int(std::size(cases)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.constData());
+        if (c.isFolder) {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(readAll(path(c.folder + "/rm/f" + QByteArray::number(i))),
+                          c.folder + " page " + QByteArray::number(i));
+        } else {
+            EXPECT_EQ(readAll(path(c.folder + "/rm")), c.folder.repeated(500));
+        }
+        const NotRemovedInfo* info = infoOf(*remover, path(c.folder + "/rm"));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(notRemovedReasonOf(info->error), c.said);
         EXPECT_FALSE(info->partlyRemoved);
+        EXPECT_TRUE(claimNamesIn(path(c.folder)).isEmpty());
     }
     EXPECT_FALSE(exists("c/rm.bin")) << "the control goes";
     EXPECT_EQ(remover->getTotalRemovedSize(), 7u);
-    EXPECT_TRUE(claimNamesIn(path("k")).isEmpty() && claimNamesIn(path("g")).isEmpty());
 }
 
 // The mirrors need mounts: the test runs itself in a child with a private mount namespace.

@@ -43,7 +43,8 @@ public:
     // A disk's own failures: a trash or removal attempt under a prefix fails with the errno
     // value given (a read-only, full or vanished disk), as the file manager reports it.
     std::vector<std::pair<QByteArray, int>> failWithErrno;
-    bool trashItemAtPath(const QByteArray& path, FileError* error) const override {
+    bool trashItemAtPath(const QByteArray& path, FileError* error,
+                         const TrashMove& move = {}) const override {
         record(path);
         bool ok = false;
         if (const int failure = injectedErrno(path)) {
@@ -51,7 +52,7 @@ public:
         } else if (!noTrashPrefix.isEmpty() && path.startsWith(noTrashPrefix)) {
             *error = FileError{VolumeHasNoTrashError, "This volume has no Trash."};
         } else {
-            ok = FileManager::trashItemAtPath(path, error);
+            ok = FileManager::trashItemAtPath(path, error, move);
         }
         if (afterAttempt)
             afterAttempt(path);
@@ -162,12 +163,20 @@ public:
         for (const auto& item : items)
             gone.push_back(item->getFileItemPath());
     }
+    void onDidFindPartlyRemovedDuplicateItems(
+        const std::vector<std::shared_ptr<DuplicateItem>>& items) override {
+        offMainThread = offMainThread || !Dispatch::isMainThread();
+        for (const auto& item : items)
+            partly.push_back(item->getFileItemPath());
+    }
     void onRemoveFinished() override {
         offMainThread = offMainThread || !Dispatch::isMainThread();
         finished = true;
     }
     // The copies found already gone before the run reached them.
     std::vector<QByteArray> gone;
+    // The copies removed in part.
+    std::vector<QByteArray> partly;
     std::size_t removedCount() const {
         std::size_t n = 0;
         for (const auto& b : batches)

@@ -46,9 +46,10 @@ constexpr int kRemoveState = 100;
 // The real Trash, slowed down so that a run lasts long enough to be interrupted.
 class PacedFileManager final : public FileManager {
 public:
-    bool trashItemAtPath(const QByteArray& path, FileError* error) const override {
+    bool trashItemAtPath(const QByteArray& path, FileError* error,
+                         const TrashMove& move = {}) const override {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return FileManager::trashItemAtPath(path, error);
+        return FileManager::trashItemAtPath(path, error, move);
     }
 };
 

@@ -29,13 +29,16 @@ struct StallingDisk::State {
     bool stalled = false;
     StallingDisk::Requests stalledRequests = StallingDisk::Requests::All;
     std::atomic<int> listingDelayMs{0};
+    std::atomic<int> answerDelayMs{0};
     std::atomic<int> listings{0};
+    std::atomic<int> requests{0};
     bool timedOut = false;
     int held = 0;
     std::atomic<pid_t> watched{0};
     std::atomic<int> watchedRequests{0};
     bool stallAfterArmed = false;
     StallingDisk::Change stallAfterChange = StallingDisk::Change::Rename;
+    StallingDisk::Hold stallAfterHold = StallingDisk::Hold::TheAnswer;
     QByteArray stallAfterPrefix;
 
     QByteArray real(const char* path) const { return backing + path; }
@@ -48,6 +51,9 @@ struct StallingDisk::State {
             ++watchedRequests;
             return false;
         }
+        ++requests;
+        if (const int delay = answerDelayMs.load(); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::unique_lock lock(mutex);
         if (stalled && (contents || stalledRequests == StallingDisk::Requests::All))
             hold(lock);
@@ -64,7 +70,8 @@ struct StallingDisk::State {
         stallAfterArmed = false;
         stalled = true;
         stalledRequests = StallingDisk::Requests::All;
-        hold(lock);
+        if (stallAfterHold == StallingDisk::Hold::TheAnswer)
+            hold(lock);
     }
 
     // Waits while the disk is stalled (`lock` held on `mutex`).
@@ -144,6 +151,23 @@ int doRelease(const char*, fuse_file_info* info) {
     return 0;
 }
 
+int doCreate(const char* path, mode_t mode, fuse_file_info* info) {
+    if (!state()->admit())
+        return -EIO;
+    const int fd = ::open(state()->real(path).constData(), info->flags | O_CREAT, mode);
+    if (fd < 0)
+        return -errno;
+    info->fh = std::uint64_t(fd);
+    state()->changed(StallingDisk::Change::Create, path);
+    return 0;
+}
+
+int doWrite(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* info) {
+    if (!state()->admit(true))
+        return -EIO;
+    return result(int(::pwrite(int(info->fh), buffer, size, offset)));
+}
+
 int doUnlink(const char* path) {
     if (!state()->admit())
         return -EIO;
@@ -204,6 +228,8 @@ StallingDisk::StallingDisk(const QByteArray& backing, const QByteArray& mountPoi
         ops.open = doOpen;
         ops.read = doRead;
         ops.release = doRelease;
+        ops.create = doCreate;
+        ops.write = doWrite;
         ops.unlink = doUnlink;
         ops.rmdir = doRmdir;
         ops.mkdir = doMkdir;
@@ -251,10 +277,11 @@ void StallingDisk::stall(Requests which) {
     m_state->stalledRequests = which;
 }
 
-void StallingDisk::stallAfter(Change change, const QByteArray& namePrefix) {
+void StallingDisk::stallAfter(Change change, const QByteArray& namePrefix, Hold hold) {
     std::lock_guard lock(m_state->mutex);
     m_state->stallAfterArmed = true;
     m_state->stallAfterChange = change;
+    m_state->stallAfterHold = hold;
     m_state->stallAfterPrefix = namePrefix;
 }
 
@@ -262,8 +289,16 @@ void StallingDisk::setListingDelay(int milliseconds) {
     m_state->listingDelayMs = milliseconds;
 }
 
+void StallingDisk::setAnswerDelay(int milliseconds) {
+    m_state->answerDelayMs = milliseconds;
+}
+
 int StallingDisk::listings() const {
     return m_state->listings;
+}
+
+int StallingDisk::requests() const {
+    return m_state->requests;
 }
 
 void StallingDisk::release() {
@@ -300,10 +335,14 @@ bool StallingDisk::isMounted() const {
     return false;
 }
 void StallingDisk::stall(Requests) {}
-void StallingDisk::stallAfter(Change, const QByteArray&) {}
+void StallingDisk::stallAfter(Change, const QByteArray&, Hold) {}
 void StallingDisk::release() {}
 void StallingDisk::setListingDelay(int) {}
+void StallingDisk::setAnswerDelay(int) {}
 int StallingDisk::listings() const {
+    return 0;
+}
+int StallingDisk::requests() const {
     return 0;
 }
 int StallingDisk::held() const {

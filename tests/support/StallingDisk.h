@@ -5,8 +5,9 @@
 #include <memory>
 #include <sys/types.h>
 
-// A disk whose driver the test can stop: a FUSE file system, served by a thread of this
-// process, that shows a backing folder as it is (files and folders only). While stalled,
+// A disk whose driver the test can stop or slow down: a FUSE file system, served by a thread
+// of this process, that shows a backing folder as it is (files and folders only; files can be
+// made and written, as a Trash's record is). While stalled,
 // every request waits until the test lets it go, as a network share or a USB driver that
 // stopped answering would make it wait. A request from the thread named as the watched one
 // is never held (it is answered with EIO at once, so that a fault shows as a failure and not
@@ -29,16 +30,23 @@ public:
     // Holds the requests from now on until release().
     void stall(Requests which = Requests::All);
     // The next request of the kind given whose name (a rename's new name) begins with
-    // `namePrefix` is carried out, and its answer then held as a stall holds every request
-    // from there on: the caller waits in the kernel with the change made, as a process does
-    // when its disk stops answering at that moment.
-    enum class Change { Rename, Unlink, Rmdir };
-    void stallAfter(Change change, const QByteArray& namePrefix);
+    // `namePrefix` is carried out, and then a stall holds every request from there on: its
+    // own answer too (`hold` TheAnswer: the caller waits in the kernel with the change made,
+    // as a process does when its disk stops answering at that moment), or only what comes
+    // after it (WhatFollows: the change is answered, the next request waits).
+    enum class Change { Rename, Unlink, Rmdir, Create };
+    enum class Hold { TheAnswer, WhatFollows };
+    void stallAfter(Change change, const QByteArray& namePrefix, Hold hold = Hold::TheAnswer);
     void release();
     // Every listing of a folder takes this long from now on (a slow network disk).
     void setListingDelay(int milliseconds);
+    // Every request waits this long before it is carried out, from now on (a disk on a poor
+    // link that answers everything, slowly).
+    void setAnswerDelay(int milliseconds);
     // Folder listings asked of the disk so far.
     int listings() const;
+    // Requests asked of the disk so far.
+    int requests() const;
     // Requests waiting in the stall now.
     int held() const;
     // Counts requests of thread `tid` (a kernel thread id) from now on.

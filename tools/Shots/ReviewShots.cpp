@@ -125,12 +125,13 @@ class DiskFaults final : public FileManager {
 public:
     QHash<QByteArray, int> errnoAt;
 
-    bool trashItemAtPath(const QByteArray& path, FileError* error) const override {
+    bool trashItemAtPath(const QByteArray& path, FileError* error,
+                         const TrashMove& move = {}) const override {
         if (const int failure = errnoAt.value(path)) {
             *error = errorForErrno(failure, true, path);
             return false;
         }
-        return FileManager::trashItemAtPath(path, error);
+        return FileManager::trashItemAtPath(path, error, move);
     }
     // A permanent removal asks here first, before anything is touched.
     bool mayRemoveItemAtPath(const QByteArray& path, FileError* error) const override {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,8 +60,10 @@ int openParentWithMounts(const std::string& path, int* parentFd, std::string* na
 }
 
 // What stands at a copy that stays, looked at as a request's own path is: one in a place the
-// person asking may not look into cannot be read, whatever is there.
-ScannedCopy::DiskState keptCopyState(const ScannedCopy& keeper) {
+// person asking may not look into cannot be read, whatever is there. `found` gets what the
+// look at the item itself saw.
+ScannedCopy::DiskState keptCopyState(const ScannedCopy& keeper, struct stat* found) {
+    *found = {};
     int parentFd = -1;
     std::string name;
     std::vector<std::uint64_t> walkMounts;
@@ -76,7 +79,7 @@ ScannedCopy::DiskState keptCopyState(const ScannedCopy& keeper) {
         return ScannedCopy::DiskState::Unreadable;
     }
     const UniqueFd parent(parentFd);
-    return keeper.stateAt(parentFd, name.c_str(), nullptr, false, nullptr, true);
+    return keeper.stateAt(parentFd, name.c_str(), nullptr, false, nullptr, true, found);
 }
 
 } // namespace
@@ -101,9 +104,9 @@ int checkPath(const std::string& path) {
 }
 
 ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
-                                   const std::function<bool(const std::string&)>& claimed,
+                                   const std::function<bool(const std::string&)>& claiming,
                                    const std::vector<ScannedCopy>* keepers,
-                                   const std::atomic<bool>* stop) {
+                                   const std::atomic<bool>* stop, HeldAside* hold) {
     const auto refused = [](int error) {
         ClaimedRemoval::Outcome outcome;
         outcome.error = error;
@@ -140,23 +143,25 @@ ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
     // check saw: the application's own removal step. Whatever swapped in before the rename
     // is found there, put back and refused.
     ClaimedRemoval::Hooks hooks;
-    hooks.claimed = claimed;
+    if (claiming)
+        hooks.beforeClaim = [&claiming](const std::string& claimedName) {
+            return claiming(claimedName) ? 0 : ECONNABORTED;
+        };
     hooks.stop = stop;
+    hooks.hold = hold;
     if (keepers) {
-        hooks.keptCopy = [keepers] {
-            bool unknown = false;
-            for (const ScannedCopy& keeper : *keepers) {
-                // Only a path the rules accept is looked at; never through a link.
-                if (checkPath(keeper.path) != 0)
-                    continue;
-                const ScannedCopy::DiskState state = keptCopyState(keeper);
-                if (state == ScannedCopy::DiskState::Unchanged)
-                    return ClaimedRemoval::KeptCopy::Stands;
-                unknown = unknown || state == ScannedCopy::DiskState::Unreadable ||
-                          state == ScannedCopy::DiskState::DiskNotReachable;
-            }
-            return unknown ? ClaimedRemoval::KeptCopy::NotChecked
-                           : ClaimedRemoval::KeptCopy::Missing;
+        hooks.keptCopy = [keepers](const struct stat& claimed) {
+            return ClaimedRemoval::keptCopyAmong(
+                keepers->size(),
+                [keepers](std::size_t i,
+                          struct stat* found) -> std::optional<ScannedCopy::DiskState> {
+                    const ScannedCopy& keeper = (*keepers)[i];
+                    // Only a path the rules accept is looked at; never through a link.
+                    if (checkPath(keeper.path) != 0)
+                        return std::nullopt;
+                    return keptCopyState(keeper, found);
+                },
+                claimed);
         };
     }
     ClaimedRemoval::Outcome outcome = ClaimedRemoval::removeCopy(parentFd, name, copy, hooks);

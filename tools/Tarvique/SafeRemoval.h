@@ -37,9 +37,10 @@
 //   between the check and the removal is put back and refused (ESTALE);
 // - before the first unlink, when the request says a copy of the group must stay, one of the
 //   copies it names must still stand with its whole recorded identity, each asked of its
-//   file system afresh (LastCopy, or KeptCopyNotChecked when none stood and one could not be
-//   read): a mirror of the item (an overlay's merged view, a FUSE mirror) went away with the
-//   claim, and a copy rewritten since the application's checks no longer holds the bytes;
+//   file system afresh (LastCopy when none is left, KeptCopyChanged when one is there but
+//   changed, KeptCopyNotChecked when none stood and one could not be read): a mirror of the
+//   item (an overlay's merged view, a FUSE mirror) went away with the claim, and a copy
+//   rewritten since the application's checks no longer holds the bytes;
 // - a folder loses only the entries that check saw, each still the same item (device,
 //   inode, kind, size, modification and change time) when it goes; a folder that then holds
 //   anything else stays, with that content, under its own name (ESTALE). An entry that is
@@ -50,16 +51,21 @@ namespace SafeRemoval {
 // 0 when the path's text passes the rules above, else the errno value that refuses it.
 int checkPath(const std::string& path);
 
-// Removes the copy at `copy.path` when it passes every rule above. `claimed` is told the
-// private name right after the claim, before anything is removed; false puts the item back.
+// Removes the copy at `copy.path` when it passes every rule above. `claiming` is told the
+// private name right before the claim's rename (so that, should the tool end or its disk stop
+// answering at the rename, the application knows where the item may lie); false refuses the
+// removal with nothing touched.
 // `keepers`, when given, are the copies of its group that stay, one of which must still
 // stand (none given: none can). The outcome says what happened on disk: removed, refused
 // with the errno value, or stopped part-way with what was freed and where the rest lies.
-// `stop`, once set, stops it as ClaimedRemoval's stop does (the application hung up).
+// `stop`, once set, stops it as ClaimedRemoval's stop does (the application hung up or gave
+// the request up); `hold`, when given, is told what is held aside and how far the removal
+// came, for the thread that sets `stop` to give it back at once.
 ClaimedRemoval::Outcome removeCopy(const ScannedCopy& copy,
-                                   const std::function<bool(const std::string&)>& claimed = {},
+                                   const std::function<bool(const std::string&)>& claiming = {},
                                    const std::vector<ScannedCopy>* keepers = nullptr,
-                                   const std::atomic<bool>* stop = nullptr);
+                                   const std::atomic<bool>* stop = nullptr,
+                                   HeldAside* hold = nullptr);
 
 // Gives the item an earlier tool claimed as `claimedName` (a private name, in the folder of
 // `path`) its name back, after that tool ended half-way: the path passes the same rules, no

@@ -77,11 +77,14 @@ bool peerIsStarter(int fd, pid_t starter) {
 }
 
 // Beside a removal under way: tells the application that it goes on (a progress notice
-// whenever one of its steps answered since the last), and sees the application hang up, after
-// which nothing more is removed. Every write to the client goes through write().
+// whenever one of its calls answered since the last), and sees the application give the
+// request up or hang up, after which nothing more is removed and what the removal claimed is
+// given its name back at once, whatever the removal itself waits for. Every write to the
+// client goes through write().
 class Watcher {
 public:
-    explicit Watcher(int client) : m_client(client), m_progress(&ReadProgress::ofThisThread()) {
+    Watcher(int client, HeldAside& hold)
+        : m_client(client), m_hold(hold), m_progress(ReadProgress::Watched::ofThisThread()) {
         if (::pipe2(m_wake, O_CLOEXEC) != 0)
             m_wake[0] = m_wake[1] = -1;
         m_thread = std::thread([this] { watch(); });
@@ -102,40 +105,72 @@ public:
         std::lock_guard lock(m_writing);
         return Protocol::writeFully(m_client, bytes.data(), bytes.size());
     }
-    // Set once the application hung up (or the channel broke).
-    const std::atomic<bool>* hungUp() const { return &m_hungUp; }
+    // Set once the application gave the request up or hung up (or the channel broke).
+    const std::atomic<bool>* stopped() const { return &m_stopped; }
 
 private:
+    Protocol::Progress progress() const {
+        return {m_hold.seenEntries(), m_hold.removedEntries(), m_hold.freedBytes()};
+    }
+
     void watch() {
-        std::uint64_t reported = m_progress->load();
+        std::uint64_t reported = m_progress.now();
         while (!m_done) {
             pollfd fds[2] = {{m_client, POLLIN | POLLRDHUP, 0}, {m_wake[0], POLLIN, 0}};
             const int ready = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, Protocol::kProgressNoticeMs);
             if (ready < 0 && errno != EINTR)
                 break;
-            // The application sends nothing while a request is served: anything readable is
-            // its end.
+            // The application sends nothing while a request is served but its giving up:
+            // anything else readable is its end (or, once the answer is out, its next
+            // request, left unread for the loop that serves it).
             if (fds[0].revents != 0) {
-                m_hungUp = true;
+                char byte = 0;
+                const bool givenUp = (fds[0].revents & POLLIN) &&
+                                     ::recv(m_client, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 1 &&
+                                     byte == Protocol::kGiveUpRequest;
+                if (givenUp)
+                    (void)!::recv(m_client, &byte, 1, MSG_DONTWAIT);
+                m_stopped = true;
+                giveBack(givenUp);
                 return;
             }
-            const std::uint64_t now = m_progress->load();
+            const std::uint64_t now = m_progress.now();
             if (m_done || now == reported)
                 continue;
             reported = now;
-            if (!write(std::string(1, Protocol::kProgressNotice))) {
-                m_hungUp = true;
+            if (!write(Protocol::encodeProgressNotice(progress()))) {
+                m_stopped = true;
+                giveBack(false);
                 return;
             }
         }
     }
 
+    // Gives what the removal claimed its name back, and tells the application (`tell`) how
+    // far the removal came and where anything lies.
+    void giveBack(bool tell) {
+        const int failure = m_hold.giveBack();
+        if (!tell)
+            return;
+        const Protocol::Progress came = progress();
+        Protocol::Answer answer;
+        answer.error = ECANCELED;
+        answer.partly = came.removedEntries != 0;
+        answer.freedBytes = came.freedBytes;
+        answer.leftEntries =
+            came.seenEntries > came.removedEntries ? came.seenEntries - came.removedEntries : 0;
+        if (failure != 0)
+            answer.leftAt = m_hold.heldAt();
+        write(Protocol::encodeGivenBackNotice(answer));
+    }
+
     int m_client;
-    const std::atomic<std::uint64_t>* m_progress;
+    HeldAside& m_hold;
+    const ReadProgress::Watched m_progress;
     int m_wake[2] = {-1, -1};
     std::mutex m_writing;
     std::atomic<bool> m_done{false};
-    std::atomic<bool> m_hungUp{false};
+    std::atomic<bool> m_stopped{false};
     std::thread m_thread;
 };
 
@@ -197,9 +232,10 @@ bool serveRequest(int client) {
         const std::string out = Protocol::encodeAnswer(answer);
         return Protocol::writeFully(client, out.data(), out.size());
     }
-    // The application learns the private name before anything is removed: should this tool
-    // end half-way, it knows where the rest lies.
-    Watcher watcher(client);
+    // The application learns the private name before the claim: should this tool end
+    // half-way, or its disk stop answering at the claim, it knows where the item may lie.
+    HeldAside hold;
+    Watcher watcher(client, hold);
     bool told = true;
     const ClaimedRemoval::Outcome outcome = SafeRemoval::removeCopy(
         *copy,
@@ -207,14 +243,15 @@ bool serveRequest(int client) {
             told = watcher.write(Protocol::encodeClaimedNotice(claimed));
             return told;
         },
-        removal.keptCopyNeeded ? &keepers : nullptr, watcher.hungUp());
-    if (!told || watcher.hungUp()->load())
+        removal.keptCopyNeeded ? &keepers : nullptr, watcher.stopped(), &hold);
+    if (!told || watcher.stopped()->load())
         return false;
     answer.removed = outcome.result == ClaimedRemoval::Result::Removed;
     answer.error = answer.removed ? 0 : (outcome.error ? outcome.error : EIO);
     answer.locked = outcome.locked;
     answer.lastCopy = outcome.result == ClaimedRemoval::Result::LastCopy;
     answer.keptCopyNotChecked = outcome.result == ClaimedRemoval::Result::KeptCopyNotChecked;
+    answer.keptCopyChanged = outcome.result == ClaimedRemoval::Result::KeptCopyChanged;
     answer.partly = !answer.removed && outcome.anythingRemoved();
     answer.freedBytes = outcome.freedBytes;
     answer.leftEntries = outcome.leftEntries;

@@ -68,6 +68,13 @@ QString displayNameOf(const DuplicateItem& item) {
     return FileManager::displayNameAtPath(item.getFileItemPath());
 }
 
+// The name of a copy the run did not remove, also when it has left the result.
+QString nameOf(const NotRemovedInfo& info) {
+    if (!info.path.isEmpty())
+        return FileManager::displayNameAtPath(info.path);
+    return info.item ? displayNameOf(*info.item) : QString();
+}
+
 // A folder copy is named a folder in the report, never a file.
 bool isFolderCopy(const DuplicateItem& item) {
     if (const FileSystemItem* node = item.getFileSystemItem())
@@ -154,6 +161,14 @@ void RemovalSession::onDidFindGoneDuplicateItems(
         m_panel->removalDidRemoveItems(items, progress());
 }
 
+void RemovalSession::onDidFindPartlyRemovedDuplicateItems(
+    const std::vector<std::shared_ptr<DuplicateItem>>& items) {
+    // No longer whole copies, they leave the panel's list with the result; the report at
+    // the end says what is left of each.
+    if (currentSlot().get() == this && m_panel)
+        m_panel->removalDidRemoveItems(items, progress());
+}
+
 void RemovalSession::onRemoveFinished() {
     // Kept alive to the end of this call, and beyond by any sheet it opens.
     const auto self = shared_from_this();
@@ -191,9 +206,14 @@ void RemovalSession::onRemoveFinished() {
             if (CongratulationsVC* congratulations = m_screen->congratulationsController())
                 congratulations->setAlreadyGoneCount(gone);
         }
-        // A name that went while its file stays under another freed nothing, and what an
-        // earlier removal left aside was put back: said even here.
-        showNotesAlone(takeLinkedRemovalLines());
+        // A copy removed in part has left the result, which may leave nothing listed: what is
+        // left of it, and where, is said even here. So is a name that went while its file
+        // stays under another (it freed nothing), and what an earlier removal left aside.
+        if (!m_remover->getNotRemovedInfo().value_or(std::vector<NotRemovedInfo>()).empty() ||
+            !carriedOverSlot().empty())
+            showAlertWithDescriptionAboutNotRemovedItems();
+        else
+            showNotesAlone(takeLinkedRemovalLines());
         return;
     }
 
@@ -282,9 +302,9 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
             if (!info.partlyRemoved && info.leftAt.isEmpty())
                 continue;
             remains.append(SelectedFilesTexts::remainsLine(
-                info.item ? displayNameOf(*info.item) : QString(), info.partlyRemoved,
-                FileSize::formatMemoryStringDot1(info.freedBytes), info.leftEntries,
-                QFile::decodeName(info.leftAt)));
+                nameOf(info), info.partlyRemoved, FileSize::formatMemoryStringDot1(info.freedBytes),
+                info.leftEntries, QFile::decodeName(info.leftAt), info.leftUntilDiskAnswers,
+                QFile::decodeName(info.keptCopyAt)));
         }
     }
     const QStringList linked = takeLinkedRemovalLines();
@@ -300,7 +320,7 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
     };
     if (count == 1 && first) {
         const NotRemovedReason reason = notRemovedReasonOf(first->error);
-        const bool folder = first->item && isFolderCopy(*first->item);
+        const bool folder = first->isFolder || (first->item && isFolderCopy(*first->item));
         // The disk's own reasons are said plainly; the others as the removal reported them.
         QString text = SelectedFilesTexts::notRemovedReasonSentence(int(reason), folder);
         if (text.isEmpty() && first->error)
@@ -308,8 +328,9 @@ void RemovalSession::showAlertWithDescriptionAboutNotRemovedItems() {
         if (text.isEmpty())
             text = SelectedFilesTexts::unknownFailureReason(folder);
         openSheet(QStringLiteral("notRemovedReport"),
-                  SelectedFilesTexts::notRemovedOneMessage(
-                      first->item ? displayNameOf(*first->item) : QString(), folder),
+                  first->partlyRemoved
+                      ? SelectedFilesTexts::partlyRemovedOneMessage(nameOf(*first), folder)
+                      : SelectedFilesTexts::notRemovedOneMessage(nameOf(*first), folder),
                   withGone(text), false, QString(), {});
     } else if (count >= 2) {
         QHash<NotRemovedReason, std::uint64_t> counts;

@@ -77,6 +77,8 @@ public:
     onDidRemovedDuplicateItems(const std::vector<std::shared_ptr<DuplicateItem>>& items) override;
     void
     onDidFindGoneDuplicateItems(const std::vector<std::shared_ptr<DuplicateItem>>& items) override;
+    void onDidFindPartlyRemovedDuplicateItems(
+        const std::vector<std::shared_ptr<DuplicateItem>>& items) override;
     void onRemoveFinished() override;
 
 private:

@@ -153,6 +153,12 @@ QString notRemovedOneMessage(const QString& name, bool folder) {
         .arg(name);
 }
 
+QString partlyRemovedOneMessage(const QString& name, bool folder) {
+    return (folder ? QStringLiteral("Folder \"%1\" was partly removed")
+                   : QStringLiteral("File \"%1\" was partly removed"))
+        .arg(name);
+}
+
 QString unknownFailureReason(bool folder) {
     return QStringLiteral("The %1 could not be removed. Check that it still exists and that you "
                           "may change the folder that holds it.")
@@ -264,19 +270,33 @@ QString notRemovedReasonSentence(int reason, bool folder) {
 }
 
 QString remainsLine(const QString& name, bool partly, const QString& freed,
-                    std::uint64_t leftEntries, const QString& leftAt) {
+                    std::uint64_t leftEntries, const QString& leftAt, bool untilDiskAnswers,
+                    const QString& keptCopyAt) {
     QString line = partly ? QStringLiteral("\"%1\" was partly removed: %2 freed.").arg(name, freed)
                           : QStringLiteral("\"%1\" was not removed.").arg(name);
+    const QString where =
+        leftAt.isEmpty() ? QStringLiteral(" under its name.")
+        : untilDiskAnswers
+            ? QStringLiteral(" at \"%1\" until its disk answers again, when it "
+                             "gets its name back.")
+                  .arg(leftAt)
+            : QStringLiteral(" at \"%1\": its name was taken meanwhile.").arg(leftAt);
     if (leftEntries != 0)
-        line += leftEntries == 1 ? QStringLiteral(" 1 item of it is left")
-                                 : QStringLiteral(" %1 items of it are left").arg(leftEntries);
-    else if (!leftAt.isEmpty() || partly)
-        line += QStringLiteral(" What is left of it stays");
-    if (leftEntries != 0 || !leftAt.isEmpty() || partly) {
-        line += leftAt.isEmpty()
-                    ? QStringLiteral(" under its name.")
-                    : QStringLiteral(" at \"%1\": its name was taken meanwhile.").arg(leftAt);
-    }
+        line += (leftEntries == 1 ? QStringLiteral(" 1 item of it is left")
+                                  : QStringLiteral(" %1 items of it are left").arg(leftEntries)) +
+                where;
+    else if (partly)
+        line += QStringLiteral(" What is left of it stays") + where;
+    else if (!leftAt.isEmpty())
+        line += (untilDiskAnswers ? QStringLiteral(" It lies")
+                                  : QStringLiteral(" What is left of it stays")) +
+                where;
+    if (partly)
+        line += keptCopyAt.isEmpty()
+                    ? QStringLiteral(" It is no longer a whole copy.")
+                    : QStringLiteral(" It is no longer a whole copy: its other copy stands whole "
+                                     "at \"%1\".")
+                          .arg(keptCopyAt);
     return line;
 }
 

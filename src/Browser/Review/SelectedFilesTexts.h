@@ -56,6 +56,8 @@ QString remoteSeveralInformative(std::uint64_t count, const QStringList& diskNam
 // The failure report: one copy (its name and the reason; a folder copy is called a folder)
 // or several (their count).
 QString notRemovedOneMessage(const QString& name, bool folder = false);
+// The same for a copy of which part went.
+QString partlyRemovedOneMessage(const QString& name, bool folder = true);
 // The reason shown for a failure that came without one.
 QString unknownFailureReason(bool folder = false);
 QString notRemovedSeveralMessage();
@@ -80,9 +82,12 @@ QString notRemovedReasonSentence(int reason, bool folder = false);
 // longer listed, not counted as cleaned.
 // A copy removed in part, or left at another place than its own name: what was freed of it
 // (`freed`, a size text), how many items of it are left, and where they lie when not under
-// its name.
+// its name: because the name was taken meanwhile, or (`untilDiskAnswers`) because its disk
+// stopped answering before it got the name back. A copy removed in part is no longer a whole
+// copy; `keptCopyAt` names its other copy that stands whole, when that is known.
 QString remainsLine(const QString& name, bool partly, const QString& freed,
-                    std::uint64_t leftEntries, const QString& leftAt);
+                    std::uint64_t leftEntries, const QString& leftAt, bool untilDiskAnswers = false,
+                    const QString& keptCopyAt = QString());
 QString alreadyGoneLine(std::uint64_t count);
 // A copy deleted for good whose name was not its file's last (a file) or not the last of
 // `files` of its files (a folder): the name went, the file stays on disk under another name,

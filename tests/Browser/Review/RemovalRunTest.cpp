@@ -464,15 +464,19 @@ TEST_F(RemovalRunTest, ACopyLeftUnderAnotherNameIsSaidWhereItLies) {
     EXPECT_EQ(late.readAll(), "late");
     QMessageBox* box = sheet(QStringLiteral("notRemovedReport"));
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), QStringLiteral("Folder \"album\" was not removed"));
+    EXPECT_EQ(box->text(), QStringLiteral("Folder \"album\" was partly removed"));
     const QStringList lines = box->informativeText().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines.front(), QStringLiteral("The folder changed after the scan."));
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("\"album\" was partly removed: ")))
         << lines.last().toStdString();
     EXPECT_TRUE(lines.last().endsWith(
-        QStringLiteral(" at \"%1\": its name was taken meanwhile.").arg(rest)))
+        QStringLiteral(" at \"%1\": its name was taken meanwhile. It is no longer a whole copy: "
+                       "its other copy stands whole at \"%2\".")
+            .arg(rest, QFile::decodeName(path("a/album")))))
         << lines.last().toStdString();
+    // No longer a copy of its group: the group is gone from the result until the next scan.
+    EXPECT_FALSE(kept->getGroup());
     EXPECT_GT(Settings::cleanedFileSize(), 0u) << "what went is counted";
     EXPECT_EQ(Settings::cleanedFileCount(), 0u) << "the copy is not";
     EXPECT_TRUE(exists("a/album/p2999"));
