@@ -262,6 +262,7 @@ bool serveRequest(int client) {
     answer.leftEntries = outcome.leftEntries;
     answer.filesLeftUnderOtherNames = outcome.filesLeftUnderOtherNames;
     answer.leftAt = outcome.leftAt;
+    answer.renewed = outcome.renewed;
     if (!outcome.leftAt.empty())
         std::fprintf(stderr, "Tarvique: %s left as %s\n", copy->path.c_str(),
                      outcome.leftAt.c_str());
