@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 // A file with several names (hard links) whose change time this application's own removal
 // moved, and nothing else of it: taking one of its names away (an unlink, a move to the
@@ -19,3 +21,44 @@ struct RenewedChangeTime {
 
     bool operator==(const RenewedChangeTime&) const = default;
 };
+
+// The renewals of a run or a result, one entry per file (sorted by device and inode): the
+// chain of this application's own renewals of the file, from the change time the first of
+// them saw before it (changeTimeBeforeNs) to the one the last left (changeTimeAfterNs).
+namespace RenewedChangeTimes {
+
+inline bool byFile(const RenewedChangeTime& a, const RenewedChangeTime& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+}
+
+// Adds `added` to `table`: a renewal that starts where the file's chain ends carries the
+// chain on; any other starts it anew (what came between is unknown, and a record of the old
+// chain is then no longer taken for the file).
+inline void merge(std::vector<RenewedChangeTime>& table, std::vector<RenewedChangeTime> added) {
+    if (added.empty())
+        return;
+    std::stable_sort(added.begin(), added.end(), byFile);
+    std::vector<RenewedChangeTime> merged;
+    merged.reserve(table.size() + added.size());
+    auto old = table.begin();
+    for (const RenewedChangeTime& renewal : added) {
+        while (old != table.end() && byFile(*old, renewal))
+            merged.push_back(*old++);
+        if (old != table.end() && !byFile(renewal, *old))
+            merged.push_back(*old++);
+        if (merged.empty() || byFile(merged.back(), renewal)) {
+            merged.push_back(renewal);
+            continue;
+        }
+        RenewedChangeTime& chain = merged.back();
+        if (chain.changeTimeAfterNs == renewal.changeTimeBeforeNs && chain.size == renewal.size &&
+            chain.modificationTimeNs == renewal.modificationTimeNs)
+            chain.changeTimeAfterNs = renewal.changeTimeAfterNs;
+        else if (chain.changeTimeAfterNs != renewal.changeTimeAfterNs)
+            chain = renewal;
+    }
+    merged.insert(merged.end(), old, table.end());
+    table = std::move(merged);
+}
+
+} // namespace RenewedChangeTimes

@@ -324,6 +324,37 @@ std::vector<FileSystemItem*> ScanTree::otherNamesOf(const FileSystemItem* name) 
     return names;
 }
 
+std::vector<FileSystemItem*> ScanTree::namesOfFile(const FileSystemItem* standing) const {
+    std::vector<FileSystemItem*> names;
+    if (!standing || !m_hasOtherNames.load(std::memory_order_acquire))
+        return names;
+    std::lock_guard lock(m_otherNamesMutex);
+    const auto found = m_namesOfStanding.find(standing);
+    if (found == m_namesOfStanding.end() || found->second.empty())
+        return names;
+    names.reserve(found->second.size() + 1);
+    names.push_back(const_cast<FileSystemItem*>(standing));
+    names.insert(names.end(), found->second.begin(), found->second.end());
+    return names;
+}
+
+std::vector<std::vector<FileSystemItem*>> ScanTree::filesWithOtherNames() const {
+    std::vector<std::vector<FileSystemItem*>> files;
+    if (!m_hasOtherNames.load(std::memory_order_acquire))
+        return files;
+    std::lock_guard lock(m_otherNamesMutex);
+    files.reserve(m_namesOfStanding.size());
+    for (const auto& [standing, others] : m_namesOfStanding) {
+        if (others.empty())
+            continue;
+        std::vector<FileSystemItem*>& names = files.emplace_back();
+        names.reserve(others.size() + 1);
+        names.push_back(const_cast<FileSystemItem*>(standing));
+        names.insert(names.end(), others.begin(), others.end());
+    }
+    return files;
+}
+
 std::vector<ScanTree::LinkedName> ScanTree::linkedNamesAt(const FileSystemItem* node) const {
     std::vector<LinkedName> found;
     if (!node || !m_hasOtherNames.load(std::memory_order_acquire))

@@ -94,6 +94,11 @@ public:
     // Every other name this tree knows of the file `name` is a name of (standing or not), in
     // byte order of their paths; empty for a file with one name. Any thread.
     std::vector<FileSystemItem*> otherNamesOf(const FileSystemItem* name) const;
+    // Every name this tree knows of the file `standing` stands for, the standing name first
+    // and the others in no order; empty for a file with one name. Any thread.
+    std::vector<FileSystemItem*> namesOfFile(const FileSystemItem* standing) const;
+    // Every file with several names here, each as namesOfFile gives it. Any thread.
+    std::vector<std::vector<FileSystemItem*>> filesWithOtherNames() const;
     // Each name at or below `node` of a file with several names here, with the name standing
     // for that file; folders holding none are passed over without being read. Any thread,
     // while nobody changes the tree's shape.

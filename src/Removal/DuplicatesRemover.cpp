@@ -98,7 +98,9 @@ void DuplicatesRemover::beginRemoveWithSteps(std::vector<Planned> steps, bool to
                                              bool removeEmptyFolders) {
     m_nCountOfItems = std::uint64_t(steps.size());
     auto self = shared_from_this();
-    m_pWorkingQueue->async([self, steps = std::move(steps), toTrash, removeEmptyFolders]() mutable {
+    m_pWorkingQueue->async([self, steps = std::move(steps), toTrash, removeEmptyFolders,
+                            renewals = m_pContainer->getRenewedFiles()]() mutable {
+        self->m_renewals = std::move(renewals);
         // Put in order here, off the main thread; the planner learns the order before the
         // first checks are asked of it (the main queue keeps its order).
         RemovalPlan::order(steps);
@@ -258,6 +260,7 @@ void DuplicatesRemover::takeCurrentItem() {
         // The work's own copy of its step; the model's copy stays here.
         auto planned = std::make_shared<Planned>(m_arrItemsForRemove[index]);
         planned->item.reset();
+        takeRenewals(*planned);
         startFileWork([self, index, toTrash,
                        planned] { self->removeDuplicateItemToTrash(index, *planned, toTrash); },
                       [self, index](NotRemovedInfo remains) {
@@ -324,12 +327,31 @@ void DuplicatesRemover::onDuplicateItemRemoveSucceed(std::size_t index, std::uin
 
 void DuplicatesRemover::noteRenewedChangeTimes(std::size_t index,
                                                std::vector<RenewedChangeTime> renewed) {
-    if (!mayReport())
+    if (!mayReport() || renewed.empty())
         return;
     auto self = shared_from_this();
     m_pWorkingQueue->async([self, index, renewed = std::move(renewed)]() mutable {
+        RenewedChangeTimes::merge(self->m_renewals, renewed);
         self->m_arrRenewed.emplace_back(index, std::move(renewed));
     });
+}
+
+void DuplicatesRemover::takeRenewals(Planned& planned) const {
+    if (m_renewals.empty())
+        return;
+    // A record is copied only when the renewals change it.
+    const auto renew = [this](std::shared_ptr<const ScannedCopy>& record) {
+        ScannedCopy::Renewal renewal =
+            record ? record->renewalFrom(m_renewals) : ScannedCopy::Renewal();
+        if (!renewal.changesAnything())
+            return;
+        ScannedCopy renewed = *record;
+        renewed.take(std::move(renewal));
+        record = std::make_shared<const ScannedCopy>(std::move(renewed));
+    };
+    renew(planned.scanned);
+    for (auto& keeper : planned.keepers)
+        renew(keeper);
 }
 
 // Gone before the run reached it: it leaves the result, but the run removed nothing.

@@ -220,6 +220,9 @@ private:
     // The error of a claim that could not be noted (`error`, an errno value).
     FileError claimNotNoted(int error) const;
     void beginRemoveWithSteps(std::vector<Planned> steps, bool toTrash, bool removeEmptyFolders);
+    // Working queue: the records of `planned` (the work's own copy of its step) take the
+    // renewals known so far.
+    void takeRenewals(Planned& planned) const;
     void requestChecks();
     void receiveChecks(std::size_t begin, std::vector<RemovalPlanner::Checks> checks);
 
@@ -321,6 +324,9 @@ private:
         // Removed: what it freed, and the files of it left on disk under other names.
         std::uint64_t freedBytes = 0;
         std::uint64_t filesLeftUnderOtherNames = 0;
+        // The files with other names whose change time the tool's removal moved, and nothing
+        // else of them (also of a copy it removed in part).
+        std::vector<RenewedChangeTime> renewed;
         // Not removed: what it left of a copy it removed in part, or after it ended half-way
         // (what was left is then put back under its name, or its place said).
         NotRemovedInfo remains;
@@ -394,6 +400,11 @@ private:
     // Per copy of the run (by its place), the change times its removal renewed since the
     // last container update.
     std::vector<std::pair<std::size_t, std::vector<RenewedChangeTime>>> m_arrRenewed;
+    // Every renewal of the result's earlier runs and of this one so far (RenewedChangeTimes:
+    // a chain per file), which each copy's records take before its file work: a name of a
+    // file whose change time this application moved is still the name the scan compared.
+    // Working queue.
+    std::vector<RenewedChangeTime> m_renewals;
     // Copies found gone before their turn since the last container update.
     std::vector<std::size_t> m_arrAlreadyGoneItems;
     // Copies removed in part since the last container update: no longer whole copies.

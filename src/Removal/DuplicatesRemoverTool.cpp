@@ -35,8 +35,8 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index, const Planned& 
     }
     // A file that keeps other names is held across the tool's claim and unlink, as the
     // application's own removal holds it (ClaimedRemoval): when the tool took the name and
-    // nothing else changed the file, its names that stay learn its new change time. (A folder
-    // copy's files are not: the tool reports no such change, and its names stay as recorded.)
+    // nothing else changed the file, its names that stay learn its new change time. The tool
+    // tells the same of the files of a folder copy it removed (or of the file, again).
     std::optional<PathAtNoFollow> at;
     std::optional<ClaimedRemoval::HeldFile> held;
     const ScannedCopy* copy = planned.scanned.get();
@@ -56,6 +56,7 @@ void DuplicatesRemover::handOverToRootRemover(std::size_t index, const Planned& 
     ToolResult result;
     usingRootRemovePathWithPrevRemoveError(planned.path, error, planned.scanned, &result,
                                            planned.allCopiesAllowed ? nullptr : &keepers);
+    noteRenewedChangeTimes(index, std::move(result.renewed));
     // A tool given up while its disk did not answer may still hold the copy: the claim stays
     // noted until a later look finds it given back, unless the tool said it gave it back.
     NotRemovedInfo& remains = result.remains;
@@ -195,6 +196,7 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
         result->removed = true;
         result->freedBytes = answer.freedBytes;
         result->filesLeftUnderOtherNames = answer.filesLeftUnderOtherNames;
+        result->renewed = answer.renewed;
         return true;
     }
     const DuplicatesRootRemover::Report report = tool.lastReport();
@@ -235,6 +237,7 @@ bool DuplicatesRemover::usingRootRemovePathWithPrevRemoveError(
         return result->removed;
     }
     if (report.asked) {
+        result->renewed = report.answer.renewed;
         remains.freedBytes = report.answer.freedBytes;
         remains.leftEntries = report.answer.leftEntries;
         remains.partlyRemoved = report.answer.partly;

@@ -54,7 +54,10 @@
 //           freed (only files whose last name went), the entries left of what the check saw (a
 //           removal stopped part-way) and the files of which a name went while another name keeps
 //           them on disk, 8 bytes each; the length of where what is left lies as 4 bytes and that
-//           path (empty when it is back under its own name or nothing is left).
+//           path (empty when it is back under its own name or nothing is left); then the count
+//           of files with other names whose change time the removal moved and nothing else
+//           (RenewedChangeTime) as 4 bytes, and each as six numbers of 8 bytes: device, inode,
+//           size, modification time, the change time before and after.
 //
 // A request whose copy cannot be read (too long a path, a malformed list) is answered 'N'
 // with its reason; the tool keeps serving. Only a broken channel ends it.
@@ -63,6 +66,8 @@
 // code the application runs) finds at the path exactly the copy described, every entry of a
 // folder included, and then removes only the entries that check saw. See
 // tools/Tarvique/SafeRemoval.h for what it refuses and why.
+
+#include "FileTree/RenewedChangeTime.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,7 +85,7 @@
 namespace PrivilegedRemovalProtocol {
 
 inline constexpr char kServerNamePrefix[] = "com.velquor.duplicates.cleaner";
-inline constexpr char kGreeting[] = "TARVIQUE/9\n";
+inline constexpr char kGreeting[] = "TARVIQUE/10\n";
 inline constexpr std::size_t kGreetingLength = sizeof(kGreeting) - 1;
 inline constexpr char kRemoveRequest = 'R';
 inline constexpr char kPutBackRequest = 'P';
@@ -102,6 +107,10 @@ inline constexpr unsigned char kAnswerKeptCopyChanged = 16;
 // 'Y' or 'N', the errno value, the flags, the bytes freed, the entries left and the files
 // left under other names.
 inline constexpr std::size_t kAnswerFixedLength = 1 + 4 + 1 + 8 + 8 + 8;
+// A renewed change time in an answer: six numbers of 8 bytes.
+inline constexpr std::size_t kRenewedLength = 6 * 8;
+// An answer carries at most as many as a request's folder copy could list.
+inline constexpr std::uint32_t kMaxRenewedInAnswer = (64u << 20) / kRenewedLength;
 // The longest path a notice or an answer carries.
 inline constexpr std::uint32_t kMaxAnswerPathLength = 8192;
 inline constexpr std::uint32_t kMaxPathLength = 4096;
@@ -315,6 +324,7 @@ struct Answer {
     std::uint64_t leftEntries = 0;
     std::uint64_t filesLeftUnderOtherNames = 0;
     std::string leftAt;
+    std::vector<RenewedChangeTime> renewed;
 };
 
 inline std::string encodeAnswer(const Answer& answer) {
@@ -333,7 +343,22 @@ inline std::string encodeAnswer(const Answer& answer) {
     const std::size_t length = std::min<std::size_t>(answer.leftAt.size(), kMaxAnswerPathLength);
     putUint32(bytes + kAnswerFixedLength, std::uint32_t(length));
     out.append(answer.leftAt, 0, length);
-    return out;
+    const std::size_t count = std::min<std::size_t>(answer.renewed.size(), kMaxRenewedInAnswer);
+    std::string renewed(4 + count * kRenewedLength, '\0');
+    auto* at = reinterpret_cast<unsigned char*>(renewed.data());
+    putUint32(at, std::uint32_t(count));
+    at += 4;
+    for (std::size_t i = 0; i < count; ++i) {
+        const RenewedChangeTime& file = answer.renewed[i];
+        for (const std::uint64_t number :
+             {file.device, file.inode, std::uint64_t(file.size),
+              std::uint64_t(file.modificationTimeNs), std::uint64_t(file.changeTimeBeforeNs),
+              std::uint64_t(file.changeTimeAfterNs)}) {
+            putUint64(at, number);
+            at += 8;
+        }
+    }
+    return out + renewed;
 }
 
 // A notice of the claim: 'C', the name's length and the name.
@@ -413,7 +438,22 @@ inline bool readAnswerAfter(int fd, unsigned char first, Answer* answer, int tim
     answer->freedBytes = getUint64(bytes + 5);
     answer->leftEntries = getUint64(bytes + 13);
     answer->filesLeftUnderOtherNames = getUint64(bytes + 21);
-    return readText(fd, &answer->leftAt, timeoutMs);
+    unsigned char count[4];
+    if (!readText(fd, &answer->leftAt, timeoutMs) ||
+        !readFully(fd, count, sizeof(count), timeoutMs) || getUint32(count) > kMaxRenewedInAnswer)
+        return false;
+    std::vector<unsigned char> numbers(std::size_t(getUint32(count)) * kRenewedLength);
+    if (!numbers.empty() && !readFully(fd, numbers.data(), numbers.size(), timeoutMs))
+        return false;
+    answer->renewed.clear();
+    for (std::size_t at = 0; at < numbers.size(); at += kRenewedLength) {
+        const unsigned char* file = numbers.data() + at;
+        answer->renewed.push_back(
+            {getUint64(file), getUint64(file + 8), std::int64_t(getUint64(file + 16)),
+             std::int64_t(getUint64(file + 24)), std::int64_t(getUint64(file + 32)),
+             std::int64_t(getUint64(file + 40))});
+    }
+    return true;
 }
 
 } // namespace PrivilegedRemovalProtocol

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <unordered_set>
 
 // Plain C++ over the C library: the privileged tool links this file as it is.
 
@@ -71,10 +72,31 @@ ScannedCopy::SeenEntry seenOf(const std::string& relative, const struct stat& st
 
 enum class Listing { Same, Differs, Unreadable };
 
+// The renewal of `renewed` (sorted by device and inode) that the file `st` is exactly as it
+// left it, or null.
+const RenewedChangeTime* renewalOf(const std::vector<RenewedChangeTime>& renewed,
+                                   const struct stat& st) {
+    const auto found = std::lower_bound(
+        renewed.begin(), renewed.end(),
+        std::pair(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)),
+        [](const RenewedChangeTime& file, const std::pair<std::uint64_t, std::uint64_t>& key) {
+            return std::pair(file.device, file.inode) < key;
+        });
+    if (found == renewed.end() || found->device != std::uint64_t(st.st_dev) ||
+        found->inode != std::uint64_t(st.st_ino) || !S_ISREG(st.st_mode) ||
+        found->size != std::int64_t(st.st_size) ||
+        found->modificationTimeNs != nanoseconds(st.st_mtim) ||
+        found->changeTimeAfterNs != nanoseconds(st.st_ctim))
+        return nullptr;
+    return &*found;
+}
+
 struct Walk {
     dev_t device;
     std::uint64_t mountId;
     std::int64_t changedFromNs;
+    // The files whose later change time is this application's own (ScannedCopy::renewedFiles).
+    const std::vector<RenewedChangeTime>& renewed;
     // More entries than the scan saw cannot match: the walk stops there, so a folder of
     // millions of entries costs no more than the copy's own list.
     std::size_t maxEntries;
@@ -100,7 +122,8 @@ Listing collectOnDisk(int dirFd, const std::string& prefix, Walk& walk) {
         }
         // Rewritten, replaced, renamed or linked since: times put back by hand leave this
         // one. The names never listed must be unchanged too, or anything could hide there.
-        if (nanoseconds(st.st_ctim) >= walk.changedFromNs) {
+        // Only this application's own removal of another name of the file may have moved it.
+        if (nanoseconds(st.st_ctim) >= walk.changedFromNs && !renewalOf(walk.renewed, st)) {
             result = Listing::Differs;
             return false;
         }
@@ -194,6 +217,8 @@ private:
 constexpr std::size_t kMaxPathBytes = 4096;
 // An entry's kind, size and name length: the least one takes.
 constexpr std::size_t kMinEntryBytes = 1 + 8 + 4;
+// A renewed file: six numbers.
+constexpr std::size_t kRenewedBytes = 6 * 8;
 constexpr std::uint64_t HasModification = 1;
 constexpr std::uint64_t HasChange = 2;
 constexpr std::uint64_t HasRecordedAt = 4;
@@ -273,6 +298,59 @@ ScannedCopy::DiskState ScannedCopy::itemStateOf(int parentFd, const char* name, 
     return S_ISDIR(st.st_mode) && recordedAtNs ? DiskState::Unchanged : DiskState::Changed;
 }
 
+ScannedCopy::Renewal ScannedCopy::renewalFrom(const std::vector<RenewedChangeTime>& renewed) const {
+    Renewal renewal;
+    if (renewed.empty() || inode == 0)
+        return renewal;
+    if (!isFolder) {
+        const auto found = std::lower_bound(
+            renewed.begin(), renewed.end(), std::pair(device, inode),
+            [](const RenewedChangeTime& file, const std::pair<std::uint64_t, std::uint64_t>& key) {
+                return std::pair(file.device, file.inode) < key;
+            });
+        // The chain went from `before` to `after` with no change of anyone else's between:
+        // every change time the file had on the way was one of the chain's.
+        if (found != renewed.end() && found->device == device && found->inode == inode &&
+            changeTimeNs && modificationTimeNs && found->size == size &&
+            found->modificationTimeNs == *modificationTimeNs &&
+            *changeTimeNs >= found->changeTimeBeforeNs && *changeTimeNs < found->changeTimeAfterNs)
+            renewal.changeTimeNs = found->changeTimeAfterNs;
+        return renewal;
+    }
+    if (!recordedAtNs)
+        return renewal;
+    // Only a file of a size one of its entries has can be one of them: the record (which the
+    // privileged tool is sent) keeps no renewal of files that lie elsewhere for certain.
+    std::unordered_set<std::int64_t> sizes;
+    for (const Entry& entry : entries) {
+        if (!entry.isFolder)
+            sizes.insert(entry.size);
+    }
+    std::vector<RenewedChangeTime> kept;
+    for (const RenewedChangeTime& file : renewed) {
+        if (file.device == device && file.changeTimeBeforeNs < *recordedAtNs &&
+            sizes.count(file.size))
+            kept.push_back(file);
+    }
+    if (kept != renewedFiles)
+        renewal.renewedFiles = std::move(kept);
+    return renewal;
+}
+
+void ScannedCopy::take(Renewal renewal) {
+    if (renewal.changeTimeNs)
+        changeTimeNs = renewal.changeTimeNs;
+    if (renewal.renewedFiles)
+        renewedFiles = std::move(*renewal.renewedFiles);
+}
+
+bool ScannedCopy::takeRenewals(const std::vector<RenewedChangeTime>& renewed) {
+    Renewal renewal = renewalFrom(renewed);
+    const bool changes = renewal.changesAnything();
+    take(std::move(renewal));
+    return changes;
+}
+
 bool ScannedCopy::isInScannedFolder(int folderFd) const {
     struct stat folder {};
     return parentInode != 0 && ::fstat(folderFd, &folder) == 0 &&
@@ -310,7 +388,8 @@ ScannedCopy::DiskState ScannedCopy::stateAt(int parentFd, const char* name, int*
     }
     std::vector<Entry> found;
     found.reserve(entries.size());
-    Walk walk{opened.st_dev, mountIdOf(fd), *recordedAtNs, entries.size(), found, seen, fresh};
+    Walk walk{opened.st_dev,  mountIdOf(fd), *recordedAtNs, renewedFiles,
+              entries.size(), found,         seen,          fresh};
     switch (collectOnDisk(fd, std::string(), walk)) {
     case Listing::Unreadable:
         return unreadable(walk.readError);
@@ -345,6 +424,14 @@ std::string ScannedCopy::encode() const {
         putNumber(out, std::uint64_t(entry.size), 8);
         putNumber(out, entry.relativePath.size(), 4);
         out += entry.relativePath;
+    }
+    putNumber(out, renewedFiles.size(), 4);
+    for (const RenewedChangeTime& file : renewedFiles) {
+        for (const std::uint64_t number :
+             {file.device, file.inode, std::uint64_t(file.size),
+              std::uint64_t(file.modificationTimeNs), std::uint64_t(file.changeTimeBeforeNs),
+              std::uint64_t(file.changeTimeAfterNs)})
+            putNumber(out, number, 8);
     }
     return out;
 }
@@ -386,7 +473,26 @@ std::optional<ScannedCopy> ScannedCopy::decode(const unsigned char* bytes, std::
         entry.size = std::int64_t(entrySize);
         copy.entries.push_back(std::move(entry));
     }
-    if (in.left() != 0 || !std::is_sorted(copy.entries.begin(), copy.entries.end()))
+    std::uint64_t renewedCount = 0;
+    if (!in.number(&renewedCount, 4) || renewedCount > in.left() / kRenewedBytes)
+        return malformed();
+    copy.renewedFiles.resize(std::size_t(renewedCount));
+    for (RenewedChangeTime& file : copy.renewedFiles) {
+        std::uint64_t numbers[6] = {};
+        for (std::uint64_t& number : numbers)
+            in.number(&number, 8);
+        file = {numbers[0],
+                numbers[1],
+                std::int64_t(numbers[2]),
+                std::int64_t(numbers[3]),
+                std::int64_t(numbers[4]),
+                std::int64_t(numbers[5])};
+    }
+    const auto byFile = [](const RenewedChangeTime& a, const RenewedChangeTime& b) {
+        return std::pair(a.device, a.inode) < std::pair(b.device, b.inode);
+    };
+    if (in.left() != 0 || !std::is_sorted(copy.entries.begin(), copy.entries.end()) ||
+        !std::is_sorted(copy.renewedFiles.begin(), copy.renewedFiles.end(), byFile))
         return malformed();
     return copy;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileTree/RenewedChangeTime.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -62,6 +64,14 @@ struct ScannedCopy {
     // Folders: an entry below whose change time is this or later counts as changed.
     std::optional<std::int64_t> recordedAtNs;
     std::vector<Entry> entries; // folders: every entry below, sorted
+    // Folders: files with several names whose change time this application's own removal of
+    // another of their names moved (the chain of its renewals from the time the first of
+    // them found, before, to the one the last left, after), sorted by device and inode. An
+    // entry changed at or after `recordedAtNs` is still the entry the scan compared when it
+    // is one of these files exactly as the last renewal left it (device, inode, size,
+    // modification and change time) and the chain began before the folder was recorded:
+    // nobody else changed it in between. Anyone's later change moves its change time again.
+    std::vector<RenewedChangeTime> renewedFiles;
     // The folder that held the copy (0 when it could not be read): a copy missing from it
     // is gone only while the folder is still this one.
     std::uint64_t parentDevice = 0;
@@ -116,6 +126,20 @@ struct ScannedCopy {
     // True when the open folder `folderFd` is the one that held the copy when it was recorded
     // (never for a copy whose folder could not be read then).
     bool isInScannedFolder(int folderFd) const;
+
+    // What the renewals `renewed` (sorted by device and inode, each the whole chain of this
+    // application's renewals of one file) change of this record: a file copy that recorded a
+    // change time of the chain takes its end, a folder copy keeps those that began before it
+    // was recorded and may be its entries (renewedFiles). Nothing set: nothing changes.
+    struct Renewal {
+        std::optional<std::int64_t> changeTimeNs;
+        std::optional<std::vector<RenewedChangeTime>> renewedFiles;
+        bool changesAnything() const { return changeTimeNs || renewedFiles; }
+    };
+    Renewal renewalFrom(const std::vector<RenewedChangeTime>& renewed) const;
+    // Takes renewalFrom(renewed); answers whether the copy changed.
+    bool takeRenewals(const std::vector<RenewedChangeTime>& renewed);
+    void take(Renewal renewal);
 
     // The same item as `other` was when both were recorded (device and inode).
     bool isSameItemAs(const ScannedCopy& other) const {

@@ -23,7 +23,8 @@ DuplicateItem::~DuplicateItem() {
 }
 
 void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
-                                              const std::shared_ptr<DuplicatesGroup>& group) {
+                                              const std::shared_ptr<DuplicatesGroup>& group,
+                                              const ScannedIdentity* identity) {
     m_bIsSelected = false;
     m_bIsInited = false;
     if (node && group && group->isHasItem(this)) {
@@ -33,7 +34,7 @@ void DuplicateItem::initWithFileItemWithGroup(FileSystemItem* node,
         node->setDuplicateItem(this);
         if (node->getDuplicateItem() == this) {
             const bool isDir = node->isDir();
-            keepScannedIdentity(readScannedIdentity(node, tree.get()));
+            keepScannedIdentity(identity ? *identity : readScannedIdentity(node, tree.get()));
             // The rule looks at the last name of the path alone, which is the node's name
             // (a root's name is its whole path).
             m_bIsPackage =

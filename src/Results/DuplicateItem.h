@@ -41,9 +41,12 @@ public:
     DuplicateItem& operator=(const DuplicateItem&) = delete;
 
     // initWithFileItem:withGroup:. Links `node` to this copy when `group` holds the copy and
-    // the node is free to link; otherwise the copy keeps no node, group or path.
+    // the node is free to link; otherwise the copy keeps no node, group or path. Its scanned
+    // identity is read from the disk, or taken from `identity` when given.
+    struct ScannedIdentity;
     void initWithFileItemWithGroup(FileSystemItem* node,
-                                   const std::shared_ptr<DuplicatesGroup>& group);
+                                   const std::shared_ptr<DuplicatesGroup>& group,
+                                   const ScannedIdentity* identity = nullptr);
 
     // The type of the group's category; -1 without group or category.
     int getType() const;
@@ -148,12 +151,6 @@ public:
     // size, modification time, and the change time replaced); answers whether it did. Never
     // for a folder, nor for a copy that recorded no identity.
     bool renewChangeTime(const RenewedChangeTime& renewed);
-    // This copy is another name of the file that `file` was recorded for by a copy that left
-    // its group: it takes over that record, which its own name could not give (the leaving
-    // name's removal moved the file's change time), with the folder that holds this name.
-    // Nothing is recorded when this name no longer names that file, or its folder is not the
-    // one the walk read.
-    void takeIdentityOfOtherName(const ScannedIdentity& file);
     // The number of "/" in the path (counted when asked: a path is short, and a count kept
     // in every copy would cost more than it saves).
     int getLevel() const;

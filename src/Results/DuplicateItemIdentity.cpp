@@ -633,23 +633,3 @@ bool DuplicateItem::renewChangeTime(const RenewedChangeTime& renewed) {
     m_nScannedChangeTimeNs = renewed.changeTimeAfterNs;
     return true;
 }
-
-void DuplicateItem::takeIdentityOfOtherName(const ScannedIdentity& file) {
-    ScannedIdentity identity;
-    struct stat info {};
-    struct stat parent {};
-    const QByteArray path = m_pNode ? m_pNode->path() : QByteArray();
-    if (m_pNode && !m_pNode->isDir() && file.inode != 0 && file.modificationTimeNs &&
-        PathAt::stat(path, &info) && S_ISREG(info.st_mode) &&
-        std::uint64_t(info.st_dev) == file.device && std::uint64_t(info.st_ino) == file.inode &&
-        PathAt::stat(DuplicateItem::parentFolderPathOf(path), &parent) && S_ISDIR(parent.st_mode) &&
-        isWalked(m_pNode->parent(), std::uint64_t(parent.st_dev), std::uint64_t(parent.st_ino))) {
-        identity.device = file.device;
-        identity.inode = file.inode;
-        identity.changeTimeNs = file.changeTimeNs;
-        identity.modificationTimeNs = file.modificationTimeNs;
-        identity.parentDevice = std::uint64_t(parent.st_dev);
-        identity.parentInode = std::uint64_t(parent.st_ino);
-    }
-    keepScannedIdentity(identity);
-}

@@ -187,7 +187,8 @@ uint64_t DuplicatesContainer::getRemoveListTotalSize() const {
     for (int type = 0; type < DuplicatesCategoryTypes::kCount; ++type) {
         size += m_arrCategories[std::size_t(type)]->getTotalSelectedSize();
     }
-    return size;
+    const uint64_t overcount = selectedNamesOvercount();
+    return size > overcount ? size - overcount : 0;
 }
 
 void DuplicatesContainer::removeDuplicateItemsFromLogicalStructure(
@@ -198,16 +199,26 @@ void DuplicatesContainer::removeDuplicateItemsFromLogicalStructure(
         }
         // Noted first: leaving the group detaches both from the copy.
         FileSystemItem* node = item->getFileSystemItem();
-        const auto tree = node ? node->tree() : nullptr;
-        const std::vector<NameSuccession> successions =
-            node ? takeLeavingNames(node) : std::vector<NameSuccession>();
-        if (const auto group = item->getGroup()) {
-            group->removeDuplicateItemFromLogicalStructure(item.get());
+        if (!node)
+            continue;
+        const auto tree = node->tree();
+        // Other names of its files take their places first (DuplicatesContainerNames.cpp).
+        std::vector<FileSystemItem*> staying;
+        giveGroupsToSuccessors(takeLeavingNames(node, &staying));
+        // A successor that joined may have moved the group to or from the hidden category,
+        // remaking its copies: the copy the node carries now is the one that leaves.
+        std::shared_ptr<DuplicateItem> leaving = item;
+        if (!item->getGroup()) {
+            DuplicateItem* carried = node->getDuplicateItem();
+            leaving = carried ? carried->shared_from_this() : nullptr;
         }
-        if (node && node->parent()) {
+        if (const auto group = leaving ? leaving->getGroup() : nullptr) {
+            group->removeDuplicateItemFromLogicalStructure(leaving.get());
+        }
+        if (node->parent()) {
             node->parent()->removeChildAndRecalc(node);
         }
-        giveGroupsToSuccessors(successions);
+        recountGroupsHolding(staying);
     }
 }
 

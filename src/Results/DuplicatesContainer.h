@@ -103,6 +103,9 @@ public:
     // duplicate folder (the folder takes those with it), typed categories then the hidden one.
     std::vector<std::shared_ptr<DuplicateItem>> buildRemoveList() const;
     uint64_t getItemsCountInRemoveList() const;
+    // What removing the remove list would free (of the typed categories): each file once,
+    // and nothing of a file that keeps a name the selection leaves (a hard link elsewhere).
+    // Main thread.
     uint64_t getRemoveListTotalSize() const;
 
     // Takes removed or excluded copies out of their groups and their nodes out of the tree.
@@ -119,8 +122,12 @@ public:
     // or keeps them as the files the scan compared. Called before `removed` leaves the result
     // (a name taking its place in its group takes over what it recorded). Main thread
     // (DuplicatesContainerNames.cpp).
+    // The result also keeps every renewal (RenewedChangeTimes: one chain per file) for the
+    // next runs, whose folder copies may hold other names of those files.
     void renewChangeTimes(const DuplicateItem& removed,
                           const std::vector<RenewedChangeTime>& renewed);
+    // The renewals of this result's removals so far, sorted by file. Main thread.
+    const std::vector<RenewedChangeTime>& getRenewedFiles() const { return m_renewedFiles; }
 
     // The clean-up after a scan, a removal or an exclusion: empty groups go, hidden groups
     // that no longer lie wholly inside duplicate folders come back, groups that now do are
@@ -162,18 +169,26 @@ private:
 
     // A name standing for a file in a group, leaving while another name of the file stays.
     struct NameSuccession {
-        std::shared_ptr<DuplicatesGroup> group;
-        // Another copy of the group that stays, through which the group is found again
-        // when it was remade meanwhile (a move to or from the hidden category).
-        FileSystemItem* sibling = nullptr;
+        // The leaving name, whose copy (the one it carries when the successor joins: a group
+        // may be remade meanwhile) finds the group.
+        FileSystemItem* name = nullptr;
         FileSystemItem* successor = nullptr;
-        // What the leaving name recorded of the file, which the successor takes over.
+        // What the successor records: the file as the leaving name recorded it, in the folder
+        // the walk read the successor in.
         DuplicateItem::ScannedIdentity file;
     };
     // The names of files with several names that leave the tree with `node`: each is
     // forgotten as a name of its file, and where it stood for a file in a group, the
-    // answer names the other name that takes its place there.
-    std::vector<NameSuccession> takeLeavingNames(FileSystemItem* node);
+    // answer names the other name that takes its place there. Reads the tree only.
+    // `staying` gets the names of those files that stay.
+    std::vector<NameSuccession> takeLeavingNames(FileSystemItem* node,
+                                                 std::vector<FileSystemItem*>* staying);
+    // The groups of the copies at or above `names` count again what their removal would
+    // free: another name of a file went, which may now be freed with them.
+    static void recountGroupsHolding(const std::vector<FileSystemItem*>& names);
+    // Each successor joins the group of the name it follows, while that name is still in it:
+    // the group never falls below the copies a new scan finds, so it is neither dropped nor
+    // dissolved on the way.
     void giveGroupsToSuccessors(const std::vector<NameSuccession>& successions);
     // The clean-up's first step. Folders may be alike only through names of one file (a
     // hard link in each): once that file has no copy left, no folder holding one of its
@@ -196,5 +211,12 @@ private:
     std::shared_ptr<DuplicatesCategory> m_pHiddenCategoryOfDuplicates;
     std::shared_ptr<DuplicatesCategory> m_pSmallDuplicatesCategory;
     std::shared_ptr<ExcludeChecker> m_pExcludeChecker;
+    std::vector<RenewedChangeTime> m_renewedFiles;
+    // The bytes of files with several names that the categories' selected sizes count more
+    // often than a removal of the selection frees them, and the change of the groups they
+    // were worked out at (DuplicatesGroup::changeClock() + 1; 0: never).
+    mutable std::uint64_t m_selectedNamesOvercount = 0;
+    mutable std::uint64_t m_selectedNamesOvercountAt = 0;
+    std::uint64_t selectedNamesOvercount() const;
     bool m_bWithHeaps;
 };

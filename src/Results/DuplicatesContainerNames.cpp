@@ -12,13 +12,12 @@
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"
 #include "FileTree/ScanTree.h"
-#include "Platform/PathAt.h"
 
+#include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -30,33 +29,28 @@ bool isAtOrBelow(const FileSystemItem* name, const FileSystemItem* top) {
     return false;
 }
 
-// Whether the name still stands on disk for the file the copy recorded: a name deleted by
-// hand, or another file put in its place, is nothing a new scan would group with the copies.
-bool namesTheFile(const FileSystemItem* name, const DuplicateItem::ScannedIdentity& file) {
-    struct stat st {};
-    return file.inode != 0 && PathAt::stat(name->path(), &st) && S_ISREG(st.st_mode) &&
-           std::uint64_t(st.st_dev) == file.device && std::uint64_t(st.st_ino) == file.inode;
-}
-
 } // namespace
 
+// Nothing here reads the disk: this runs on the main thread, whose disk may have stopped
+// answering. The successor is what the scan saw it as, a name of the same file in the folder
+// the walk read; should that have changed since, the remover's own check finds it so.
 std::vector<DuplicatesContainer::NameSuccession>
-DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
+DuplicatesContainer::takeLeavingNames(FileSystemItem* node, std::vector<FileSystemItem*>* staying) {
     std::vector<NameSuccession> successions;
     ScanTree& tree = node->scanTree();
     if (!tree.hasOtherNames())
         return successions;
     for (const auto& [name, standing] : tree.linkedNamesAt(node)) {
         DuplicateItem* copy = name->getDuplicateItem();
-        const auto group = copy ? copy->getGroup() : nullptr;
         FileSystemItem* successor = nullptr;
-        DuplicateItem::ScannedIdentity file;
-        if (group) {
+        for (FileSystemItem* other : tree.namesOfFile(standing)) {
+            if (!isAtOrBelow(other, node))
+                staying->push_back(other);
+        }
+        if (copy && copy->getGroup()) {
             // The first other name in byte order that stays, as a new scan would choose.
-            file = copy->getScannedIdentity();
             for (FileSystemItem* other : tree.otherNamesOf(name)) {
-                if (!isAtOrBelow(other, node) && !other->getDuplicateItem() &&
-                    namesTheFile(other, file)) {
+                if (!isAtOrBelow(other, node) && !other->getDuplicateItem() && !other->isDir()) {
                     successor = other;
                     break;
                 }
@@ -65,38 +59,41 @@ DuplicatesContainer::takeLeavingNames(FileSystemItem* node) {
         tree.forgetName(name, successor);
         if (!successor)
             continue;
-        NameSuccession succession{group, nullptr, successor, file};
-        for (const auto& sibling : group->itemsView()) {
-            FileSystemItem* siblingNode = sibling ? sibling->getFileSystemItem() : nullptr;
-            if (siblingNode && !isAtOrBelow(siblingNode, node)) {
-                succession.sibling = siblingNode;
-                break;
-            }
-        }
+        NameSuccession succession{name, successor, copy->getScannedIdentity()};
+        const FolderSystemItem* folder = successor->parent();
+        succession.file.parentDevice = folder ? folder->walkedDevice() : 0;
+        succession.file.parentInode = folder ? folder->walkedInode() : 0;
         successions.push_back(std::move(succession));
     }
     return successions;
 }
 
+void DuplicatesContainer::recountGroupsHolding(const std::vector<FileSystemItem*>& names) {
+    std::unordered_set<const DuplicatesGroup*> recounted;
+    for (const FileSystemItem* name : names) {
+        for (const FileSystemItem* at = name; at; at = at->parent()) {
+            const DuplicateItem* copy = at->getDuplicateItem();
+            const auto group = copy ? copy->getGroup() : nullptr;
+            if (!group || !recounted.insert(group.get()).second)
+                continue;
+            // An empty change: its end counts the group's sizes anew, and its category's.
+            group->notifyListenerThatGroupWillChange();
+            group->notifyListenerThatGroupDidChanged();
+        }
+    }
+}
+
 void DuplicatesContainer::giveGroupsToSuccessors(const std::vector<NameSuccession>& successions) {
     for (const NameSuccession& succession : successions) {
-        std::shared_ptr<DuplicatesGroup> group = succession.group;
-        // The group may have been remade since (it fell wholly inside duplicate folders, or
-        // out of them): the copies that stay are in the new one.
-        if (!group->getCategory() && succession.sibling) {
-            const DuplicateItem* sibling = succession.sibling->getDuplicateItem();
-            group = sibling ? sibling->getGroup() : nullptr;
-        }
-        const auto copy = group ? group->addCopyOfOtherName(succession.successor) : nullptr;
-        // Its own name's change time is the file's now, moved when the leaving name went: it
-        // is the file the leaving name recorded, and records what that one did.
-        if (copy)
-            copy->takeIdentityOfOtherName(succession.file);
+        const DuplicateItem* leaving = succession.name->getDuplicateItem();
+        if (const auto group = leaving ? leaving->getGroup() : nullptr)
+            group->addCopyOfOtherName(succession.successor, succession.file);
     }
 }
 
 void DuplicatesContainer::renewChangeTimes(const DuplicateItem& removed,
                                            const std::vector<RenewedChangeTime>& renewed) {
+    RenewedChangeTimes::merge(m_renewedFiles, renewed);
     FileSystemItem* node = removed.getFileSystemItem();
     if (!node || renewed.empty() || !node->scanTree().hasOtherNames())
         return;
@@ -123,6 +120,58 @@ void DuplicatesContainer::renewChangeTimes(const DuplicateItem& removed,
             }
         }
     }
+}
+
+// Each group's selected size counts a file once for each of its names there: the categories'
+// sums count it once per group whose selection holds a name of it, while a removal of the
+// selection frees it once, and only when every name the scan knows of it goes. Worked out
+// over the files with several names alone (hard links are few), once per change.
+std::uint64_t DuplicatesContainer::selectedNamesOvercount() const {
+    if (!ScanTree::anyTreeHasOtherNames())
+        return 0;
+    const std::uint64_t at = DuplicatesGroup::changeClock() + 1;
+    if (m_selectedNamesOvercountAt == at)
+        return m_selectedNamesOvercount;
+    std::uint64_t overcount = 0;
+    std::vector<const DuplicatesGroup*> counting;
+    for (std::size_t t = 0; t < m_rootTrees.size(); ++t) {
+        const std::shared_ptr<ScanTree>& tree = m_rootTrees[t];
+        if (!tree || !tree->hasOtherNames() ||
+            std::find(m_rootTrees.begin(), m_rootTrees.begin() + std::ptrdiff_t(t), tree) !=
+                m_rootTrees.begin() + std::ptrdiff_t(t))
+            continue;
+        for (const std::vector<FileSystemItem*>& names : tree->filesWithOtherNames()) {
+            counting.clear();
+            bool allGo = true;
+            for (const FileSystemItem* name : names) {
+                // A name goes with a selected copy at or above it; the selected size of a
+                // group of the typed categories counts it through the outermost one.
+                bool goes = false;
+                for (const FileSystemItem* up = name; up; up = up->parent()) {
+                    const DuplicateItem* copy = up->getDuplicateItem();
+                    if (!copy || !copy->isSelected())
+                        continue;
+                    goes = true;
+                    const auto group = copy->getGroup();
+                    const auto category = group ? group->getCategory() : nullptr;
+                    if (!copy->hasAssociatedDuplicateFolder() && category &&
+                        category->getType() >= 0 &&
+                        std::find(counting.begin(), counting.end(), group.get()) == counting.end())
+                        counting.push_back(group.get());
+                }
+                allGo = allGo && goes;
+            }
+            const std::uint64_t times = counting.size();
+            if (times == 0)
+                continue;
+            const auto size =
+                std::uint64_t(std::max<std::int64_t>(0, names.front()->logicalSize()));
+            overcount += (times - (allGo ? 1 : 0)) * size;
+        }
+    }
+    m_selectedNamesOvercount = overcount;
+    m_selectedNamesOvercountAt = at;
+    return overcount;
 }
 
 std::vector<std::shared_ptr<DuplicatesGroup>>

@@ -8,6 +8,7 @@
 #include "GroupContent.h"
 #include "GroupSelection.h"
 #include "ResultBlocks.h"
+#include "SharedFileBytes.h"
 
 #include "Categories/AppNotification.h"
 #include "FileTree/FileSystemItem.h"
@@ -206,7 +207,9 @@ void DuplicatesGroup::removeDuplicateItemFromLogicalStructureWithSubItems(Duplic
     removeDuplicateItem(item);
 }
 
-std::shared_ptr<DuplicateItem> DuplicatesGroup::addCopyOfOtherName(FileSystemItem* node) {
+std::shared_ptr<DuplicateItem>
+DuplicatesGroup::addCopyOfOtherName(FileSystemItem* node,
+                                    const DuplicateItem::ScannedIdentity& identity) {
     if (!node || node->getDuplicateItem() || !m_pContent || !getCategory()) {
         return nullptr;
     }
@@ -217,7 +220,7 @@ std::shared_ptr<DuplicateItem> DuplicatesGroup::addCopyOfOtherName(FileSystemIte
         m_pAside->name.reset();
     }
     const auto content = m_pContent;
-    content->addItem(*this, node);
+    content->addItem(*this, node, &identity);
     DuplicateItem* added = node->getDuplicateItem();
     const auto copy = added && content->containsItem(added) ? added->shared_from_this() : nullptr;
     notifyListenerThatGroupDidChanged();
@@ -231,7 +234,8 @@ std::shared_ptr<DuplicateItem> DuplicatesGroup::addCopyOfOtherName(FileSystemIte
         selectItemForced(copy.get(), true);
     }
     recalculateIsFullyInDuplicatesFolders();
-    return copy;
+    DuplicateItem* carried = node->getDuplicateItem();
+    return carried ? carried->shared_from_this() : nullptr;
 }
 
 bool DuplicatesGroup::calculateIsFullyInDuplicatesFolders() const {
@@ -376,6 +380,7 @@ void DuplicatesGroup::notifyListenerThatGroupDidChanged() {
         if (ScanTree::anyTreeHasOtherNames()) {
             if (m_pContent)
                 m_pContent->countEachFileOnce();
+            countWhatRemovalFrees();
             if (m_pSelection)
                 m_pSelection->countEachFileOnce();
         }
@@ -464,7 +469,9 @@ uint64_t DuplicatesGroup::getSelectedSize() const {
 }
 
 uint64_t DuplicatesGroup::getSizeThatCanBeRemoved() const {
-    return m_pContent ? m_pContent->getSizeThatCanBeRemoved() : 0;
+    const uint64_t removable = m_pContent ? m_pContent->getSizeThatCanBeRemoved() : 0;
+    const uint64_t kept = m_pAside ? m_pAside->keptUnderOtherNames : 0;
+    return removable > kept ? removable - kept : 0;
 }
 
 uint64_t DuplicatesGroup::getTotalCount() const {
@@ -542,6 +549,40 @@ void DuplicatesGroup::sendNotificationThatSelectionChangedIfNeeded() {
 
 int DuplicatesGroup::selectionBatchDepth() {
     return s_nSelectionBatchDepth.load();
+}
+
+uint64_t DuplicatesGroup::changeClock() {
+    return s_nChangeClock.load(std::memory_order_relaxed);
+}
+
+void DuplicatesGroup::countWhatRemovalFrees() {
+    const auto content = m_pContent;
+    const FileSystemItem* firstNode = nullptr;
+    if (content && content->getItemsCount() > 0)
+        firstNode = content->getItems().front()->getFileSystemItem();
+    uint64_t kept = 0;
+    if (firstNode && firstNode->scanTree().hasOtherNames()) {
+        // The copies that go when all but the kept one do: those outside duplicate folders,
+        // but the first of them while it is the kept copy (no copy lies inside a folder).
+        bool keptPassed = content->getCountOfItemsInDuplicatesFolders() != 0;
+        std::vector<const FileSystemItem*> removed;
+        for (const auto& item : content->getItems()) {
+            if (item->hasAssociatedDuplicateFolder())
+                continue;
+            if (!std::exchange(keptPassed, true))
+                continue;
+            if (const FileSystemItem* node = item->getFileSystemItem())
+                removed.push_back(node);
+        }
+        const uint64_t freed = SharedFileBytes::freedBytes(removed);
+        const uint64_t removable = content->getSizeThatCanBeRemoved();
+        kept = removable > freed ? removable - freed : 0;
+    }
+    if (kept == 0 && !m_pAside)
+        return;
+    if (!m_pAside)
+        m_pAside = std::make_unique<Aside>();
+    m_pAside->keptUnderOtherNames = kept;
 }
 
 uint64_t DuplicatesGroup::contentGeneration() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DuplicateItem.h"
 #include "DuplicatesCategoryListener.h"
 #include "DuplicatesGroupListener.h"
 #include "GroupSelection.h"
@@ -63,11 +64,14 @@ public:
     void removeDuplicateItemFromLogicalStructure(DuplicateItem* item);
     void removeDuplicateItemFromLogicalStructureWithSubItems(DuplicateItem* item, bool subItems);
 
-    // Another name of a file whose copy left the group (a hard link) becomes a copy in its
-    // place, unselected unless it lies inside a selected duplicate folder, which it then
-    // follows. Nothing for a group that left its category or a node that has a copy.
-    // Answers the new copy, or null.
-    std::shared_ptr<DuplicateItem> addCopyOfOtherName(FileSystemItem* node);
+    // Another name of a file whose copy is leaving the group (a hard link) becomes a copy in
+    // its place, unselected unless it lies inside a selected duplicate folder, which it then
+    // follows. It records `identity` (the scan's record of the file) and reads nothing of the
+    // disk. Nothing for a group that left its category or a node that has a copy. Answers
+    // the copy the node carries afterwards (the group may have moved to or from the hidden
+    // category meanwhile, remaking its copies), or null.
+    std::shared_ptr<DuplicateItem>
+    addCopyOfOtherName(FileSystemItem* node, const DuplicateItem::ScannedIdentity& identity);
 
     bool isFullyInDuplicatesFolders() const { return m_bIsFullyInDuplicatesFolders; }
     bool calculateIsFullyInDuplicatesFolders() const;
@@ -123,6 +127,8 @@ public:
     // The nine values a category sums.
     uint64_t getTotalSize() const;
     uint64_t getSelectedSize() const;
+    // What removing every copy but the kept one frees: a file that keeps a name outside
+    // those copies (a hard link elsewhere) frees nothing.
     uint64_t getSizeThatCanBeRemoved() const;
     uint64_t getTotalCount() const;
     uint64_t getSelectedCountWithDuplicatesFolderContent() const;
@@ -164,6 +170,8 @@ public:
     // Moves on at every change this group announces to its listener (selection or copies),
     // so a cache of the group's bar sizes stays valid while it is unchanged. Main thread.
     uint64_t changeStamp() const { return m_nChangeStamp; }
+    // Moves on at every change any group announces (selection or copies). Main thread.
+    static uint64_t changeClock();
 
     // DuplicatesCategoryListener: the calls of the category that holds this group.
     std::shared_ptr<DuplicatesContainer> getContainer() const override;
@@ -213,7 +221,12 @@ private:
     struct Aside {
         QList<FileSystemItem*> nodes;
         std::optional<QString> name;
+        // Bytes the content counts as removable whose files keep names elsewhere.
+        std::uint64_t keptUnderOtherNames = 0;
     };
+    // Works out keptUnderOtherNames anew (at the end of a change, once any tree has met
+    // another name of a file).
+    void countWhatRemovalFrees();
     std::unique_ptr<Aside> m_pAside;
 
     // Groups may be made on a worker queue while the main thread reads, so the number

@@ -22,7 +22,8 @@ GroupContent::~GroupContent() {
     }
 }
 
-void GroupContent::addItem(DuplicatesGroup& group, FileSystemItem* node) {
+void GroupContent::addItem(DuplicatesGroup& group, FileSystemItem* node,
+                           const DuplicateItem::ScannedIdentity* identity) {
     if (!node) {
         return;
     }
@@ -34,7 +35,7 @@ void GroupContent::addItem(DuplicatesGroup& group, FileSystemItem* node) {
     // inside the initialiser passes.
     auto item = ResultBlocks::makeShared<DuplicateItem>();
     m_arrItems.add(item);
-    item->initWithFileItemWithGroup(node, group.shared_from_this());
+    item->initWithFileItemWithGroup(node, group.shared_from_this(), identity);
     if (node->getDuplicateItem() == item.get()) {
         updateDataAfterAddItem(item.get());
     } else {

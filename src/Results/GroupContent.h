@@ -1,12 +1,12 @@
 #pragma once
 
+#include "DuplicateItem.h"
 #include "OrderedSet.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class DuplicateItem;
 class DuplicatesGroup;
 class FileSystemItem;
 
@@ -31,7 +31,10 @@ public:
     // Makes the copy of `node`. Package content is refused by typed categories. The copy
     // stays only when the node ends up linked to it. Sends no change reports: the caller
     // brackets it.
-    void addItem(DuplicatesGroup& group, FileSystemItem* node);
+    // `identity`: what the copy records of the disk, given rather than read (the scan's
+    // record of a file that another of its names stood for); null: read as the copy is made.
+    void addItem(DuplicatesGroup& group, FileSystemItem* node,
+                 const DuplicateItem::ScannedIdentity* identity = nullptr);
     // `item` leaves: counts, the copy is told, and a new kept copy is chosen when needed.
     void removeItem(DuplicatesGroup& group, DuplicateItem* item);
 

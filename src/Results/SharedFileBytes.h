@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_set>
 
 class FileSystemItem;
 
@@ -22,5 +23,16 @@ struct Repeated {
 // another name of a file; nothing at all while no tree of the process has met one. The
 // thread that may read the nodes' tree.
 Repeated repeatedBytes(std::span<const FileSystemItem* const> nodes);
+
+// What removing `removed` (nodes none of which lies inside another) frees: the bytes of each
+// file once, and only when every name the scan knows of it goes with them. A name whose file
+// keeps another name elsewhere frees nothing (the cleaned figure counts so at the removal).
+// Reads only the folders that hold another name of a file. The thread that may read the
+// nodes' tree.
+std::uint64_t freedBytes(std::span<const FileSystemItem* const> removed);
+
+// Whether `name` lies at or below one of `nodes`.
+bool isAtOrBelowAny(const FileSystemItem* name,
+                    const std::unordered_set<const FileSystemItem*>& nodes);
 
 } // namespace SharedFileBytes

@@ -3,6 +3,7 @@
 #include "Categories/AppNotification.h"
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"
+#include "FileTree/ScanTree.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Results/DuplicateItem.h"
@@ -10,6 +11,7 @@
 #include "Results/DuplicatesContainer.h"
 #include "Results/DuplicatesGroup.h"
 #include "Results/DuplicatesManager.h"
+#include "Results/SharedFileBytes.h"
 #include "Selection/AutoSelectManager.h"
 #include "Selection/OverviewHeapsSnapshot.h"
 
@@ -322,6 +324,7 @@ void appendAutoselectCandidates(const AutoSelectManager& manager,
         // The proposal keeps the group's copy order: one walk along the inputs finds each
         // proposed copy's node (as the snapshot saw it) for its size.
         std::size_t at = 0;
+        std::vector<const FileSystemItem*> nodes;
         for (const auto& item : proposal) {
             while (at < inputs.size() && inputs[at].item != item)
                 ++at;
@@ -330,7 +333,11 @@ void appendAutoselectCandidates(const AutoSelectManager& manager,
             const std::int64_t size = inputs[at].node ? inputs[at].node->logicalSize() : 0;
             candidate.size += std::uint64_t(std::max<std::int64_t>(0, size));
             candidate.duplicateArray.push_back(item);
+            nodes.push_back(inputs[at].node);
         }
+        // Names of one file (hard links) free its bytes once, and only when all of them go.
+        if (ScanTree::anyTreeHasOtherNames())
+            candidate.size = SharedFileBytes::freedBytes(nodes);
         if (!candidate.duplicateArray.empty())
             candidates.push_back(std::move(candidate));
     }

@@ -3,7 +3,7 @@
 // went while another name stays keeps its group under that name), and the sizes count each
 // file once, whatever its names: the groups' totals, the selected size, and what the run
 // counts as cleaned, to the Trash and permanently alike.
-#include "RemoverFixture.h"
+#include "HardLinkFixture.h"
 
 #include "Platform/AuthorizationManager.h"
 #include "Removal/DuplicatesRootRemover.h"
@@ -19,132 +19,9 @@
 
 namespace {
 
-constexpr std::uint64_t kClip = 70000;
-constexpr std::uint64_t kControl = 3000;
-
-QByteArray clip() {
-    QByteArray bytes(int(kClip), 'v');
-    bytes[100] = 'x';
-    return bytes;
-}
-
-class HardLinkFixture : public RemoverFixture {
-protected:
-    bool m_toTrash = true;
-    // The removed copies the last run said stay on disk under other names.
-    std::vector<QByteArray> m_leftUnderOtherNames;
-
-    void link(const QByteArray& existing, const QByteArray& relative) {
-        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path(relative)).section('/', 0, -2)));
-        ASSERT_EQ(::link(path(existing).constData(), path(relative).constData()), 0);
-    }
-    // Videos/clip-6.mp4 and "Desktop/clip-6 hardlink.mp4" are one file, the Downloads copy
-    // another, with files of their own beside them so that the folders are no copies.
-    void writeClipTree() {
-        write("Videos/clip-6.mp4", clip());
-        link("Videos/clip-6.mp4", "Desktop/clip-6 hardlink.mp4");
-        write("Downloads/clip-6 (copy).mp4", clip());
-        write("Videos/trip.txt", "videos");
-        write("Desktop/todo.txt", "desktop");
-        write("Downloads/setup.txt", "downloads");
-        writeControl();
-    }
-    void expectClipGroupUnderItsOtherName() {
-        EXPECT_TRUE(exists("Videos/clip-6.mp4"));
-        const auto kept = item("Videos/clip-6.mp4");
-        ASSERT_TRUE(kept && kept->getGroup());
-        std::vector<QByteArray> paths;
-        for (const auto& copy : kept->getGroup()->getItems())
-            paths.push_back(relative(copy->getFileItemPath()));
-        std::sort(paths.begin(), paths.end());
-        EXPECT_EQ(paths,
-                  (std::vector<QByteArray>{"Downloads/clip-6 (copy).mp4", "Videos/clip-6.mp4"}));
-    }
-    // A pair of its own, one copy selected in every run: what must go does go.
-    void writeControl() {
-        write("control/a.bin", QByteArray(int(kControl), 'c'));
-        write("control/b.bin", QByteArray(int(kControl), 'c'));
-    }
-
-    void realScan() {
-        m_container = scanRoot();
-        ASSERT_TRUE(m_container);
-        // As in the application: the result on screen is the manager's.
-        DuplicatesManager::sharedManager().setDuplicateContainer(m_container);
-    }
-    void TearDown() override { DuplicatesManager::sharedManager().setDuplicateContainer(nullptr); }
-
-    QByteArray relative(const QByteArray& full) const { return full.mid(m_root.size() + 1); }
-
-    // The result as text: a line per group (its category, its copies below the root in byte
-    // order, its total, kept and removable sizes), lines sorted; then the sum of the typed
-    // categories. Selection is left out: a new scan selects nothing.
-    std::string resultText(const DuplicatesContainer& container) const {
-        std::vector<std::string> lines;
-        const auto add = [&](const std::shared_ptr<DuplicatesCategory>& category, int type) {
-            for (const auto& group : category->getGroups()) {
-                std::vector<QByteArray> paths;
-                for (const auto& copy : group->getItems())
-                    paths.push_back(relative(copy->getFileItemPath()));
-                std::sort(paths.begin(), paths.end());
-                std::string line = std::to_string(type) + ":";
-                for (const QByteArray& p : paths)
-                    line += " [" + p.toStdString() + "]";
-                line += " total " + std::to_string(group->getTotalSize()) + " kept " +
-                        std::to_string(group->getNotRemovedSize()) + " removable " +
-                        std::to_string(group->getSizeThatCanBeRemoved());
-                lines.push_back(line);
-            }
-        };
-        for (int type = 0; type <= 6; ++type)
-            add(container.getCategoryWithType(type), type);
-        add(container.getHiddenCategoryOfDuplicates(), -1);
-        std::sort(lines.begin(), lines.end());
-        std::string text;
-        for (const std::string& line : lines)
-            text += line + "\n";
-        return text + "all files " + std::to_string(container.getAllFilesSize()) + "\n";
-    }
-
-    // Selects the copies at `relatives` and the control's copy, runs the remover and checks
-    // that the result then equals a new scan's. Answers the bytes counted as cleaned beyond
-    // the control's.
-    std::uint64_t removeAndCompare(const QList<QByteArray>& relatives) {
-        for (const QByteArray& r : relatives) {
-            const auto copy = item(r);
-            EXPECT_TRUE(copy && copy->selectItemForced(false)) << r.constData();
-            // The copies of a folder group hold their file under other names: what must be
-            // left of the group is the file's content, under any name.
-            const auto group = copy ? copy->getGroup() : nullptr;
-            if (group && copy->getFileSystemItem()->isDir())
-                m_groupContents.insert(QString::number(group->getGroupID()), "file:" + clip());
-        }
-        const auto control = item("control/b.bin");
-        EXPECT_TRUE(control && control->selectItemForced(false));
-        auto remover = DuplicatesRemover::create();
-        auto listener = std::make_shared<RecordingListener>();
-        run(remover, m_container->buildRemoveList(), listener, m_toTrash, false);
-        EXPECT_TRUE(remover->getNotRemovedInfo() && remover->getNotRemovedInfo()->empty());
-        EXPECT_FALSE(exists("control/b.bin")) << "the control's copy must go";
-        for (const QByteArray& r : relatives)
-            EXPECT_FALSE(exists(r)) << r.constData();
-
-        const auto fresh = scanRoot();
-        EXPECT_TRUE(fresh);
-        if (fresh) {
-            EXPECT_EQ(resultText(*m_container), resultText(*fresh))
-                << "the result after the removal is not what a new scan shows";
-        }
-        m_leftUnderOtherNames.clear();
-        for (const LinkedRemovalInfo& info :
-             remover->getLinkedRemovalInfo().value_or(std::vector<LinkedRemovalInfo>()))
-            m_leftUnderOtherNames.push_back(relative(info.path));
-        std::sort(m_leftUnderOtherNames.begin(), m_leftUnderOtherNames.end());
-        const std::uint64_t cleaned = remover->getTotalRemovedSize();
-        EXPECT_GE(cleaned, kControl);
-        return cleaned - std::min(cleaned, kControl);
-    }
-};
+using HardLinks::clip;
+using HardLinks::kClip;
+using HardLinks::kControl;
 
 class HardLinkRemovalTest : public HardLinkFixture, public ::testing::WithParamInterface<bool> {
 protected:
@@ -182,6 +59,7 @@ TEST_F(HardLinkFixture, AListedNameDeletedByHandLeavesItsGroupToTheOtherName) {
     writeClipTree();
     realScan();
     ASSERT_EQ(::unlink(path("Desktop/clip-6 hardlink.mp4").constData()), 0);
+    m_namesChangedByHand = true;
     EXPECT_EQ(removeAndCompare({"Desktop/clip-6 hardlink.mp4"}), 0u);
     expectClipGroupUnderItsOtherName();
 }
@@ -314,14 +192,7 @@ void PrintTo(const LaterRunCase& laterRun, std::ostream* out) {
     *out << laterRun.name;
 }
 
-// How the runs remove: to the Trash, permanently, or permanently through the privileged
-// tool (the application's own removal refused for want of permission).
-enum class Way { ToTrash, Permanently, ByTheTool };
-void PrintTo(Way way, std::ostream* out) {
-    *out << (way == Way::ToTrash       ? "ToTrash"
-             : way == Way::Permanently ? "Permanently"
-                                       : "ByTheTool");
-}
+using HardLinks::Way;
 
 class NameLeftByAnEarlierRunTest
     : public HardLinkFixture,
@@ -329,12 +200,7 @@ class NameLeftByAnEarlierRunTest
 protected:
     void SetUp() override {
         HardLinkFixture::SetUp();
-        m_way = std::get<0>(GetParam());
-        m_toTrash = m_way == Way::ToTrash;
-        if (m_way == Way::ByTheTool) {
-            AuthorizationManager::GetInstance().setLauncher({});
-            m_files.refuseRemovalPrefix = path("x/");
-        }
+        useWay(std::get<0>(GetParam()));
     }
     // The first run: x/one (the name standing for the file) goes, x/two takes its place.
     void removeFirstName() {
@@ -354,27 +220,6 @@ protected:
         ASSERT_TRUE(successor && successor->getGroup()) << "x/two stands for the file now";
         EXPECT_EQ(successor->getGroup()->getTotalCount(), 2u);
     }
-    std::shared_ptr<DuplicatesRemover> runOn(const QList<QByteArray>& relatives) {
-        for (const QByteArray& r : relatives) {
-            const auto copy = item(r);
-            EXPECT_TRUE(copy && copy->selectItemForced(false)) << r.constData();
-        }
-        auto remover = DuplicatesRemover::create(m_files, &m_tool);
-        run(remover, m_container->buildRemoveList(), std::make_shared<RecordingListener>(),
-            m_toTrash, false);
-        if (m_way == Way::ByTheTool) {
-            EXPECT_GT(m_tool.toolProcessId(), 0) << "the tool took the copy";
-        }
-        return remover;
-    }
-    QByteArray contents(const QByteArray& relative) const {
-        QFile file(QFile::decodeName(path(relative)));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    Way m_way = Way::Permanently;
-    RecordingFileManager m_files;
-    DuplicatesRootRemover m_tool{QCoreApplication::applicationDirPath() + "/../app/Tarvique"};
 };
 
 INSTANTIATE_TEST_SUITE_P(

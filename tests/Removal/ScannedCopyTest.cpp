@@ -2,6 +2,14 @@
 #include "Removal/ScannedCopy.h"
 #include "Removal/PrivilegedRemovalProtocol.h"
 
+#include "PrivilegedRemovalSupport.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +25,8 @@ ScannedCopy folderCopy() {
     copy.parentDevice = 3;
     copy.parentInode = 4;
     copy.entries = {{"a", true, 0}, {"a/one.jpg", false, 3000}, {"b.jpg", false, 1}};
+    copy.renewedFiles = {{0x0123456789abcdefULL, 7, 3000, 11, 12, 13},
+                         {0x0123456789abcdefULL, 9, 1, -1, -2, 1LL << 62}};
     return copy;
 }
 
@@ -55,9 +65,17 @@ TEST(ScannedCopyTest, BytesThatAreNoWholeCopyAreRefused) {
     std::string huge = folderCopy().encode();
     ScannedCopy none = folderCopy();
     none.entries.clear();
-    huge = none.encode();
-    huge.replace(huge.size() - 4, 4, "\xff\xff\xff\xff");
-    EXPECT_FALSE(decode(huge));
+    none.renewedFiles.clear();
+    // The count of entries, then the count of renewed files.
+    for (const std::size_t from : {std::size_t(8), std::size_t(4)}) {
+        huge = none.encode();
+        huge.replace(huge.size() - from, 4, "\xff\xff\xff\xff");
+        EXPECT_FALSE(decode(huge)) << from;
+    }
+    // Renewed files out of order: the check looks them up in a sorted list.
+    ScannedCopy unsortedRenewals = folderCopy();
+    std::swap(unsortedRenewals.renewedFiles[0], unsortedRenewals.renewedFiles[1]);
+    EXPECT_FALSE(decode(unsortedRenewals.encode()));
     // A NUL byte in a name could never be a path the tool acts on.
     ScannedCopy nul = folderCopy();
     nul.entries[1].relativePath = std::string("a/o\0e", 5);
@@ -96,6 +114,68 @@ TEST(ScannedCopyTest, ARemovalRequestCarriesTheKeptCopiesWholeOrNotAtAll) {
     std::string count = Protocol::encodeRemoval(copy, true, {});
     count.replace(count.size() - 4, 4, "\xff\xff\xff\xff");
     EXPECT_FALSE(decode(count, &removal));
+}
+
+// A folder copy holds f, another name of a file named elsewhere too. Taking that other name
+// away moves f's change time: the folder's record counts f as changed unless it carries the
+// renewal exactly as the removal left it, begun before the folder was recorded.
+TEST(ScannedCopyTest, AFolderTakesALaterChangeTimeOnlyFromItsOwnRemovalsRenewal) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/folder"));
+    ASSERT_TRUE(TestSupport::writeFile(root + "/folder/f", "bytes"));
+    ASSERT_EQ(::link((root + "/folder/f").constData(), (root + "/other").constData()), 0);
+    struct stat before {};
+    ASSERT_EQ(::lstat((root + "/folder/f").constData(), &before), 0);
+    TestSupport::spinFor(20);
+    const PrivilegedRemovalSupport::Identity folder =
+        PrivilegedRemovalSupport::identityOf(root + "/folder");
+    ASSERT_EQ(folder.stateOnDisk(), ScannedCopy::DiskState::Unchanged);
+    TestSupport::spinFor(20);
+    ASSERT_EQ(::unlink((root + "/other").constData()), 0);
+    struct stat after {};
+    ASSERT_EQ(::lstat((root + "/folder/f").constData(), &after), 0);
+    ASSERT_NE(PrivilegedRemovalSupport::nanoseconds(after.st_ctim),
+              PrivilegedRemovalSupport::nanoseconds(before.st_ctim));
+
+    const RenewedChangeTime renewed{std::uint64_t(after.st_dev),
+                                    std::uint64_t(after.st_ino),
+                                    after.st_size,
+                                    PrivilegedRemovalSupport::nanoseconds(after.st_mtim),
+                                    PrivilegedRemovalSupport::nanoseconds(before.st_ctim),
+                                    PrivilegedRemovalSupport::nanoseconds(after.st_ctim)};
+    const auto with = [&](RenewedChangeTime file) {
+        ScannedCopy copy = folder;
+        copy.takeRenewals({file});
+        return copy.stateOnDisk();
+    };
+    using State = ScannedCopy::DiskState;
+    EXPECT_EQ(folder.stateOnDisk(), State::Changed) << "without the renewal";
+    EXPECT_EQ(with(renewed), State::Unchanged);
+    struct Case {
+        const char* name;
+        void (*spoil)(RenewedChangeTime&);
+    };
+    const Case spoilt[] = {
+        {"another change time", [](RenewedChangeTime& r) { ++r.changeTimeAfterNs; }},
+        {"another size", [](RenewedChangeTime& r) { ++r.size; }},
+        {"another modification time", [](RenewedChangeTime& r) { ++r.modificationTimeNs; }},
+        {"another file", [](RenewedChangeTime& r) { ++r.inode; }},
+        // Someone else changed the file after the folder was recorded, before the removal.
+        {"a chain begun after the record",
+         [](RenewedChangeTime& r) { r.changeTimeBeforeNs = r.changeTimeAfterNs - 1; }},
+    };
+    for (const Case& c : spoilt) {
+        RenewedChangeTime file = renewed;
+        c.spoil(file);
+        EXPECT_EQ(with(file), State::Changed) << c.name;
+    }
+    // Rewritten since by someone else, its times put back: its change time moved again.
+    ASSERT_TRUE(TestSupport::writeFile(root + "/folder/f", "BYTES"));
+    const timespec times[2] = {after.st_atim, after.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root + "/folder/f").constData(), times, 0), 0);
+    EXPECT_EQ(with(renewed), State::Changed) << "rewritten";
 }
 
 } // namespace

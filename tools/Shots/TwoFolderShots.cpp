@@ -37,8 +37,10 @@ struct TwoFolderFixture {
     std::shared_ptr<DuplicatesHeap> heap;
 
     // |moreShared| more pictures of 26.8 MB in both folders.
+    // `sameFile`: the backup holds another name of the main folder's notes (a hard link).
     explicit TwoFolderFixture(QByteArrayView mainName = "Photos 2021",
-                              QByteArrayView secondName = "Photos backup", int moreShared = 0) {
+                              QByteArrayView secondName = "Photos backup", int moreShared = 0,
+                              bool sameFile = false) {
         root = VolumeSystemItem::initWithPath(*tree, QFile::encodeName(dir.path()), 0, 0);
         main = folder(root, mainName);
         second = folder(root, secondName);
@@ -54,6 +56,8 @@ struct TwoFolderFixture {
         file(raw, "IMG_0001.CR2", 24'000'000, 'r');
         file(second, "cover.png", 880'000, 'c');
         file(second, "album.pdf", 1'500'000, 'a');
+        if (sameFile)
+            tree->addOtherName(file(second, "notes (link).txt", 12'000, 'n'), mainNotes);
         for (int i = 0; i < moreShared; ++i) {
             const QByteArray name = "IMG_" + QByteArray::number(2000 + i) + ".jpg";
             container->addGroupWithItems({file(main, name, 26'800'000, char('e' + i % 10)),
@@ -121,6 +125,22 @@ SORVANTA_SHOT_AREA(twofolder) {
         session.save(QStringLiteral("circles-narrow"), &view, QSize(500, 200));
         // The pane of a small window: the circles give up room before a label is cut.
         session.save(QStringLiteral("circles-tight"), &view, QSize(380, 200));
+    }
+    {
+        // The backup holds another name of the main folder's notes: the same file, on a row of
+        // its own among the files found in one folder, and neither side's unique file.
+        TwoFolderFixture linked("Photos 2021", "Photos backup", 0, true);
+        const QSize size(820, 420);
+        HeapFilesSelectorVC vc;
+        vc.resize(size);
+        vc.show();
+        vc.setHeap(linked.heap);
+        Dispatch::waitUntilIdle(5000);
+        session.save(QStringLiteral("table-same-file"), &vc, size);
+        HeapView view;
+        view.setDuplicatesHeap(linked.heap);
+        view.show();
+        session.save(QStringLiteral("circles-same-file"), &view, QSize(820, 240));
     }
     {
         // The pane of the standard window (1200 x 713) over a long name and many copies: the

@@ -125,12 +125,17 @@ private:
             // request, left unread for the loop that serves it).
             if (fds[0].revents != 0) {
                 char byte = 0;
-                const bool givenUp = (fds[0].revents & POLLIN) &&
-                                     ::recv(m_client, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 1 &&
-                                     byte == Protocol::kGiveUpRequest;
+                bool givenUp = (fds[0].revents & POLLIN) &&
+                               ::recv(m_client, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 1 &&
+                               byte == Protocol::kGiveUpRequest;
                 if (givenUp)
                     (void)!::recv(m_client, &byte, 1, MSG_DONTWAIT);
                 m_stopped = true;
+                // How far it came is told before the item is given back: giving it back may
+                // wait on the very disk that stopped, and the application must not take a
+                // folder that lost entries since the last notice for a whole one.
+                if (givenUp && !write(Protocol::encodeProgressNotice(progress())))
+                    givenUp = false;
                 giveBack(givenUp);
                 return;
             }
@@ -257,6 +262,7 @@ bool serveRequest(int client) {
     answer.leftEntries = outcome.leftEntries;
     answer.filesLeftUnderOtherNames = outcome.filesLeftUnderOtherNames;
     answer.leftAt = outcome.leftAt;
+    answer.renewed = outcome.renewed;
     if (!outcome.leftAt.empty())
         std::fprintf(stderr, "Tarvique: %s left as %s\n", copy->path.c_str(),
                      outcome.leftAt.c_str());

@@ -40,7 +40,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -244,8 +244,12 @@ QByteArray DuplicateSelectionVC::getSelectedFilePath() const {
 }
 
 bool DuplicateSelectionVC::isSelectedFileExists() const {
-    auto copy = selectedItem();
-    return !(copy && copy->isMovedByUserOrDeleted());
+    return !isKnownGone(selectedItem().get());
+}
+
+bool DuplicateSelectionVC::isKnownGone(const DuplicateItem* copy) const {
+    const auto state = copy ? m_diskStates.stateOf(copy) : std::nullopt;
+    return state && state->gone;
 }
 
 bool DuplicateSelectionVC::isAnyFilesForDeselect() const {
@@ -336,12 +340,47 @@ void DuplicateSelectionVC::reloadData() {
     }
     m_reloading = false;
     m_table->reloadData();
+    requestDiskStates();
     // The group commands are held with the check boxes while a removal runs.
     const bool held = m_controller && m_controller->removalRunning();
     for (WhiteTitleButton* button : {m_autoSelectButton, m_menuButton}) {
         button->setDisabled(held);
         ScreenAnimation::setAlphaValue(button, held ? 0.5 : 1.0);
     }
+}
+
+void DuplicateSelectionVC::requestDiskStates() {
+    std::vector<std::shared_ptr<DuplicateItem>> copies = m_duplicatesArray;
+    copies.insert(copies.end(), m_lockedDuplicatesArray.begin(), m_lockedDuplicatesArray.end());
+    std::vector<const FileSystemItem*> folders;
+    if (m_heapsVisible) {
+        for (const auto& heap : m_folderHeapsArray)
+            folders.push_back(heap->getSecondFolderItem());
+    }
+    m_diskStates.request(copies, folders);
+}
+
+void DuplicateSelectionVC::diskStatesChanged() {
+    // What was read stands for the copies' dates from now on, as getLastModificationDate
+    // would have read them: a later command over them reads nothing more.
+    for (const auto* list : {&m_duplicatesArray, &m_lockedDuplicatesArray}) {
+        for (const auto& copy : *list) {
+            if (const auto state = m_diskStates.stateOf(copy.get()))
+                copy->keepLastModificationDateReadFor(
+                    copy->getFileSystemItem(),
+                    QDateTime::fromMSecsSinceEpoch(
+                        state->gone ? 0 : state->modificationTimeNs / 1000000, Qt::UTC));
+        }
+    }
+    if (std::exchange(m_recheckFocusedCopy, false) && isKnownGone(selectedItem().get())) {
+        selectRowByItem(selectedItem());
+        return;
+    }
+    m_reloading = true;
+    buildConfigurations();
+    m_model->allRowsChanged();
+    m_reloading = false;
+    m_table->viewport()->update();
 }
 
 void DuplicateSelectionVC::scheduleReload() {
@@ -392,8 +431,12 @@ void DuplicateSelectionVC::buildConfigurations() {
             cell.action = CheckboxAction::Heap;
             cell.image = QStringLiteral("link_heaps");
             cell.alternateImage.clear();
-            const QDateTime date = folder ? folder->getFileItemLastModificationDate() : QDateTime();
-            cell.dateText = date.isValid() ? DateText::shortStringDate(date) : QString();
+            // As the disk last showed it (read off the main thread); nothing until it answers.
+            const auto state = folder ? m_diskStates.stateOfNode(folder) : std::nullopt;
+            cell.dateText = state && !state->gone
+                                ? DateText::shortStringDate(QDateTime::fromMSecsSinceEpoch(
+                                      state->modificationTimeNs / 1000000, Qt::UTC))
+                                : QString();
             break;
         }
         case Kind::LockedHeader:
@@ -421,7 +464,10 @@ DuplicateSelectionVC::CellConfiguration
 DuplicateSelectionVC::createDuplicateCellWithItem(DuplicateItem* copy, FileSystemItem* fileItem,
                                                   int row) const {
     CellConfiguration cell;
-    cell.disabled = copy && copy->isMovedByUserOrDeleted();
+    // What the disk showed when last looked at off the main thread: a reload or a paint never
+    // waits on a disk that stopped answering.
+    const auto state = copy ? m_diskStates.stateOf(copy) : std::nullopt;
+    cell.disabled = state && state->gone;
     if (!fileItem)
         return cell;
     cell.path =
@@ -431,8 +477,13 @@ DuplicateSelectionVC::createDuplicateCellWithItem(DuplicateItem* copy, FileSyste
     cell.alternateImage = dark("checkbox1");
     if (copy) {
         cell.state = copy->isSelected();
-        const QDateTime date = copy->getLastModificationDate();
-        cell.dateText = date.isValid() ? DateText::shortStringDate(date) : QString();
+        // Until the disk has answered, the time the scan saw (a file's).
+        const std::optional<std::int64_t> timeNs =
+            state ? (state->gone ? std::optional<std::int64_t>() : state->modificationTimeNs)
+                  : copy->getScannedModificationTimeNs();
+        cell.dateText = timeNs ? DateText::shortStringDate(
+                                     QDateTime::fromMSecsSinceEpoch(*timeNs / 1000000, Qt::UTC))
+                               : QString();
         cell.tooltip = cell.state ? CopiesTableTexts::deselectFromRemoval
                                   : CopiesTableTexts::selectForRemovalTip;
         if (auto group = copy->getGroup()) {
@@ -541,13 +592,13 @@ const FileSystemItem* DuplicateSelectionVC::mainMenuFile() const {
 }
 
 void DuplicateSelectionVC::applicationWillBecomeActive() {
-    struct stat info {};
-    if (m_selectedFile && ::lstat(m_selectedFile->path().constData(), &info) == 0)
-        return;
     if (!m_selectedFile) {
         if (m_rows.rowCount() > 0)
             m_table->selectRow(0);
         return;
     }
-    selectRowByItem(selectedItem());
+    // The disk may have changed while the application was away: it is looked at again, off
+    // the main thread, and a focused copy found gone is focused anew when the answer comes.
+    m_recheckFocusedCopy = true;
+    requestDiskStates();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browser/Common/CopiesTable.h"
+#include "Browser/Common/CopyDiskStates.h"
 #include "Browser/Common/FileWorkspace.h"
 #include "Browser/Common/ResultsFrame.h"
 #include "Browser/Common/ResultsObservers.h"
@@ -107,8 +108,13 @@ public:
     std::shared_ptr<DuplicateItem> selectedItem() const;
     FileSystemItem* selectedFile() const { return m_selectedFile; }
     QByteArray getSelectedFilePath() const;
-    // NO only when the focused copy has been moved or deleted since the scan.
+    // NO only when the focused copy has been moved or deleted since the scan, as the last
+    // look at the disk (off the main thread) found it.
     bool isSelectedFileExists() const;
+    // Whether the last look at the disk found `copy` moved or deleted (no: not looked at yet).
+    bool isKnownGone(const DuplicateItem* copy) const;
+    // The look-ups of the rows' disk states, for tests that wait for their answers.
+    const CopyDiskStates& diskStates() const { return m_diskStates; }
     bool isAnyFilesForDeselect() const;
     void updateSorting() { reloadData(); }
 
@@ -201,6 +207,10 @@ private:
     void buildView();
     void registerObservers();
     void buildConfigurations();
+    // What the disk shows of the rows, read off the main thread: asked at every reload; its
+    // answers repaint the rows from what is known, asking nothing more.
+    void requestDiskStates();
+    void diskStatesChanged();
     CellConfiguration createDuplicateCellWithItem(DuplicateItem* copy, FileSystemItem* fileItem,
                                                   int row) const;
     void setSelectedFile(FileSystemItem* item);
@@ -250,6 +260,10 @@ private:
     int m_selectedRowWhileBuilding = 0;
     ScheduledReload m_reload{this, [this] { reloadData(); }};
     bool m_reloading = false;
+    CopyDiskStates m_diskStates{[this] { diskStatesChanged(); }};
+    // The application came back to the front: once the disk answers, a focused copy found
+    // gone is focused again (its preview says so).
+    bool m_recheckFocusedCopy = false;
 
     WhiteTitleButton* m_autoSelectButton = nullptr;
     WhiteTitleButton* m_menuButton = nullptr;

@@ -257,7 +257,7 @@ void DuplicateSelectionVC::showMenuForPathAtIndexRow(const QByteArray& path, int
                 [this] { otherApplicationPressed(); });
         }
     }
-    if (copy && copy->isMovedByUserOrDeleted()) {
+    if (isKnownGone(copy.get())) {
         for (QAction* action : menu->actions()) {
             if (!keepEnabled.contains(action))
                 action->setEnabled(false);

@@ -14,17 +14,6 @@
 
 #include <QPointer>
 
-#include <sys/stat.h>
-
-namespace {
-
-bool existsOnDisk(const QByteArray& path) {
-    struct stat info {};
-    return !path.isEmpty() && ::lstat(path.constData(), &info) == 0;
-}
-
-} // namespace
-
 void SelectDuplicatesVC::fillMenuState(MainMenuState& s, MenuSelectedFileFacts& facts) const {
     const SelectedFilesVC* panel = selectedFilesVC();
     const DuplicateSelectionVC* copies = duplicateSelectionVC();
@@ -56,7 +45,10 @@ void SelectDuplicatesVC::fillMenuState(MainMenuState& s, MenuSelectedFileFacts& 
     facts.viewState = s.viewState;
     facts.copiesTableFileExists = copies && copies->isSelectedFileExists();
     facts.twoFolderHasFile = twoFolderFile != nullptr;
-    facts.twoFolderFileExists = [twoFolderFile] { return existsOnDisk(twoFolderFile->path()); };
+    // As last seen off the main thread: the menu never waits on a disk.
+    facts.twoFolderFileExists = [twoFolder] {
+        return twoFolder && twoFolder->isSelectedFileExists();
+    };
 }
 
 void SelectDuplicatesVC::performMenuCommand(MenuCommand command) {

@@ -2,8 +2,8 @@
 
 #include "Browser/Common/QueuedRefresh.h"
 
+#include "Browser/Common/CopyDiskStates.h"
 #include "Browser/Common/ResultsFrame.h"
-#include "Browser/Review/CopyDiskStates.h"
 #include "Browser/Review/SelectedFilesCellView.h"
 #include "Browser/Review/SelectedFilesList.h"
 #include "Toolkit/AnimationClock.h"

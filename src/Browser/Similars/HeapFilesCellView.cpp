@@ -156,14 +156,14 @@ void HeapFilesCellView::paintOtherRow(QPainter& painter, const QRectF& bounds, i
     painter.fillRect(QRectF(bounds.left() + half, bounds.top(), 1, bounds.height()),
                      Palette::separatorColor());
     if (other->left)
-        paintSide(painter, bounds, Side::Left, other->left, false, false, row);
+        paintSide(painter, bounds, Side::Left, other->left, false, false, row, other->sameFile);
     if (other->right)
-        paintSide(painter, bounds, Side::Right, other->right, false, false, row);
+        paintSide(painter, bounds, Side::Right, other->right, false, false, row, other->sameFile);
 }
 
 void HeapFilesCellView::paintSide(QPainter& painter, const QRectF& bounds, int side,
-                                  const FileSystemItem* item, bool pairRow, bool disabled,
-                                  int row) const {
+                                  const FileSystemItem* item, bool pairRow, bool disabled, int row,
+                                  bool sameFile) const {
     const qreal half = halfWidth(bounds.width());
     const qreal x0 = bounds.left() + (side == Side::Left ? 0 : half);
     painter.save();
@@ -187,7 +187,9 @@ void HeapFilesCellView::paintSide(QPainter& painter, const QRectF& bounds, int s
     iconForItem(item).paint(&painter, iconRect.toRect());
     const qreal textX = iconRect.right() + 8;
     const qreal textRight = x0 + half - 36;
-    const QString sizeText = FileSize::formatMemoryStringDot1(item->logicalSize());
+    QString sizeText = FileSize::formatMemoryStringDot1(item->logicalSize());
+    if (sameFile)
+        sizeText = HeapFilesTexts::sameFileSize.arg(sizeText);
     if (pairRow) {
         painter.setFont(Fonts::font(13, Fonts::Weight::Medium));
         painter.setPen(Palette::commonTextColor());

@@ -53,8 +53,9 @@ protected:
 private:
     void paintPairRow(QPainter& painter, const QRectF& bounds, int row) const;
     void paintOtherRow(QPainter& painter, const QRectF& bounds, int row) const;
+    // `sameFile`: a unique-files row whose halves are names of one file, which it says.
     void paintSide(QPainter& painter, const QRectF& bounds, int side, const FileSystemItem* item,
-                   bool pairRow, bool disabled, int row) const;
+                   bool pairRow, bool disabled, int row, bool sameFile = false) const;
     bool handlePress(const RowPress& press);
     void setOpenButton(int row, int side);
 

@@ -2,6 +2,7 @@
 
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"
+#include "FileTree/ScanTree.h"
 #include "Platform/Dispatch.h"
 #include "Platform/PathAt.h"
 #include "Results/DuplicateItem.h"
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace HeapFilesRows {
 
@@ -315,18 +317,54 @@ std::vector<FileSystemItem*> uniqueChildren(std::span<FileSystemItem* const> chi
 
 } // namespace
 
+std::vector<std::pair<FileSystemItem*, FileSystemItem*>>
+sameFilePairs(std::span<FileSystemItem* const> left, std::span<FileSystemItem* const> right) {
+    std::vector<std::pair<FileSystemItem*, FileSystemItem*>> pairs;
+    if (!ScanTree::anyTreeHasOtherNames() || left.empty() || right.empty())
+        return pairs;
+    std::unordered_set<const FileSystemItem*> unpaired(right.begin(), right.end());
+    for (FileSystemItem* name : left) {
+        if (!name || name->isDir() || !name->scanTree().hasOtherNames())
+            continue;
+        const ScanTree& tree = name->scanTree();
+        for (FileSystemItem* other : tree.namesOfFile(tree.standingName(name))) {
+            if (other != name && unpaired.erase(other)) {
+                pairs.emplace_back(name, other);
+                break;
+            }
+        }
+    }
+    return pairs;
+}
+
 std::vector<HeapOtherRow> buildOtherRows(std::span<FileSystemItem* const> mainChildren,
                                          std::span<FileSystemItem* const> secondChildren,
                                          const std::vector<HeapGroupEntry>& entries) {
-    const auto left = uniqueChildren(mainChildren, entries, 0);
-    const auto right = uniqueChildren(secondChildren, entries, 1);
-    const std::size_t m = std::max(left.size(), right.size());
+    auto left = uniqueChildren(mainChildren, entries, 0);
+    auto right = uniqueChildren(secondChildren, entries, 1);
+    const auto same = sameFilePairs(left, right);
+    if (!same.empty()) {
+        std::unordered_set<const FileSystemItem*> paired;
+        for (const auto& [l, r] : same) {
+            paired.insert(l);
+            paired.insert(r);
+        }
+        const auto isPaired = [&paired](const FileSystemItem* item) {
+            return paired.count(item) != 0;
+        };
+        std::erase_if(left, isPaired);
+        std::erase_if(right, isPaired);
+    }
+    const std::size_t m = same.size() + std::max(left.size(), right.size());
     std::vector<HeapOtherRow> rows;
     rows.reserve(m);
-    for (std::size_t i = 0; i < m; ++i)
-        rows.push_back({i < left.size() ? left[i] : nullptr,
-                        i < right.size() ? right[i] : nullptr,
-                        {i == 0, i + 1 == m, false, 0}});
+    for (const auto& [l, r] : same)
+        rows.push_back({l, r, {}, true});
+    for (std::size_t i = 0; rows.size() < m; ++i)
+        rows.push_back(
+            {i < left.size() ? left[i] : nullptr, i < right.size() ? right[i] : nullptr, {}});
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].info = {i == 0, i + 1 == m, false, 0};
     return rows;
 }
 

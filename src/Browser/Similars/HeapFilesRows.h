@@ -41,6 +41,9 @@ struct HeapOtherRow {
     FileSystemItem* left = nullptr;
     FileSystemItem* right = nullptr;
     HeapRowInfo info;
+    // The two halves are names of one file (hard links): the same file in both folders, not
+    // a file found in only one of them.
+    bool sameFile = false;
 };
 
 namespace HeapFilesRows {
@@ -103,10 +106,16 @@ std::vector<HeapPairRow> buildPairRows(const std::vector<HeapGroupEntry>& entrie
 
 // The unique-files section: each folder's children, in their stored order, without the file
 // items of the copies of that side's lists (a hash set, so large folders stay linear), paired
-// row by row.
+// row by row. A child of the main folder and one of the second folder that are names of one
+// file come first, each such pair on a row of its own marked as the same file.
 std::vector<HeapOtherRow> buildOtherRows(std::span<FileSystemItem* const> mainChildren,
                                          std::span<FileSystemItem* const> secondChildren,
                                          const std::vector<HeapGroupEntry>& entries);
+// Of `left` and `right` (the children of the two folders left by their copies), the pairs
+// that are names of one file (as the scan learnt of them), in `left`'s order; each name is
+// in one pair at most. Reads the scanned tree only.
+std::vector<std::pair<FileSystemItem*, FileSystemItem*>>
+sameFilePairs(std::span<FileSystemItem* const> left, std::span<FileSystemItem* const> right);
 
 } // namespace HeapFilesRows
 

@@ -155,6 +155,8 @@ void HeapFilesSelectorVC::updateTableView(const std::shared_ptr<DuplicatesHeap>&
 
 void HeapFilesSelectorVC::reloadData() {
     m_reload.reloaded();
+    if (const FileSystemItem* file = getSelectedFileItem())
+        m_selectedFileState.request({}, {file});
     const QSignalBlocker blocker(m_table->selectionModel());
     m_model->beginReset();
     if (m_shownHeap) {
@@ -187,15 +189,33 @@ void HeapFilesSelectorVC::reloadData() {
 }
 
 void HeapFilesSelectorVC::refreshMovedOrDeletedCopies() {
+    // The copies are held while they are looked up: their addresses stay theirs.
+    auto copies = std::make_shared<std::vector<std::shared_ptr<DuplicateItem>>>();
     std::vector<HeapFilesRows::CopyPath> paths;
     for (const HeapGroupEntry& entry : m_workingArray)
         for (const auto& list : entry.lists)
             for (const auto& copy : list)
-                if (copy)
+                if (copy) {
+                    copies->push_back(copy);
                     paths.push_back({copy.get(), copy->getFileItemPath()});
-    const auto gone = HeapFilesRows::movedOrDeletedCopies(std::move(paths));
-    m_movedOrDeletedCopies.clear();
-    m_movedOrDeletedCopies.insert(gone.begin(), gone.end());
+                }
+    if (paths.empty())
+        return;
+    // Off the main thread: a disk that stopped answering holds the look-up, never the window.
+    const std::uint64_t lookUp = ++m_movedOrDeletedLookUp;
+    QPointer<HeapFilesSelectorVC> self = this;
+    Dispatch::globalQueue().async([self, copies, lookUp, paths = std::move(paths)]() mutable {
+        auto gone = std::make_shared<std::vector<const DuplicateItem*>>(
+            HeapFilesRows::movedOrDeletedCopies(std::move(paths)));
+        // The copies are let go on the main thread, which owns the result.
+        Dispatch::mainQueue().async([self, copies = std::move(copies), lookUp, gone] {
+            if (!self || lookUp != self->m_movedOrDeletedLookUp)
+                return;
+            self->m_movedOrDeletedCopies.clear();
+            self->m_movedOrDeletedCopies.insert(gone->begin(), gone->end());
+            self->m_table->viewport()->update();
+        });
+    });
 }
 
 void HeapFilesSelectorVC::scheduleReload() {

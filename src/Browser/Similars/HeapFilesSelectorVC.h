@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browser/Common/CopiesTable.h"
+#include "Browser/Common/CopyDiskStates.h"
 #include "Browser/Common/FileWorkspace.h"
 #include "Browser/Common/ResultsFrame.h"
 #include "Browser/Common/ResultsObservers.h"
@@ -89,6 +90,9 @@ public:
     bool isTableViewActive() const;
     // The file the main menu's file commands act on (the current entry's file).
     FileSystemItem* getSelectedFileItem() const;
+    // Whether that file is on disk, as the last look at it (off the main thread, at every
+    // reload) found it: yes until the disk has answered otherwise.
+    bool isSelectedFileExists() const;
     // Jumps into the unique-files section: the first unique row's left (|left|) or right
     // file becomes current. Nothing when there are no unique files or that side is empty.
     void scrollToUniqueFilesAndSelectLeftItem(bool left);
@@ -116,7 +120,8 @@ public:
     bool isCopyMovedOrDeleted(const DuplicateItem* copy) const {
         return m_movedOrDeletedCopies.contains(copy);
     }
-    // Looks every shown copy up on disk again.
+    // Looks every shown copy up on disk again, off the main thread; the rows are redrawn
+    // when the answer comes (unless another heap is shown by then).
     void refreshMovedOrDeletedCopies();
 
     // ---- Selection rules.
@@ -234,6 +239,9 @@ private:
     std::unique_ptr<Dispatch::SerialQueue> m_workingArrayQueue;
     // Tells a build's answer that the controller is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The latest look-up of the shown copies (refreshMovedOrDeletedCopies): an older one's
+    // late answer is dropped.
+    std::uint64_t m_movedOrDeletedLookUp = 0;
 
     HeapFilesSelectorView* m_view = nullptr;
     TableViewWithArrowHandling* m_table = nullptr;
@@ -241,4 +249,6 @@ private:
     HeapFilesCellView* m_cellView = nullptr;
     QPointer<QMenu> m_contextMenu;
     QPointer<QMessageBox> m_lastCopyAlert;
+    // The current entry's file as the disk shows it (isSelectedFileExists).
+    CopyDiskStates m_selectedFileState{[] {}};
 };

@@ -88,6 +88,12 @@ FileSystemItem* HeapFilesSelectorVC::getSelectedFileItem() const {
     }
 }
 
+bool HeapFilesSelectorVC::isSelectedFileExists() const {
+    const FileSystemItem* file = getSelectedFileItem();
+    const auto state = file ? m_selectedFileState.stateOfNode(file) : std::nullopt;
+    return file && !(state && state->gone);
+}
+
 void HeapFilesSelectorVC::updateSelection() {
     reportFile(nullptr);
     reloadData();

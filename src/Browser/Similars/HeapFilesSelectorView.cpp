@@ -15,7 +15,6 @@
 #include <QAbstractItemView>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -40,8 +39,12 @@ HeapFilesSelectorView::HeapFilesSelectorView(HeapFilesSelectorVC* parent)
 void HeapFilesSelectorView::setSides(const Side& left, const Side& right) {
     m_sides[0] = left;
     m_sides[1] = right;
-    for (Side& side : m_sides)
-        side.exists = side.folder && QFileInfo::exists(QFile::decodeName(side.folder->path()));
+    std::vector<const FileSystemItem*> folders;
+    for (const Side& side : m_sides) {
+        if (side.folder)
+            folders.push_back(side.folder);
+    }
+    m_diskStates.request({}, folders);
     // Every fill hides both open buttons.
     m_openSide = -1;
     for (int index = 0; index < 2; ++index) {
@@ -118,6 +121,12 @@ void HeapFilesSelectorView::paintEvent(QPaintEvent* event) {
     }
 }
 
+bool HeapFilesSelectorView::sideExists(int side) const {
+    const FolderSystemItem* folder = m_sides[side == 0 ? 0 : 1].folder;
+    const auto state = folder ? m_diskStates.stateOfNode(folder) : std::nullopt;
+    return state && !state->gone;
+}
+
 void HeapFilesSelectorView::setOpenSide(int side) {
     if (side == m_openSide)
         return;
@@ -129,7 +138,7 @@ void HeapFilesSelectorView::pointerEntered(const QPointF& position) {
     if (DuplicatesManager::sharedManager().overlayOnScreen() || position.y() >= kBandHeight)
         return;
     const int side = sideAt(position);
-    if (m_openSide != side && m_sides[side].exists)
+    if (m_openSide != side && sideExists(side))
         setOpenSide(side);
 }
 
@@ -141,7 +150,7 @@ void HeapFilesSelectorView::pointerMoved(const QPointF& position) {
         return;
     }
     const int side = sideAt(position);
-    setOpenSide(m_sides[side].exists ? side : -1);
+    setOpenSide(sideExists(side) ? side : -1);
 }
 
 void HeapFilesSelectorView::pointerExited() {

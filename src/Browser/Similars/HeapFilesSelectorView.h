@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Browser/Common/CopyDiskStates.h"
 #include "Browser/Similars/HeapCheckboxRules.h"
 
 #include <QPointer>
@@ -25,14 +26,12 @@ public:
     struct Side {
         FolderSystemItem* folder = nullptr;
         HeapCheckboxRules::Look look;
-        // Whether the folder was on disk when the band was filled (the open button's test,
-        // made once per fill rather than at every pointer move).
-        bool exists = false;
     };
 
     explicit HeapFilesSelectorView(HeapFilesSelectorVC* parent);
 
     void setController(HeapFilesSelectorVC* controller) { m_controller = controller; }
+    // Every fill looks at the disk again, off the main thread (diskStates()).
     void setSides(const Side& left, const Side& right);
     const Side& side(int index) const { return m_sides[index == 0 ? 0 : 1]; }
     void setSpinning(bool spinning);
@@ -47,6 +46,10 @@ public:
     UMTickerScrollView* pathTicker(int side) const { return m_pathTickers[side == 0 ? 0 : 1]; }
     // The open button shown; -1 none.
     int openButtonSide() const { return m_openSide; }
+    // Whether the last look at the disk found the side's folder there (the open button's
+    // test; no until the disk has answered).
+    bool sideExists(int side) const;
+    const CopyDiskStates& diskStates() const { return m_diskStates; }
     // The band's pointer rules, with the pointer at |position| (Qt coordinates of this view).
     void pointerEntered(const QPointF& position);
     void pointerMoved(const QPointF& position);
@@ -70,4 +73,7 @@ private:
     int m_openSide = -1;
     QProgressBar* m_progressIndicator = nullptr;
     UMTickerScrollView* m_pathTickers[2] = {nullptr, nullptr};
+    // The folders' states, read off the main thread: a band filled while a disk does not
+    // answer waits for nothing.
+    CopyDiskStates m_diskStates{[] {}};
 };

@@ -17,6 +17,8 @@ inline const QString showInDuplicates = QStringLiteral("Show in Duplicates");
 
 // The unique-files header row.
 inline const QString uniqueFilesTitle = QStringLiteral("Files found in only one of the folders");
+// A row of that section whose two halves are names of one file (hard links); %1 the size text.
+inline const QString sameFileSize = QStringLiteral("Same file \u00b7 %1");
 
 // The two-circle view.
 // %1 the count, %2 the size text.

@@ -1,10 +1,12 @@
 #include "Browser/Similars/HeapView.h"
 
+#include "Browser/Similars/HeapFilesRows.h"
 #include "Browser/Similars/HeapFilesSelectorVC.h"
 #include "Browser/Similars/HeapFilesTexts.h"
 #include "Categories/FileSize.h"
 #include "FileTree/FileSystemItem.h"
 #include "FileTree/FolderSystemItem.h"
+#include "FileTree/ScanTree.h"
 #include "Results/DuplicateItem.h"
 #include "Results/DuplicatesHeap.h"
 #include "Results/DuplicatesManager.h"
@@ -24,6 +26,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <unordered_set>
 
 namespace T = HeapFilesTexts;
 namespace G = HeapViewGeometry;
@@ -58,8 +61,32 @@ void HeapView::setDuplicatesHeap(const std::shared_ptr<DuplicatesHeap>& heap) {
             else
                 m_secondFolderDuplicatesArray.push_back(copy);
         }
+        m_sameFiles = countSameFiles(main, heap->getSecondFolderItem());
+    } else {
+        m_sameFiles = 0;
     }
     update();
+}
+
+std::size_t HeapView::countSameFiles(const FolderSystemItem* main,
+                                     const FolderSystemItem* second) const {
+    if (!main || !second || !ScanTree::anyTreeHasOtherNames())
+        return 0;
+    // Each side's children but its copies: a name there whose file has another name among
+    // the other side's is the same file, found in both folders.
+    const auto uniqueOf = [](const FolderSystemItem* folder, const auto& copies) {
+        std::unordered_set<const FileSystemItem*> taken;
+        for (const auto& copy : copies)
+            taken.insert(copy->getFileSystemItem());
+        std::vector<FileSystemItem*> unique;
+        for (FileSystemItem* child : folder->childrenArray())
+            if (!taken.count(child))
+                unique.push_back(child);
+        return unique;
+    };
+    return HeapFilesRows::sameFilePairs(uniqueOf(main, m_mainFolderDuplicatesArray),
+                                        uniqueOf(second, m_secondFolderDuplicatesArray))
+        .size();
 }
 
 QString
@@ -139,8 +166,8 @@ G::Circles HeapView::calculateCircleSizes() const {
         double widest = subtitle.horizontalAdvance(T::duplicatesUsed.arg(
             QString::number(copies.size()), duplicateSizeStringFromArray(copies)));
         const std::size_t children = folder ? folder->childrenArray().size() : 0;
-        if (children > copies.size()) {
-            const std::size_t unique = children - copies.size();
+        if (children > copies.size() + m_sameFiles) {
+            const std::size_t unique = children - copies.size() - m_sameFiles;
             double line = subtitle.horizontalAdvance(
                 T::uniqueLine.arg(QString::number(unique), unique == 1 ? T::fileWord : T::files));
             if (input.width > G::kShowButtonMinWidth)
@@ -234,9 +261,10 @@ void HeapView::drawLabel(QPainter& painter, bool left, const G::Circles& circles
     const std::size_t children = folder ? folder->childrenArray().size() : 0;
     // A button not on screen takes no press.
     hitRect = QRectF();
-    if (children <= copies.size())
+    // A name whose file has another name in the other folder is no unique file.
+    if (children <= copies.size() + m_sameFiles)
         return;
-    const std::size_t unique = children - copies.size();
+    const std::size_t unique = children - copies.size() - m_sameFiles;
     const double uniqueY = y0 + 5;
     const double uniqueWidth =
         drawText(T::uniqueLine.arg(QString::number(unique), unique == 1 ? T::fileWord : T::files),

@@ -13,6 +13,7 @@
 class DuplicateItem;
 class DuplicatesHeap;
 class FileSystemItem;
+class FolderSystemItem;
 class QuickLookVC;
 class ScanTree;
 
@@ -53,6 +54,9 @@ public:
     QRectF secondShowRect() const { return m_secondFolderShowUniquePath; }
     // The sum of the copies' sizes as a size text.
     static QString duplicateSizeStringFromArray(const std::vector<std::shared_ptr<DuplicateItem>>&);
+    // The children of the two folders that are names of one file, in pairs (hard links): the
+    // same file in both, counted among neither side's unique files.
+    std::size_t sameFiles() const { return m_sameFiles; }
     static QRectF getInnerRectFrom(const QRectF& rect) { return rect.adjusted(1, 1, -1, -1); }
 
 protected:
@@ -62,6 +66,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    std::size_t countSameFiles(const FolderSystemItem* main, const FolderSystemItem* second) const;
     // Draws one folder's label and "Show" button; |left| for the main folder.
     void drawLabel(QPainter& painter, bool left, const HeapViewGeometry::Circles& circles);
     QPointF toYUp(const QPointF& qt) const { return {qt.x(), height() - qt.y()}; }
@@ -74,6 +79,7 @@ private:
     QWidget* m_previewContainer = nullptr;
     std::vector<std::shared_ptr<DuplicateItem>> m_mainFolderDuplicatesArray;
     std::vector<std::shared_ptr<DuplicateItem>> m_secondFolderDuplicatesArray;
+    std::size_t m_sameFiles = 0;
     QRectF m_mainFolderShowUniquePath;
     QRectF m_secondFolderShowUniquePath;
     bool m_bMainFolderShowUniquePressed = false;

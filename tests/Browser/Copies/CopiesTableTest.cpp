@@ -399,6 +399,8 @@ TEST_F(CopiesTableTest, OpenFolderButtonShowsOnlyOverRowsThatStillExist) {
     DuplicateSelectionVC& t = show(ax);
     ASSERT_EQ(::unlink(cx->path().constData()), 0);
     t.reloadData();
+    // The disk is looked at off the main thread; the row is disabled once it has answered.
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.cellConfigurationForRow(2).disabled; }));
     QWidget* viewport = t.tableviewDuplicates()->viewport();
     auto hover = [&](int row) {
         QTest::mouseMove(viewport,
@@ -557,7 +559,8 @@ TEST_F(CopiesTableTest, AMovedCopysMenuOnlySelects) {
     DuplicateSelectionVC& t = show(ax);
     ASSERT_EQ(::unlink(bx->path().constData()), 0);
     t.reloadData();
-    EXPECT_TRUE(t.cellConfigurationForRow(1).disabled);
+    // The disk is looked at off the main thread; the row is disabled once it has answered.
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.cellConfigurationForRow(1).disabled; }));
     t.showMenuForPathAtIndexRow(bx->path(), 1);
     QStringList enabled;
     for (const QAction* action : t.contextMenu()->actions()) {

@@ -308,15 +308,49 @@ TEST_F(TwoFolderTableTest, PaintingAndHoveringAnswerFromTheLastLookUpOfTheDisk) 
     QTest::mouseMove(t.tableviewHeaps()->viewport(), QPoint(600, 20));
     EXPECT_FALSE(t.isCopyMovedOrDeleted(copy)) << "not looked up again by a paint or a hover";
 
+    // Looked up off the main thread: the answer comes on a later turn.
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_TRUE(t.isCopyMovedOrDeleted(copy));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return t.isCopyMovedOrDeleted(copy); }));
     EXPECT_FALSE(t.isCopyMovedOrDeleted(copyOf(pa)));
 
     // A file put back is seen at the next change of the result.
     ASSERT_TRUE(TestSupport::writeFile(qa->path(), QByteArray(200, 'a')));
     EXPECT_TRUE(t.isCopyMovedOrDeleted(copy));
     AppNotification::CreateDuplicatesContainerDataChangedNotification();
-    EXPECT_FALSE(t.isCopyMovedOrDeleted(copy));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !t.isCopyMovedOrDeleted(copy); }));
+}
+
+// P/notes.txt is also named Q/notes link.txt: the same file in both folders, said so on a row
+// of its own, first among the files found in only one folder, and counted as neither side's
+// unique file. P/sub and Q/extra.png stay unique.
+TEST_F(TwoFolderTableTest, AFileWhoseOtherNameLiesInTheOtherFolderIsTheSameFile) {
+    FileSystemItem* link = file(q, "notes link.txt", 10, 'n');
+    root->calctotalsize();
+    tree->addOtherName(link, notes);
+    HeapFilesSelectorVC& t = show();
+    ASSERT_EQ(t.rows().otherCount(), 2);
+    const HeapOtherRow* same = t.rows().otherRow(t.rows().headerRow() + 1);
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->sameFile);
+    EXPECT_EQ(same->left, notes);
+    EXPECT_EQ(same->right, link);
+    const HeapOtherRow* unique = t.rows().otherRow(t.rows().headerRow() + 2);
+    ASSERT_TRUE(unique);
+    EXPECT_FALSE(unique->sameFile);
+    EXPECT_EQ(unique->left, sub);
+    EXPECT_EQ(unique->right, extra);
+
+    HeapView view;
+    view.setDuplicatesHeap(heap);
+    EXPECT_EQ(view.sameFiles(), 1u);
+
+    // The control: two names of one file in the same folder are no pair of the two folders.
+    tree->forgetName(link);
+    FileSystemItem* beside = file(p, "notes again.txt", 10, 'n');
+    tree->addOtherName(beside, notes);
+    root->calctotalsize();
+    view.setDuplicatesHeap(heap);
+    EXPECT_EQ(view.sameFiles(), 0u);
 }
 
 TEST_F(TwoFolderTableTest, TableShowsTheHeapsRowsAndEmptiesForNoHeap) {
